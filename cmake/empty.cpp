@@ -1,0 +1,1 @@
+// keeps every module library non-empty while its folder fills up

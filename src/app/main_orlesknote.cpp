@@ -1,0 +1,13 @@
+#include "shell/AppInit.h"
+#include "shell/MainModule.h"
+
+#include <QApplication>
+
+int main(int argc, char** argv)
+{
+    QApplication app(argc, argv);
+    orl::initApplication(app);
+    if (!orl::Main())
+        return 0;
+    return app.exec();
+}

@@ -1,0 +1,216 @@
+#include "platform/db/Database.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QSqlDriver>
+#include <QSqlError>
+#include <QUrl>
+#include <QUuid>
+#include <sqlite3.h>
+
+namespace orl {
+
+namespace {
+QString describe(const QSqlError& e)
+{
+    QString t = e.driverText();
+    if (!e.databaseText().isEmpty())
+        t = e.databaseText();
+    return t.isEmpty() ? e.text() : t;
+}
+} // namespace
+
+Database::Database(const QString& connectionName)
+    : m_name(connectionName.isEmpty() ? QUuid::createUuid().toString(QUuid::WithoutBraces) : connectionName)
+{
+}
+
+Database::~Database()
+{
+    close();
+}
+
+bool Database::open(const QString& file, QString* error)
+{
+    return openWith(file, QStringLiteral("rw"), error);
+}
+
+bool Database::create(const QString& file, QString* error)
+{
+    if (QFileInfo::exists(file)) {
+        if (error)
+            *error = QStringLiteral("文件已存在：%1").arg(file);
+        return false;
+    }
+    return openWith(file, QStringLiteral("rwc"), error);
+}
+
+bool Database::openWith(const QString& file, const QString& mode, QString* error)
+{
+    close();
+    const QString abs = QFileInfo(file).absoluteFilePath();
+    if (mode == QLatin1String("rw") && !QFileInfo(abs).isFile()) {
+        if (error)
+            *error = QStringLiteral("找不到数据库文件“%1”。").arg(QDir::toNativeSeparators(abs));
+        return false;
+    }
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), m_name);
+        QString uri = QUrl::fromLocalFile(abs).toString(QUrl::FullyEncoded);
+        uri += QStringLiteral("?mode=") + mode;
+        db.setDatabaseName(uri);
+        db.setConnectOptions(QStringLiteral("QSQLITE_OPEN_URI;QSQLITE_BUSY_TIMEOUT=35000"));
+        if (!db.open()) {
+            if (error)
+                *error = describe(db.lastError());
+            db = QSqlDatabase();
+            QSqlDatabase::removeDatabase(m_name);
+            return false;
+        }
+    }
+    m_file = abs;
+    try {
+        // The probe: a file that is not a database fails here, not later.
+        scalar(QStringLiteral("SELECT count(*) FROM sqlite_master"));
+        run(QStringLiteral("PRAGMA journal_mode=DELETE"));
+        run(QStringLiteral("PRAGMA synchronous=FULL"));
+        run(QStringLiteral("PRAGMA foreign_keys=OFF"));
+    } catch (const DbError& e) {
+        if (error)
+            *error = e.text();
+        close();
+        return false;
+    }
+    return true;
+}
+
+void Database::close()
+{
+    if (!QSqlDatabase::contains(m_name))
+        return;
+    {
+        QSqlDatabase db = QSqlDatabase::database(m_name, false);
+        db.close();
+    }
+    QSqlDatabase::removeDatabase(m_name);
+    m_file.clear();
+    m_txDepth = 0;
+}
+
+bool Database::isOpen() const
+{
+    return QSqlDatabase::contains(m_name) && QSqlDatabase::database(m_name, false).isOpen();
+}
+
+QSqlDatabase Database::sql() const
+{
+    return QSqlDatabase::database(m_name, false);
+}
+
+sqlite3* Database::nativeHandle() const
+{
+    QVariant v = sql().driver()->handle();
+    if (v.isValid() && qstrcmp(v.typeName(), "sqlite3*") == 0)
+        return *static_cast<sqlite3* const*>(v.data());
+    return nullptr;
+}
+
+QSqlQuery Database::run(const QString& statement, const Params& params)
+{
+    if (!isOpen())
+        throw DbError(QStringLiteral("数据库连接未打开"));
+    QSqlQuery q(sql());
+    q.setForwardOnly(true);
+    if (!q.prepare(statement))
+        throw DbError(describe(q.lastError()));
+    for (const QVariant& p : params)
+        q.addBindValue(p);
+    if (!q.exec())
+        throw DbError(describe(q.lastError()));
+    return q;
+}
+
+int Database::exec(const QString& statement, const Params& params)
+{
+    QSqlQuery q = run(statement, params);
+    return q.numRowsAffected();
+}
+
+QVariant Database::scalar(const QString& statement, const Params& params)
+{
+    QSqlQuery q = run(statement, params);
+    if (q.next())
+        return q.value(0);
+    return QVariant();
+}
+
+QList<QSqlRecord> Database::rows(const QString& statement, const Params& params)
+{
+    QSqlQuery q = run(statement, params);
+    QList<QSqlRecord> out;
+    while (q.next())
+        out.append(q.record());
+    return out;
+}
+
+qint64 Database::lastInsertId()
+{
+    return scalar(QStringLiteral("SELECT last_insert_rowid()")).toLongLong();
+}
+
+bool Database::tableExists(const QString& table)
+{
+    return scalar(QStringLiteral("SELECT count(*) FROM sqlite_master WHERE type IN ('table','view') AND name = ?"),
+                  {table}).toInt() > 0;
+}
+
+QStringList Database::columns(const QString& table)
+{
+    QStringList out;
+    QSqlQuery q = run(QStringLiteral("SELECT name FROM pragma_table_info(?)"), {table});
+    while (q.next())
+        out << q.value(0).toString();
+    return out;
+}
+
+bool Database::columnExists(const QString& table, const QString& column)
+{
+    for (const QString& c : columns(table))
+        if (c.compare(column, Qt::CaseInsensitive) == 0)
+            return true;
+    return false;
+}
+
+// Nested begin/commit pairs share the outermost transaction, so a routine
+// that is one transaction on its own can also run inside a caller's.
+void Database::begin()
+{
+    if (m_txDepth == 0)
+        run(QStringLiteral("BEGIN IMMEDIATE"));
+    ++m_txDepth;
+}
+
+void Database::commit()
+{
+    if (m_txDepth <= 0)
+        throw DbError(QStringLiteral("没有打开的事务"));
+    if (m_txDepth == 1)
+        run(QStringLiteral("COMMIT"));
+    --m_txDepth;
+}
+
+void Database::rollback()
+{
+    if (m_txDepth <= 0)
+        return;
+    m_txDepth = 0;
+    run(QStringLiteral("ROLLBACK"));
+}
+
+Database& conn()
+{
+    static Database main(QStringLiteral("orl_main"));
+    return main;
+}
+
+} // namespace orl

@@ -1,0 +1,94 @@
+#pragma once
+#include <QList>
+#include <QSqlDatabase>
+#include <QSqlQuery>
+#include <QSqlRecord>
+#include <QString>
+#include <QVariant>
+#include <stdexcept>
+
+struct sqlite3;
+
+namespace orl {
+
+// A failed statement or open. what() carries the driver's description in
+// UTF-8; text() gives it back as QString for the error messages.
+class DbError : public std::runtime_error {
+public:
+    explicit DbError(const QString& text) : std::runtime_error(text.toStdString()), m_text(text) {}
+    QString text() const { return m_text; }
+private:
+    QString m_text;
+};
+
+using Params = QVariantList;
+
+// One connection to an SQLite file (named db.mdb by the program). Opening
+// never creates a missing file, and a file that is not a database fails to
+// open. Every value reaches SQL as a bound "?" parameter.
+class Database {
+public:
+    explicit Database(const QString& connectionName = QString());
+    ~Database();
+    Database(const Database&) = delete;
+    Database& operator=(const Database&) = delete;
+
+    // Opens an existing database file. On failure returns false and puts the
+    // reason into *error; the connection stays closed.
+    bool open(const QString& file, QString* error = nullptr);
+    // Creates a new, empty database file (used only by the schema builder).
+    bool create(const QString& file, QString* error = nullptr);
+    void close();
+    bool isOpen() const;
+    QString fileName() const { return m_file; }
+    QString connectionName() const { return m_name; }
+    QSqlDatabase sql() const;
+    sqlite3* nativeHandle() const;
+
+    // Runs one statement; throws DbError on failure.
+    QSqlQuery run(const QString& statement, const Params& params = {});
+    // Runs one statement that changes rows; returns the number of rows changed.
+    int exec(const QString& statement, const Params& params = {});
+    // First column of the first row, or an invalid QVariant when no row.
+    QVariant scalar(const QString& statement, const Params& params = {});
+    // All rows of a query.
+    QList<QSqlRecord> rows(const QString& statement, const Params& params = {});
+    // Id of the last inserted row.
+    qint64 lastInsertId();
+
+    bool tableExists(const QString& table);
+    bool columnExists(const QString& table, const QString& column);
+    QStringList columns(const QString& table);
+
+    void begin();
+    void commit();
+    void rollback();
+    bool inTransaction() const { return m_txDepth > 0; }
+
+private:
+    bool openWith(const QString& file, const QString& mode, QString* error);
+    QString m_name;
+    QString m_file;
+    int m_txDepth = 0;
+};
+
+// Scope guard for one transaction: rolls back unless commit() was called.
+class Transaction {
+public:
+    explicit Transaction(Database& db) : m_db(db) { m_db.begin(); }
+    ~Transaction()
+    {
+        if (!m_done) {
+            try { m_db.rollback(); } catch (...) {}
+        }
+    }
+    void commit() { m_db.commit(); m_done = true; }
+private:
+    Database& m_db;
+    bool m_done = false;
+};
+
+// The program's one connection (the system's `conn`).
+Database& conn();
+
+} // namespace orl

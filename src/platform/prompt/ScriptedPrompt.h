@@ -1,0 +1,54 @@
+#pragma once
+#include "platform/prompt/Prompt.h"
+#include <QList>
+#include <deque>
+
+namespace orl {
+
+// Test double: records every prompt and answers from queues. A message with
+// no scripted answer gets the first button's answer (Ok or Yes); an input with
+// none is cancelled; a file dialog with none is cancelled.
+class ScriptedPrompt : public Prompt {
+public:
+    struct Shown {
+        QString kind;   // "message", "input", "open", "save", "folder", "exit"
+        QString title;
+        QString text;
+        Icon icon = NoIcon;
+        Buttons buttons = Ok;
+    };
+
+    ScriptedPrompt() { install(this); }
+    ~ScriptedPrompt() override { install(nullptr); }
+
+    void answer(Answer a) { m_answers.push_back(a); }
+    void answerInput(std::optional<QString> t) { m_inputs.push_back(std::move(t)); }
+    void answerFile(const QString& path) { m_files.push_back(path); }
+
+    QList<Shown> shown;
+    bool exited = false;
+    int exitCode = 0;
+
+    const Shown* last() const { return shown.isEmpty() ? nullptr : &shown.last(); }
+    QStringList texts() const;
+    void clear() { shown.clear(); }
+
+    Answer message(const QString& text, const QString& title, Icon icon, Buttons buttons,
+                   QWidget* parent) override;
+    std::optional<QString> input(const QString& text, const QString& title, const QString& defaultText,
+                                 QWidget* parent) override;
+    QString openFile(const QString& title, const QString& startPath, const QString& filter,
+                     QWidget* parent) override;
+    QString saveFile(const QString& title, const QString& startPath, const QString& filter,
+                     QWidget* parent) override;
+    QString chooseFolder(const QString& title, const QString& startPath, QWidget* parent) override;
+    void exitProgram(int code) override;
+
+private:
+    QString nextFile();
+    std::deque<Answer> m_answers;
+    std::deque<std::optional<QString>> m_inputs;
+    std::deque<QString> m_files;
+};
+
+} // namespace orl
