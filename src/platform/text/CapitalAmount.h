@@ -1,0 +1,11 @@
+#pragma once
+#include <QString>
+
+namespace orl {
+
+// An amount in Chinese capital numerals (大写金额), e.g. 壹佰元整.
+// ok is set false (and an empty text returned) when the amount's absolute
+// value exceeds the 12-digit limit.
+QString capitalAmount(double amount, bool* ok = nullptr);
+
+} // namespace orl
