@@ -56,6 +56,7 @@ void JinDuTiao::tick()
         m_label->setVisible(true);
         m_label->setText(QStringLiteral("正在构造软件窗体1，请稍等……"));
         repaint();
+        emit stepStarted(0, m_label->text());
         guarded(preload_SongHuoDanList);
         m_step = 1;
         break;
@@ -63,11 +64,13 @@ void JinDuTiao::tick()
         m_label->setVisible(true);
         m_label->setText(QStringLiteral("正在构造软件窗体2，请稍等……"));
         repaint();
+        emit stepStarted(1, m_label->text());
         guarded(preload_ChanPin);
         m_step = 2;
         break;
     case 2:
         m_timer.stop();
+        emit stepStarted(2, QString());
         guarded(showDengLu);
         close();
         break;

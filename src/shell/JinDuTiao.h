@@ -17,6 +17,10 @@ public:
     int step() const { return m_step; }
     QString labelText() const;
 
+signals:
+    // Emitted as each step begins, with the caption it shows.
+    void stepStarted(int step, const QString& caption);
+
 protected:
     void closeEvent(QCloseEvent* e) override;
 

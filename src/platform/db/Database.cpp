@@ -209,8 +209,10 @@ void Database::rollback()
 
 Database& conn()
 {
-    static Database main(QStringLiteral("orl_main"));
-    return main;
+    // Never destroyed: Qt's connection registry may already be gone when
+    // static objects are torn down at exit.
+    static Database* main = new Database(QStringLiteral("orl_main"));
+    return *main;
 }
 
 } // namespace orl
