@@ -1,0 +1,77 @@
+#pragma once
+#include "platform/grid/ListGridModel.h"
+
+#include <QTableView>
+
+namespace orl {
+
+// The list grid of every list window: a read-only table over a
+// ListGridModel that selects whole rows, one at a time. After every load the
+// first row is the current row; the view reads further blocks of the result
+// as the user scrolls towards its end.
+class ListGrid : public QTableView {
+    Q_OBJECT
+public:
+    explicit ListGrid(QWidget* parent = nullptr);
+    ~ListGrid() override;
+
+    ListGridModel* gridModel() const { return m_model; }
+
+    // Shorthands for the model.
+    bool bind(Database& db, const QString& statement, const Params& params = {},
+              QString* error = nullptr);
+    int rowCount() const { return m_model->rowCount(); }
+    int columnCount() const { return m_model->columnCount(); }
+    QString text(int row, int column) const { return m_model->text(row, column); }
+    QString text(int row, const QString& column) const { return m_model->text(row, column); }
+    QString headerText(int column) const { return m_model->headerText(column); }
+
+    // The current (selected) row; -1 when the list is empty.
+    int currentRow() const;
+    // Makes a row current and selects it, as a click would.
+    void setCurrentRow(int row);
+
+    // Column width in twips (15 twips per pixel); kept by the model, so it
+    // holds across reloads.
+    void setColumnWidthTwips(int column, int twips);
+    // Row heights in the grid's row-height units (points: 13 -> 17 px).
+    void setDataRowHeight(double units);
+    void setHeaderRowHeight(double units);
+    static int unitsToPixels(double units);
+    static int twipsToPixels(int twips) { return (twips + 7) / 15; }
+
+    // Columns shown: the model's visible columns.
+    QList<int> visibleColumns() const;
+
+    // Painting stops until as many resumePainting() calls as suspends.
+    void suspendPainting();
+    void resumePainting();
+    bool isPaintingSuspended() const { return m_suspended > 0; }
+
+signals:
+    void cellClicked(int row, int column);
+    void cellDoubleClicked(int row, int column);
+    // The user toggled a check-box cell.
+    void checkClicked(int row, int column, bool checked);
+    void currentRowChanged(int row);
+
+private:
+    void applyColumnLook();
+    void afterReset();
+
+    ListGridModel* m_model;
+    int m_suspended = 0;
+};
+
+// Suspends a grid's painting for the life of the object.
+class PaintSuspender {
+public:
+    explicit PaintSuspender(ListGrid& grid) : m_grid(grid) { m_grid.suspendPainting(); }
+    ~PaintSuspender() { m_grid.resumePainting(); }
+    PaintSuspender(const PaintSuspender&) = delete;
+    PaintSuspender& operator=(const PaintSuspender&) = delete;
+private:
+    ListGrid& m_grid;
+};
+
+} // namespace orl

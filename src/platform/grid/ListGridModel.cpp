@@ -1,0 +1,618 @@
+#include "platform/grid/ListGridModel.h"
+#include "platform/text/NumberFormat.h"
+
+#include <QBrush>
+#include <QFont>
+#include <QSqlError>
+#include <QSqlRecord>
+#include <cmath>
+#include <limits>
+
+namespace orl {
+
+QColor colorFromBgr(quint32 bgr)
+{
+    return QColor(int(bgr & 0xFF), int((bgr >> 8) & 0xFF), int((bgr >> 16) & 0xFF));
+}
+
+namespace {
+
+bool isNumberType(const QVariant& v)
+{
+    switch (v.typeId()) {
+    case QMetaType::Int:
+    case QMetaType::UInt:
+    case QMetaType::LongLong:
+    case QMetaType::ULongLong:
+    case QMetaType::Double:
+    case QMetaType::Float:
+    case QMetaType::Short:
+    case QMetaType::UShort:
+        return true;
+    default:
+        return false;
+    }
+}
+
+bool truthy(const QVariant& v)
+{
+    if (v.isNull() || !v.isValid())
+        return false;
+    if (v.typeId() == QMetaType::Bool)
+        return v.toBool();
+    if (isNumberType(v))
+        return v.toDouble() != 0.0;
+    const QString t = v.toString().trimmed();
+    if (t.isEmpty())
+        return false;
+    bool ok = false;
+    const double d = t.toDouble(&ok);
+    if (ok)
+        return d != 0.0;
+    return t.compare(QLatin1String("false"), Qt::CaseInsensitive) != 0;
+}
+
+// Plain text of a value: whole numbers without decimals, other doubles with
+// 15 significant digits so binary noise (0.30000000000000004) stays hidden.
+QString plainText(const QVariant& v)
+{
+    if (v.isNull() || !v.isValid())
+        return QString();
+    if (v.typeId() == QMetaType::Double || v.typeId() == QMetaType::Float) {
+        const double d = v.toDouble();
+        if (std::isfinite(d) && d == std::trunc(d) && std::fabs(d) < 1e15)
+            return QString::number(qint64(d));
+        return QString::number(d, 'g', 15);
+    }
+    return v.toString();
+}
+
+} // namespace
+
+ListGridModel::ListGridModel(QObject* parent) : QAbstractTableModel(parent) {}
+
+ListGridModel::~ListGridModel()
+{
+    finishQuery();
+}
+
+void ListGridModel::finishQuery()
+{
+    if (m_query) {
+        m_query->finish();
+        m_query.reset();
+    }
+    m_more = false;
+}
+
+bool ListGridModel::bind(Database& db, const QString& statement, const Params& params, QString* error)
+{
+    auto q = std::make_unique<QSqlQuery>(db.sql());
+    q->setForwardOnly(true);
+    bool ok = q->prepare(statement);
+    if (ok) {
+        for (const QVariant& p : params)
+            q->addBindValue(p);
+        ok = q->exec();
+    }
+    if (!ok) {
+        if (error)
+            *error = q->lastError().text();
+        return false;
+    }
+    m_lastError.clear();
+
+    beginResetModel();
+    finishQuery();
+    m_db = &db;
+    m_statement = statement;
+    m_params = params;
+    m_columns.clear();
+    const QSqlRecord rec = q->record();
+    for (int i = 0; i < rec.count(); ++i)
+        m_columns.append({rec.fieldName(i), i});
+    m_rows.clear();
+    m_rowLooks.clear();
+    m_query = std::move(q);
+    m_more = true;
+    m_rows = readRows(m_blockSize);
+    endResetModel();
+    emit columnLookChanged();
+    if (error && !m_lastError.isEmpty())
+        *error = m_lastError;
+    return m_lastError.isEmpty();
+}
+
+bool ListGridModel::rebind(QString* error)
+{
+    if (!m_db || m_statement.isEmpty()) {
+        if (error)
+            *error = QStringLiteral("没有可重新执行的查询");
+        return false;
+    }
+    return bind(*m_db, m_statement, m_params, error);
+}
+
+void ListGridModel::setTable(const QStringList& columnNames, const QList<QVariantList>& rows)
+{
+    beginResetModel();
+    finishQuery();
+    m_db = nullptr;
+    m_statement.clear();
+    m_params.clear();
+    m_lastError.clear();
+    m_columns.clear();
+    for (const QString& n : columnNames)
+        m_columns.append({n, int(m_columns.size())});
+    m_rows.clear();
+    m_rows.reserve(rows.size());
+    for (QVariantList r : rows) {
+        r.resize(m_columns.size());
+        m_rows.append(r);
+    }
+    m_rowLooks.clear();
+    endResetModel();
+    emit columnLookChanged();
+}
+
+void ListGridModel::clear()
+{
+    beginResetModel();
+    finishQuery();
+    m_db = nullptr;
+    m_statement.clear();
+    m_params.clear();
+    m_columns.clear();
+    m_rows.clear();
+    m_rowLooks.clear();
+    endResetModel();
+    emit columnLookChanged();
+}
+
+void ListGridModel::setBlockSize(int rows)
+{
+    m_blockSize = qMax(1, rows);
+}
+
+bool ListGridModel::isComplete() const
+{
+    return !m_more;
+}
+
+// Reads up to max rows of the open query; stops the query at its end or on
+// an error (kept in m_lastError).
+QList<QVariantList> ListGridModel::readRows(int max)
+{
+    QList<QVariantList> out;
+    if (!m_query || !m_more)
+        return out;
+    while (out.size() < max) {
+        if (!m_query->next()) {
+            if (m_query->lastError().isValid())
+                m_lastError = m_query->lastError().text();
+            finishQuery();
+            break;
+        }
+        QVariantList row;
+        row.reserve(m_columns.size());
+        for (const Column& c : std::as_const(m_columns))
+            row.append(c.field >= 0 ? m_query->value(c.field) : QVariant());
+        out.append(std::move(row));
+    }
+    return out;
+}
+
+void ListGridModel::appendRows(QList<QVariantList>&& rows)
+{
+    if (rows.isEmpty())
+        return;
+    const int before = int(m_rows.size());
+    beginInsertRows(QModelIndex(), before, before + int(rows.size()) - 1);
+    m_rows.append(std::move(rows));
+    endInsertRows();
+}
+
+bool ListGridModel::canFetchMore(const QModelIndex& parent) const
+{
+    return !parent.isValid() && m_more;
+}
+
+void ListGridModel::fetchMore(const QModelIndex& parent)
+{
+    if (parent.isValid() || !m_more)
+        return;
+    appendRows(readRows(m_blockSize));
+}
+
+void ListGridModel::fetchAll()
+{
+    appendRows(readRows(std::numeric_limits<int>::max()));
+}
+
+int ListGridModel::rowCount(const QModelIndex& parent) const
+{
+    return parent.isValid() ? 0 : int(m_rows.size());
+}
+
+int ListGridModel::columnCount(const QModelIndex& parent) const
+{
+    return parent.isValid() ? 0 : int(m_columns.size());
+}
+
+QString ListGridModel::columnName(int column) const
+{
+    return column >= 0 && column < m_columns.size() ? m_columns.at(column).name : QString();
+}
+
+int ListGridModel::columnOf(const QString& name) const
+{
+    for (int i = 0; i < m_columns.size(); ++i) {
+        if (m_columns.at(i).name.compare(name, Qt::CaseInsensitive) == 0)
+            return i;
+    }
+    return -1;
+}
+
+const ListGridModel::ColumnSpec* ListGridModel::spec(int column) const
+{
+    if (column < 0 || column >= m_columns.size())
+        return nullptr;
+    auto it = m_specs.constFind(m_columns.at(column).name.toLower());
+    return it == m_specs.constEnd() ? nullptr : &it.value();
+}
+
+ListGridModel::ColumnSpec& ListGridModel::specFor(const QString& name)
+{
+    return m_specs[name.toLower()];
+}
+
+QString ListGridModel::headerText(int column) const
+{
+    const ColumnSpec* s = spec(column);
+    if (s && !s->caption.isNull())
+        return s->caption;
+    return columnName(column);
+}
+
+QStringList ListGridModel::headerTexts() const
+{
+    QStringList out;
+    for (int c = 0; c < m_columns.size(); ++c)
+        out << headerText(c);
+    return out;
+}
+
+void ListGridModel::setHeaderText(const QString& column, const QString& caption)
+{
+    specFor(column).caption = caption.isNull() ? QStringLiteral("") : caption;
+    if (!m_columns.isEmpty())
+        emit headerDataChanged(Qt::Horizontal, 0, int(m_columns.size()) - 1);
+}
+
+void ListGridModel::setHeaderText(int column, const QString& caption)
+{
+    if (column >= 0 && column < m_columns.size())
+        setHeaderText(m_columns.at(column).name, caption);
+}
+
+void ListGridModel::insertColumn(int position, const QString& name, const QString& caption)
+{
+    position = qBound(0, position, int(m_columns.size()));
+    beginInsertColumns(QModelIndex(), position, position);
+    m_columns.insert(position, {name, -1});
+    for (QVariantList& r : m_rows)
+        r.insert(position, QVariant());
+    if (!caption.isNull())
+        specFor(name).caption = caption;
+    endInsertColumns();
+    emit columnLookChanged();
+}
+
+void ListGridModel::refreshColumnLook()
+{
+    if (!m_rows.isEmpty() && !m_columns.isEmpty())
+        emit dataChanged(index(0, 0), index(int(m_rows.size()) - 1, int(m_columns.size()) - 1));
+    emit columnLookChanged();
+}
+
+void ListGridModel::setColumnFormat(const QString& column, const QString& format)
+{
+    specFor(column).format = format;
+    refreshColumnLook();
+}
+
+void ListGridModel::setColumnFormat(int column, const QString& format)
+{
+    if (column >= 0 && column < m_columns.size())
+        setColumnFormat(m_columns.at(column).name, format);
+}
+
+QString ListGridModel::columnFormat(int column) const
+{
+    const ColumnSpec* s = spec(column);
+    return s ? s->format : QString();
+}
+
+void ListGridModel::setCheckBoxColumn(const QString& column, bool on)
+{
+    specFor(column).checkBox = on;
+    refreshColumnLook();
+}
+
+void ListGridModel::setCheckBoxColumn(int column, bool on)
+{
+    if (column >= 0 && column < m_columns.size())
+        setCheckBoxColumn(m_columns.at(column).name, on);
+}
+
+bool ListGridModel::isCheckBoxColumn(int column) const
+{
+    const ColumnSpec* s = spec(column);
+    return s && s->checkBox;
+}
+
+void ListGridModel::setColumnHidden(const QString& column, bool hidden)
+{
+    specFor(column).hidden = hidden;
+    emit columnLookChanged();
+}
+
+void ListGridModel::setColumnHidden(int column, bool hidden)
+{
+    if (column >= 0 && column < m_columns.size())
+        setColumnHidden(m_columns.at(column).name, hidden);
+}
+
+bool ListGridModel::isColumnHidden(int column) const
+{
+    const ColumnSpec* s = spec(column);
+    return s && s->hidden;
+}
+
+QList<int> ListGridModel::visibleColumns() const
+{
+    QList<int> out;
+    for (int c = 0; c < m_columns.size(); ++c) {
+        if (!isColumnHidden(c))
+            out << c;
+    }
+    return out;
+}
+
+void ListGridModel::setColumnWidthTwips(const QString& column, int twips)
+{
+    specFor(column).widthTwips = qMax(0, twips);
+    emit columnLookChanged();
+}
+
+void ListGridModel::setColumnWidthTwips(int column, int twips)
+{
+    if (column >= 0 && column < m_columns.size())
+        setColumnWidthTwips(m_columns.at(column).name, twips);
+}
+
+int ListGridModel::columnWidthTwips(int column) const
+{
+    const ColumnSpec* s = spec(column);
+    return s ? s->widthTwips : 0;
+}
+
+bool ListGridModel::validCell(int row, int column) const
+{
+    return row >= 0 && row < m_rows.size() && column >= 0 && column < m_columns.size();
+}
+
+QVariant ListGridModel::value(int row, int column) const
+{
+    return validCell(row, column) ? m_rows.at(row).at(column) : QVariant();
+}
+
+QVariant ListGridModel::value(int row, const QString& column) const
+{
+    return value(row, columnOf(column));
+}
+
+bool ListGridModel::isChecked(int row, int column) const
+{
+    return truthy(value(row, column));
+}
+
+bool ListGridModel::isNumeric(int row, int column) const
+{
+    if (!validCell(row, column) || isCheckBoxColumn(column))
+        return false;
+    const QVariant& v = m_rows.at(row).at(column);
+    if (v.isNull())
+        return false;
+    if (isNumberType(v))
+        return true;
+    if (columnFormat(column).isEmpty())
+        return false;
+    bool ok = false;
+    v.toString().trimmed().toDouble(&ok);
+    return ok;
+}
+
+QString ListGridModel::displayText(int row, int column) const
+{
+    if (!validCell(row, column))
+        return QString();
+    if (isCheckBoxColumn(column))
+        return isChecked(row, column) ? QStringLiteral("1") : QString();
+    const QVariant& v = m_rows.at(row).at(column);
+    const QString format = columnFormat(column);
+    if (!format.isEmpty() && isNumeric(row, column))
+        return formatNumber(isNumberType(v) ? v.toDouble() : v.toString().trimmed().toDouble(), format);
+    return plainText(v);
+}
+
+QString ListGridModel::text(int row, int column) const
+{
+    return displayText(row, column);
+}
+
+QString ListGridModel::text(int row, const QString& column) const
+{
+    return displayText(row, columnOf(column));
+}
+
+void ListGridModel::setValue(int row, int column, const QVariant& value)
+{
+    if (!validCell(row, column))
+        return;
+    m_rows[row][column] = value;
+    // The whole row: its colour may follow this column.
+    emit dataChanged(index(row, 0), index(row, int(m_columns.size()) - 1));
+}
+
+void ListGridModel::setText(int row, int column, const QString& text)
+{
+    setValue(row, column, text);
+}
+
+void ListGridModel::setChecked(int row, int column, bool checked)
+{
+    setValue(row, column, checked ? QStringLiteral("1") : QString());
+}
+
+void ListGridModel::setTextColorRule(const QString& column, const QHash<QString, QColor>& colors,
+                                     const QColor& otherwise)
+{
+    m_ruleColumn = column;
+    m_ruleColors = colors;
+    m_ruleOtherwise = otherwise;
+    refreshColumnLook();
+}
+
+void ListGridModel::clearTextColorRule()
+{
+    m_ruleColumn.clear();
+    m_ruleColors.clear();
+    m_ruleOtherwise = QColor();
+    refreshColumnLook();
+}
+
+void ListGridModel::setRowLook(int row, const RowLook& look)
+{
+    if (row < 0 || row >= m_rows.size())
+        return;
+    m_rowLooks.insert(row, look);
+    emit dataChanged(index(row, 0), index(row, qMax(0, int(m_columns.size()) - 1)));
+}
+
+void ListGridModel::clearRowLooks()
+{
+    m_rowLooks.clear();
+    refreshColumnLook();
+}
+
+QColor ListGridModel::rowTextColor(int row) const
+{
+    auto it = m_rowLooks.constFind(row);
+    if (it != m_rowLooks.constEnd() && it->text.isValid())
+        return it->text;
+    if (!m_ruleColumn.isEmpty()) {
+        const int c = columnOf(m_ruleColumn);
+        if (c >= 0) {
+            const QString t = displayText(row, c);
+            auto hit = m_ruleColors.constFind(t);
+            return hit != m_ruleColors.constEnd() ? hit.value() : m_ruleOtherwise;
+        }
+    }
+    return QColor();
+}
+
+void ListGridModel::setAlternatingColors(const QColor& odd, const QColor& even)
+{
+    m_oddBackground = odd;
+    m_evenBackground = even;
+    refreshColumnLook();
+}
+
+QColor ListGridModel::rowBackground(int row) const
+{
+    if (!m_oddBackground.isValid() && !m_evenBackground.isValid())
+        return QColor();
+    // Row 0 is the list's first row, an odd row as the user counts them.
+    return row % 2 == 0 ? m_oddBackground : m_evenBackground;
+}
+
+QVariant ListGridModel::data(const QModelIndex& idx, int role) const
+{
+    if (!idx.isValid() || !validCell(idx.row(), idx.column()))
+        return QVariant();
+    const int row = idx.row();
+    const int col = idx.column();
+    switch (role) {
+    case Qt::DisplayRole:
+        return isCheckBoxColumn(col) ? QVariant() : QVariant(displayText(row, col));
+    case Qt::EditRole:
+        return m_rows.at(row).at(col);
+    case Qt::CheckStateRole:
+        if (isCheckBoxColumn(col))
+            return isChecked(row, col) ? Qt::Checked : Qt::Unchecked;
+        return QVariant();
+    case Qt::ForegroundRole: {
+        const QColor c = rowTextColor(row);
+        return c.isValid() ? QVariant(QBrush(c)) : QVariant();
+    }
+    case Qt::BackgroundRole: {
+        const QColor c = rowBackground(row);
+        return c.isValid() ? QVariant(QBrush(c)) : QVariant();
+    }
+    case Qt::FontRole: {
+        auto it = m_rowLooks.constFind(row);
+        if (it == m_rowLooks.constEnd() || (!it->bold && it->pointSize <= 0))
+            return QVariant();
+        QFont f;
+        f.setBold(it->bold);
+        if (it->pointSize > 0)
+            f.setPointSizeF(it->pointSize);
+        return f;
+    }
+    case Qt::TextAlignmentRole:
+        if (isNumeric(row, col))
+            return int(Qt::AlignRight | Qt::AlignVCenter);
+        return QVariant();
+    default:
+        return QVariant();
+    }
+}
+
+bool ListGridModel::setData(const QModelIndex& idx, const QVariant& v, int role)
+{
+    if (!idx.isValid() || !validCell(idx.row(), idx.column()))
+        return false;
+    if (role == Qt::CheckStateRole && isCheckBoxColumn(idx.column())) {
+        const bool checked = v.toInt() == Qt::Checked;
+        setChecked(idx.row(), idx.column(), checked);
+        emit checkToggled(idx.row(), idx.column(), checked);
+        return true;
+    }
+    if (role == Qt::EditRole) {
+        setValue(idx.row(), idx.column(), v);
+        return true;
+    }
+    return false;
+}
+
+QVariant ListGridModel::headerData(int section, Qt::Orientation orientation, int role) const
+{
+    if (role != Qt::DisplayRole)
+        return QAbstractTableModel::headerData(section, orientation, role);
+    if (orientation == Qt::Horizontal)
+        return headerText(section);
+    return section + 1;
+}
+
+Qt::ItemFlags ListGridModel::flags(const QModelIndex& idx) const
+{
+    if (!idx.isValid())
+        return Qt::NoItemFlags;
+    Qt::ItemFlags f = Qt::ItemIsEnabled | Qt::ItemIsSelectable;
+    if (isCheckBoxColumn(idx.column()))
+        f |= Qt::ItemIsUserCheckable;
+    return f;
+}
+
+} // namespace orl

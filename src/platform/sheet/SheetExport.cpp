@@ -1,0 +1,260 @@
+#include "platform/sheet/SheetExport.h"
+#include "platform/grid/ListGrid.h"
+#include "platform/grid/ListGridModel.h"
+#include "platform/prompt/Prompt.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryFile>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <xlsxwriter.h>
+
+namespace orl {
+
+namespace {
+
+constexpr int kMaxSheetRows = 1048576;   // rows of one .xlsx sheet
+constexpr int kMaxSheetColumns = 16384;
+
+bool isNumber(const QVariant& v)
+{
+    switch (v.typeId()) {
+    case QMetaType::Int:
+    case QMetaType::UInt:
+    case QMetaType::LongLong:
+    case QMetaType::ULongLong:
+    case QMetaType::Double:
+    case QMetaType::Float:
+    case QMetaType::Short:
+    case QMetaType::UShort:
+        return true;
+    default:
+        return false;
+    }
+}
+
+QString lxwText(lxw_error e)
+{
+    return QString::fromUtf8(lxw_strerror(e));
+}
+
+// Writes the workbook into `path`; the caller moves it into place.
+bool writeWorkbook(const QString& path, const SheetTable& table, const QString& sheetName, QString* error)
+{
+    const QByteArray file = QFile::encodeName(path);
+    lxw_workbook_options options = {};
+    options.constant_memory = LXW_TRUE;   // rows go to disk as they are written
+    options.use_zip64 = LXW_TRUE;
+    lxw_workbook* wb = workbook_new_opt(file.constData(), &options);
+    if (!wb) {
+        *error = QStringLiteral("无法创建电子表格");
+        return false;
+    }
+    const QByteArray name = sheetName.toUtf8();
+    lxw_worksheet* ws = workbook_add_worksheet(wb, name.constData());
+    if (!ws) {
+        workbook_close(wb);
+        *error = QStringLiteral("无法创建工作表") + sheetName;
+        return false;
+    }
+
+    QList<lxw_format*> formats;
+    for (int c = 0; c < table.header.size(); ++c) {
+        lxw_format* f = nullptr;
+        if (c < table.formats.size() && !table.formats.at(c).isEmpty()) {
+            f = workbook_add_format(wb);
+            format_set_num_format(f, table.formats.at(c).toUtf8().constData());
+        }
+        formats << f;
+    }
+
+    lxw_error failure = LXW_NO_ERROR;
+    auto put = [&](lxw_row_t r, lxw_col_t c, const QVariant& v) {
+        if (failure != LXW_NO_ERROR || !v.isValid() || v.isNull())
+            return;
+        lxw_format* f = c < formats.size() ? formats.at(c) : nullptr;
+        lxw_error e;
+        if (isNumber(v)) {
+            e = worksheet_write_number(ws, r, c, v.toDouble(), f);
+        } else {
+            const QString t = v.toString();
+            if (t.isEmpty())
+                return;
+            e = worksheet_write_string(ws, r, c, t.toUtf8().constData(), nullptr);
+        }
+        if (e != LXW_NO_ERROR)
+            failure = e;
+    };
+
+    for (int c = 0; c < table.header.size(); ++c)
+        put(0, lxw_col_t(c), table.header.at(c));
+    for (int r = 0; r < table.rows.size() && failure == LXW_NO_ERROR; ++r) {
+        const QVariantList& row = table.rows.at(r);
+        for (int c = 0; c < row.size(); ++c)
+            put(lxw_row_t(r + 1), lxw_col_t(c), row.at(c));
+    }
+    const lxw_error closed = workbook_close(wb);
+    if (failure != LXW_NO_ERROR) {
+        *error = lxwText(failure);
+        return false;
+    }
+    if (closed != LXW_NO_ERROR) {
+        *error = QStringLiteral("无法写入文件") + QDir::toNativeSeparators(path) + QStringLiteral("：") + lxwText(closed);
+        return false;
+    }
+    return true;
+}
+
+} // namespace
+
+SheetTable sheetTableFrom(ListGridModel& model, const QList<int>& columns)
+{
+    model.fetchAll();
+    SheetTable t;
+    for (int c : columns) {
+        t.header << model.headerText(c);
+        t.formats << model.columnFormat(c);
+    }
+    const int rows = model.rowCount();
+    t.rows.reserve(rows);
+    for (int r = 0; r < rows; ++r) {
+        QVariantList out;
+        out.reserve(columns.size());
+        for (int c : columns) {
+            const QString shown = model.text(r, c);
+            if (model.isNumeric(r, c)) {
+                if (model.columnFormat(c).isEmpty()) {
+                    const QVariant v = model.value(r, c);
+                    out << (isNumber(v) ? v : QVariant(v.toString().toDouble()));
+                } else {
+                    // The number as shown: rounded by the column's format.
+                    bool ok = false;
+                    QString plain = shown;
+                    plain.remove(QLatin1Char(','));
+                    const double d = plain.toDouble(&ok);
+                    out << (ok ? QVariant(d) : QVariant(shown));
+                }
+            } else {
+                out << (shown.isEmpty() ? QVariant() : QVariant(shown));
+            }
+        }
+        t.rows << out;
+    }
+    return t;
+}
+
+SheetTable sheetTableFrom(ListGridModel& model)
+{
+    return sheetTableFrom(model, model.visibleColumns());
+}
+
+SheetTable sheetTableFrom(ListGrid& grid)
+{
+    return sheetTableFrom(*grid.gridModel(), grid.visibleColumns());
+}
+
+bool writeSheet(const QString& file, const SheetTable& table, QString* error, const QString& sheetName)
+{
+    QString dummy;
+    QString& err = error ? *error : dummy;
+    err.clear();
+    if (file.trimmed().isEmpty()) {
+        err = QStringLiteral("没有指定文件名");
+        return false;
+    }
+    if (table.rows.size() + 1 > kMaxSheetRows) {
+        err = QStringLiteral("行数超过电子表格的上限（%1行）").arg(kMaxSheetRows);
+        return false;
+    }
+    int width = int(table.header.size());
+    for (const QVariantList& r : table.rows)
+        width = qMax(width, int(r.size()));
+    if (width > kMaxSheetColumns) {
+        err = QStringLiteral("列数超过电子表格的上限（%1列）").arg(kMaxSheetColumns);
+        return false;
+    }
+
+    const QFileInfo target(file);
+    if (target.isDir()) {
+        err = QStringLiteral("无法写入文件") + QDir::toNativeSeparators(file) + QStringLiteral("：这是一个文件夹");
+        return false;
+    }
+    // Built beside the target and renamed over it once complete, so a failed
+    // export leaves no half-written file and keeps an existing one intact.
+    QTemporaryFile tmp(target.absolutePath() + QStringLiteral("/.~export-XXXXXX.xlsx"));
+    tmp.setAutoRemove(false);
+    if (!tmp.open()) {
+        err = QStringLiteral("无法写入文件") + QDir::toNativeSeparators(file) + QStringLiteral("：") + tmp.errorString();
+        return false;
+    }
+    const QString tmpName = tmp.fileName();
+    tmp.close();
+
+    if (!writeWorkbook(tmpName, table, sheetName, &err)) {
+        QFile::remove(tmpName);
+        return false;
+    }
+    if (std::rename(QFile::encodeName(tmpName).constData(), QFile::encodeName(target.absoluteFilePath()).constData()) != 0) {
+        err = QStringLiteral("无法写入文件") + QDir::toNativeSeparators(file) + QStringLiteral("：") +
+              QString::fromLocal8Bit(std::strerror(errno));
+        QFile::remove(tmpName);
+        return false;
+    }
+    // QTemporaryFile creates the file 0600; give it the usual permissions.
+    QFile::setPermissions(target.absoluteFilePath(),
+                          QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup | QFile::ReadOther);
+    return true;
+}
+
+QString xlsxName(const QString& proposedName)
+{
+    if (proposedName.isEmpty())
+        return proposedName;
+    const QFileInfo fi(proposedName);
+    const QString suffix = fi.suffix().toLower();
+    if (suffix == QLatin1String("xlsx"))
+        return proposedName;
+    if (suffix == QLatin1String("xls"))
+        return proposedName.left(proposedName.size() - 3) + QStringLiteral("xlsx");
+    return proposedName + QStringLiteral(".xlsx");
+}
+
+ExportResult exportToExcel(const SheetTable& table, const QString& proposedName, const QString& source,
+                           QWidget* parent)
+{
+    const QString proposed = xlsxName(proposedName);
+    QString file = prompt().saveFile(QStringLiteral("另存为EXCEL电子表格"), proposed,
+                                     QStringLiteral("EXCEL文件 (*.xlsx)"), parent);
+    // The dialog hands back the proposal untouched or nothing when cancelled.
+    if (file.isEmpty() || file == proposed)
+        return ExportResult::Cancelled;
+    if (QFileInfo(file).suffix().isEmpty())
+        file += QStringLiteral(".xlsx");
+
+    QString error;
+    if (!writeSheet(file, table, &error)) {
+        showError(source, QStringLiteral("exportEXCEL"), error, parent);
+        return ExportResult::Failed;
+    }
+    prompt().message(QStringLiteral("操作成功！"), QStringLiteral("成功"), Prompt::NoIcon, Prompt::Ok, parent);
+    return ExportResult::Written;
+}
+
+ExportResult exportGridToExcel(ListGrid& grid, const QString& proposedName, const QString& source,
+                               QWidget* parent)
+{
+    const SheetTable table = sheetTableFrom(grid);
+    const QString readError = grid.gridModel()->lastError();
+    if (!readError.isEmpty()) {
+        // The list could not be read to its end: export nothing rather than
+        // a part of it.
+        showError(source, QStringLiteral("add_row"), readError, parent);
+        return ExportResult::Failed;
+    }
+    return exportToExcel(table, proposedName, source, parent);
+}
+
+} // namespace orl

@@ -1,0 +1,58 @@
+#pragma once
+#include <QList>
+#include <QString>
+#include <QStringList>
+#include <QVariant>
+#include <memory>
+
+namespace orl {
+
+// Reads the cells of a spreadsheet file: .xls workbooks (BIFF) and .xlsx
+// workbooks, told apart by their content, not by the file name. After
+// open() the first sheet is selected; rows and columns count from 0 (row 0
+// is the sheet's first row, column 0 its column A).
+//
+// value() gives a number as double and everything else as QString (an xlsx
+// cell formatted as a date or time is given as text "yyyy-MM-dd",
+// "yyyy-MM-dd HH:mm:ss" or "HH:mm:ss"); an empty cell gives an invalid
+// QVariant. text() is the cell as text (whole numbers without decimals).
+class SheetReader {
+public:
+    SheetReader();
+    ~SheetReader();
+    SheetReader(const SheetReader&) = delete;
+    SheetReader& operator=(const SheetReader&) = delete;
+
+    // Opens the file and reads its first sheet. On failure answers false,
+    // *error (and errorText()) says why, and the reader holds no sheet.
+    bool open(const QString& file, QString* error = nullptr);
+    void close();
+    bool isOpen() const;
+    QString fileName() const;
+    QString errorText() const;
+
+    QStringList sheetNames() const;
+    int sheetCount() const;
+    // Reads another sheet of the open file.
+    bool selectSheet(int index, QString* error = nullptr);
+    bool selectSheet(const QString& name, QString* error = nullptr);
+    int currentSheet() const;   // -1 when none
+
+    // Size of the selected sheet: last used row and column + 1.
+    int rowCount() const;
+    int columnCount() const;
+    QVariant value(int row, int column) const;
+    QString text(int row, int column) const;
+    // Every row of the selected sheet, each padded to columnCount().
+    QList<QVariantList> rows() const;
+
+    struct Impl;
+
+private:
+    std::unique_ptr<Impl> d;
+};
+
+// Text of a cell value as the reader gives it.
+QString sheetCellText(const QVariant& value);
+
+} // namespace orl
