@@ -1,0 +1,536 @@
+#include "platform/report/ReportLayout.h"
+
+#include "platform/text/CapitalAmount.h"
+#include "platform/text/NumberFormat.h"
+
+#include <QPainter>
+#include <QRegularExpression>
+
+#include <algorithm>
+
+namespace orl::report {
+
+QList<const PlacedItem*> LaidPage::itemsNamed(const QString& name) const
+{
+    QList<const PlacedItem*> out;
+    for (const PlacedItem& it : items)
+        if (it.name == name)
+            out << &it;
+    return out;
+}
+
+const PlacedItem* LaidPage::item(const QString& name) const
+{
+    for (const PlacedItem& it : items)
+        if (it.name == name)
+            return &it;
+    return nullptr;
+}
+
+QStringList LaidPage::texts() const
+{
+    QStringList out;
+    for (const PlacedItem& it : items)
+        if (it.type != ItemType::Picture && it.type != ItemType::Line && it.type != ItemType::Box)
+            out << it.text;
+    return out;
+}
+
+double toNumber(const QVariant& value, bool* ok)
+{
+    if (ok)
+        *ok = false;
+    if (!value.isValid() || value.isNull())
+        return 0;
+    switch (value.typeId()) {
+    case QMetaType::Double:
+    case QMetaType::Float:
+    case QMetaType::Int:
+    case QMetaType::UInt:
+    case QMetaType::LongLong:
+    case QMetaType::ULongLong:
+    case QMetaType::Long:
+    case QMetaType::ULong:
+    case QMetaType::Short:
+    case QMetaType::UShort:
+        if (ok)
+            *ok = true;
+        return value.toDouble();
+    case QMetaType::Bool:
+        if (ok)
+            *ok = true;
+        return value.toBool() ? -1 : 0;
+    default:
+        break;
+    }
+    static const QRegularExpression lead(
+        QStringLiteral("^\\s*([+-]?(?:\\d+\\.?\\d*|\\.\\d+)(?:[eE][+-]?\\d+)?)"));
+    const QRegularExpressionMatch m = lead.match(value.toString());
+    if (!m.hasMatch())
+        return 0;
+    if (ok)
+        *ok = true;
+    return m.captured(1).toDouble();
+}
+
+namespace {
+
+const QString kPageNo = QStringLiteral("[页号]");
+const QString kPageCount = QStringLiteral("[总页数]");
+const QString kRowNo = QStringLiteral("[行号]");
+
+class Engine {
+public:
+    explicit Engine(const LayoutData& d) : d(d), t(d.tpl), n(int(d.rows.size())) {}
+
+    LaidReport run()
+    {
+        out.title = t.title;
+        out.pageSize = t.pageSize;
+        detail = t.band(BandType::Detail);
+        groups = t.groupFooters();
+        prepareGroups();
+
+        inDetail = true;
+        startPage();
+        for (int r = 0; r < n; ++r) {
+            if (detail) {
+                ensureSpace(detail->height, r);
+                Ctx c{r, innermostRange(r)};
+                place(*detail, c);
+            }
+            if (pageFirstRow < 0)
+                pageFirstRow = r;
+            pageLastRow = r;
+            for (int g = int(groups.size()) - 1; g >= 0; --g) {
+                if (groupEnd[g][r] != r)
+                    continue;
+                ensureSpace(groups[g]->height, r);
+                place(*groups[g], Ctx{r, {groupStart[g][r], r}});
+            }
+        }
+        inDetail = false;
+        if (const ReportBand* rf = t.band(BandType::ReportFooter)) {
+            ensureSpace(rf->height, n - 1);
+            place(*rf, Ctx{n - 1, {0, n - 1}});
+        }
+        finishPage();
+        resolvePageNumbers();
+        return out;
+    }
+
+private:
+    using Range = std::pair<int, int>; // first, last row; empty when last < first
+
+    struct Ctx {
+        int row = -1;
+        Range group{0, -1};
+    };
+
+    struct Pending {
+        int item;             // index in the current page
+        const ReportItem* spec;
+        Ctx ctx;
+    };
+
+    const LayoutData& d;
+    const ReportTemplate& t;
+    const int n;
+    LaidReport out;
+    const ReportBand* detail = nullptr;
+    QList<const ReportBand*> groups;
+    QList<QList<int>> groupStart, groupEnd; // [group][row]
+    bool inDetail = false;
+    double y = 0;
+    double bottomLimit = 0;
+    double bodyTop = 0;
+    int nextRow = 0;
+    int pageFirstRow = -1, pageLastRow = -1;
+    QList<Pending> pending;
+
+    // ----- data access ------------------------------------------------
+
+    QVariant value(int row, const QString& column) const
+    {
+        if (row < 0 || row >= n || column.isEmpty())
+            return {};
+        const QVariantMap& m = d.rows[row];
+        auto it = m.constFind(column);
+        if (it != m.constEnd())
+            return it.value();
+        for (auto i = m.constBegin(); i != m.constEnd(); ++i)
+            if (i.key().compare(column, Qt::CaseInsensitive) == 0)
+                return i.value();
+        return {};
+    }
+
+    QString groupKey(int g, int row) const
+    {
+        QString key;
+        for (int i = 0; i <= g; ++i) {
+            key += value(row, groups[i]->groupBy).toString();
+            key += QChar(0x1f);
+        }
+        return key;
+    }
+
+    void prepareGroups()
+    {
+        for (int g = 0; g < groups.size(); ++g) {
+            QList<int> start(n), end(n);
+            int s = 0;
+            for (int r = 0; r < n; ++r) {
+                if (r > 0 && groupKey(g, r) != groupKey(g, r - 1))
+                    s = r;
+                start[r] = s;
+            }
+            int e = n - 1;
+            for (int r = n - 1; r >= 0; --r) {
+                end[r] = e;
+                if (start[r] == r)
+                    e = r - 1;
+            }
+            groupStart << start;
+            groupEnd << end;
+        }
+    }
+
+    Range innermostRange(int row) const
+    {
+        if (row < 0)
+            return {0, -1};
+        if (groups.isEmpty())
+            return {0, n - 1};
+        const int g = int(groups.size()) - 1;
+        return {groupStart[g][row], groupEnd[g][row]};
+    }
+
+    Range rangeFor(const ReportItem& spec, const Ctx& c) const
+    {
+        switch (spec.scope) {
+        case SummaryScope::Report:
+            return {0, n - 1};
+        case SummaryScope::Page:
+            return {pageFirstRow, pageFirstRow < 0 ? -1 : pageLastRow};
+        case SummaryScope::Group:
+            break;
+        }
+        return c.group;
+    }
+
+    double summarise(const ReportItem& spec, Range range) const
+    {
+        double sum = 0;
+        int count = 0;
+        for (int r = range.first; r <= range.second && r >= 0; ++r) {
+            if (spec.function == SummaryFunction::Count) {
+                if (spec.field.isEmpty())
+                    ++count;
+                else {
+                    const QVariant v = value(r, spec.field);
+                    if (v.isValid() && !v.isNull() && !v.toString().isEmpty())
+                        ++count;
+                }
+            } else {
+                sum += toNumber(value(r, spec.field));
+            }
+        }
+        return spec.function == SummaryFunction::Count ? double(count) : sum;
+    }
+
+    QString summaryText(const ReportItem& spec, Range range) const
+    {
+        QString format = spec.format;
+        if (format.isEmpty())
+            format = spec.function == SummaryFunction::Count ? QStringLiteral("#0") : QStringLiteral("#0.##");
+        return orl::formatNumber(summarise(spec, range), format);
+    }
+
+    const ReportItem* findSummary(const QString& name) const
+    {
+        for (const ReportBand& b : t.bands)
+            for (const ReportItem& it : b.items)
+                if (it.type == ItemType::Summary && it.name == name)
+                    return &it;
+        return nullptr;
+    }
+
+    const ReportParameter* findParameter(const QString& name) const
+    {
+        for (const ReportParameter& p : t.parameters)
+            if (p.name == name)
+                return &p;
+        return nullptr;
+    }
+
+    static QString capitals(double v)
+    {
+        bool ok = true;
+        const QString s = orl::capitalAmount(v, &ok);
+        return ok ? s : QString();
+    }
+
+    // True when the item's text can only be known when the page is complete.
+    bool dependsOnPage(const ReportItem& it) const
+    {
+        if (it.type == ItemType::Summary)
+            return it.scope == SummaryScope::Page;
+        if (it.type == ItemType::Capitals) {
+            const ReportItem* s = findSummary(it.source);
+            return s && s->scope == SummaryScope::Page;
+        }
+        return false;
+    }
+
+    QString textOf(const ReportItem& it, const Ctx& c) const
+    {
+        switch (it.type) {
+        case ItemType::Text: {
+            QString s = it.text;
+            if (s.contains(kRowNo))
+                s.replace(kRowNo, c.row >= 0 ? QString::number(c.row + 1) : QString());
+            return s;
+        }
+        case ItemType::Parameter: {
+            const ReportParameter* p = findParameter(it.parameter);
+            const QString v = p ? p->value : QString();
+            bool ok = false;
+            if (!it.format.isEmpty()) {
+                const double x = toNumber(v, &ok);
+                if (ok)
+                    return orl::formatNumber(x, it.format);
+            }
+            return v;
+        }
+        case ItemType::Field: {
+            const QVariant v = value(c.row, it.field);
+            if (!v.isValid() || v.isNull())
+                return {};
+            const QString format = d.fieldFormats.value(it.field, it.format);
+            if (!format.isEmpty()) {
+                bool ok = false;
+                const double x = toNumber(v, &ok);
+                if (ok)
+                    return orl::formatNumber(x, format);
+            }
+            return v.toString();
+        }
+        case ItemType::Summary:
+            return summaryText(it, rangeFor(it, c));
+        case ItemType::Capitals: {
+            if (const ReportItem* s = findSummary(it.source))
+                return capitals(summarise(*s, rangeFor(*s, c)));
+            if (const ReportParameter* p = findParameter(it.source)) {
+                bool ok = false;
+                const double x = toNumber(p->value, &ok);
+                return ok ? capitals(x) : QString();
+            }
+            return {};
+        }
+        case ItemType::Picture:
+        case ItemType::Line:
+        case ItemType::Box:
+            break;
+        }
+        return {};
+    }
+
+    // ----- placing ----------------------------------------------------
+
+    void place(const ReportBand& band, const Ctx& c)
+    {
+        LaidPage& page = out.pages.last();
+        const QPointF origin(t.margins.left(), y);
+        for (const ReportItem& it : band.items) {
+            if (!it.visible)
+                continue;
+            PlacedItem p;
+            p.name = it.name;
+            p.type = it.type;
+            p.band = band.type;
+            p.rect = it.rect.translated(origin);
+            p.font = it.font;
+            p.align = it.align;
+            p.wrap = it.wrap;
+            p.padding = it.padding;
+            p.borderLeft = it.borderLeft;
+            p.borderTop = it.borderTop;
+            p.borderRight = it.borderRight;
+            p.borderBottom = it.borderBottom;
+            p.borderWidth = it.borderWidth;
+            p.lineWidth = it.lineWidth;
+            p.keepAspect = it.keepAspect;
+            if (it.type == ItemType::Picture) {
+                auto pic = d.pictures.constFind(it.name);
+                if (pic != d.pictures.constEnd())
+                    p.image = pic.value();
+                else if (!it.file.isEmpty())
+                    p.image = QImage(it.file);
+            } else if (dependsOnPage(it)) {
+                pending << Pending{int(page.items.size()), &it, c};
+            } else {
+                p.text = textOf(it, c);
+            }
+            page.items << p;
+        }
+        y += band.height;
+    }
+
+    // Row shown by fields of the bands above the detail rows of a page: the
+    // row whose band opened the page.
+    int headerRow() const
+    {
+        if (n == 0)
+            return -1;
+        return std::clamp(nextRow, 0, n - 1);
+    }
+
+    void startPage()
+    {
+        out.pages << LaidPage();
+        pending.clear();
+        pageFirstRow = pageLastRow = -1;
+        y = t.margins.top();
+        const ReportBand* pf = t.band(BandType::PageFooter);
+        bottomLimit = t.pageSize.height() - t.margins.bottom() - (pf ? pf->height : 0);
+        const int row = headerRow();
+        const Ctx c{row, innermostRange(row)};
+        if (out.pages.size() == 1)
+            if (const ReportBand* title = t.band(BandType::Title))
+                place(*title, c);
+        if (const ReportBand* ph = t.band(BandType::PageHeader))
+            place(*ph, c);
+        if (inDetail)
+            if (const ReportBand* ch = t.band(BandType::ColumnHeader))
+                place(*ch, c);
+        bodyTop = y;
+    }
+
+    void finishPage()
+    {
+        if (const ReportBand* pf = t.band(BandType::PageFooter)) {
+            y = t.pageSize.height() - t.margins.bottom() - pf->height;
+            const int row = pageLastRow >= 0 ? pageLastRow : headerRow();
+            place(*pf, Ctx{row, innermostRange(row)});
+        }
+        LaidPage& page = out.pages.last();
+        for (const Pending& p : pending)
+            page.items[p.item].text = textOf(*p.spec, p.ctx);
+        pending.clear();
+    }
+
+    // Starts a new page when a band of height h does not fit below y. A band
+    // taller than an empty page is placed anyway (and cut by the paper).
+    void ensureSpace(double h, int row)
+    {
+        if (y + h <= bottomLimit + 1e-6 || y <= bodyTop + 1e-6)
+            return;
+        finishPage();
+        nextRow = row;
+        startPage();
+    }
+
+    void resolvePageNumbers()
+    {
+        const QString total = QString::number(out.pages.size());
+        for (int i = 0; i < out.pages.size(); ++i) {
+            const QString no = QString::number(i + 1);
+            for (PlacedItem& it : out.pages[i].items) {
+                if (it.type != ItemType::Text || !it.text.contains(QLatin1Char('[')))
+                    continue;
+                it.text.replace(kPageNo, no);
+                it.text.replace(kPageCount, total);
+            }
+        }
+    }
+};
+
+} // namespace
+
+LaidReport layOut(const LayoutData& data)
+{
+    return Engine(data).run();
+}
+
+// ----- painting -------------------------------------------------------
+
+namespace {
+
+QFont qfontOf(const FontSpec& f)
+{
+    QFont font(f.family);
+    font.setPointSizeF(f.size > 0 ? f.size : 10);
+    font.setBold(f.bold);
+    font.setItalic(f.italic);
+    font.setUnderline(f.underline);
+    return font;
+}
+
+} // namespace
+
+void paintPage(QPainter& painter, const LaidPage& page, double kx, double ky)
+{
+    auto px = [&](const QRectF& r) {
+        return QRectF(r.x() * kx, r.y() * ky, r.width() * kx, r.height() * ky);
+    };
+    QPen pen(Qt::black);
+    pen.setCapStyle(Qt::SquareCap);
+    for (const PlacedItem& it : page.items) {
+        const QRectF r = px(it.rect);
+        switch (it.type) {
+        case ItemType::Line:
+            pen.setColor(Qt::black);
+            pen.setWidthF(it.lineWidth * kx);
+            painter.setPen(pen);
+            painter.drawLine(QLineF(r.topLeft(), r.bottomRight()));
+            continue;
+        case ItemType::Box:
+            pen.setColor(Qt::black);
+            pen.setWidthF(it.lineWidth * kx);
+            painter.setPen(pen);
+            painter.setBrush(Qt::NoBrush);
+            painter.drawRect(r);
+            continue;
+        case ItemType::Picture:
+            if (!it.image.isNull()) {
+                QRectF target = r;
+                if (it.keepAspect) {
+                    QSizeF s = it.image.size();
+                    s.scale(r.size(), Qt::KeepAspectRatio);
+                    target = QRectF(QPointF(r.x() + (r.width() - s.width()) / 2,
+                                            r.y() + (r.height() - s.height()) / 2),
+                                    s);
+                }
+                painter.drawImage(target, it.image);
+            }
+            break;
+        default:
+            if (!it.text.isEmpty()) {
+                painter.setFont(qfontOf(it.font));
+                pen.setColor(it.font.color);
+                painter.setPen(pen);
+                const QRectF tr = r.adjusted(it.padding * kx, 0, -it.padding * kx, 0);
+                int flags = int(it.align);
+                if (it.wrap)
+                    flags |= Qt::TextWordWrap;
+                painter.drawText(tr, flags, it.text);
+            }
+            break;
+        }
+        if (it.borderLeft || it.borderTop || it.borderRight || it.borderBottom) {
+            pen.setColor(Qt::black);
+            pen.setWidthF(it.borderWidth * kx);
+            painter.setPen(pen);
+            if (it.borderTop)
+                painter.drawLine(QLineF(r.topLeft(), r.topRight()));
+            if (it.borderBottom)
+                painter.drawLine(QLineF(r.bottomLeft(), r.bottomRight()));
+            if (it.borderLeft)
+                painter.drawLine(QLineF(r.topLeft(), r.bottomLeft()));
+            if (it.borderRight)
+                painter.drawLine(QLineF(r.topRight(), r.bottomRight()));
+        }
+    }
+}
+
+} // namespace orl::report

@@ -1,0 +1,73 @@
+#pragma once
+#include "platform/report/ReportTemplate.h"
+
+#include <QHash>
+#include <QImage>
+#include <QList>
+#include <QString>
+#include <QVariantMap>
+
+class QPainter;
+
+namespace orl::report {
+
+// One item placed on a page: its rectangle in millimetres from the sheet's
+// top-left corner and, for the text kinds, the finished text.
+struct PlacedItem {
+    QString name;
+    ItemType type = ItemType::Text;
+    BandType band = BandType::Detail;
+    QRectF rect;
+    QString text;
+    FontSpec font;
+    Qt::Alignment align = Qt::AlignLeft | Qt::AlignVCenter;
+    bool wrap = false;
+    double padding = 0;
+    bool borderLeft = false, borderTop = false, borderRight = false, borderBottom = false;
+    double borderWidth = 0.2;
+    double lineWidth = 0.3;
+    QImage image;       // picture
+    bool keepAspect = true;
+};
+
+struct LaidPage {
+    QList<PlacedItem> items;
+
+    // Placed items of that name, in placing order.
+    QList<const PlacedItem*> itemsNamed(const QString& name) const;
+    const PlacedItem* item(const QString& name) const;
+    // Texts of the text kinds, in placing order.
+    QStringList texts() const;
+};
+
+struct LaidReport {
+    QString title;
+    QSizeF pageSize;    // mm
+    QList<LaidPage> pages;
+
+    int pageCount() const { return int(pages.size()); }
+};
+
+// What the layout needs besides the template: values set by the caller.
+struct LayoutData {
+    ReportTemplate tpl;                       // with parameter values and visibility applied
+    QHash<QString, QString> fieldFormats;     // column -> display format
+    QHash<QString, QImage> pictures;          // picture item name -> image
+    QList<QVariantMap> rows;                  // detail rows
+};
+
+// Lays the report out into pages. Bands are stacked from the top margin:
+// on the first page the title, then on every page the page header and, while
+// detail rows or group footers follow, the column header; detail rows follow
+// with a group footer after the last row of each group; the report footer
+// after all rows; the page footer sits at the bottom of every page.
+LaidReport layOut(const LayoutData& data);
+
+// Paints one laid page. dotsPerMm is the device's resolution.
+void paintPage(QPainter& painter, const LaidPage& page, double dotsPerMmX, double dotsPerMmY);
+
+// A value read as a number: numbers as they are, texts by their leading number
+// ("12.5kg" -> 12.5). ok is false for null, empty and non-numeric values.
+double toNumber(const QVariant& value, bool* ok = nullptr);
+
+} // namespace orl::report

@@ -1,0 +1,732 @@
+#include "TestEnv.h"
+
+#include "platform/report/Report.h"
+#include "platform/text/CapitalAmount.h"
+
+#include <QApplication>
+#include <QBuffer>
+#include <QPainter>
+#include <QDialog>
+#include <QDir>
+#include <QFile>
+#include <QPrinter>
+#include <QPrinterInfo>
+#include <QProcess>
+#include <QSignalSpy>
+#include <QStandardPaths>
+#include <QTimer>
+#include <QtTest>
+
+using namespace orl;
+using namespace orl::report;
+
+namespace {
+
+// Page 145 mm high, margins 10: header 10 + column header 5 + footer 10 leave
+// 100 mm, room for exactly 20 detail rows of 5 mm.
+const char* kPagedTemplate = R"({
+ "format": "orlesknote-report", "version": 1, "title": "分页测试",
+ "page": {"paper": "custom", "width": 100, "height": 145,
+          "margins": {"left": 10, "top": 10, "right": 10, "bottom": 10}},
+ "font": {"family": "WenQuanYi Micro Hei", "size": 9},
+ "parameters": [{"name": "公司名称", "value": "默认公司"}, {"name": "金额参数", "value": ""}],
+ "bands": [
+  {"type": "pageHeader", "height": 10, "items": [
+    {"type": "parameter", "name": "公司名称", "parameter": "公司名称", "x": 0, "y": 0, "w": 80, "h": 5},
+    {"type": "text", "name": "页眉", "x": 0, "y": 5, "w": 80, "h": 5, "text": "页眉"}]},
+  {"type": "columnHeader", "height": 5, "items": [
+    {"type": "text", "name": "列标题", "x": 0, "y": 0, "w": 40, "h": 5, "text": "名称", "border": "all"}]},
+  {"type": "detail", "height": 5, "items": [
+    {"type": "text", "name": "行号", "x": 0, "y": 0, "w": 10, "h": 5, "text": "[行号]"},
+    {"type": "field", "name": "名称", "field": "名称", "x": 10, "y": 0, "w": 30, "h": 5},
+    {"type": "field", "name": "金额", "field": "金额", "format": "#0.00", "x": 40, "y": 0, "w": 20, "h": 5},
+    {"type": "field", "name": "单价", "field": "单价", "x": 60, "y": 0, "w": 20, "h": 5}]},
+  {"type": "pageFooter", "height": 10, "items": [
+    {"type": "text", "name": "页码", "x": 0, "y": 0, "w": 40, "h": 5, "text": "第[页号]页/共[总页数]页"},
+    {"type": "summary", "name": "页小计", "field": "金额", "function": "sum", "scope": "page",
+     "format": "#0.00", "x": 40, "y": 0, "w": 20, "h": 5},
+    {"type": "capitals", "name": "页大写", "source": "页小计", "x": 0, "y": 5, "w": 80, "h": 5}]},
+  {"type": "reportFooter", "height": 5, "items": [
+    {"type": "summary", "name": "总计", "field": "金额", "function": "sum", "scope": "report",
+     "format": "#0.00", "x": 0, "y": 0, "w": 20, "h": 5},
+    {"type": "summary", "name": "行数", "field": "金额", "function": "count", "scope": "report",
+     "x": 20, "y": 0, "w": 10, "h": 5},
+    {"type": "capitals", "name": "总计大写", "source": "总计", "x": 30, "y": 0, "w": 50, "h": 5},
+    {"type": "capitals", "name": "参数大写", "source": "金额参数", "x": 0, "y": 0, "w": 1, "h": 1}]}
+ ]
+})";
+
+// Two group levels (区域 outside, 分组 inside) on A4.
+const char* kGroupTemplate = R"({
+ "format": "orlesknote-report", "version": 1, "title": "分组测试",
+ "page": {"paper": "A4", "orientation": "portrait",
+          "margins": {"left": 10, "top": 10, "right": 10, "bottom": 10}},
+ "bands": [
+  {"type": "title", "height": 8, "items": [
+    {"type": "text", "name": "标题项", "x": 0, "y": 0, "w": 100, "h": 8, "text": "报表标题"}]},
+  {"type": "detail", "height": 5, "items": [
+    {"type": "field", "name": "分组", "field": "分组", "x": 0, "y": 0, "w": 20, "h": 5},
+    {"type": "field", "name": "数量", "field": "数量", "x": 20, "y": 0, "w": 20, "h": 5}]},
+  {"type": "groupFooter", "groupBy": "区域", "height": 5, "items": [
+    {"type": "field", "name": "区域名", "field": "区域", "x": 0, "y": 0, "w": 20, "h": 5},
+    {"type": "summary", "name": "区数量", "field": "数量", "function": "sum", "scope": "group",
+     "format": "#0.00", "x": 20, "y": 0, "w": 20, "h": 5}]},
+  {"type": "groupFooter", "groupBy": "分组", "height": 5, "items": [
+    {"type": "summary", "name": "组数量", "field": "数量", "function": "sum", "format": "#0.00",
+     "x": 20, "y": 0, "w": 20, "h": 5},
+    {"type": "summary", "name": "组行数", "field": "数量", "function": "count", "x": 40, "y": 0, "w": 20, "h": 5},
+    {"type": "capitals", "name": "组大写", "source": "组数量", "x": 60, "y": 0, "w": 100, "h": 5}]},
+  {"type": "reportFooter", "height": 5, "items": [
+    {"type": "summary", "name": "总数量", "field": "数量", "function": "sum", "scope": "report",
+     "format": "#0.00", "x": 20, "y": 0, "w": 20, "h": 5}]}
+ ]
+})";
+
+QList<QVariantMap> amountRows(int n)
+{
+    QList<QVariantMap> rows;
+    for (int i = 1; i <= n; ++i)
+        rows << QVariantMap{{QStringLiteral("名称"), QStringLiteral("产品%1").arg(i)},
+                            {QStringLiteral("金额"), double(i)}};
+    return rows;
+}
+
+QVariantMap groupRow(const QString& area, const QString& group, double qty)
+{
+    return {{QStringLiteral("区域"), area}, {QStringLiteral("分组"), group}, {QStringLiteral("数量"), qty}};
+}
+
+// (name, text) of every placed item with one of the names, in placing order.
+QList<QPair<QString, QString>> sequence(const LaidReport& laid, const QStringList& names)
+{
+    QList<QPair<QString, QString>> out;
+    for (const LaidPage& p : laid.pages)
+        for (const PlacedItem& it : p.items)
+            if (names.contains(it.name))
+                out << qMakePair(it.name, it.text);
+    return out;
+}
+
+// One line of a delivery note as the print query delivers it (amounts
+// stored as text, as the note lines keep them).
+QVariantMap noteLine(int no, const QString& code, const QString& name, double qty, const QString& price,
+                     const QString& amount)
+{
+    QVariantMap m{
+        {QStringLiteral("制单人"), QStringLiteral("张三")},
+        {QStringLiteral("送货日期"), QStringLiteral("2024-03-15")},
+        {QStringLiteral("送货车号"), QStringLiteral("粤B12345")},
+        {QStringLiteral("联系人"), QStringLiteral("李四")},
+        {QStringLiteral("联系电话"), QStringLiteral("13800138000")},
+        {QStringLiteral("客户名称"), QStringLiteral("深圳市宏达电子有限公司")},
+        {QStringLiteral("客户地址"), QStringLiteral("深圳市南山区科技园北区")},
+        {QStringLiteral("业务员"), QStringLiteral("王五")},
+        {QStringLiteral("付款方式"), QStringLiteral("月结")},
+        {QStringLiteral("合同号码"), QStringLiteral("HT-2024-001")},
+        {QStringLiteral("单据备注"), QStringLiteral("请当面点清数量")},
+        {QStringLiteral("送货方式"), QStringLiteral("送货上门")},
+        {QStringLiteral("序号"), 100 + no},
+        {QStringLiteral("送货单号"), QStringLiteral("SH20240315001")},
+        {QStringLiteral("产品编号"), code},
+        {QStringLiteral("产品名称"), name},
+        {QStringLiteral("规格"), QStringLiteral("标准")},
+        {QStringLiteral("单位"), QStringLiteral("个")},
+        {QStringLiteral("数量"), qty},
+        {QStringLiteral("单价"), price},
+        {QStringLiteral("金额"), amount},
+        {QStringLiteral("备注"), QString()},
+    };
+    for (int i = 1; i <= 7; ++i) {
+        m.insert(QStringLiteral("单据预备%1").arg(i), QString());
+        m.insert(QStringLiteral("备用字段%1").arg(i), QString());
+    }
+    return m;
+}
+
+QList<QVariantMap> noteLines(int n)
+{
+    static const QStringList names = {QStringLiteral("电阻器"), QStringLiteral("电容器"), QStringLiteral("二极管"),
+                                      QStringLiteral("三极管"), QStringLiteral("集成电路"), QStringLiteral("连接器"),
+                                      QStringLiteral("继电器"), QStringLiteral("保险丝")};
+    QList<QVariantMap> rows;
+    for (int i = 0; i < n; ++i) {
+        const double qty = i + 1;
+        const double price = 1.5 * (i + 1);
+        rows << noteLine(i + 1, QStringLiteral("P%1").arg(i + 1, 3, 10, QLatin1Char('0')),
+                         names.at(i % names.size()) + (i >= names.size() ? QString::number(i) : QString()), qty,
+                         QString::number(price, 'f', 2), QString::number(qty * price, 'f', 2));
+    }
+    return rows;
+}
+
+void fillCompany(Report& r)
+{
+    r.setTitle(QStringLiteral("送货单"));
+    r.setParameter(QStringLiteral("公司名称"), QStringLiteral("奥乐斯克贸易有限公司"));
+    r.setParameter(QStringLiteral("公司地址"), QStringLiteral("地址：广州市天河区体育西路100号"));
+    r.setParameter(QStringLiteral("公司联系方式"), QStringLiteral("电话：020-88886666 传真：020-88886667"));
+    r.setParameter(QStringLiteral("公司英文名"), QStringLiteral("Orlesk Trading Co., Ltd."));
+    r.setParameter(QStringLiteral("公司邮箱"), QStringLiteral("sales@orlesk.example"));
+    r.setParameter(QStringLiteral("公司主页"), QStringLiteral("www.orlesk.example"));
+}
+
+QImage logoImage()
+{
+    QImage img(200, 140, QImage::Format_RGB32);
+    img.fill(Qt::white);
+    QPainter p(&img);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setBrush(QColor(0, 90, 170));
+    p.setPen(Qt::NoPen);
+    p.drawEllipse(QRectF(30, 10, 140, 120));
+    p.setPen(Qt::white);
+    QFont f(QStringLiteral("WenQuanYi Micro Hei"));
+    f.setPixelSize(64);
+    f.setBold(true);
+    p.setFont(f);
+    p.drawText(QRectF(30, 10, 140, 120), Qt::AlignCenter, QStringLiteral("奥"));
+    return img;
+}
+
+QString pdfText(const QString& pdf)
+{
+    QProcess proc;
+    proc.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), pdf, QStringLiteral("-")});
+    if (!proc.waitForFinished(30000))
+        return {};
+    return QString::fromUtf8(proc.readAllStandardOutput());
+}
+
+int pdfPages(const QString& pdf)
+{
+    QProcess proc;
+    proc.start(QStringLiteral("pdfinfo"), {pdf});
+    proc.waitForFinished(30000);
+    const QString out = QString::fromUtf8(proc.readAllStandardOutput());
+    const QRegularExpressionMatch m = QRegularExpression(QStringLiteral("Pages:\\s+(\\d+)")).match(out);
+    return m.hasMatch() ? m.captured(1).toInt() : -1;
+}
+
+// Closes the next modal dialog (printer dialog, preview) by rejecting it.
+void rejectNextModal()
+{
+    auto* timer = new QTimer;
+    timer->setInterval(20);
+    QObject::connect(timer, &QTimer::timeout, timer, [timer] {
+        if (auto* d = qobject_cast<QDialog*>(QApplication::activeModalWidget())) {
+            timer->stop();
+            timer->deleteLater();
+            d->reject();
+        }
+    });
+    timer->start();
+}
+
+} // namespace
+
+class TstReport : public QObject {
+    Q_OBJECT
+private slots:
+    void pagination_data()
+    {
+        QTest::addColumn<int>("rows");
+        QTest::addColumn<QList<int>>("rowsPerPage");
+        QTest::newRow("no rows") << 0 << QList<int>{0};
+        QTest::newRow("one row") << 1 << QList<int>{1};
+        QTest::newRow("19 rows and the footer fit") << 19 << QList<int>{19};
+        // The 20 rows fill page 1; the report footer goes to a page of its own.
+        QTest::newRow("20 rows") << 20 << QList<int>{20, 0};
+        QTest::newRow("21 rows") << 21 << QList<int>{20, 1};
+        QTest::newRow("45 rows") << 45 << QList<int>{20, 20, 5};
+    }
+
+    void pagination()
+    {
+        QFETCH(int, rows);
+        QFETCH(QList<int>, rowsPerPage);
+        Report r;
+        QVERIFY2(r.loadFromBytes(kPagedTemplate), qPrintable(r.errorString()));
+        r.setDetailRows(amountRows(rows));
+        const LaidReport laid = r.layout();
+        QCOMPARE(laid.pageCount(), rowsPerPage.size());
+        QCOMPARE(laid.pageSize, QSizeF(100, 145));
+        int row = 0;
+        for (int p = 0; p < laid.pageCount(); ++p) {
+            const LaidPage& page = laid.pages[p];
+            QCOMPARE(page.itemsNamed(QStringLiteral("名称")).size(), rowsPerPage[p]);
+            QCOMPARE(page.itemsNamed(QStringLiteral("页眉")).size(), 1);
+            QCOMPARE(page.item(QStringLiteral("公司名称"))->text, QStringLiteral("默认公司"));
+            // The column header heads every page that carries detail rows.
+            QCOMPARE(page.itemsNamed(QStringLiteral("列标题")).size(), rowsPerPage[p] > 0 || rows == 0 ? 1 : 0);
+            QCOMPARE(page.item(QStringLiteral("页码"))->text,
+                     QStringLiteral("第%1页/共%2页").arg(p + 1).arg(laid.pageCount()));
+            // Page footer at the bottom, rows stacked below the headers.
+            QCOMPARE(page.item(QStringLiteral("页码"))->rect.top(), 145.0 - 10 - 10);
+            double pageSum = 0;
+            const auto names = page.itemsNamed(QStringLiteral("名称"));
+            for (int i = 0; i < names.size(); ++i) {
+                ++row;
+                pageSum += row;
+                QCOMPARE(names[i]->text, QStringLiteral("产品%1").arg(row));
+                QCOMPARE(names[i]->rect.top(), 10.0 + 10 + 5 + 5 * i);
+                QCOMPARE(page.itemsNamed(QStringLiteral("行号"))[i]->text, QString::number(row));
+            }
+            QCOMPARE(page.item(QStringLiteral("页小计"))->text, QString::number(pageSum, 'f', 2));
+            QCOMPARE(page.item(QStringLiteral("页大写"))->text, orl::capitalAmount(pageSum));
+        }
+        QCOMPARE(row, rows);
+        const LaidPage& last = laid.pages.last();
+        const double total = rows * (rows + 1) / 2.0;
+        QCOMPARE(last.item(QStringLiteral("总计"))->text, QString::number(total, 'f', 2));
+        QCOMPARE(last.item(QStringLiteral("行数"))->text, QString::number(rows));
+        QCOMPARE(last.item(QStringLiteral("总计大写"))->text, orl::capitalAmount(total));
+        for (int p = 0; p + 1 < laid.pageCount(); ++p)
+            QVERIFY(!laid.pages[p].item(QStringLiteral("总计")));
+    }
+
+    void groupFootersAndSums()
+    {
+        Report r;
+        QVERIFY2(r.loadFromBytes(kGroupTemplate), qPrintable(r.errorString()));
+        // 东/B and 西/B are different groups: the outer break closes the inner one.
+        r.setDetailRows({groupRow(QStringLiteral("东"), QStringLiteral("A"), 1.5),
+                         groupRow(QStringLiteral("东"), QStringLiteral("A"), 2.5),
+                         groupRow(QStringLiteral("东"), QStringLiteral("B"), 10),
+                         groupRow(QStringLiteral("西"), QStringLiteral("B"), 0.25),
+                         groupRow(QStringLiteral("西"), QStringLiteral("C"), 0.25),
+                         groupRow(QStringLiteral("西"), QStringLiteral("C"), 0.5)});
+        const LaidReport laid = r.layout();
+        QCOMPARE(laid.pageCount(), 1);
+        using P = QPair<QString, QString>;
+        const QList<P> expected = {
+            P("分组", "A"),    P("分组", "A"),       P("组数量", "4.00"), P("组行数", "2"),
+            P("分组", "B"),    P("组数量", "10.00"), P("组行数", "1"),    P("区域名", "东"),
+            P("区数量", "14.00"), P("分组", "B"),    P("组数量", "0.25"), P("组行数", "1"),
+            P("分组", "C"),    P("分组", "C"),       P("组数量", "0.75"), P("组行数", "2"),
+            P("区域名", "西"), P("区数量", "1.00"),  P("总数量", "15.00"),
+        };
+        QCOMPARE(sequence(laid, {"分组", "组数量", "组行数", "区域名", "区数量", "总数量"}), expected);
+        const auto caps = laid.pages[0].itemsNamed(QStringLiteral("组大写"));
+        QCOMPARE(caps.size(), 4);
+        QCOMPARE(caps[0]->text, orl::capitalAmount(4));
+        QCOMPARE(caps[1]->text, orl::capitalAmount(10));
+        QCOMPARE(caps[3]->text, orl::capitalAmount(0.75));
+        QVERIFY(!caps[1]->text.isEmpty());
+    }
+
+    void titleOnFirstPageOnly()
+    {
+        Report r;
+        QVERIFY(r.loadFromBytes(kGroupTemplate));
+        QList<QVariantMap> rows;
+        for (int i = 0; i < 120; ++i)
+            rows << groupRow(QStringLiteral("东"), QStringLiteral("A"), 1);
+        r.setDetailRows(rows);
+        const LaidReport laid = r.layout();
+        QVERIFY(laid.pageCount() >= 3);
+        QCOMPARE(laid.pages[0].itemsNamed(QStringLiteral("标题项")).size(), 1);
+        for (int p = 1; p < laid.pageCount(); ++p)
+            QVERIFY(!laid.pages[p].item(QStringLiteral("标题项")));
+        // A group spread over pages sums all its rows.
+        QCOMPARE(laid.pages.last().item(QStringLiteral("组数量"))->text, QStringLiteral("120.00"));
+        QCOMPARE(laid.pages.last().item(QStringLiteral("组行数"))->text, QStringLiteral("120"));
+    }
+
+    void formats_data()
+    {
+        QTest::addColumn<QVariant>("value");
+        QTest::addColumn<QString>("fieldFormat"); // set by the caller; empty = template's "#0.00"
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("template format") << QVariant(12.5) << QString() << QStringLiteral("12.50");
+        QTest::newRow("three decimals") << QVariant(12.5) << QStringLiteral("#0.000") << QStringLiteral("12.500");
+        QTest::newRow("whole") << QVariant(2.5) << QStringLiteral("#0") << QStringLiteral("3");
+        QTest::newRow("text amount") << QVariant(QStringLiteral("7.125")) << QStringLiteral("#0.00")
+                                     << QStringLiteral("7.13");
+        QTest::newRow("rounding on decimal value") << QVariant(1.005) << QString() << QStringLiteral("1.01");
+        QTest::newRow("no negative zero") << QVariant(-0.001) << QString() << QStringLiteral("0.00");
+        QTest::newRow("null stays empty") << QVariant() << QString() << QString();
+        QTest::newRow("empty text stays empty") << QVariant(QString()) << QString() << QString();
+        QTest::newRow("non-number shown as it is") << QVariant(QStringLiteral("面议")) << QString()
+                                                   << QStringLiteral("面议");
+    }
+
+    void formats()
+    {
+        QFETCH(QVariant, value);
+        QFETCH(QString, fieldFormat);
+        QFETCH(QString, expected);
+        Report r;
+        QVERIFY(r.loadFromBytes(kPagedTemplate));
+        if (!fieldFormat.isEmpty())
+            QVERIFY(r.setFieldFormat(QStringLiteral("金额"), fieldFormat));
+        r.setDetailRows({{{QStringLiteral("名称"), QStringLiteral("x")}, {QStringLiteral("金额"), value}}});
+        const LaidReport laid = r.layout();
+        QCOMPARE(laid.pages[0].item(QStringLiteral("金额"))->text, expected);
+    }
+
+    void itemFormatsAndUnformattedFields()
+    {
+        Report r;
+        QVERIFY(r.loadFromBytes(kPagedTemplate));
+        QVERIFY(r.setItemFormat(QStringLiteral("总计"), QStringLiteral("#0.000")));
+        r.setDetailRows({{{QStringLiteral("金额"), 1.25}, {QStringLiteral("单价"), 3.5}},
+                         {{QStringLiteral("金额"), QStringLiteral("2")}, {QStringLiteral("单价"), QStringLiteral("abc")}}});
+        const LaidReport laid = r.layout();
+        QCOMPARE(laid.pages[0].item(QStringLiteral("总计"))->text, QStringLiteral("3.250"));
+        // A field without a format shows the value as it is.
+        const auto prices = laid.pages[0].itemsNamed(QStringLiteral("单价"));
+        QCOMPARE(prices[0]->text, QStringLiteral("3.5"));
+        QCOMPARE(prices[1]->text, QStringLiteral("abc"));
+        // Field names are matched without regard to case, as column names are.
+        Report r2;
+        QVERIFY(r2.loadFromBytes(kPagedTemplate));
+        r2.setDetailRows({{{QStringLiteral("名称"), QStringLiteral("x")}, {QStringLiteral("金额"), 4}}});
+        QVERIFY(r2.setFieldFormat(QStringLiteral("金额"), QStringLiteral("#0")));
+        QCOMPARE(r2.layout().pages[0].item(QStringLiteral("金额"))->text, QStringLiteral("4"));
+    }
+
+    void hiddenItemsAndMissingNames()
+    {
+        test::TestEnv env(false);
+        Report r;
+        QVERIFY(r.loadFromBytes(kPagedTemplate));
+        QVERIFY(r.setItemVisible(QStringLiteral("页眉"), false));
+        QVERIFY(r.setItemVisible(QStringLiteral("总计大写"), false));
+        QVERIFY(!r.isItemVisible(QStringLiteral("页眉")));
+        // Names the template does not have are ignored.
+        QVERIFY(!r.setItemVisible(QStringLiteral("不存在"), false));
+        QVERIFY(!r.setParameter(QStringLiteral("公司传真"), QStringLiteral("x")));
+        QVERIFY(!r.setPicture(QStringLiteral("LOGOIMAGE"), logoImage()));
+        QVERIFY(!r.setPicture(QStringLiteral("页眉"), logoImage())); // not a picture box
+        QVERIFY(!r.setFieldFormat(QStringLiteral("数量"), QStringLiteral("#0.000")));
+        QVERIFY(!r.setItemFormat(QStringLiteral("不存在"), QStringLiteral("#0")));
+        QVERIFY(r.parameter(QStringLiteral("公司传真")).isEmpty());
+        QVERIFY(r.setParameter(QStringLiteral("公司名称"), QStringLiteral("新公司")));
+        r.setDetailRows(amountRows(30));
+        const LaidReport laid = r.layout();
+        QCOMPARE(laid.pageCount(), 2);
+        for (const LaidPage& p : laid.pages) {
+            QVERIFY(!p.item(QStringLiteral("页眉")));
+            QVERIFY(!p.item(QStringLiteral("总计大写")));
+            QVERIFY(!p.texts().contains(QStringLiteral("页眉")));
+            QCOMPARE(p.item(QStringLiteral("公司名称"))->text, QStringLiteral("新公司"));
+        }
+        QVERIFY(laid.pages.last().item(QStringLiteral("总计")));
+        QVERIFY(env.prompt.shown.isEmpty());
+    }
+
+    void namesOffered()
+    {
+        Report r;
+        QVERIFY(r.loadFromBytes(kPagedTemplate));
+        QCOMPARE(r.parameterNames(), (QStringList{"公司名称", "金额参数"}));
+        QVERIFY(r.hasParameter(QStringLiteral("公司名称")));
+        QVERIFY(!r.hasParameter(QStringLiteral("公司地址")));
+        QVERIFY(r.hasItem(QStringLiteral("页小计")));
+        QVERIFY(r.itemNames().contains(QStringLiteral("总计大写")));
+        QCOMPARE(r.fieldNames(), (QStringList{"名称", "金额", "单价"}));
+    }
+
+    void capitalsOfParameter_data()
+    {
+        QTest::addColumn<QString>("value");
+        QTest::addColumn<bool>("filled");
+        QTest::newRow("number") << QStringLiteral("1234.56") << true;
+        QTest::newRow("not a number") << QStringLiteral("无") << false;
+        QTest::newRow("over the 12-digit limit") << QStringLiteral("1000000000000") << false;
+    }
+
+    void capitalsOfParameter()
+    {
+        QFETCH(QString, value);
+        QFETCH(bool, filled);
+        Report r;
+        QVERIFY(r.loadFromBytes(kPagedTemplate));
+        QVERIFY(r.setParameter(QStringLiteral("金额参数"), value));
+        const QString text = r.layout().pages.last().item(QStringLiteral("参数大写"))->text;
+        if (filled)
+            QCOMPARE(text, orl::capitalAmount(value.toDouble()));
+        else
+            QVERIFY(text.isEmpty());
+    }
+
+    void initializeRunsBeforeLayout()
+    {
+        Report r;
+        QVERIFY(r.loadFromBytes(kPagedTemplate));
+        int calls = 0;
+        connect(&r, &Report::initialize, &r, [&] {
+            ++calls;
+            r.setParameter(QStringLiteral("公司名称"), QStringLiteral("第%1次").arg(calls));
+            r.setDetailRows(amountRows(3));
+        });
+        QCOMPARE(r.layout().pages[0].item(QStringLiteral("公司名称"))->text, QStringLiteral("第1次"));
+        const LaidReport second = r.layout();
+        QCOMPARE(second.pages[0].item(QStringLiteral("公司名称"))->text, QStringLiteral("第2次"));
+        QCOMPARE(second.pages[0].itemsNamed(QStringLiteral("名称")).size(), 3);
+    }
+
+    void loadFailures_data()
+    {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::newRow("empty") << QByteArray();
+        QTest::newRow("not json") << QByteArray("\x89PNG binary");
+        QTest::newRow("other json") << QByteArray(R"({"a": 1})");
+        QTest::newRow("newer version") << QByteArray(R"({"format": "orlesknote-report", "version": 2})");
+        QTest::newRow("unknown band")
+            << QByteArray(R"({"format": "orlesknote-report", "version": 1, "bands": [{"type": "side"}]})");
+        QTest::newRow("unknown item")
+            << QByteArray(R"({"format": "orlesknote-report", "version": 1,
+                 "bands": [{"type": "detail", "items": [{"type": "chart"}]}]})");
+        QTest::newRow("margins wider than paper")
+            << QByteArray(R"({"format": "orlesknote-report", "version": 1,
+                 "page": {"width": 50, "height": 50, "margins": {"left": 30, "right": 30}}})");
+    }
+
+    void loadFailures()
+    {
+        QFETCH(QByteArray, bytes);
+        test::TestEnv env(false);
+        Report r;
+        QVERIFY(r.loadFromBytes(kPagedTemplate));
+        QVERIFY(!r.loadFromBytes(bytes));
+        QVERIFY(!r.isLoaded());
+        QVERIFY(!r.errorString().isEmpty());
+        QVERIFY(r.parameterNames().isEmpty()); // nothing left of the earlier template
+        QSignalSpy init(&r, &Report::initialize);
+        QVERIFY(r.layout().pages.isEmpty());
+        // Output is refused and the user is told; nothing blank is written.
+        const QString pdf = env.path(QStringLiteral("x.pdf"));
+        QVERIFY(!r.exportPdf(pdf));
+        QVERIFY(!QFile::exists(pdf));
+        QCOMPARE(init.count(), 0);
+        QCOMPARE(env.prompt.shown.size(), 1);
+        QVERIFY(env.prompt.shown[0].text.startsWith(QStringLiteral("报表格式无法载入")));
+        QVERIFY(env.prompt.shown[0].text.contains(r.errorString()));
+    }
+
+    void missingTemplateFile()
+    {
+        test::TestEnv env(false);
+        Report r;
+        const QString file = env.path(QStringLiteral("template888/没有的格式"));
+        QVERIFY(!r.loadFromFile(file));
+        QSignalSpy end(&r, &Report::printEnd);
+        Report::setPrintRedirect(env.path(QStringLiteral("out.pdf")));
+        QVERIFY(!r.print(false));
+        Report::setPrintRedirect(QString());
+        QCOMPARE(end.count(), 0);
+        QVERIFY(!QFile::exists(env.path(QStringLiteral("out.pdf"))));
+        QCOMPARE(env.prompt.shown.size(), 1);
+        QVERIFY(env.prompt.shown[0].text.contains(file));
+    }
+
+    void saveAndReload()
+    {
+        QTemporaryDir dir;
+        Report a;
+        QVERIFY(a.loadFromBytes(defaultDeliveryNoteTemplate()));
+        const QString file = dir.filePath(QStringLiteral("送货单"));
+        QVERIFY(a.saveToFile(file));
+        Report b;
+        QVERIFY2(b.loadFromFile(file), qPrintable(b.errorString()));
+        QCOMPARE(b.reportTemplate().toJson(), a.reportTemplate().toJson());
+        a.setDetailRows(noteLines(10));
+        b.setDetailRows(noteLines(10));
+        const LaidReport la = a.layout(), lb = b.layout();
+        QCOMPARE(lb.pageCount(), la.pageCount());
+        for (int p = 0; p < la.pageCount(); ++p) {
+            QCOMPARE(lb.pages[p].texts(), la.pages[p].texts());
+            QCOMPARE(lb.pages[p].items.size(), la.pages[p].items.size());
+            for (int i = 0; i < la.pages[p].items.size(); ++i)
+                QCOMPARE(lb.pages[p].items[i].rect, la.pages[p].items[i].rect);
+        }
+    }
+
+    void detailFromQuery()
+    {
+        test::TestEnv env;
+        env.db().run(QStringLiteral("CREATE TABLE 测试明细 (序号 INTEGER PRIMARY KEY, 单号 TEXT, 名称 TEXT, 金额 TEXT)"));
+        for (int i = 1; i <= 25; ++i)
+            env.db().exec(QStringLiteral("INSERT INTO 测试明细 (单号, 名称, 金额) VALUES (?, ?, ?)"),
+                          {i % 2 ? QStringLiteral("D1") : QStringLiteral("D'2"), QStringLiteral("产品%1").arg(i),
+                           QString::number(i)});
+        Report r;
+        QVERIFY(r.loadFromBytes(kPagedTemplate));
+        r.setDetailQuery(QStringLiteral("SELECT 名称, 金额 FROM 测试明细 WHERE 单号 = ? ORDER BY 序号"),
+                         {QStringLiteral("D'2")});
+        const LaidReport laid = r.layout();
+        QCOMPARE(laid.pageCount(), 1);
+        const auto names = laid.pages[0].itemsNamed(QStringLiteral("名称"));
+        QCOMPARE(names.size(), 12);
+        QCOMPARE(names[0]->text, QStringLiteral("产品2"));
+        QCOMPARE(laid.pages[0].item(QStringLiteral("总计"))->text, QStringLiteral("156.00"));
+
+        // A failing query is reported and nothing is printed.
+        r.setDetailQuery(QStringLiteral("SELECT 名称 FROM 没有的表"));
+        QVERIFY(r.layout().pages.isEmpty());
+        QVERIFY(r.errorString().contains(QStringLiteral("报表数据读取失败")));
+        QSignalSpy end(&r, &Report::printEnd);
+        Report::setPrintRedirect(env.path(QStringLiteral("out.pdf")));
+        QVERIFY(!r.print(false));
+        Report::setPrintRedirect(QString());
+        QCOMPARE(end.count(), 0);
+        QVERIFY(env.prompt.last() && env.prompt.last()->text.contains(QStringLiteral("报表数据读取失败")));
+    }
+
+    void defaultTemplateOffersTheNoteNames()
+    {
+        Report r;
+        QVERIFY2(r.loadFromBytes(defaultDeliveryNoteTemplate()), qPrintable(r.errorString()));
+        QCOMPARE(r.title(), QStringLiteral("送货单"));
+        for (const char* p : {"公司名称", "公司地址", "公司联系方式", "公司简称", "公司英文名", "公司电话", "公司传真",
+                              "公司邮箱", "公司主页"})
+            QVERIFY2(r.hasParameter(QString::fromUtf8(p)), p);
+        for (const char* i : {"LOGOIMAGE", "小写金额值", "大写金额值"})
+            QVERIFY2(r.hasItem(QString::fromUtf8(i)), i);
+        for (const char* f : {"数量", "单价", "金额"})
+            QVERIFY2(r.setFieldFormat(QString::fromUtf8(f), QStringLiteral("#0.00")), f);
+        const QStringList fields = r.fieldNames();
+        for (const char* f : {"数量", "单价", "金额", "产品编号", "产品名称", "规格", "单位", "备注", "送货单号",
+                              "客户名称", "客户地址", "联系人", "联系电话", "送货日期", "送货车号", "业务员",
+                              "付款方式", "合同号码", "单据备注", "制单人", "送货方式"})
+            QVERIFY2(fields.contains(QString::fromUtf8(f)), f);
+        QVERIFY(r.setPicture(QStringLiteral("LOGOIMAGE"), logoImage()));
+        QVERIFY(r.setItemFormat(QStringLiteral("小写金额值"), QStringLiteral("#0.00")));
+    }
+
+    void deliveryNoteLayout()
+    {
+        Report r;
+        QVERIFY(r.loadFromBytes(defaultDeliveryNoteTemplate()));
+        fillCompany(r);
+        r.setDetailRows(noteLines(12));
+        QVERIFY(r.setFieldFormat(QStringLiteral("数量"), QStringLiteral("#0.000")));
+        const LaidReport laid = r.layout();
+        QCOMPARE(laid.pageCount(), 2);
+        for (int p = 0; p < 2; ++p) {
+            const LaidPage& page = laid.pages[p];
+            // Header, customer block and column header on every page.
+            QCOMPARE(page.item(QStringLiteral("公司名称"))->text, QStringLiteral("奥乐斯克贸易有限公司"));
+            QCOMPARE(page.item(QStringLiteral("送货单号"))->text, QStringLiteral("SH20240315001"));
+            QCOMPARE(page.item(QStringLiteral("客户名称"))->text, QStringLiteral("深圳市宏达电子有限公司"));
+            QVERIFY(page.item(QStringLiteral("产品名称标题")));
+            QCOMPARE(page.item(QStringLiteral("页码"))->text, QStringLiteral("第%1页/共2页").arg(p + 1));
+            QCOMPARE(page.item(QStringLiteral("制单人"))->text, QStringLiteral("张三"));
+            for (const PlacedItem& it : page.items) {
+                QVERIFY2(it.rect.bottom() <= 140 - 6 + 1e-6, qPrintable(it.name));
+                QVERIFY2(it.rect.right() <= 241 - 8 + 1e-6, qPrintable(it.name));
+            }
+        }
+        QVERIFY(!laid.pages[0].item(QStringLiteral("小写金额值")));
+        const LaidPage& last = laid.pages[1];
+        double total = 0;
+        for (const QVariantMap& row : noteLines(12))
+            total += row.value(QStringLiteral("金额")).toString().toDouble();
+        QCOMPARE(last.item(QStringLiteral("小写金额值"))->text, QString::number(total, 'f', 2));
+        QCOMPARE(last.item(QStringLiteral("大写金额值"))->text, orl::capitalAmount(total));
+        QCOMPARE(last.item(QStringLiteral("数量合计"))->text, QStringLiteral("78.00"));
+        QCOMPARE(laid.pages[0].itemsNamed(QStringLiteral("数量"))[0]->text, QStringLiteral("1.000"));
+        QCOMPARE(laid.pages[0].itemsNamed(QStringLiteral("单价"))[1]->text, QStringLiteral("3.00"));
+        QCOMPARE(laid.pages[0].itemsNamed(QStringLiteral("行号"))[0]->text, QStringLiteral("1"));
+    }
+
+    void deliveryNotePdf()
+    {
+        if (QStandardPaths::findExecutable(QStringLiteral("pdftotext")).isEmpty())
+            QSKIP("pdftotext is not installed");
+        test::TestEnv env(false);
+        Report r;
+        QVERIFY(r.loadFromBytes(defaultDeliveryNoteTemplate()));
+        connect(&r, &Report::initialize, &r, [&] {
+            fillCompany(r);
+            const QString logo = env.path(QStringLiteral("pictemp"));
+            QFile f(logo);
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            QBuffer buf;
+            buf.open(QIODevice::WriteOnly);
+            logoImage().save(&buf, "PNG");
+            f.write(buf.data());
+            f.close();
+            QVERIFY(r.setPicture(QStringLiteral("LOGOIMAGE"), logo)); // no extension: read by content
+        });
+        const QList<QVariantMap> lines = noteLines(5);
+        r.setDetailRows(lines);
+        QSignalSpy end(&r, &Report::printEnd);
+        QString pdf = env.path(QStringLiteral("送货单.pdf"));
+        QVERIFY(r.exportPdf(pdf));
+        QCOMPARE(end.count(), 0); // an export is not a print job
+        const QString keep = qEnvironmentVariable("ORL_REPORT_KEEP_PDF");
+        if (!keep.isEmpty()) {
+            QFile::remove(keep);
+            QFile::copy(pdf, keep);
+        }
+        QCOMPARE(pdfPages(pdf), 1);
+        const QString text = pdfText(pdf);
+        double total = 0;
+        for (const QVariantMap& row : lines)
+            total += row.value(QStringLiteral("金额")).toString().toDouble();
+        for (const QString& s :
+             {QStringLiteral("奥乐斯克贸易有限公司"), QStringLiteral("SH20240315001"), QStringLiteral("深圳市宏达电子有限公司"),
+              QStringLiteral("电阻器"), QStringLiteral("电容器"), QStringLiteral("二极管"), QStringLiteral("三极管"),
+              QStringLiteral("集成电路"), QStringLiteral("地址：广州市天河区体育西路100号"), QStringLiteral("第1页/共1页"),
+              orl::capitalAmount(total), QString::number(total, 'f', 2)})
+            QVERIFY2(text.contains(s), qPrintable(s + QStringLiteral(" missing in:\n") + text));
+        QVERIFY(!env.prompt.last());
+    }
+
+    void printEndAfterPdfPrintOnly()
+    {
+        test::TestEnv env(false);
+        Report r;
+        QVERIFY(r.loadFromBytes(defaultDeliveryNoteTemplate()));
+        r.setDetailRows(noteLines(3));
+        QSignalSpy end(&r, &Report::printEnd);
+        QSignalSpy init(&r, &Report::initialize);
+
+        QPrinter printer(QPrinter::HighResolution);
+        printer.setOutputFormat(QPrinter::PdfFormat);
+        printer.setOutputFileName(env.path(QStringLiteral("printed.pdf")));
+        QVERIFY(r.printTo(printer));
+        QCOMPARE(end.count(), 1);
+        QCOMPARE(init.count(), 1);
+        QVERIFY(pdfText(env.path(QStringLiteral("printed.pdf"))).contains(QStringLiteral("电阻器")));
+
+        // Headless printing through the redirect behaves like a printer job.
+        Report::setPrintRedirect(env.path(QStringLiteral("redirect.pdf")));
+        QVERIFY(r.print(false));
+        QVERIFY(r.print(true));
+        Report::setPrintRedirect(QString());
+        QCOMPARE(end.count(), 3);
+        QVERIFY(QFileInfo(env.path(QStringLiteral("redirect.pdf"))).size() > 0);
+
+        // Preview alone is not printing.
+        rejectNextModal();
+        QVERIFY(r.preview());
+        QCOMPARE(end.count(), 3);
+
+        // A cancelled printer dialog prints nothing.
+        rejectNextModal();
+        QVERIFY(!r.print(true));
+        QCOMPARE(end.count(), 3);
+        QVERIFY(env.prompt.shown.isEmpty());
+    }
+
+    void noPrinterInstalled()
+    {
+        if (!QPrinterInfo::availablePrinterNames().isEmpty())
+            QSKIP("a printer is installed here");
+        test::TestEnv env(false);
+        Report r;
+        QVERIFY(r.loadFromBytes(defaultDeliveryNoteTemplate()));
+        QSignalSpy end(&r, &Report::printEnd);
+        QVERIFY(!r.print(false));
+        QCOMPARE(end.count(), 0);
+        QCOMPARE(env.prompt.shown.size(), 1);
+        QCOMPARE(env.prompt.shown[0].text, QStringLiteral("没有安装打印机，无法打印。请先在系统中添加打印机后再打印。"));
+        QCOMPARE(env.prompt.shown[0].icon, Prompt::Exclamation);
+    }
+};
+
+QTEST_MAIN(TstReport)
+#include "tst_report.moc"
