@@ -1,0 +1,68 @@
+#pragma once
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+namespace orl {
+class Database;
+
+namespace schema {
+
+// The schema version this program builds and migrates to: "2.4".
+QString currentVersion();
+
+// Compares two version texts component by component as numbers:
+// negative when a is older than b, 0 when equal, positive when newer.
+// "2.10" is newer than "2.2"; a missing component counts as 0 ("2.4" equals
+// "2.4.0"); the empty text (no version) is older than any other version.
+// Components that are not numbers compare as texts after the numbers.
+int compareVersions(const QString& a, const QString& b);
+
+// True for the empty text and for dot-separated non-negative numbers.
+bool isVersionText(const QString& version);
+
+// The recorded schema version: BanBenHao of the first row of 版本号 (a Null
+// value reads as ""), or fallback when the table has no row (the updater
+// passes the database version of update.ini). Throws DbError, e.g. when the
+// table is missing.
+QString readVersion(Database& db, const QString& fallback = QString());
+
+// Sets every row of 版本号 to version, inserting the row when there is none.
+void writeVersion(Database& db, const QString& version);
+
+// The migration steps. Each runs its statements and its version update in
+// one transaction: true when committed, false when rolled back (the reason
+// goes to *error; nothing of the step stays).
+bool update_db_20(Database& db, QString* error = nullptr);
+bool update_db_22(Database& db, QString* error = nullptr);
+bool update_db_23(Database& db, QString* error = nullptr);
+bool update_db_24(Database& db, QString* error = nullptr);
+
+struct MigrationStep {
+    QString version;
+    bool (*run)(Database& db, QString* error);
+};
+// The steps in the order they apply: 2.0, 2.2, 2.3, 2.4.
+const QList<MigrationStep>& migrationSteps();
+
+struct UpdateResult {
+    bool ok = false;
+    QString versionBefore;   // as read before the first step
+    QString versionAfter;    // as recorded when the migration ended
+    QStringList stepsRun;    // versions of the steps that committed
+    QString failedStep;      // version of the step that failed, if any
+    QString error;           // why it failed
+};
+
+// Brings the database to the current version: reads the recorded version,
+// runs every later step in order and stops at the first step that fails
+// (the version then stays at the last committed step). When the database
+// ends at the current version, the two views are dropped and recreated.
+// A version newer than the current one is left alone (no step, success).
+UpdateResult updateDatabase(Database& db, const QString& fallbackVersion = QString());
+
+// The updater's driver: updateDatabase, reduced to success and the reason.
+bool update_db(Database& db, QString* error = nullptr, const QString& fallbackVersion = QString());
+
+} // namespace schema
+} // namespace orl
