@@ -1,0 +1,62 @@
+#include "shell/PriceLookup.h"
+
+#include "platform/db/Database.h"
+#include "platform/prompt/Prompt.h"
+
+#include <QMetaType>
+
+namespace orl {
+
+namespace {
+
+// A stored price as plain text: numbers with up to 15 significant digits and
+// a point, texts as stored.
+QString priceText(const QVariant& v)
+{
+    switch (v.typeId()) {
+    case QMetaType::Double:
+    case QMetaType::Float:
+        return QString::number(v.toDouble(), 'g', 15);
+    default:
+        return v.toString();
+    }
+}
+
+} // namespace
+
+QString getKeHuDanJia(Database& db, const QString& keHuBianMa, const QString& chanPinBianHao)
+{
+    try {
+        const QList<QSqlRecord> rows = db.rows(
+            QStringLiteral("SELECT * FROM DT_客户单价 WHERE 产品编号= ? AND 客户编码=?"), {chanPinBianHao, keHuBianMa});
+        if (rows.isEmpty())
+            return QStringLiteral("0");
+        const QVariant v = rows.first().value(QStringLiteral("单价"));
+        if (v.isNull()) {
+            showError(QStringLiteral("SongHuoDan2"), QStringLiteral("getKeHuDanJia"), QStringLiteral("无效使用 Null"));
+            return QString();
+        }
+        return priceText(v);
+    } catch (const DbError& e) {
+        showError(QStringLiteral("SongHuoDan2"), QStringLiteral("getKeHuDanJia"), e.text());
+        return QString();
+    }
+}
+
+QString getLastDanJia(Database& db, const QString& keHuMingCheng, const QString& chanPinBianHao)
+{
+    try {
+        const QList<QSqlRecord> rows = db.rows(
+            QStringLiteral("select DV_统计基表.单价 from DV_统计基表 where 产品编号=? and 客户名称 = ? "
+                           "and 单据状态 <> ? order by 送货单号 desc limit 1"),
+            {chanPinBianHao, keHuMingCheng, QStringLiteral("已作废")});
+        if (rows.isEmpty())
+            return QStringLiteral("0");
+        const QVariant v = rows.first().value(0);
+        return v.isNull() ? QString() : priceText(v);
+    } catch (const DbError&) {
+        return QString();
+    }
+}
+
+} // namespace orl

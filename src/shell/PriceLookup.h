@@ -1,0 +1,17 @@
+#pragma once
+#include <QString>
+
+namespace orl {
+class Database;
+
+// The unit price agreed with a customer (DT_客户单价, by 客户编码 and
+// 产品编号) as plain number text ("12.5"); "0" when none is agreed. A failing
+// query or a Null price shows the error and gives the empty text.
+QString getKeHuDanJia(Database& db, const QString& keHuBianMa, const QString& chanPinBianHao);
+
+// The unit price of the product on the customer's (matched by name) note with
+// the greatest 送货单号 in text order, voided notes left out; "0" when none.
+// A failing query or a Null price gives the empty text, silently.
+QString getLastDanJia(Database& db, const QString& keHuMingCheng, const QString& chanPinBianHao);
+
+} // namespace orl
