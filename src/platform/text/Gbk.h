@@ -9,4 +9,10 @@ namespace orl {
 QByteArray toGbk(const QString& text);
 QString fromGbk(const QByteArray& bytes);
 
+// The same conversions through glibc's iconv, which toGbk/fromGbk use when Qt
+// was built without a GBK codec. A character without a GBK code becomes one
+// "?" per code point; an undecodable byte becomes U+FFFD.
+QByteArray toGbkIconv(const QString& text);
+QString fromGbkIconv(const QByteArray& bytes);
+
 } // namespace orl

@@ -1,0 +1,22 @@
+#pragma once
+#include <QString>
+#include <optional>
+
+namespace orl {
+
+// The lenient number reader of the old system (Val): blanks, tabs and line
+// feeds are skipped wherever they stand, "." is the only decimal point, an
+// optional sign and exponent (E or D) are read, "&H"/"&O" read hexadecimal or
+// octal (a value that fits 16 or 32 bits reads as that signed integer, so
+// "&HFFFF" is -1), and reading stops at the first character that cannot
+// continue the number. A text without a leading number reads as 0
+// ("12.5kg" -> 12.5, "abc" -> 0). nullopt when the number is too large for a
+// double (or a hex/octal number exceeds 32 bits).
+std::optional<double> vbVal(const QString& text);
+
+// The strict numeric test: optional blanks at both ends, an optional sign,
+// digits with at most one decimal point, an optional exponent; the value must
+// be finite. The empty text, "nan", "inf", "1,000" and "5-3" are not numeric.
+bool vbIsNumeric(const QString& text);
+
+} // namespace orl

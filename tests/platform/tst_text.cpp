@@ -1,0 +1,263 @@
+#include "platform/text/CapitalAmount.h"
+#include "platform/text/Gbk.h"
+#include "platform/text/NumberFormat.h"
+#include "platform/text/VbNumber.h"
+
+#include <QtTest>
+#include <cmath>
+#include <limits>
+
+using namespace orl;
+
+class TstText : public QObject {
+    Q_OBJECT
+private slots:
+    void formatNumber_data()
+    {
+        QTest::addColumn<double>("value");
+        QTest::addColumn<QString>("format");
+        QTest::addColumn<QString>("expected");
+        // Halves round away from zero on the decimal value, not the binary one.
+        QTest::newRow("1.005") << 1.005 << "#0.00" << "1.01";
+        QTest::newRow("2.675") << 2.675 << "#0.00" << "2.68";
+        QTest::newRow("1.115") << 1.115 << "#0.00" << "1.12";
+        QTest::newRow("-1.005") << -1.005 << "#0.00" << "-1.01";
+        QTest::newRow("2.5 #0") << 2.5 << "#0" << "3";
+        QTest::newRow("-2.5 #0") << -2.5 << "#0" << "-3";
+        QTest::newRow("0.5 #0") << 0.5 << "#0" << "1";
+        QTest::newRow("0.49999 #0") << 0.49999 << "#0" << "0";
+        QTest::newRow("9.995 carry") << 9.995 << "#0.00" << "10.00";
+        QTest::newRow("999.9996") << 999.9996 << "#0.000" << "1000.000";
+        // A value that rounds to zero never shows a sign.
+        QTest::newRow("-0.001") << -0.001 << "#0.00" << "0.00";
+        QTest::newRow("-0.005") << -0.005 << "#0.00" << "-0.01";
+        QTest::newRow("-0.4 #0") << -0.4 << "#0" << "0";
+        QTest::newRow("negative zero") << -0.0 << "#0.00" << "0.00";
+        QTest::newRow("zero") << 0.0 << "#0.0000" << "0.0000";
+        QTest::newRow("tiny") << 1e-300 << "#0.00" << "0.00";
+        // The formats the settings offer.
+        QTest::newRow("3 #0.00") << 3.0 << "#0.00" << "3.00";
+        QTest::newRow("#0.0") << 1.25 << "#0.0" << "1.3";
+        QTest::newRow("#0.000") << 1.2345 << "#0.000" << "1.235";
+        QTest::newRow("#0.0000") << 1.00005 << "#0.0000" << "1.0001";
+        QTest::newRow("no separators by default") << 1234567.891 << "#0.00" << "1234567.89";
+        QTest::newRow("large") << 1e15 << "#0" << "1000000000000000";
+        QTest::newRow("1e22") << 1e22 << "#0" << "10000000000000000000000";
+        QTest::newRow("0.1+0.2") << 0.1 + 0.2 << "#0.00" << "0.30";
+        // Formats a user may type.
+        QTest::newRow("grouping") << 1234567.891 << "#,##0.00" << "1,234,567.89";
+        QTest::newRow("grouping negative") << -1234.5 << "#,##0" << "-1,235";
+        QTest::newRow("grouping small") << 123.0 << "#,##0.00" << "123.00";
+        QTest::newRow("optional decimals") << 3.5 << "0.##" << "3.5";
+        QTest::newRow("optional decimals none") << 3.0 << "0.##" << "3";
+        QTest::newRow("optional decimals rounded") << 3.456 << "0.##" << "3.46";
+        QTest::newRow("leading zeros") << 7.0 << "000" << "007";
+        QTest::newRow("# only") << 0.4 << "#" << "0";
+        QTest::newRow("#.00") << 0.5 << "#.00" << ".50";
+        QTest::newRow("blanks around") << 2.0 << " #0.0 " << "2.0";
+        // Unreadable formats fall back to #0.00.
+        QTest::newRow("empty format") << 1.005 << "" << "1.01";
+        QTest::newRow("letters") << 1.0 << "abc" << "1.00";
+        QTest::newRow("two points") << 1.0 << "#0.0.0" << "1.00";
+        QTest::newRow("percent") << 0.5 << "0%" << "0.50";
+        QTest::newRow("only comma") << 4.0 << "," << "4.00";
+        QTest::newRow("too many places") << 4.0 << "#0." + QString(40, QLatin1Char('0')) << "4.00";
+        QTest::newRow("too many zeros") << 4.0 << QString(40, QLatin1Char('0')) << "4.00";
+    }
+    void formatNumber()
+    {
+        QFETCH(double, value);
+        QFETCH(QString, format);
+        QFETCH(QString, expected);
+        QCOMPARE(orl::formatNumber(value, format), expected);
+    }
+
+    void formatNumberExtremes()
+    {
+        const QString biggest = orl::formatNumber(std::numeric_limits<double>::max(), "#,##0.00");
+        QVERIFY(biggest.startsWith("179,769,313,486,231,57"));
+        QVERIFY(biggest.endsWith(",000.00"));
+        QCOMPARE(biggest.size(), 309 + 102 + 3);
+        QVERIFY(orl::formatNumber(std::numeric_limits<double>::quiet_NaN(), "#0.00").isEmpty());
+        QVERIFY(orl::formatNumber(std::numeric_limits<double>::infinity(), "#0.00").isEmpty());
+    }
+
+    // Every value of cents up to 100,000.00 prints as its own decimal text.
+    void formatNumberCentsRoundTrip()
+    {
+        for (int cents = -1000000; cents <= 10000000; cents += 7) {
+            const double v = cents / 100.0;
+            const QString expected = (cents < 0 ? QStringLiteral("-") : QString())
+                + QString::number(std::abs(cents) / 100) + QLatin1Char('.')
+                + QStringLiteral("%1").arg(std::abs(cents) % 100, 2, 10, QLatin1Char('0'));
+            if (orl::formatNumber(v, "#0.00") != expected)
+                QFAIL(qPrintable(QStringLiteral("%1 -> %2").arg(expected, orl::formatNumber(v, "#0.00"))));
+        }
+    }
+
+    void capitalAmount_data()
+    {
+        QTest::addColumn<double>("amount");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("123.45") << 123.45 << "壹佰贰拾叁元 肆角伍分";
+        QTest::newRow("0") << 0.0 << "零元 零角零分";
+        QTest::newRow("0.5") << 0.5 << "零元 伍角零分";
+        QTest::newRow("20.06") << 20.06 << "贰拾零元 零角陆分";
+        QTest::newRow("100") << 100.0 << "壹佰零拾零元 零角零分";
+        QTest::newRow("1005.5") << 1005.5 << "壹仟零佰零拾伍元 伍角零分";
+        QTest::newRow("10000") << 10000.0 << "壹万零仟零佰零拾零元 零角零分";
+        QTest::newRow("-12.3") << -12.3 << "负壹拾贰元 叁角零分";
+        QTest::newRow("999999999999.99") << 999999999999.99
+                                         << "玖仟玖佰玖拾玖亿玖仟玖佰玖拾玖万玖仟玖佰玖拾玖元 玖角玖分";
+        QTest::newRow("999999999999.991") << 999999999999.991
+                                          << "玖仟玖佰玖拾玖亿玖仟玖佰玖拾玖万玖仟玖佰玖拾玖元 玖角玖分";
+        QTest::newRow("-999999999999.99") << -999999999999.99
+                                          << "负玖仟玖佰玖拾玖亿玖仟玖佰玖拾玖万玖仟玖佰玖拾玖元 玖角玖分";
+        QTest::newRow("1.005 rounds up") << 1.005 << "壹元 零角壹分";
+        // Rounds to zero: no sign.
+        QTest::newRow("-0.004") << -0.004 << "零元 零角零分";
+        QTest::newRow("-0.0") << -0.0 << "零元 零角零分";
+        QTest::newRow("-0.005") << -0.005 << "负零元 零角壹分";
+    }
+    void capitalAmount()
+    {
+        QFETCH(double, amount);
+        QFETCH(QString, expected);
+        bool ok = false;
+        const QString text = orl::capitalAmount(amount, &ok);
+        QVERIFY(ok);
+        QCOMPARE(text, expected);
+        QCOMPARE(text.count(QLatin1Char(' ')), 1); // the only blank follows 元
+    }
+
+    void capitalAmountRefused_data()
+    {
+        QTest::addColumn<double>("amount");
+        QTest::newRow("1e12") << 1e12;
+        QTest::newRow("999999999999.999") << 999999999999.999;
+        QTest::newRow("-1e12") << -1e12;
+        QTest::newRow("-999999999999.995") << -999999999999.995;
+        QTest::newRow("-1e15") << -1e15;
+        QTest::newRow("nan") << std::numeric_limits<double>::quiet_NaN();
+        QTest::newRow("inf") << std::numeric_limits<double>::infinity();
+    }
+    void capitalAmountRefused()
+    {
+        QFETCH(double, amount);
+        bool ok = true;
+        QVERIFY(orl::capitalAmount(amount, &ok).isEmpty());
+        QVERIFY(!ok);
+    }
+
+    void gbkRoundTrip_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::newRow("ascii") << "Log:abc 12" << QByteArray("Log:abc 12");
+        QTest::newRow("啊") << "啊" << QByteArray::fromHex("b0a1");
+        QTest::newRow("匝") << "匝" << QByteArray::fromHex("d4d1");
+        QTest::newRow("亍") << "亍" << QByteArray::fromHex("d8a1");
+        QTest::newRow("mixed") << "送货单A1" << QByteArray::fromHex("cbcdbbf5b5a54131");
+        QTest::newRow("full-width A") << "Ａ" << QByteArray::fromHex("a3c1");
+        QTest::newRow("extension 丂") << "丂" << QByteArray::fromHex("8140");
+        QTest::newRow("empty") << QString() << QByteArray();
+    }
+    void gbkRoundTrip()
+    {
+        QFETCH(QString, text);
+        QFETCH(QByteArray, bytes);
+        QCOMPARE(toGbk(text), bytes);
+        QCOMPARE(fromGbk(bytes), text);
+        QCOMPARE(toGbkIconv(text), bytes);
+        QCOMPARE(fromGbkIconv(bytes), text);
+    }
+
+    // A character without a GBK code turns into one "?", whole code point.
+    void gbkUnmappable()
+    {
+        const QString text = QStringLiteral("a😀ğb");
+        QCOMPARE(toGbk(text), QByteArray("a??b"));
+        QCOMPARE(toGbkIconv(text), QByteArray("a??b"));
+    }
+
+    void vbVal_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<double>("expected");
+        QTest::newRow("12.5kg") << "12.5kg" << 12.5;
+        QTest::newRow("abc") << "abc" << 0.0;
+        QTest::newRow("empty") << "" << 0.0;
+        QTest::newRow("3") << "3" << 3.0;
+        QTest::newRow("blanks inside") << " 1 2\t3\n4" << 1234.0;
+        QTest::newRow("negative") << "-2.5" << -2.5;
+        QTest::newRow("plus") << "+7" << 7.0;
+        QTest::newRow("sign then blank") << "- 4" << -4.0;
+        QTest::newRow("leading point") << ".5" << 0.5;
+        QTest::newRow("trailing point") << "5." << 5.0;
+        QTest::newRow("second point stops") << "1.2.3" << 1.2;
+        QTest::newRow("comma stops") << "1,000" << 1.0;
+        QTest::newRow("exponent") << "1e3" << 1000.0;
+        QTest::newRow("negative exponent") << "25E-1x" << 2.5;
+        QTest::newRow("D exponent") << "2D2" << 200.0;
+        QTest::newRow("bare e") << "12e" << 12.0;
+        QTest::newRow("hex") << "&H1F" << 31.0;
+        QTest::newRow("hex 16-bit") << "&HFFFF" << -1.0;
+        QTest::newRow("hex 32-bit") << "&H10000" << 65536.0;
+        QTest::newRow("octal") << "&O17" << 15.0;
+        QTest::newRow("nan") << "nan" << 0.0;
+        QTest::newRow("inf") << "inf" << 0.0;
+        QTest::newRow("CR is not skipped") << "1\r2" << 1.0;
+        QTest::newRow("full-width digit") << "１２" << 0.0;
+        QTest::newRow("underflow") << "1e-400" << 0.0;
+    }
+    void vbVal()
+    {
+        QFETCH(QString, text);
+        QFETCH(double, expected);
+        const auto v = orl::vbVal(text);
+        QVERIFY(v.has_value());
+        QCOMPARE(*v, expected);
+    }
+
+    void vbValOverflow()
+    {
+        QVERIFY(!orl::vbVal(QStringLiteral("1e400")).has_value());
+        QVERIFY(!orl::vbVal(QStringLiteral("1") + QString(400, QLatin1Char('0'))).has_value());
+        QVERIFY(!orl::vbVal(QStringLiteral("&H100000000")).has_value());
+    }
+
+    void vbIsNumeric_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<bool>("numeric");
+        QTest::newRow("-5") << "-5" << true;
+        QTest::newRow("5.") << "5." << true;
+        QTest::newRow(".5") << ".5" << true;
+        QTest::newRow("1e3") << "1e3" << true;
+        QTest::newRow("blanks") << "  -12.5 " << true;
+        QTest::newRow("+3") << "+3" << true;
+        QTest::newRow("empty") << "" << false;
+        QTest::newRow("blank only") << "   " << false;
+        QTest::newRow("point only") << "." << false;
+        QTest::newRow("sign only") << "-" << false;
+        QTest::newRow("1,000") << "1,000" << false;
+        QTest::newRow("5-3") << "5-3" << false;
+        QTest::newRow("nan") << "nan" << false;
+        QTest::newRow("inf") << "inf" << false;
+        QTest::newRow("infinity") << "-Infinity" << false;
+        QTest::newRow("hex") << "0x10" << false;
+        QTest::newRow("two points") << "1.2.3" << false;
+        QTest::newRow("1e") << "1e" << false;
+        QTest::newRow("overflow") << "1e999" << false;
+        QTest::newRow("12.5kg") << "12.5kg" << false;
+    }
+    void vbIsNumeric()
+    {
+        QFETCH(QString, text);
+        QFETCH(bool, numeric);
+        QCOMPARE(orl::vbIsNumeric(text), numeric);
+    }
+};
+
+QTEST_GUILESS_MAIN(TstText)
+#include "tst_text.moc"
