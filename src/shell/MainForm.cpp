@@ -1,8 +1,515 @@
 #include "shell/MainForm.h"
 
+#include "platform/db/Database.h"
+#include "platform/prompt/Prompt.h"
+#include "shell/MainModule.h"
+#include "shell/SysInit.h"
+#include "shell/TuiChu.h"
+#include "shell/VersionInfo.h"
+#include "shell/WindowRegistry.h"
+
+#include <QCloseEvent>
+#include <QDesktopServices>
+#include <QEvent>
+#include <QFrame>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenuBar>
+#include <QPointer>
+#include <QPushButton>
+#include <QSplitter>
+#include <QToolButton>
+#include <QUrl>
+#include <QVBoxLayout>
+
 namespace orl {
 
-// Placeholder until the main window is built.
-void showMainForm() {}
+namespace {
+
+QPointer<MainForm> g_mainForm;
+
+// Twips to pixels (15 twips per pixel).
+constexpr int px(int twips) { return twips / 15; }
+
+// Vendor links of the banner's two picture buttons; an empty link does nothing.
+const QString kShopLink;
+const QString kChatLink;
+
+// Runs a handler step; a failing step is skipped and the next one runs.
+template <typename F>
+void step(F f)
+{
+    try {
+        f();
+    } catch (...) {
+    }
+}
+
+struct NavButton {
+    int index;
+    const char* caption;
+};
+
+// Panel contents by frame: button indexes and captions.
+const NavButton kTopRow[] = {{0, "产品档案"}, {1, "客户档案"}, {2, "业务员档案"}, {3, "视频教程"}};
+const NavButton kPanel0[] = {{4, "送货开单"}, {5, "送货单列表"}, {6, "批量签回"}, {7, "批量打印"}, {8, "收款入账"}};
+const NavButton kPanel1[] = {{9, "汇总统计"}, {10, "送货单明细"}, {13, "对账单"}};
+const NavButton kPanel2[] = {{11, "送货车号"}, {12, "付款方式"}, {14, "计量单位"}, {15, "开票方式"}, {16, "送货方式"},
+                             {17, "客户类别"}, {18, "地区资料"}, {19, "颜色"},     {20, "产品类别"}};
+const NavButton kPanel3[] = {{21, "操作员设置"}, {22, "修改密码"}, {23, "优化数据库"},   {25, "打印格式管理"},
+                             {26, "数据恢复"},   {27, "数据备份"}, {28, "系统参数设置"}, {29, "公司资料"}};
+
+bool isPickList(int index)
+{
+    return index == 11 || index == 12 || (index >= 14 && index <= 20);
+}
+
+} // namespace
+
+QString mainFormCaption(const QString& operatorName)
+{
+    return QStringLiteral("OrleskNote打印软件      当前操作员：[ ") + operatorName + QStringLiteral(" ]");
+}
+
+void showMainForm()
+{
+    if (!g_mainForm)
+        g_mainForm = new MainForm;
+    g_mainForm->setWindowTitle(mainFormCaption(mainState().strYongHuMing));
+    g_mainForm->show();
+    g_mainForm->raise();
+    g_mainForm->activateWindow();
+}
+
+MainForm* MainForm::instance()
+{
+    return g_mainForm.data();
+}
+
+QString MainForm::windowNameFor(int index)
+{
+    switch (index) {
+    case 0: return QStringLiteral("ChanPin");
+    case 1: return QStringLiteral("KeHu");
+    case 2: return QStringLiteral("YeWuYuan");
+    case 4: return QStringLiteral("SongHuoDan2");
+    case 5: return QStringLiteral("SongHuoDanList");
+    case 6: return QStringLiteral("PiLiangHK");
+    case 7: return QStringLiteral("PiLiangDaYin");
+    case 9:
+    case 13: return QStringLiteral("ChaXunTJ");
+    case 21: return QStringLiteral("CaoZuoYuan");
+    case 22: return QStringLiteral("MiMa");
+    case 23: return QStringLiteral("YaSuoDB");
+    case 25: return QStringLiteral("GeShiGL");
+    case 26: return QStringLiteral("HuiFuDB");
+    case 27: return QStringLiteral("BeiFen");
+    case 28: return QStringLiteral("XiTongSheZhi");
+    case 29: return QStringLiteral("GongSiXX");
+    default: return isPickList(index) ? QStringLiteral("ZiLiao") : QString();
+    }
+}
+
+bool MainForm::administratorOnly(int index)
+{
+    return index == 21 || index == 26 || index == 29;
+}
+
+MainForm::MainForm(QWidget* parent)
+    : QMainWindow(parent)
+{
+    setObjectName(QStringLiteral("MainForm"));
+    setAttribute(Qt::WA_DeleteOnClose, false);
+    build();
+    // Loading: version in the banner, panels stacked at the marker's place
+    // with only 送货管理 shown, the exchange file, the hidden tutorial button.
+    step([&] { m_label4->setText(programVersion()); });
+    step([&] { showPanel(0); });
+    step([&] { save_version_info(conn()); });
+    step([&] {
+        m_nav[3]->setVisible(false);
+        if (auto* line = findChild<QFrame*>(QStringLiteral("Line2_2")))
+            line->setVisible(false);
+    });
+}
+
+MainForm::~MainForm() = default;
+
+void MainForm::build()
+{
+    resize(px(14000), px(9600));
+    setMinimumSize(760, 520);
+
+    // Menus.
+    QMenu* xtsz = menuBar()->addMenu(QStringLiteral("系统设置"));
+    xtsz->setObjectName(QStringLiteral("xtsz"));
+    m_actInit = xtsz->addAction(QStringLiteral("系统初始化"));
+    m_actInit->setObjectName(QStringLiteral("初始化"));
+    connect(m_actInit, &QAction::triggered, this, [this] { chuShiHua_Click(); });
+    QMenu* help = menuBar()->addMenu(QStringLiteral("帮助"));
+    QAction* about = help->addAction(QStringLiteral("关于本软件"));
+    about->setObjectName(QStringLiteral("关于本软件"));
+    connect(about, &QAction::triggered, this, [this] { guanYu_Click(); });
+    help->addAction(QStringLiteral("视频教程"))->setObjectName(QStringLiteral("视频教程"));
+    help->addAction(QStringLiteral("更多送货单格式欣赏"))->setObjectName(QStringLiteral("格式欣赏"));
+
+    // The splitter: banner on top, left column and main pane below.
+    auto* outer = new QSplitter(Qt::Vertical, this);
+    outer->setObjectName(QStringLiteral("SSSplitter1"));
+    outer->setChildrenCollapsible(false);
+    outer->setHandleWidth(1);
+    setCentralWidget(outer);
+
+    // Banner.
+    m_banner = new QFrame(outer);
+    m_banner->setObjectName(QStringLiteral("banner"));
+    m_banner->setAutoFillBackground(true);
+    {
+        QPalette pal = m_banner->palette();
+        pal.setColor(QPalette::Window, QColor(0x2b, 0x57, 0x9a));
+        pal.setColor(QPalette::WindowText, Qt::white);
+        m_banner->setPalette(pal);
+    }
+    m_banner->setFixedHeight(72);
+    auto* title = new QLabel(QStringLiteral("OrleskNote打印软件"), m_banner);
+    title->setObjectName(QStringLiteral("Label2"));
+    QFont tf = title->font();
+    tf.setPointSize(tf.pointSize() + 9);
+    tf.setBold(true);
+    title->setFont(tf);
+    title->move(20, 8);
+    title->adjustSize();
+    auto* label3 = new QLabel(QStringLiteral("版本号："), m_banner);
+    label3->setObjectName(QStringLiteral("Label3"));
+    label3->move(24, 46);
+    label3->adjustSize();
+    m_label4 = new QLabel(m_banner);
+    m_label4->setObjectName(QStringLiteral("Label4"));
+    m_label4->move(24 + label3->width(), 46);
+    m_label5 = new QLabel(QStringLiteral("客服联系："), m_banner);
+    m_label5->setObjectName(QStringLiteral("Label5"));
+    m_label5->adjustSize();
+    m_text = new QLineEdit(m_banner);
+    m_text->setObjectName(QStringLiteral("text"));
+    m_text->setReadOnly(true);
+    m_text->setFixedWidth(140);
+    m_command2 = new QPushButton(QStringLiteral("网店"), m_banner);
+    m_command2->setObjectName(QStringLiteral("Command2"));
+    m_command2->setFixedSize(64, 24);
+    m_command3 = new QPushButton(QStringLiteral("在线咨询"), m_banner);
+    m_command3->setObjectName(QStringLiteral("Command3"));
+    m_command3->setFixedSize(64, 24);
+    connect(m_command2, &QPushButton::clicked, this, [] {
+        if (!kShopLink.isEmpty())
+            QDesktopServices::openUrl(QUrl(kShopLink));
+    });
+    connect(m_command3, &QPushButton::clicked, this, [] {
+        if (!kChatLink.isEmpty())
+            QDesktopServices::openUrl(QUrl(kChatLink));
+    });
+    m_banner->installEventFilter(this);
+
+    auto* lower = new QSplitter(Qt::Horizontal, outer);
+    lower->setChildrenCollapsible(false);
+    lower->setHandleWidth(1);
+
+    // Left column.
+    auto* left = new QFrame(lower);
+    left->setObjectName(QStringLiteral("leftColumn"));
+    left->setFrameShape(QFrame::StyledPanel);
+    auto* leftLayout = new QVBoxLayout(left);
+    leftLayout->setContentsMargins(10, 12, 10, 12);
+    leftLayout->setSpacing(10);
+    auto* label1 = new QLabel(QStringLiteral("主功能导航"), left);
+    label1->setObjectName(QStringLiteral("Label1"));
+    label1->setAlignment(Qt::AlignCenter);
+    QFont lf = label1->font();
+    lf.setBold(true);
+    label1->setFont(lf);
+    leftLayout->addWidget(label1);
+    const char* leftCaptions[5] = {"送货管理", "送货统计", "对 账 单", "基础资料", "系统设置"};
+    for (int i = 0; i < 5; ++i) {
+        auto* b = new QPushButton(QString::fromUtf8(leftCaptions[i]), left);
+        b->setObjectName(QStringLiteral("SSCommand1_%1").arg(i));
+        b->setMinimumHeight(44);
+        connect(b, &QPushButton::clicked, this, [this, i] { SSCommand1_Click(i); });
+        m_left[i] = b;
+        leftLayout->addWidget(b);
+    }
+    leftLayout->addStretch();
+    left->setMinimumWidth(130);
+    left->setMaximumWidth(200);
+
+    // Main pane.
+    auto* pane = new QFrame(lower);
+    pane->setObjectName(QStringLiteral("mainPane"));
+    auto* paneLayout = new QVBoxLayout(pane);
+    paneLayout->setContentsMargins(16, 12, 16, 12);
+    auto makeNav = [this](const NavButton& nb, QWidget* parent) {
+        auto* b = new QToolButton(parent);
+        b->setText(QString::fromUtf8(nb.caption));
+        b->setObjectName(QStringLiteral("SSCommand2_%1").arg(nb.index));
+        b->setMinimumSize(112, 46);
+        b->setAutoRaise(true);
+        b->setCursor(Qt::PointingHandCursor);
+        QFont f = b->font();
+        f.setPointSize(f.pointSize() + 1);
+        b->setFont(f);
+        b->installEventFilter(this);
+        const int index = nb.index;
+        connect(b, &QToolButton::clicked, this, [this, index] { SSCommand2_Click(index); });
+        m_nav[nb.index] = b;
+        return b;
+    };
+
+    auto* topRow = new QHBoxLayout;
+    for (int i = 0; i < 4; ++i) {
+        if (i > 0) {
+            auto* line = new QFrame(pane);
+            line->setObjectName(QStringLiteral("Line2_%1").arg(i - 1));
+            line->setFrameShape(QFrame::VLine);
+            line->setFrameShadow(QFrame::Sunken);
+            topRow->addWidget(line);
+        }
+        topRow->addWidget(makeNav(kTopRow[i], pane));
+    }
+    topRow->addStretch();
+    paneLayout->addLayout(topRow);
+    auto* hline = new QFrame(pane);
+    hline->setFrameShape(QFrame::HLine);
+    hline->setFrameShadow(QFrame::Sunken);
+    paneLayout->addWidget(hline);
+
+    // The panels share one place, marked by Command1.
+    auto* stack = new QWidget(pane);
+    auto* stackLayout = new QGridLayout(stack);
+    stackLayout->setContentsMargins(0, 0, 0, 0);
+    auto* marker = new QWidget(stack);
+    marker->setObjectName(QStringLiteral("Command1"));
+    marker->setToolTip(QStringLiteral("位置标签"));
+    marker->setVisible(false);
+    const char* frameCaptions[4] = {"送货管理", "送货统计", "基础资料", "系统设置"};
+    for (int p = 0; p < 4; ++p) {
+        auto* g = new QGroupBox(QString::fromUtf8(frameCaptions[p]), stack);
+        g->setObjectName(QStringLiteral("Frame1_%1").arg(p));
+        g->setFlat(true);
+        g->setVisible(false);
+        m_panels[p] = g;
+        stackLayout->addWidget(g, 0, 0, Qt::AlignLeft | Qt::AlignTop);
+    }
+    // 送货管理 draws the working order of a note with arrows between steps.
+    {
+        auto* grid = new QGridLayout(m_panels[0]);
+        grid->setContentsMargins(12, 24, 12, 12);
+        grid->setHorizontalSpacing(8);
+        grid->setVerticalSpacing(14);
+        auto arrow = [this](const char* name, const char* glyph) {
+            auto* l = new QLabel(QString::fromUtf8(glyph), m_panels[0]);
+            l->setObjectName(QString::fromUtf8(name));
+            l->setAlignment(Qt::AlignCenter);
+            QFont f = l->font();
+            f.setPointSize(f.pointSize() + 6);
+            l->setFont(f);
+            return l;
+        };
+        grid->addWidget(makeNav(kPanel0[0], m_panels[0]), 0, 0);
+        grid->addWidget(arrow("Image1_0", "→"), 0, 1);
+        grid->addWidget(makeNav(kPanel0[1], m_panels[0]), 0, 2);
+        grid->addWidget(arrow("Image1_1", "→"), 0, 3);
+        grid->addWidget(makeNav(kPanel0[2], m_panels[0]), 0, 4);
+        grid->addWidget(arrow("Image2", "↓"), 1, 2);
+        grid->addWidget(arrow("Image3", "↓"), 1, 4);
+        grid->addWidget(makeNav(kPanel0[3], m_panels[0]), 2, 2);
+        grid->addWidget(makeNav(kPanel0[4], m_panels[0]), 2, 4);
+    }
+    auto fillGrid = [&](QGroupBox* g, const NavButton* buttons, int count, int columns) {
+        auto* grid = new QGridLayout(g);
+        grid->setContentsMargins(12, 24, 12, 12);
+        grid->setSpacing(14);
+        for (int i = 0; i < count; ++i)
+            grid->addWidget(makeNav(buttons[i], g), i / columns, i % columns);
+    };
+    fillGrid(m_panels[1], kPanel1, int(std::size(kPanel1)), 3);
+    fillGrid(m_panels[2], kPanel2, int(std::size(kPanel2)), 4);
+    fillGrid(m_panels[3], kPanel3, int(std::size(kPanel3)), 4);
+    paneLayout->addWidget(stack);
+    paneLayout->addStretch();
+
+    lower->addWidget(left);
+    lower->addWidget(pane);
+    lower->setStretchFactor(1, 1);
+    outer->addWidget(m_banner);
+    outer->addWidget(lower);
+    outer->setStretchFactor(1, 1);
+}
+
+QAbstractButton* MainForm::leftButton(int index) const
+{
+    return index >= 0 && index < 5 ? m_left[index] : nullptr;
+}
+
+QAbstractButton* MainForm::navButton(int index) const
+{
+    return index >= 0 && index < 30 ? m_nav[index] : nullptr;
+}
+
+QGroupBox* MainForm::panel(int index) const
+{
+    return index >= 0 && index < 4 ? m_panels[index] : nullptr;
+}
+
+int MainForm::visiblePanel() const
+{
+    for (int i = 0; i < 4; ++i)
+        if (!m_panels[i]->isHidden())
+            return i;
+    return -1;
+}
+
+QString MainForm::versionText() const
+{
+    return m_label4->text();
+}
+
+void MainForm::showPanel(int index)
+{
+    for (int i = 0; i < 4; ++i)
+        m_panels[i]->setVisible(false);
+    if (index >= 0 && index < 4)
+        m_panels[index]->setVisible(true);
+}
+
+void MainForm::openStatementConditions()
+{
+    windows().showModal(QStringLiteral("ChaXunTJ"), this,
+                        {{QStringLiteral("Combo0"), QStringLiteral("本月")},
+                         {QStringLiteral("Width"), 8160},
+                         {QStringLiteral("Frame2Visible"), false},
+                         {QStringLiteral("Frame3Visible"), true}});
+}
+
+void MainForm::SSCommand1_Click(int index)
+{
+    showPanel(-1);
+    switch (index) {
+    case 0: showPanel(0); break;
+    case 1: showPanel(1); break;
+    case 2: openStatementConditions(); break;
+    case 3: showPanel(2); break;
+    case 4: showPanel(3); break;
+    default: break;
+    }
+}
+
+bool MainForm::adminGuard()
+{
+    if (currentIsAdministrator())
+        return true;
+    prompt().message(QStringLiteral("只有[系统管理员]才能做此操作！"), QStringLiteral("提示"), Prompt::Critical,
+                     Prompt::Ok, this);
+    return false;
+}
+
+void MainForm::SSCommand2_Click(int index)
+{
+    step([&] {
+        if (administratorOnly(index) && !adminGuard())
+            return;
+        const QString name = windowNameFor(index);
+        if (name.isEmpty())
+            return;
+        QVariantMap args;
+        if (index == 9) {
+            args = {{QStringLiteral("Combo0"), QStringLiteral("本年")},
+                    {QStringLiteral("Width"), 11580},
+                    {QStringLiteral("Frame2Visible"), true},
+                    {QStringLiteral("Frame3Visible"), false}};
+        } else if (index == 13) {
+            openStatementConditions();
+            return;
+        } else if (isPickList(index)) {
+            // The pick-list window lists the kind named by the caption.
+            args = {{QStringLiteral("LeiBie"), m_nav[index]->text()}};
+        } else if (index == 22) {
+            args = {{QStringLiteral("Label4"), mainState().strYongHuMing},
+                    {QStringLiteral("text3"), mainState().strYongHuID}};
+        }
+        windows().showModal(name, this, args);
+    });
+}
+
+void MainForm::chuShiHua_Click()
+{
+    if (!adminGuard())
+        return;
+    const auto answer = prompt().message(QStringLiteral("初始化，将会清空所有数据！\r\n\r\n确定要进行此操作吗？"),
+                                         QStringLiteral("警告"), Prompt::Exclamation, Prompt::YesNo, this);
+    if (answer != Prompt::AnswerYes)
+        return;
+    if (sys_init(conn()))
+        prompt().message(QStringLiteral("操作成功！"), QStringLiteral("提示"), Prompt::Information, Prompt::Ok, this);
+}
+
+void MainForm::guanYu_Click()
+{
+    windows().showModal(QStringLiteral("about"), this);
+}
+
+void MainForm::setHover(QAbstractButton* b, bool on)
+{
+    QFont f = b->font();
+    f.setUnderline(on);
+    b->setFont(f);
+    QPalette pal = b->palette();
+    pal.setColor(QPalette::ButtonText, on ? QColor(0, 0, 255) : QColor(0, 0, 0));
+    b->setPalette(pal);
+}
+
+bool MainForm::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == m_banner && event->type() == QEvent::Resize) {
+        placeBannerRight();
+    } else if (event->type() == QEvent::Enter || event->type() == QEvent::Leave) {
+        for (QToolButton* b : m_nav)
+            if (b && watched == b) {
+                setHover(b, event->type() == QEvent::Enter);
+                break;
+            }
+    }
+    return QMainWindow::eventFilter(watched, event);
+}
+
+void MainForm::placeBannerRight()
+{
+    step([&] {
+        const int w = m_banner->width();
+        const int textLeft = w - m_text->width() - px(300);
+        m_text->move(textLeft, (m_banner->height() - m_text->height()) / 2);
+        const int label5Left = textLeft - m_label5->width() - px(50);
+        m_label5->move(label5Left, (m_banner->height() - m_label5->height()) / 2);
+        m_command3->move(label5Left - m_command3->width() - px(300), m_banner->height() / 2 + 2);
+        m_command2->move(label5Left - m_command2->width() - px(300), m_banner->height() / 2 - 2 - m_command2->height());
+    });
+}
+
+void MainForm::resizeEvent(QResizeEvent* event)
+{
+    QMainWindow::resizeEvent(event);
+    placeBannerRight();
+}
+
+void MainForm::closeEvent(QCloseEvent* event)
+{
+    // The program ends only from the exit options; they end it themselves.
+    if (programEnding()) {
+        event->accept();
+        return;
+    }
+    event->ignore();
+    windows().showModal(QStringLiteral("TuiChu"), this);
+}
 
 } // namespace orl

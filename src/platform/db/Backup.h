@@ -1,0 +1,27 @@
+#pragma once
+#include <QString>
+
+struct sqlite3;
+
+namespace orl {
+class Database;
+
+// True when target names the database file itself or one of the side files
+// SQLite keeps beside it (-journal, -wal, -shm). A backup must never be
+// written there: it would overwrite or corrupt the live database.
+bool isDatabaseOrJournal(const QString& databaseFile, const QString& target);
+
+// Copies the database open on source into target through SQLite's online
+// backup API: the copy is a consistent snapshot of the committed state, also
+// while another connection holds a write transaction open. The copy is built
+// in a temporary file beside target and renamed over it only when complete,
+// so a failed backup leaves an existing target untouched. Refuses the
+// database file itself or its journal as target. Returns false with the
+// reason in *error.
+bool backupDatabase(Database& source, const QString& target, QString* error = nullptr);
+bool backupDatabase(sqlite3* source, const QString& sourceFile, const QString& target,
+                    QString* error = nullptr);
+// The same for a database file that is not open in this program.
+bool backupDatabaseFile(const QString& sourceFile, const QString& target, QString* error = nullptr);
+
+} // namespace orl

@@ -1,0 +1,149 @@
+#include "shell/TuiChu.h"
+
+#include "platform/db/Backup.h"
+#include "platform/db/Database.h"
+#include "platform/paths/AppFolder.h"
+#include "platform/prompt/Prompt.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace orl {
+
+namespace {
+bool g_ending = false;
+}
+
+bool programEnding()
+{
+    return g_ending;
+}
+
+void resetProgramEnding()
+{
+    g_ending = false;
+}
+
+TuiChu::TuiChu(QWidget* parent)
+    : QDialog(parent)
+{
+    setObjectName(QStringLiteral("TuiChu"));
+    setWindowTitle(QStringLiteral("退出选项"));
+    setWindowFlag(Qt::WindowContextHelpButtonHint, false);
+
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(24, 20, 24, 20);
+    layout->setSpacing(8);
+    auto* advice1 = new QLabel(QStringLiteral("推荐您在退出软件前，备份数据，"), this);
+    auto* line2 = new QHBoxLayout;
+    line2->setSpacing(0);
+    line2->addWidget(new QLabel(QStringLiteral("以免意外掉电等事故后，"), this));
+    line2->addWidget(new QLabel(QStringLiteral("能完全恢复您的数据。"), this));
+    line2->addStretch();
+    layout->addWidget(advice1);
+    layout->addLayout(line2);
+    layout->addSpacing(12);
+
+    auto* buttons = new QHBoxLayout;
+    const QString captions[3] = {QStringLiteral("备份并退出"), QStringLiteral("直接退出"), QStringLiteral("取消退出")};
+    for (int i = 0; i < 3; ++i) {
+        m_buttons[i] = new QPushButton(captions[i], this);
+        m_buttons[i]->setObjectName(QStringLiteral("PushButton_%1").arg(i));
+        m_buttons[i]->setAutoDefault(false);
+        m_buttons[i]->setMinimumHeight(32);
+        connect(m_buttons[i], &QPushButton::clicked, this, [this, i] { PushButton_Click(i); });
+        buttons->addWidget(m_buttons[i]);
+    }
+    layout->addLayout(buttons);
+
+    // The chosen backup file and a second way to the save dialog; the user
+    // never sees them.
+    m_txtFilePath = new QLineEdit(this);
+    m_txtFilePath->setObjectName(QStringLiteral("txtFilePath"));
+    m_txtFilePath->setVisible(false);
+    auto* saveAs = new QPushButton(QStringLiteral("另存为..."), this);
+    saveAs->setObjectName(QStringLiteral("Command"));
+    saveAs->setVisible(false);
+    connect(saveAs, &QPushButton::clicked, this, &TuiChu::Command_Click);
+    m_txtFilePath->clear();
+}
+
+QString TuiChu::proposedBackupName(const QDateTime& when)
+{
+    return QStringLiteral("数据备份_") + when.toString(QStringLiteral("yyyy-MM-dd_HH点mm分ss秒")) + QStringLiteral(".dat");
+}
+
+QString TuiChu::filePath() const
+{
+    return m_txtFilePath->text();
+}
+
+void TuiChu::setFilePath(const QString& path)
+{
+    m_txtFilePath->setText(path);
+}
+
+QPushButton* TuiChu::pushButton(int index) const
+{
+    return index >= 0 && index < 3 ? m_buttons[index] : nullptr;
+}
+
+void TuiChu::Command_Click()
+{
+    const QString proposed = proposedBackupName();
+    const QString chosen = prompt().saveFile(QStringLiteral("备份数据库..."), proposed, QString(), this);
+    if (!chosen.isEmpty() && chosen != proposed)
+        m_txtFilePath->setText(chosen);
+}
+
+bool TuiChu::copy_db()
+{
+    QString error;
+    bool ok = false;
+    const QString target = m_txtFilePath->text().trimmed();
+    if (conn().isOpen())
+        ok = backupDatabase(conn(), target, &error);
+    else
+        ok = backupDatabaseFile(appPath(QStringLiteral("db.mdb")), target, &error);
+    if (!ok)
+        prompt().message(QStringLiteral("备份数据库失败！,") + error, QStringLiteral("提示"), Prompt::Critical,
+                         Prompt::Ok, this);
+    return ok;
+}
+
+void TuiChu::endProgram()
+{
+    g_ending = true;
+    conn().close();
+    prompt().exitProgram(0);
+    accept();
+}
+
+void TuiChu::PushButton_Click(int index)
+{
+    switch (index) {
+    case 0:
+        Command_Click();
+        if (m_txtFilePath->text().trimmed().isEmpty())
+            return;
+        if (!copy_db())
+            return;
+        prompt().message(QStringLiteral("数据备份成功！\r\n请妥善保管！"), QStringLiteral("操作成功"),
+                         Prompt::Information, Prompt::Ok, this);
+        endProgram();
+        break;
+    case 1:
+        endProgram();
+        break;
+    case 2:
+        reject();
+        break;
+    default:
+        break;
+    }
+}
+
+} // namespace orl

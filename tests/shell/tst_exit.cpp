@@ -1,0 +1,164 @@
+// Exit options: backup then exit, exit, cancel.
+#include "TestEnv.h"
+
+#include "platform/paths/AppFolder.h"
+#include "shell/TuiChu.h"
+
+#include <QCryptographicHash>
+#include <QDir>
+#include <QFile>
+#include <QPushButton>
+#include <QTest>
+
+using namespace orl;
+
+namespace {
+QByteArray hashOf(const QString& path)
+{
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly))
+        return QByteArray();
+    return QCryptographicHash::hash(f.readAll(), QCryptographicHash::Sha256);
+}
+} // namespace
+
+class TstExit : public QObject {
+    Q_OBJECT
+private slots:
+    void cleanup() { resetProgramEnding(); }
+    void layout();
+    void proposedName();
+    void backupThenExit();
+    void cancelledDialogWritesNothing();
+    void refusesDatabaseFileAsTarget_data();
+    void refusesDatabaseFileAsTarget();
+    void exitDirectly();
+    void cancelKeepsRunning();
+};
+
+void TstExit::layout()
+{
+    test::TestEnv env;
+    TuiChu w;
+    QCOMPARE(w.windowTitle(), QStringLiteral("退出选项"));
+    QCOMPARE(w.pushButton(0)->text(), QStringLiteral("备份并退出"));
+    QCOMPARE(w.pushButton(1)->text(), QStringLiteral("直接退出"));
+    QCOMPARE(w.pushButton(2)->text(), QStringLiteral("取消退出"));
+    QVERIFY(w.filePath().isEmpty());
+}
+
+void TstExit::proposedName()
+{
+    QCOMPARE(TuiChu::proposedBackupName(QDateTime(QDate(2015, 9, 26), QTime(14, 5, 33))),
+             QStringLiteral("数据备份_2015-09-26_14点05分33秒.dat"));
+    QCOMPARE(TuiChu::proposedBackupName(QDateTime(QDate(2024, 1, 2), QTime(3, 4, 5))),
+             QStringLiteral("数据备份_2024-01-02_03点04分05秒.dat"));
+}
+
+void TstExit::backupThenExit()
+{
+    test::TestEnv env;
+    env.db().exec(QStringLiteral("INSERT INTO DT_业务员 (姓名) VALUES (?)"), {QStringLiteral("张三")});
+    const QString target = env.path(QStringLiteral("mine.bak"));
+    env.prompt.answerFile(target);
+    TuiChu w;
+    w.show();
+    QTest::mouseClick(w.pushButton(0), Qt::LeftButton);
+
+    QCOMPARE(env.prompt.shown.size(), 3);
+    QCOMPARE(env.prompt.shown[0].kind, QStringLiteral("save"));
+    QCOMPARE(env.prompt.shown[0].title, QStringLiteral("备份数据库..."));
+    QVERIFY(env.prompt.shown[0].text.startsWith(QStringLiteral("数据备份_")));
+    QVERIFY(env.prompt.shown[0].text.endsWith(QStringLiteral("秒.dat")));
+    QCOMPARE(env.prompt.shown[1].text, QStringLiteral("数据备份成功！\r\n请妥善保管！"));
+    QCOMPARE(env.prompt.shown[1].title, QStringLiteral("操作成功"));
+    QCOMPARE(env.prompt.shown[1].icon, Prompt::Information);
+    QCOMPARE(env.prompt.shown[2].kind, QStringLiteral("exit"));
+    QVERIFY(env.prompt.exited);
+    QVERIFY(!env.db().isOpen());
+    QVERIFY(programEnding());
+
+    Database copy;
+    QVERIFY(copy.open(target));
+    QCOMPARE(copy.scalar(QStringLiteral("SELECT 姓名 FROM DT_业务员")).toString(), QStringLiteral("张三"));
+}
+
+void TstExit::cancelledDialogWritesNothing()
+{
+    test::TestEnv env;
+    TuiChu w;
+    w.show();
+    w.PushButton_Click(0); // the dialog is cancelled (no scripted file)
+    QCOMPARE(env.prompt.shown.size(), 1);
+    QCOMPARE(env.prompt.shown[0].kind, QStringLiteral("save"));
+    QVERIFY(!env.prompt.exited);
+    QVERIFY(w.isVisible());
+    QVERIFY(env.db().isOpen());
+    QCOMPARE(QDir(env.folder()).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("db.mdb")});
+
+    // A path chosen earlier stays; cancelling the dialog later backs up there.
+    const QString target = env.path(QStringLiteral("first.dat"));
+    env.prompt.answerFile(target);
+    w.Command_Click();
+    QCOMPARE(w.filePath(), target);
+    env.prompt.clear();
+    w.PushButton_Click(0);
+    QVERIFY(QFile::exists(target));
+    QVERIFY(env.prompt.exited);
+}
+
+void TstExit::refusesDatabaseFileAsTarget_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::newRow("database") << "db.mdb";
+    QTest::newRow("journal") << "db.mdb-journal";
+}
+
+void TstExit::refusesDatabaseFileAsTarget()
+{
+    QFETCH(QString, name);
+    test::TestEnv env;
+    env.db().exec(QStringLiteral("INSERT INTO DT_业务员 (姓名) VALUES (?)"), {QStringLiteral("李四")});
+    const QString db = appPath(QStringLiteral("db.mdb"));
+    const QByteArray before = hashOf(db);
+    env.prompt.answerFile(env.path(name));
+    TuiChu w;
+    w.show();
+    w.PushButton_Click(0);
+    QCOMPARE(env.prompt.shown.size(), 2);
+    QVERIFY(env.prompt.shown[1].text.startsWith(QStringLiteral("备份数据库失败！,")));
+    QCOMPARE(env.prompt.shown[1].title, QStringLiteral("提示"));
+    QCOMPARE(env.prompt.shown[1].icon, Prompt::Critical);
+    QVERIFY(!env.prompt.exited);
+    QVERIFY(w.isVisible());
+    QCOMPARE(hashOf(db), before);
+    QVERIFY(env.db().isOpen());
+    QCOMPARE(env.db().scalar(QStringLiteral("SELECT count(*) FROM DT_业务员")).toInt(), 1);
+}
+
+void TstExit::exitDirectly()
+{
+    test::TestEnv env;
+    TuiChu w;
+    w.show();
+    QTest::mouseClick(w.pushButton(1), Qt::LeftButton);
+    QCOMPARE(env.prompt.shown.size(), 1); // nothing asked
+    QCOMPARE(env.prompt.shown[0].kind, QStringLiteral("exit"));
+    QVERIFY(!env.db().isOpen());
+}
+
+void TstExit::cancelKeepsRunning()
+{
+    test::TestEnv env;
+    TuiChu w;
+    w.show();
+    QTest::mouseClick(w.pushButton(2), Qt::LeftButton);
+    QCOMPARE(w.result(), int(QDialog::Rejected));
+    QVERIFY(!w.isVisible());
+    QVERIFY(env.prompt.shown.isEmpty());
+    QVERIFY(!programEnding());
+    QVERIFY(env.db().isOpen());
+}
+
+QTEST_MAIN(TstExit)
+#include "tst_exit.moc"
