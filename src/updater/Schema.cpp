@@ -1,5 +1,6 @@
 #include "updater/Schema.h"
 
+#include "notes/FormatStore.h"
 #include "platform/db/Database.h"
 #include "updater/Migration.h"
 
@@ -242,6 +243,13 @@ bool createFreshDatabase(const QString& path, QString* error)
         createBaseSchema(db);
         if (!update_db(db, &reason) && reason.isEmpty())
             reason = QStringLiteral("数据库升级失败");
+        if (reason.isEmpty()) {
+            // The shipped print formats: the delivery note (default) and the
+            // same note without prices.
+            Transaction tx(db);
+            insertShippedFormats(db);
+            tx.commit();
+        }
     } catch (const DbError& e) {
         reason = e.text();
     }

@@ -282,8 +282,14 @@ void TestSchema::shippedRows()
     QCOMPARE(company.first().value(QStringLiteral("序号")).toInt(), 1);
     QVERIFY(company.first().value(QStringLiteral("公司标志")).isNull());
     for (const char* empty : {"权限表", "T_开单_主信息", "T_开单_明细", "T_开单_明细_temp", "DT_客户档案",
-                              "DT_产品档案", "DT_客户单价", "DT_打印格式", "消费概表"})
+                              "DT_产品档案", "DT_客户单价", "消费概表"})
         QCOMPARE(m_db->scalar(QStringLiteral("SELECT count(*) FROM %1").arg(QString::fromUtf8(empty))).toInt(), 0);
+    // The shipped print formats: the delivery note, marked default, and the
+    // same note without prices.
+    QCOMPARE(rowsAsText(*m_db, QStringLiteral("SELECT 格式名称, 默认 FROM DT_打印格式 ORDER BY 编号")),
+             (QList<QStringList>{{QStringLiteral("送货单"), QStringLiteral("1")},
+                                 {QStringLiteral("送货单(不含价格)"), QString()}}));
+    QCOMPARE(m_db->scalar(QStringLiteral("SELECT count(*) FROM DT_打印格式 WHERE length(文件) > 1000")).toInt(), 2);
 }
 
 void TestSchema::defaultSettingRows()

@@ -1,0 +1,126 @@
+#include "notes/DaYinSheZhi.h"
+
+#include "platform/db/Database.h"
+#include "platform/prompt/Prompt.h"
+#include "shell/Settings.h"
+
+#include <QCheckBox>
+#include <QFormLayout>
+#include <QHBoxLayout>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QVBoxLayout>
+
+namespace orl {
+
+void setDaYinCanShu(Database& db, const QString& name, const QString& value)
+{
+    Transaction tx(db);
+    if (db.exec(QStringLiteral("update DT_打印参数 set 参数值 = ? where 参数名称 = ?"), {value, name}) == 0)
+        db.exec(QStringLiteral("insert into DT_打印参数 (参数名称, 参数值) values (?, ?)"), {name, value});
+    tx.commit();
+}
+
+DaYinSheZhi::DaYinSheZhi(QWidget* parent) : DaYinSheZhi(conn(), parent) {}
+
+DaYinSheZhi::DaYinSheZhi(Database& db, QWidget* parent) : QDialog(parent), m_db(db)
+{
+    setObjectName(QStringLiteral("DaYinSheZhi"));
+    setWindowTitle(QStringLiteral("打印设置"));
+
+    auto* tabs = new QTabWidget(this);
+    auto* page = new QWidget(tabs);
+    tabs->addTab(page, QStringLiteral("显示内容自定义"));
+    m_check = new QCheckBox(QStringLiteral("打印默认不显示单价"), page);
+    m_check->setObjectName(QStringLiteral("SSCheck1_0"));
+    m_text0 = new QLineEdit(page);
+    m_text0->setObjectName(QStringLiteral("Text1_0"));
+    m_text1 = new QPlainTextEdit(page);
+    m_text1->setObjectName(QStringLiteral("Text1_1"));
+    m_text2 = new QLineEdit(page);
+    m_text2->setObjectName(QStringLiteral("Text1_2"));
+    auto* form = new QFormLayout(page);
+    form->addRow(m_check);
+    form->addRow(QStringLiteral("制单人："), m_text0);
+    form->addRow(QStringLiteral("附  注："), m_text1);
+    form->addRow(QStringLiteral("几联以及颜色说明"), m_text2);
+
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch(1);
+    for (int i : {1, 0}) {
+        auto* b = new QPushButton(i == 1 ? QStringLiteral("确定") : QStringLiteral("取消"), this);
+        b->setObjectName(QStringLiteral("Command1_%1").arg(i));
+        b->setAutoDefault(false);
+        connect(b, &QPushButton::clicked, this, [this, i] { command1Click(i); });
+        m_command1.insert(i, b);
+        buttons->addWidget(b);
+    }
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(tabs);
+    layout->addLayout(buttons);
+
+    load();
+}
+
+DaYinSheZhi::~DaYinSheZhi() = default;
+
+QWidget* DaYinSheZhi::text1(int index) const
+{
+    switch (index) {
+    case 0: return m_text0;
+    case 1: return m_text1;
+    case 2: return m_text2;
+    default: return nullptr;
+    }
+}
+
+void DaYinSheZhi::load()
+{
+    m_text0->clear();
+    m_text1->clear();
+    m_text2->clear();
+    m_check->setChecked(getDaYinCanShu(m_db, QStringLiteral("显示单价")) == QLatin1String("-1"));
+}
+
+void DaYinSheZhi::command1Click(int index)
+{
+    if (index == 1)
+        save();
+    else if (index == 0)
+        reject();
+}
+
+bool DaYinSheZhi::up_DanJuSheZhi(const QString& name, const QString& value)
+{
+    try {
+        setDaYinCanShu(m_db, name, value);
+    } catch (const DbError& e) {
+        showError(QStringLiteral("DaYinSheZhi"), QStringLiteral("up_DanJuSheZhi"), e.text(), this);
+        return false;
+    }
+    return true;
+}
+
+bool DaYinSheZhi::save()
+{
+    const QString value = m_check->isChecked() ? QStringLiteral("-1") : QStringLiteral("0");
+    try {
+        Transaction tx(m_db);
+        if (!up_DanJuSheZhi(QStringLiteral("显示单价"), value)) {
+            // The transaction rolls back as it goes out of scope.
+            showError(QStringLiteral("DaYinSheZhi"), QStringLiteral("Command1_Click"),
+                      QStringLiteral("打印设置没有保存"), this);
+            return false;
+        }
+        tx.commit();
+    } catch (const DbError& e) {
+        showError(QStringLiteral("DaYinSheZhi"), QStringLiteral("Command1_Click"), e.text(), this);
+        return false;
+    }
+    prompt().message(QStringLiteral("设置成功"), QStringLiteral("信息"), Prompt::NoIcon, Prompt::Ok, this);
+    return true;
+}
+
+} // namespace orl

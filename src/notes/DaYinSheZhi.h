@@ -1,0 +1,48 @@
+#pragma once
+#include <QDialog>
+#include <QHash>
+
+class QCheckBox;
+class QLineEdit;
+class QPlainTextEdit;
+class QPushButton;
+
+namespace orl {
+class Database;
+
+// Stores a DT_打印参数 value: updates the row of that name, or adds it when
+// there is none, so the value is always stored afterwards. Throws DbError.
+void setDaYinCanShu(Database& db, const QString& name, const QString& value);
+
+// "打印设置": the print setting 显示单价 ("-1" = notes print without unit
+// prices and amounts by default). The three text boxes are shown empty and
+// never saved.
+class DaYinSheZhi : public QDialog {
+    Q_OBJECT
+public:
+    explicit DaYinSheZhi(QWidget* parent = nullptr);
+    DaYinSheZhi(Database& db, QWidget* parent = nullptr);
+    ~DaYinSheZhi() override;
+
+    // 1 确定 (save), 0 取消.
+    void command1Click(int index);
+    // Saves the check box in one transaction; "设置成功" only after commit.
+    bool save();
+
+    QCheckBox* ssCheck1(int index = 0) const { return index == 0 ? m_check : nullptr; }
+    QWidget* text1(int index) const;
+    QPushButton* command1(int index) const { return m_command1.value(index); }
+
+private:
+    bool up_DanJuSheZhi(const QString& name, const QString& value);
+    void load();
+
+    Database& m_db;
+    QCheckBox* m_check = nullptr;
+    QLineEdit* m_text0 = nullptr;
+    QPlainTextEdit* m_text1 = nullptr;
+    QLineEdit* m_text2 = nullptr;
+    QHash<int, QPushButton*> m_command1;
+};
+
+} // namespace orl

@@ -1,0 +1,86 @@
+#include "notes/Printer_set.h"
+
+#include "notes/PrinterService.h"
+#include "platform/prompt/Prompt.h"
+
+#include <QComboBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace orl {
+
+Printer_set::Printer_set(QWidget* parent) : QDialog(parent)
+{
+    setObjectName(QStringLiteral("Printer_set"));
+    setWindowTitle(QStringLiteral("设置默认打印机"));
+
+    m_label[0] = new QLabel(QStringLiteral("选择一个有效的打印机："), this);
+    m_label[0]->setObjectName(QStringLiteral("Label_0"));
+    m_combo1 = new QComboBox(this);
+    m_combo1->setObjectName(QStringLiteral("Combo1"));
+    m_combo1->setEditable(false);
+    m_combo1->setMinimumWidth(360);
+    m_label[1] = new QLabel(QStringLiteral("设置完毕后，重启本软件后生效！"), this);
+    m_label[1]->setObjectName(QStringLiteral("Label_1"));
+
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch(1);
+    for (int i = 0; i < 2; ++i) {
+        auto* b = new QPushButton(i == 0 ? QStringLiteral("设为默认") : QStringLiteral("关闭"), this);
+        b->setObjectName(QStringLiteral("Command_%1").arg(i));
+        b->setAutoDefault(false);
+        connect(b, &QPushButton::clicked, this, [this, i] { commandClick(i); });
+        m_command.insert(i, b);
+        buttons->addWidget(b);
+    }
+
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(m_label[0]);
+    layout->addWidget(m_combo1);
+    layout->addWidget(m_label[1]);
+    layout->addLayout(buttons);
+
+    loadPrinters();
+}
+
+Printer_set::~Printer_set() = default;
+
+void Printer_set::loadPrinters()
+{
+    m_combo1->clear();
+    for (const PrinterEntry& p : printerService().printers())
+        m_combo1->addItem(p.text(), p.deviceName);
+    if (m_combo1->count() > 0)
+        m_combo1->setCurrentIndex(0);
+}
+
+void Printer_set::commandClick(int index)
+{
+    if (index == 0)
+        setChosenAsDefault();
+    else if (index == 1)
+        reject();
+}
+
+bool Printer_set::setChosenAsDefault()
+{
+    if (m_combo1->currentIndex() < 0) {
+        prompt().message(QStringLiteral("没有安装打印机，无法设置默认打印机。"), QStringLiteral("提示"),
+                         Prompt::Exclamation, Prompt::Ok, this);
+        return false;
+    }
+    const QString device = m_combo1->currentData().toString();
+    QString error;
+    if (!printerService().setDefaultPrinter(device, &error)) {
+        prompt().message(QStringLiteral("设置默认打印机失败：") + error, QStringLiteral("提示"), Prompt::Critical,
+                         Prompt::Ok, this);
+        return false;
+    }
+    prompt().message(QStringLiteral("设置成功,重启本软件后有效！"), QStringLiteral("提示"), Prompt::Information,
+                     Prompt::Ok, this);
+    return true;
+}
+
+} // namespace orl
