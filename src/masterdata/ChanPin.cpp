@@ -1,0 +1,450 @@
+#include "masterdata/ChanPin.h"
+
+#include "masterdata/ChanPinAdd.h"
+#include "platform/db/Database.h"
+#include "platform/grid/ListGrid.h"
+#include "platform/prompt/Prompt.h"
+#include "platform/sheet/SheetExport.h"
+#include "shell/Permission.h"
+#include "shell/Settings.h"
+#include "shell/WindowRegistry.h"
+
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPushButton>
+#include <QSplitter>
+#include <QTabWidget>
+#include <QVBoxLayout>
+
+namespace orl {
+
+using masterdata::ListQuery;
+
+namespace {
+
+const QString kShowAll = QStringLiteral("显示全部产品");
+const QString kModule = QStringLiteral("产品档案");
+
+ChanPin::ReportHook& reportHook()
+{
+    static ChanPin::ReportHook hook;
+    return hook;
+}
+
+// Each load step runs even when an earlier one failed.
+template <typename F>
+void loadStep(QWidget* w, F f)
+{
+    try {
+        f();
+    } catch (const DbError& e) {
+        showError(QStringLiteral("ChanPin"), QStringLiteral("Form_Load"), e.text(), w);
+    }
+}
+
+} // namespace
+
+void ChanPin::setReportHook(ReportHook hook)
+{
+    reportHook() = std::move(hook);
+}
+
+ChanPin::ChanPin(QWidget* parent) : ChanPin(conn(), parent) {}
+
+ChanPin::ChanPin(Database& db, QWidget* parent) : QDialog(parent), m_db(db)
+{
+    setObjectName(QStringLiteral("ChanPin"));
+    build();
+    loadWindow();
+}
+
+ChanPin::~ChanPin() = default;
+
+void ChanPin::build()
+{
+    setWindowTitle(QStringLiteral("产品档案列表"));
+    setWindowFlags(windowFlags() | Qt::WindowMinMaxButtonsHint);
+    resize(15000 / 15, 9600 / 15);
+
+    auto makeButton = [this](int index, const QString& caption, QWidget* parent) {
+        auto* b = new QPushButton(caption, parent);
+        b->setObjectName(QStringLiteral("Command1_%1").arg(index));
+        b->setAutoDefault(false);
+        connect(b, &QPushButton::clicked, this, [this, index] { command1Click(index); });
+        m_command1.insert(index, b);
+        return b;
+    };
+
+    // Frame1: the bar at the top.
+    m_frame1 = new QFrame(this);
+    m_frame1->setObjectName(QStringLiteral("Frame1"));
+    auto* bar = new QHBoxLayout(m_frame1);
+    bar->setContentsMargins(4, 4, 4, 4);
+    bar->addWidget(makeButton(0, QStringLiteral("新增"), m_frame1));
+    bar->addWidget(makeButton(1, QStringLiteral("修改"), m_frame1));
+    bar->addWidget(makeButton(2, QStringLiteral("删除"), m_frame1));
+    bar->addWidget(makeButton(6, QStringLiteral("刷新列表"), m_frame1));
+    bar->addWidget(makeButton(9, QStringLiteral("客户单价"), m_frame1));
+
+    const QStringList pushCaptions{QStringLiteral("导入导出"), QStringLiteral("打印"), QStringLiteral("界面设置")};
+    for (int i = 0; i < pushCaptions.size(); ++i) {
+        auto* b = new QPushButton(pushCaptions.at(i), m_frame1);
+        b->setObjectName(QStringLiteral("PushButton1_%1").arg(i));
+        b->setAutoDefault(false);
+        m_pushButton1.insert(i, b);
+        bar->addWidget(b);
+    }
+    bar->addSpacing(12);
+    m_label2 = new QLabel(QStringLiteral("输入名称或拼音码,查询"), m_frame1);
+    m_label2->setObjectName(QStringLiteral("Label2"));
+    bar->addWidget(m_label2);
+    m_text1 = new QLineEdit(m_frame1);
+    m_text1->setObjectName(QStringLiteral("Text1"));
+    m_text1->setMinimumWidth(160);
+    bar->addWidget(m_text1);
+    m_label1 = new QLabel(QStringLiteral("查找条件："), m_frame1);
+    m_label1->setObjectName(QStringLiteral("Label1"));
+    m_label1->setMinimumWidth(90);
+    bar->addWidget(m_label1);
+    bar->addStretch(1);
+    bar->addWidget(makeButton(5, QStringLiteral("关闭"), m_frame1));
+
+    // The frame that is never shown: the actions the popup menus reach.
+    m_hiddenFrame = new QFrame(this);
+    m_hiddenFrame->setObjectName(QStringLiteral("Frame"));
+    auto* hiddenBar = new QHBoxLayout(m_hiddenFrame);
+    hiddenBar->addWidget(makeButton(3, QStringLiteral("导出EXCEL"), m_hiddenFrame));
+    hiddenBar->addWidget(makeButton(4, QStringLiteral("打印预览"), m_hiddenFrame));
+    hiddenBar->addWidget(makeButton(7, QStringLiteral("打印"), m_hiddenFrame));
+    hiddenBar->addWidget(makeButton(8, QStringLiteral("从EXCEL导入"), m_hiddenFrame));
+    m_hiddenFrame->hide();
+
+    // Popup menus of 导入导出 and 打印, opened just below their buttons.
+    m_menuImportExport = new QMenu(this);
+    m_menuImportExport->setObjectName(QStringLiteral("导入导出"));
+    m_menuImportExport->addAction(QStringLiteral("从EXCEL中导入"), this, [this] { command1Click(8); });
+    m_menuImportExport->addAction(QStringLiteral("导出EXCEL"), this, [this] { command1Click(3); });
+    m_menuPrint = new QMenu(this);
+    m_menuPrint->setObjectName(QStringLiteral("打印"));
+    m_menuPrint->addAction(QStringLiteral("打印预览"), this, [this] { command1Click(4); });
+    m_menuPrint->addAction(QStringLiteral("直接打印"), this, [this] { command1Click(7); });
+    connect(m_pushButton1.value(0), &QPushButton::clicked, this, [this] {
+        QPushButton* b = m_pushButton1.value(0);
+        m_menuImportExport->popup(b->mapToGlobal(QPoint(0, b->height())));
+    });
+    connect(m_pushButton1.value(1), &QPushButton::clicked, this, [this] {
+        QPushButton* b = m_pushButton1.value(1);
+        m_menuPrint->popup(b->mapToGlobal(QPoint(0, b->height())));
+    });
+    // 界面设置 (PushButton1 2) does nothing.
+
+    // Frame2: side lists and the product list, divided by a splitter.
+    m_frame2 = new QFrame(this);
+    m_frame2->setObjectName(QStringLiteral("Frame2"));
+    auto* area = new QVBoxLayout(m_frame2);
+    area->setContentsMargins(0, 0, 0, 0);
+    m_splitter = new QSplitter(Qt::Horizontal, m_frame2);
+    m_splitter->setObjectName(QStringLiteral("SSSplitter1"));
+    area->addWidget(m_splitter);
+
+    m_tabControl1 = new QTabWidget(m_splitter);
+    m_tabControl1->setObjectName(QStringLiteral("TabControl1"));
+    m_grid2 = new ListGrid(m_tabControl1);
+    m_grid2->setObjectName(QStringLiteral("Grid2"));
+    m_grid2->horizontalHeader()->setStretchLastSection(true);
+    m_grid3 = new ListGrid(m_tabControl1);
+    m_grid3->setObjectName(QStringLiteral("Grid3"));
+    m_grid3->horizontalHeader()->setStretchLastSection(true);
+    m_tabControl1->addTab(m_grid2, QStringLiteral("产品类别"));
+    m_tabControl1->addTab(m_grid3, QStringLiteral("客户名称"));
+
+    m_grid1 = new ListGrid(m_splitter);
+    m_grid1->setObjectName(QStringLiteral("Grid1"));
+    m_splitter->addWidget(m_tabControl1);
+    m_splitter->addWidget(m_grid1);
+    m_splitter->setStretchFactor(0, 0);
+    m_splitter->setStretchFactor(1, 1);
+    m_splitter->setSizes({200, width() - 200});
+
+    for (ListGrid* g : {m_grid1, m_grid2, m_grid3})
+        g->setAlternatingRowColors(true);
+
+    auto* outer = new QVBoxLayout(this);
+    outer->setContentsMargins(4, 4, 4, 4);
+    outer->setSpacing(2);
+    outer->addWidget(m_frame1);
+    outer->addWidget(m_hiddenFrame);
+    outer->addWidget(m_frame2, 1);
+
+    connect(m_text1, &QLineEdit::textChanged, this, [this] { bind_list(ChanPinQueries::search(searchText())); });
+    connect(m_grid1, &ListGrid::cellDoubleClicked, this, [this](int, int) { grid1DblClick(); });
+    connect(m_grid2, &ListGrid::cellClicked, this, &ChanPin::grid2Click);
+    connect(m_grid3, &ListGrid::cellClicked, this, &ChanPin::grid3Click);
+}
+
+void ChanPin::loadWindow()
+{
+    loadStep(this, [this] { jiazai(); });
+    loadStep(this, [this] { load_categories(); });
+    loadStep(this, [this] { load_customers(); });
+}
+
+QString ChanPin::searchText() const
+{
+    return masterdata::trimBlanks(m_text1->text());
+}
+
+void ChanPin::jiazai()
+{
+    setWindowTitle(QStringLiteral("产品档案列表"));
+    bind_list(ChanPinQueries::jiazai(searchText()));
+}
+
+// Runs a list query and shows it. A failing query leaves the list and its
+// count as they were.
+bool ChanPin::bind_list(const ListQuery& q)
+{
+    if (!m_grid1->bind(m_db, q.sql, q.params))
+        return false;
+    bool counted = false;
+    try {
+        const QVariant n = m_db.scalar(masterdata::countQuery(q).sql, q.params);
+        m_recordCount = n.toInt(&counted);
+    } catch (const DbError&) {
+    }
+    if (!counted) {
+        m_grid1->gridModel()->fetchAll();
+        m_recordCount = m_grid1->rowCount();
+    }
+    m_label1->setText(QString::number(m_recordCount) + QStringLiteral("条记录"));
+    return true;
+}
+
+// A side list with at least one row gets a first row "显示全部产品" in blue.
+static void showSideList(ListGrid* grid, const QStringList& columns, QList<QVariantList> rows, int allColumn)
+{
+    if (!rows.isEmpty()) {
+        QVariantList all(columns.size());
+        all[allColumn] = kShowAll;
+        rows.prepend(all);
+    }
+    grid->gridModel()->setTable(columns, rows);
+    if (!rows.isEmpty()) {
+        RowLook look;
+        look.text = colorFromBgr(0xFF0000);
+        grid->gridModel()->setRowLook(0, look);
+    }
+}
+
+void ChanPin::load_categories()
+{
+    QList<QVariantList> rows;
+    for (const QString& c : ChanPinStore(m_db).categories())
+        rows.append({c});
+    showSideList(m_grid2, {QStringLiteral("产品类别")}, rows, 0);
+}
+
+void ChanPin::load_customers()
+{
+    showSideList(m_grid3, {QStringLiteral("编号"), QStringLiteral("客户编码"), QStringLiteral("客户名称")},
+                 ChanPinStore(m_db).customers(), 2);
+    m_grid3->gridModel()->setColumnHidden(0, true);
+    m_grid3->gridModel()->setColumnHidden(1, true);
+}
+
+void ChanPin::grid2Click(int row, int column)
+{
+    const QString c = m_grid2->text(row, column);
+    if (c == kShowAll)
+        bind_list(ChanPinQueries::byCategory(searchText(), std::nullopt));
+    else
+        bind_list(ChanPinQueries::byCategory(searchText(), c));
+}
+
+void ChanPin::grid3Click(int row, int)
+{
+    if (row < 0 || row >= m_grid3->rowCount())
+        return;
+    const QString n = m_grid3->text(row, 2);
+    if (n == kShowAll)
+        bind_list(ChanPinQueries::byCustomer(searchText(), std::nullopt));
+    else
+        bind_list(ChanPinQueries::byCustomer(searchText(), m_grid3->text(row, 1)));
+}
+
+std::optional<ProductRecord> ChanPin::currentProduct() const
+{
+    if (m_grid1->rowCount() == 0)
+        return std::nullopt;
+    int row = m_grid1->currentRow();
+    if (row < 0)
+        row = 0;
+    const ListGridModel* m = m_grid1->gridModel();
+    ProductRecord p;
+    p.xuHao = m->value(row, QStringLiteral("序号")).toLongLong();
+    p.chanPinBianHao = m->text(row, QStringLiteral("产品编号"));
+    p.pinYinMa = m->text(row, QStringLiteral("拼音码"));
+    p.chanPinMingCheng = m->text(row, QStringLiteral("产品名称"));
+    p.guiGe = m->text(row, QStringLiteral("规格"));
+    p.danWei = m->text(row, QStringLiteral("单位"));
+    p.danJia = m->text(row, QStringLiteral("单价"));
+    p.chengBenJia = m->text(row, QStringLiteral("成本价"));
+    p.chanPinLeiBie = m->text(row, QStringLiteral("产品类别"));
+    p.beiZhu = m->text(row, QStringLiteral("备注"));
+    p.zhuangTai = m->text(row, QStringLiteral("状态"));
+    return p;
+}
+
+bool ChanPin::movePrevious()
+{
+    const int row = m_grid1->currentRow();
+    if (row <= 0)
+        return false;
+    m_grid1->setCurrentRow(row - 1);
+    return true;
+}
+
+bool ChanPin::moveNext()
+{
+    const int row = std::max(m_grid1->currentRow(), 0);
+    ListGridModel* m = m_grid1->gridModel();
+    if (row + 1 >= m->rowCount() && m->canFetchMore())
+        m->fetchMore();
+    if (row + 1 >= m->rowCount())
+        return false;
+    m_grid1->setCurrentRow(row + 1);
+    return true;
+}
+
+void ChanPin::command1Click(int index)
+{
+    switch (index) {
+    case 0:
+        if (checkRightOrRefuse(kModule, QStringLiteral("增加"), this)) {
+            ChanPinAdd dialog(m_db, this);
+            dialog.setProductList(this);
+            dialog.openForAdd();
+            dialog.exec();
+        }
+        break;
+    case 1:
+        if (checkRightOrRefuse(kModule, QStringLiteral("修改"), this) && !isEmpty())
+            edit_product();
+        break;
+    case 2:
+        if (checkRightOrRefuse(kModule, QStringLiteral("删除"), this) && !isEmpty())
+            deleteCurrent();
+        break;
+    case 3: exportList(); break;
+    case 4: runReport(true); break;
+    case 5: reject(); break;
+    case 6: jiazai(); break;
+    case 7: runReport(false); break;
+    case 8: showImport(); break;
+    case 9:
+        if (!isEmpty())
+            showCustomerPrices();
+        break;
+    default: break;
+    }
+}
+
+void ChanPin::grid1DblClick()
+{
+    if (isEmpty())
+        return;
+    if (lY == QLatin1String("SongHuoDan") || lY == QLatin1String("ChaXunTJ")) {
+        if (const auto p = currentProduct()) {
+            emit picked(*p);
+            accept();
+        }
+        return;
+    }
+    edit_product();
+}
+
+void ChanPin::edit_product()
+{
+    const auto p = currentProduct();
+    if (!p)
+        return;
+    ChanPinAdd dialog(m_db, this);
+    dialog.setProductList(this);
+    dialog.openForEdit(*p, getGeShi(m_db, QStringLiteral("单价格式")));
+    dialog.exec();
+}
+
+bool ChanPin::del()
+{
+    const auto p = currentProduct();
+    if (!p)
+        return true;
+    try {
+        ChanPinStore(m_db).remove(p->xuHao);
+    } catch (const DbError& e) {
+        prompt().message(masterdata::failureText(QStringLiteral("ChanPin"), QStringLiteral("del"), e.text()),
+                         masterdata::programCaption(), Prompt::NoIcon, Prompt::Ok, this);
+        return true;
+    }
+    return false;
+}
+
+void ChanPin::deleteCurrent()
+{
+    if (prompt().message(QStringLiteral("确实要删除此产品吗？"), QStringLiteral("提示"), Prompt::Information,
+                         Prompt::YesNo, this)
+        != Prompt::AnswerYes)
+        return;
+    if (del()) {
+        prompt().message(QStringLiteral("操作失败"), masterdata::programCaption(), Prompt::Exclamation, Prompt::Ok,
+                         this);
+        return;
+    }
+    prompt().message(QStringLiteral("删除成功"), masterdata::programCaption(), Prompt::NoIcon, Prompt::Ok, this);
+    jiazai();
+}
+
+void ChanPin::exportList()
+{
+    exportGridToExcel(*m_grid1, QStringLiteral("产品资料列表.xls"), QStringLiteral("ChanPin"), this);
+}
+
+void ChanPin::runReport(bool preview)
+{
+    if (reportHook())
+        reportHook()(*this, preview);
+}
+
+void ChanPin::showImport()
+{
+    windows().showModal(QStringLiteral("DaoRuExcel"), this);
+}
+
+// The price window shows the current product as stored and steps through
+// this window's list.
+void ChanPin::showCustomerPrices()
+{
+    const auto p = currentProduct();
+    if (!p)
+        return;
+    const QVariantMap args{{QStringLiteral("ChanPin"), QVariant::fromValue(static_cast<QObject*>(this))},
+                           {QStringLiteral("产品编号"), p->chanPinBianHao},
+                           {QStringLiteral("产品名称"), p->chanPinMingCheng},
+                           {QStringLiteral("规格"), p->guiGe},
+                           {QStringLiteral("单价"), p->danJia},
+                           {QStringLiteral("成本价"), p->chengBenJia}};
+    windows().showModal(QStringLiteral("DanJiaSheZhi"), this, args);
+}
+
+void ChanPin::done(int result)
+{
+    HH = 0;
+    lY.clear();
+    QDialog::done(result);
+}
+
+} // namespace orl

@@ -1,0 +1,172 @@
+#include "masterdata/ChanPinStore.h"
+
+#include "platform/db/Database.h"
+#include "shell/TextServices.h"
+
+#include <QSqlRecord>
+
+namespace orl {
+
+using masterdata::ListQuery;
+
+namespace ChanPinQueries {
+
+QString selectColumns()
+{
+    return QStringLiteral(
+        "SELECT DT_产品档案.序号, DT_产品档案.产品编号, DT_产品档案.拼音码, DT_产品档案.产品名称, "
+        "DT_产品档案.规格, DT_产品档案.单位, DT_产品档案.单价, DT_产品档案.成本价, "
+        "DT_产品档案.产品类别, DT_产品档案.备注, DT_产品档案.状态");
+}
+
+namespace {
+QString like(const QString& t) { return QLatin1Char('%') + t + QLatin1Char('%'); }
+const QString kNameOrInitials = QStringLiteral("(拼音码 LIKE ? OR 产品名称 LIKE ?)");
+} // namespace
+
+ListQuery jiazai(const QString& t)
+{
+    return {selectColumns() + QStringLiteral(" FROM DT_产品档案 WHERE ") + kNameOrInitials
+                + QStringLiteral(" ORDER BY 序号"),
+            {like(t), like(t)}};
+}
+
+ListQuery search(const QString& t)
+{
+    return {selectColumns()
+                + QStringLiteral(" FROM DT_产品档案 WHERE 拼音码 LIKE ? OR 产品名称 LIKE ? "
+                                 "OR 产品编号 LIKE ? OR 规格 LIKE ?"),
+            {like(t), like(t), like(t), like(t)}};
+}
+
+ListQuery byCategory(const QString& t, const std::optional<QString>& category)
+{
+    ListQuery q{selectColumns() + QStringLiteral(" FROM DT_产品档案 WHERE ") + kNameOrInitials,
+                {like(t), like(t)}};
+    if (category) {
+        q.sql += QStringLiteral(" AND 产品类别 = ?");
+        q.params << *category;
+    }
+    return q;
+}
+
+ListQuery byCustomer(const QString& t, const std::optional<QString>& keHuBianMa)
+{
+    if (!keHuBianMa)
+        return {selectColumns() + QStringLiteral(" FROM DT_产品档案 WHERE ") + kNameOrInitials,
+                {like(t), like(t)}};
+    return {selectColumns()
+                + QStringLiteral(" FROM DT_产品档案 WHERE 产品编号 IN "
+                                 "(SELECT 产品编号 FROM DT_客户单价 WHERE 客户编码 = ?) AND ")
+                + kNameOrInitials,
+            {*keHuBianMa, like(t), like(t)}};
+}
+
+} // namespace ChanPinQueries
+
+std::optional<ProductInputProblem> checkProductInput(const QString& name, const QString& danJia,
+                                                     const QString& chengBenJia)
+{
+    const QString n = masterdata::trimBlanks(name);
+    const QString p = masterdata::trimBlanks(danJia);
+    const QString c = masterdata::trimBlanks(chengBenJia);
+    if (n.isEmpty())
+        return ProductInputProblem{QStringLiteral("产品名称不能为空"), 1};
+    if (p.isEmpty())
+        return ProductInputProblem{QStringLiteral("产品单价不能为空"), 4};
+    if (c.isEmpty())
+        return ProductInputProblem{QStringLiteral("产品成本价不能为空"), 5};
+    if (!check_num(p))
+        return ProductInputProblem{QStringLiteral("单价必须为数字"), 4};
+    if (!check_num(c))
+        return ProductInputProblem{QStringLiteral("成本价必须为数字"), 5};
+    return std::nullopt;
+}
+
+QStringList ChanPinStore::categories()
+{
+    QStringList out;
+    for (const QSqlRecord& r :
+         m_db.rows(QStringLiteral("SELECT 名称 AS 产品类别 FROM DT_基础资料 WHERE 类别 = ?"),
+                   {QStringLiteral("产品类别")}))
+        out << r.value(0).toString();
+    return out;
+}
+
+QList<QVariantList> ChanPinStore::customers()
+{
+    QList<QVariantList> out;
+    for (const QSqlRecord& r : m_db.rows(QStringLiteral("SELECT 编号, 客户编码, 客户名称 FROM DT_客户档案")))
+        out.append({r.value(0), r.value(1), r.value(2)});
+    return out;
+}
+
+QStringList ChanPinStore::pickList(const QString& kind)
+{
+    QStringList out;
+    for (const QSqlRecord& r :
+         m_db.rows(QStringLiteral("SELECT 名称 FROM DT_基础资料 WHERE 类别 = ?"), {kind}))
+        out << masterdata::trimBlanks(r.value(0).toString());
+    return out;
+}
+
+void ChanPinStore::remove(qint64 xuHao)
+{
+    m_db.exec(QStringLiteral("DELETE FROM DT_产品档案 WHERE 序号 = ?"), {xuHao});
+}
+
+namespace {
+
+// A price box: cleaned, formatted with the unit-price format (an unreadable
+// format falls back to "#0.00" inside the formatter) and read back as the
+// number that is stored. Group separators a format may print are dropped.
+double storedPrice(const QString& box, const QString& format, const QString& column)
+{
+    const QString shown = format_val(clean_input(box), format);
+    QString digits = shown;
+    digits.remove(QLatin1Char(','));
+    bool ok = false;
+    const double v = digits.toDouble(&ok);
+    if (shown.isEmpty() || !ok)
+        throw DbError(column + QStringLiteral("无法作为数字保存：") + box);
+    return v;
+}
+
+} // namespace
+
+ChanPinStore::Values ChanPinStore::valuesFor(const ProductInput& in, const QString& priceFormat)
+{
+    Values v;
+    v.chanPinBianHao = clean_input(in.chanPinBianHao);
+    v.pinYinMa = clean_input(in.pinYinMa);
+    v.chanPinMingCheng = clean_input(in.chanPinMingCheng);
+    v.guiGe = clean_input(in.guiGe);
+    v.danWei = clean_input(in.danWei);
+    v.danJia = storedPrice(in.danJia, priceFormat, QStringLiteral("单价"));
+    v.chengBenJia = storedPrice(in.chengBenJia, priceFormat, QStringLiteral("成本价"));
+    v.chanPinLeiBie = clean_input(in.chanPinLeiBie);
+    v.beiZhu = masterdata::trimBlanks(in.beiZhu);
+    v.zhuangTai = clean_input(in.zhuangTai);
+    return v;
+}
+
+qint64 ChanPinStore::add(const ProductInput& in, const QString& priceFormat)
+{
+    const Values v = valuesFor(in, priceFormat);
+    m_db.exec(QStringLiteral("INSERT INTO DT_产品档案 (产品编号, 拼音码, 产品名称, 规格, 单位, 单价, 成本价, "
+                             "产品类别, 备注, 状态) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
+              {v.chanPinBianHao, v.pinYinMa, v.chanPinMingCheng, v.guiGe, v.danWei, v.danJia, v.chengBenJia,
+               v.chanPinLeiBie, v.beiZhu, v.zhuangTai});
+    return m_db.lastInsertId();
+}
+
+void ChanPinStore::update(qint64 xuHao, const ProductInput& in, const QString& priceFormat)
+{
+    const Values v = valuesFor(in, priceFormat);
+    m_db.exec(QStringLiteral("UPDATE DT_产品档案 SET 产品编号 = ?, 拼音码 = ?, 产品名称 = ?, 规格 = ?, 单位 = ?, "
+                             "单价 = ?, 成本价 = ?, 产品类别 = ?, 备注 = ?, 状态 = ? WHERE 序号 = ?"),
+              {v.chanPinBianHao, v.pinYinMa, v.chanPinMingCheng, v.guiGe, v.danWei, v.danJia, v.chengBenJia,
+               v.chanPinLeiBie, v.beiZhu, v.zhuangTai, xuHao});
+}
+
+} // namespace orl

@@ -1,0 +1,107 @@
+#pragma once
+#include "masterdata/MasterCommon.h"
+
+#include <QList>
+#include <QString>
+#include <QStringList>
+#include <QVariant>
+#include <optional>
+
+namespace orl {
+class Database;
+
+// One product as the product list shows it (every column as the text the
+// list shows; 单价 and 成本价 unformatted, as stored).
+struct ProductRecord {
+    qint64 xuHao = 0;          // 序号, the row key
+    QString chanPinBianHao;    // 产品编号
+    QString pinYinMa;          // 拼音码
+    QString chanPinMingCheng;  // 产品名称
+    QString guiGe;             // 规格
+    QString danWei;            // 单位
+    QString danJia;            // 单价
+    QString chengBenJia;       // 成本价
+    QString chanPinLeiBie;     // 产品类别
+    QString beiZhu;            // 备注
+    QString zhuangTai;         // 状态
+};
+
+// What the product dialog's boxes hold when a product is saved, as typed.
+struct ProductInput {
+    QString chanPinBianHao;
+    QString pinYinMa;
+    QString chanPinMingCheng;
+    QString guiGe;
+    QString danWei;
+    QString danJia;
+    QString chengBenJia;
+    QString chanPinLeiBie;
+    QString beiZhu;
+    QString zhuangTai;
+};
+
+// A failed input check: the message and the dialog box (Text1 index) that
+// gets the focus.
+struct ProductInputProblem {
+    QString message;
+    int box = -1;
+};
+
+// The statements of the product list. t is the search text, already trimmed;
+// it is matched with LIKE '%t%' as a bound value.
+namespace ChanPinQueries {
+// The eleven list columns, DT_产品档案.序号 ... DT_产品档案.状态.
+QString selectColumns();
+// Reload (刷新列表, after a save or delete): 拼音码 or 产品名称, in 序号 order.
+masterdata::ListQuery jiazai(const QString& t);
+// Typing in the search box: 拼音码, 产品名称, 产品编号 or 规格.
+masterdata::ListQuery search(const QString& t);
+// A click in the category list: no category = "显示全部产品".
+masterdata::ListQuery byCategory(const QString& t, const std::optional<QString>& category);
+// A click in the customer list: the products that have a DT_客户单价 row for
+// the customer code; no code = "显示全部产品".
+masterdata::ListQuery byCustomer(const QString& t, const std::optional<QString>& keHuBianMa);
+} // namespace ChanPinQueries
+
+// The rules of the product dialog's input check, in its order; nullopt when
+// the input is valid.
+std::optional<ProductInputProblem> checkProductInput(const QString& name, const QString& danJia,
+                                                     const QString& chengBenJia);
+
+// Product file operations. Every value is bound; failures throw DbError.
+class ChanPinStore {
+public:
+    explicit ChanPinStore(Database& db) : m_db(db) {}
+
+    // 名称 of the pick-list kind 产品类别, in table order (the category list).
+    QStringList categories();
+    // 编号, 客户编码, 客户名称 of every customer, in table order.
+    QList<QVariantList> customers();
+    // Trimmed 名称 of one pick-list kind, in table order (the dialog's lists).
+    QStringList pickList(const QString& kind);
+
+    // Deletes one product (its customer prices stay).
+    void remove(qint64 xuHao);
+
+    // The values a save writes: every box through clean_input (备注 only
+    // trimmed of blanks, its line breaks kept) and both prices formatted with
+    // priceFormat, then stored as numbers. Throws DbError when a price cannot
+    // be read as a number.
+    struct Values {
+        QString chanPinBianHao, pinYinMa, chanPinMingCheng, guiGe, danWei;
+        double danJia = 0;
+        double chengBenJia = 0;
+        QString chanPinLeiBie, beiZhu, zhuangTai;
+    };
+    static Values valuesFor(const ProductInput& in, const QString& priceFormat);
+
+    // Inserts a product; answers its 序号.
+    qint64 add(const ProductInput& in, const QString& priceFormat);
+    // Writes all ten columns of the product with this 序号.
+    void update(qint64 xuHao, const ProductInput& in, const QString& priceFormat);
+
+private:
+    Database& m_db;
+};
+
+} // namespace orl

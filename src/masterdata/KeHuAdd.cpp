@@ -1,0 +1,303 @@
+#include "masterdata/KeHuAdd.h"
+
+#include "platform/prompt/Prompt.h"
+#include "shell/Permission.h"
+#include "shell/Pinyin.h"
+#include "shell/TextServices.h"
+
+#include <QComboBox>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace orl {
+
+namespace {
+
+const QString kSource = QStringLiteral("KeHuAdd");
+
+// Blanks (spaces) at both ends removed; line breaks inside and at the ends stay.
+QString trimBlanks(const QString& text)
+{
+    qsizetype from = 0;
+    qsizetype to = text.size();
+    while (from < to && text.at(from) == QLatin1Char(' '))
+        ++from;
+    while (to > from && text.at(to - 1) == QLatin1Char(' '))
+        --to;
+    return text.mid(from, to - from);
+}
+
+} // namespace
+
+KeHuAdd::KeHuAdd(QWidget* parent) : QDialog(parent)
+{
+    setObjectName(QStringLiteral("KeHuAdd"));
+    setWindowTitle(QStringLiteral("增加客户资料"));
+    setWindowFlag(Qt::WindowContextHelpButtonHint, false);
+
+    for (int i = 0; i < kBoxCount; ++i) {
+        if (i == 9)
+            continue;
+        m_text1[i] = new QLineEdit(this);
+        m_text1[i]->setObjectName(QStringLiteral("Text1_%1").arg(i));
+    }
+    m_text1[0]->setEnabled(false);
+    m_remark = new QPlainTextEdit(this);
+    m_remark->setObjectName(QStringLiteral("Text1_9"));
+    m_remark->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    m_remark->setTabChangesFocus(true);
+    m_remark->setFixedHeight(60);
+    for (int i = 0; i < 3; ++i) {
+        m_combo1[i] = new QComboBox(this);
+        m_combo1[i]->setObjectName(QStringLiteral("Combo1_%1").arg(i));
+        m_combo1[i]->setEditable(true);
+        m_combo1[i]->setInsertPolicy(QComboBox::NoInsert);
+    }
+
+    auto* outer = new QVBoxLayout(this);
+    auto* top = new QHBoxLayout;
+    auto* hint = new QLabel(QStringLiteral("以下项目中红色标注为必填项目"), this);
+    hint->setObjectName(QStringLiteral("Label5"));
+    top->addWidget(hint);
+    top->addStretch();
+    top->addWidget(new QLabel(QStringLiteral("序  号"), this));
+    m_text1[0]->setMaximumWidth(120);
+    top->addWidget(m_text1[0]);
+    outer->addLayout(top);
+
+    auto* grid = new QGridLayout;
+    int row = 0;
+    auto label = [this](const QString& caption, bool red) {
+        auto* l = new QLabel(caption, this);
+        if (red)
+            l->setStyleSheet(QStringLiteral("color: red;"));
+        return l;
+    };
+    auto addRow = [&](const QString& caption, QWidget* box, bool red = false) {
+        grid->addWidget(label(caption, red), row, 0);
+        grid->addWidget(box, row, 1);
+        ++row;
+    };
+    addRow(QStringLiteral("客户编码"), m_text1[11], true);
+    addRow(QStringLiteral("拼音码"), m_text1[8]);
+    addRow(QStringLiteral("客户名称"), m_text1[1], true);
+    addRow(QStringLiteral("客户地址"), m_text1[2]);
+    addRow(QStringLiteral("联系人"), m_text1[3]);
+    addRow(QStringLiteral("联系电话"), m_text1[4]);
+    addRow(QStringLiteral("送货车号"), m_combo1[0]);
+    addRow(QStringLiteral("业务员"), m_combo1[1]);
+    addRow(QStringLiteral("付款方式"), m_combo1[2]);
+    addRow(QStringLiteral("E-Mail"), m_text1[5]);
+    addRow(QStringLiteral("传真"), m_text1[6]);
+    addRow(QStringLiteral("手机"), m_text1[7]);
+    addRow(QStringLiteral("备注"), m_remark);
+    addRow(QStringLiteral("简称"), m_text1[10]);
+    grid->setColumnMinimumWidth(1, 320);
+    outer->addLayout(grid);
+
+    auto* frame = new QGroupBox(this);
+    frame->setObjectName(QStringLiteral("Frame1"));
+    auto* buttons = new QHBoxLayout(frame);
+    buttons->addStretch();
+    const QString captions[3] = {QStringLiteral("保存"), QStringLiteral("取消"), QStringLiteral("保存修改")};
+    for (int i = 0; i < 3; ++i) {
+        m_command1[i] = new QPushButton(captions[i], frame);
+        m_command1[i]->setObjectName(QStringLiteral("Command1_%1").arg(i));
+        m_command1[i]->setAutoDefault(false);
+        connect(m_command1[i], &QPushButton::clicked, this, [this, i] { command1Click(i); });
+    }
+    // 保存修改 stands where 保存 stands; the opener shows one of them.
+    buttons->addWidget(m_command1[0]);
+    buttons->addWidget(m_command1[2]);
+    buttons->addWidget(m_command1[1]);
+    m_command1[2]->setVisible(false);
+    outer->addWidget(frame);
+
+    QWidget* order[] = {m_text1[11], m_text1[1], m_text1[8], m_text1[2], m_text1[3], m_text1[4],
+                        m_combo1[0], m_combo1[1], m_combo1[2], m_text1[5], m_text1[6], m_text1[7],
+                        m_remark, m_text1[10], m_command1[0], m_command1[2], m_command1[1]};
+    for (size_t i = 1; i < std::size(order); ++i)
+        setTabOrder(order[i - 1], order[i]);
+
+    // The initials follow every change of the name; a hand-typed 拼音码 is
+    // replaced by the next change.
+    connect(m_text1[1], &QLineEdit::textChanged, this, [this](const QString& name) {
+        m_text1[8]->setText(name.isEmpty() ? QString() : getPY(name));
+    });
+
+    load();
+}
+
+QLineEdit* KeHuAdd::text1(int index) const
+{
+    return index >= 0 && index < kBoxCount ? m_text1[index] : nullptr;
+}
+
+QString KeHuAdd::boxText(int index) const
+{
+    if (index == 9) {
+        // Line breaks in the system's form (CR LF), as stored and as the
+        // other windows show them.
+        QString text = m_remark->toPlainText();
+        text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+        text.replace(QLatin1Char('\n'), QStringLiteral("\r\n"));
+        return text;
+    }
+    QLineEdit* e = text1(index);
+    return e ? e->text() : QString();
+}
+
+void KeHuAdd::setBoxText(int index, const QString& text)
+{
+    if (index == 9) {
+        m_remark->setPlainText(text);
+        return;
+    }
+    if (QLineEdit* e = text1(index))
+        e->setText(text);
+}
+
+QComboBox* KeHuAdd::combo1(int index) const
+{
+    return index >= 0 && index < 3 ? m_combo1[index] : nullptr;
+}
+
+QPushButton* KeHuAdd::command1(int index) const
+{
+    return index >= 0 && index < 3 ? m_command1[index] : nullptr;
+}
+
+// Every box empty (the key box too), then the drop-down lists.
+void KeHuAdd::load()
+{
+    for (int i = 0; i < kBoxCount; ++i)
+        setBoxText(i, QString());
+    fill_lists();
+}
+
+void KeHuAdd::fill_lists()
+{
+    KeHuStore store(conn());
+    using Reader = QStringList (KeHuStore::*)();
+    const Reader readers[3] = {&KeHuStore::vehicles, &KeHuStore::salespeople, &KeHuStore::paymentMethods};
+    for (int i = 0; i < 3; ++i) {
+        QComboBox* box = m_combo1[i];
+        box->clear();
+        box->addItem(QString());
+        try {
+            const QStringList entries = (store.*readers[i])();
+            box->addItems(entries);
+            if (!entries.isEmpty())
+                box->setCurrentIndex(0);
+        } catch (const DbError&) {
+            // A list that cannot be read stays empty; the box still takes typed text.
+        }
+    }
+}
+
+KeHuRecord KeHuAdd::values() const
+{
+    KeHuRecord c;
+    c.id = clean_input(boxText(0)).toLongLong();
+    c.name = clean_input(boxText(1));
+    c.address = clean_input(boxText(2));
+    c.contact = clean_input(boxText(3));
+    c.phone = clean_input(boxText(4));
+    c.email = clean_input(boxText(5));
+    c.fax = clean_input(boxText(6));
+    c.mobile = clean_input(boxText(7));
+    c.initials = clean_input(boxText(8));
+    c.remark = trimBlanks(boxText(9));
+    c.shortName = clean_input(boxText(10));
+    c.code = clean_input(boxText(11));
+    c.vehicle = m_combo1[0]->currentText();
+    c.salesperson = m_combo1[1]->currentText();
+    c.payment = m_combo1[2]->currentText();
+    return c;
+}
+
+// True when the input may be saved. The name is judged as it would be
+// stored, so a name of blanks or line breaks only is refused.
+bool KeHuAdd::check_input()
+{
+    if (clean_input(boxText(1)).isEmpty()) {
+        warn(QStringLiteral("客户名称不能为空！"), QStringLiteral("提示"), this);
+        m_text1[1]->setFocus();
+        return false;
+    }
+    return true;
+}
+
+// True when the insert failed.
+bool KeHuAdd::save_add()
+{
+    try {
+        KeHuStore(conn()).insert(values());
+        return false;
+    } catch (const DbError& e) {
+        prompt().message(QStringLiteral("出错了，位置是KeHuAdd.frm") + e.text(), QString(), Prompt::NoIcon,
+                         Prompt::Ok, this);
+        return true;
+    }
+}
+
+// True when the update failed.
+bool KeHuAdd::save_edit()
+{
+    try {
+        // An update that finds no row (the customer was deleted meanwhile)
+        // stored nothing and is reported as a failure.
+        if (KeHuStore(conn()).update(values()) == 0)
+            throw DbError(QStringLiteral("没有编号为") + clean_input(boxText(0)) + QStringLiteral("的客户"));
+        return false;
+    } catch (const DbError& e) {
+        prompt().message(QStringLiteral("出错了，位置是KeHuAdd.frm") + e.text(), QString(), Prompt::NoIcon,
+                         Prompt::Ok, this);
+        return true;
+    }
+}
+
+void KeHuAdd::command1Click(int index)
+{
+    switch (index) {
+    case 0:
+        if (!check_input())
+            return;
+        if (save_add()) {
+            warn(QStringLiteral("添加出错！"), QStringLiteral("提示"), this);
+            return;
+        }
+        prompt().message(QStringLiteral("成功！"), QStringLiteral("提示"), Prompt::NoIcon, Prompt::Ok, this);
+        load();
+        emit saved();
+        return;
+    case 1:
+        reject();
+        return;
+    case 2:
+        // A double-click on the list opens the dialog without a check, so
+        // the right is checked here.
+        if (!checkRightOrRefuse(QStringLiteral("客户档案"), QStringLiteral("修改"), this))
+            return;
+        if (!check_input())
+            return;
+        if (save_edit()) {
+            warn(QStringLiteral("修改出错！"), QStringLiteral("提示"), this);
+            return;
+        }
+        prompt().message(QStringLiteral("成功！"), QStringLiteral("提示"), Prompt::NoIcon, Prompt::Ok, this);
+        accept();
+        emit saved();
+        return;
+    default:
+        return;
+    }
+}
+
+} // namespace orl

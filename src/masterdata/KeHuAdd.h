@@ -1,0 +1,65 @@
+#pragma once
+#include "masterdata/KeHuStore.h"
+
+#include <QDialog>
+
+class QComboBox;
+class QLabel;
+class QLineEdit;
+class QPlainTextEdit;
+class QPushButton;
+
+namespace orl {
+
+// The customer dialog: adds a customer to DT_客户档案 or changes one. It
+// keeps no mode of its own: the opener (the customer list) shows 保存
+// (command1(0)) for an add, or 保存修改 (command1(2)) for an edit, puts
+// "自动生成" or the row's 编号 into the disabled key box text1(0) and, for an
+// edit, fills the other boxes. After every successful save it emits saved()
+// so the list reloads; an add leaves the dialog open and empty for the next
+// customer, an edit closes it.
+//
+// 备注 reads with CR LF line breaks.
+//
+// Boxes by index: 0 序号 (编号), 1 客户名称, 2 客户地址, 3 联系人, 4 联系电话,
+// 5 E-Mail, 6 传真, 7 手机, 8 拼音码, 9 备注 (multi-line), 10 简称, 11 客户编码;
+// drop-downs: 0 送货车号, 1 业务员, 2 付款方式; buttons: 0 保存, 1 取消, 2 保存修改.
+class KeHuAdd : public QDialog {
+    Q_OBJECT
+public:
+    explicit KeHuAdd(QWidget* parent = nullptr);
+
+    static constexpr int kBoxCount = 12;
+
+    // The one-line box of an index (nullptr for 9, the multi-line 备注).
+    QLineEdit* text1(int index) const;
+    QPlainTextEdit* remarkBox() const { return m_remark; }
+    QString boxText(int index) const;
+    void setBoxText(int index, const QString& text);
+    QComboBox* combo1(int index) const;
+    QPushButton* command1(int index) const;
+
+    // The customer the boxes describe, each value as it is saved: cleaned
+    // (line breaks and NULs dropped, blanks at both ends removed), 备注
+    // only without blanks at both ends, the drop-downs as they read; id from
+    // the key box (0 when it holds no number).
+    KeHuRecord values() const;
+
+signals:
+    void saved();
+
+private:
+    void load();
+    void fill_lists();
+    bool check_input();
+    bool save_add();
+    bool save_edit();
+    void command1Click(int index);
+
+    QLineEdit* m_text1[kBoxCount] = {};
+    QPlainTextEdit* m_remark = nullptr;
+    QComboBox* m_combo1[3] = {};
+    QPushButton* m_command1[3] = {};
+};
+
+} // namespace orl

@@ -1,0 +1,27 @@
+#pragma once
+#include "platform/db/Database.h"
+
+#include <QString>
+
+namespace orl::masterdata {
+
+// A list statement with its bound values.
+struct ListQuery {
+    QString sql;
+    Params params;
+};
+
+// "SELECT COUNT(*)" over the rows of a list statement, with the same values.
+ListQuery countQuery(const ListQuery& q);
+
+// Removes ASCII blanks at both ends only (line breaks and tabs stay).
+QString trimBlanks(const QString& text);
+
+// The title of a message box that has no title of its own: the program's name.
+QString programCaption();
+
+// "出错了，位置是" + source + ".frm" + ("，过程是" + procedure when given) +
+// description: the text the master-data windows show for a failed statement.
+QString failureText(const QString& source, const QString& procedure, const QString& description);
+
+} // namespace orl::masterdata

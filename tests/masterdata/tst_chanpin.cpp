@@ -1,0 +1,557 @@
+// The product list window and the product dialog, driven offscreen.
+#include "TestEnv.h"
+
+#include "masterdata/ChanPin.h"
+#include "masterdata/ChanPinAdd.h"
+#include "platform/grid/ListGrid.h"
+#include "shell/JinDuTiao.h"
+#include "shell/MainModule.h"
+#include "shell/Permission.h"
+#include "shell/WindowRegistry.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QWindow>
+#include <QtTest>
+#include <functional>
+#include <memory>
+
+using namespace orl;
+
+namespace {
+
+const QString kNoRight = QStringLiteral("对不起，您的账号没有此权限。\r\n\r\n请联络系统管理员。");
+
+void addProduct(Database& db, const QString& code, const QString& initials, const QString& name,
+                const QString& spec, const QString& category, double price = 1.5)
+{
+    db.exec(QStringLiteral("INSERT INTO DT_产品档案 (产品编号, 拼音码, 产品名称, 规格, 单位, 单价, 成本价, 产品类别, "
+                           "备注, 状态) VALUES (?, ?, ?, ?, '个', ?, 1, ?, '', '有效')"),
+            {code, initials, name, spec, price, category});
+}
+
+// Products, categories and customers of the list tests.
+void seed(Database& db)
+{
+    addProduct(db, QStringLiteral("LS-06"), QStringLiteral("LS"), QStringLiteral("螺丝"), QStringLiteral("M6"),
+               QStringLiteral("五金"));
+    addProduct(db, QStringLiteral("LM-06"), QStringLiteral("LM"), QStringLiteral("螺母"), QStringLiteral("M6x1"),
+               QStringLiteral("五金"));
+    addProduct(db, QStringLiteral("GG-20"), QStringLiteral("GG"), QStringLiteral("钢管"), QStringLiteral("DN20"),
+               QStringLiteral("管材"));
+    addProduct(db, QStringLiteral("SN-425"), QStringLiteral("SN"), QStringLiteral("水泥"), QStringLiteral("P.O42.5"),
+               QStringLiteral("建材"));
+    for (const char* c : {"五金", "管材", "建材"})
+        db.exec(QStringLiteral("INSERT INTO DT_基础资料 (名称, 类别) VALUES (?, '产品类别')"), {QString::fromUtf8(c)});
+    db.exec(QStringLiteral("INSERT INTO DT_客户档案 (客户编码, 客户名称) VALUES ('K01', '甲公司')"));
+    db.exec(QStringLiteral("INSERT INTO DT_客户档案 (客户编码, 客户名称) VALUES ('K02', '乙公司')"));
+    db.exec(QStringLiteral("INSERT INTO DT_客户单价 (产品编号, 客户编码, 单价) VALUES ('GG-20', 'K01', '30')"));
+    db.exec(QStringLiteral("INSERT INTO DT_客户单价 (产品编号, 客户编码, 单价) VALUES ('LS-06', 'K01', '0.2')"));
+}
+
+QStringList listed(const ChanPin& w)
+{
+    QStringList out;
+    ListGridModel* m = w.grid1()->gridModel();
+    m->fetchAll();
+    for (int r = 0; r < m->rowCount(); ++r)
+        out << m->text(r, QStringLiteral("产品名称"));
+    return out;
+}
+
+QStringList split(const char* s)
+{
+    const QString t = QString::fromUtf8(s);
+    return t.isEmpty() ? QStringList() : t.split(QLatin1Char(','));
+}
+
+int rowOf(ListGrid* g, int column, const QString& text)
+{
+    for (int r = 0; r < g->rowCount(); ++r)
+        if (g->text(r, column) == text)
+            return r;
+    return -1;
+}
+
+// Runs f on the modal dialog of type T once it is on screen, then closes it
+// if f left it open. Answers a flag that tells whether it ran.
+template <typename T>
+std::shared_ptr<bool> onModal(std::function<void(T&)> f)
+{
+    auto ran = std::make_shared<bool>(false);
+    auto poll = std::make_shared<std::function<void()>>();
+    *poll = [f, poll, ran] {
+        if (auto* d = qobject_cast<T*>(QApplication::activeModalWidget()); d && d->isVisible()) {
+            *ran = true;
+            f(*d);
+            if (d->isVisible())
+                d->reject();
+            return;
+        }
+        QTimer::singleShot(5, *poll);
+    };
+    QTimer::singleShot(0, *poll);
+    return ran;
+}
+
+// Operator 2, refused the named rights of 产品档案.
+void denyRights(Database& db, const QStringList& rights)
+{
+    mainState().strYongHuID = QStringLiteral("2");
+    for (const QString& right : rights) {
+        const QString number = getMoKuaiBianHao(db, QStringLiteral("产品档案"), right);
+        QVERIFY(!number.isEmpty());
+        db.exec(QStringLiteral("INSERT INTO 权限表 (YongHuID, 模块编号, 允许) VALUES (2, ?, '0')"), {number.toInt()});
+    }
+}
+
+int productCount(Database& db)
+{
+    return db.scalar(QStringLiteral("SELECT COUNT(*) FROM DT_产品档案")).toInt();
+}
+
+// Counts the moments a product list window becomes visible on screen.
+struct ExposeWatch : QObject {
+    ExposeWatch() { qApp->installEventFilter(this); }
+    ~ExposeWatch() override { qApp->removeEventFilter(this); }
+    bool eventFilter(QObject* o, QEvent* e) override
+    {
+        if (e->type() == QEvent::Expose) {
+            auto* win = qobject_cast<QWindow*>(o);
+            if (win && win->isExposed() && win->title() == QStringLiteral("产品档案列表"))
+                ++exposed;
+        }
+        return false;
+    }
+    int exposed = 0;
+};
+
+} // namespace
+
+class TstChanPin : public QObject {
+    Q_OBJECT
+private slots:
+    void init() { mainState().strYongHuID = QStringLiteral("1"); }
+    void emptyTable();
+    void loadShowsAllWithSideLists();
+    void searchesAndSideLists();
+    void failedRightsRefuse_data();
+    void failedRightsRefuse();
+    void deleteAsksThenDeletes();
+    void dialogChecksInOrder_data();
+    void dialogChecksInOrder();
+    void saveAndNewKeepsWhatItShould();
+    void saveAndExitWithQuotes();
+    void editShowsFormattedAndKeepsInitials();
+    void editWithoutRightSavesNothing();
+    void pickerAndManagementDoubleClick();
+    void stepsThroughTheList();
+    void preloadedAtStartUp();
+};
+
+void TstChanPin::emptyTable()
+{
+    test::TestEnv env;
+    ChanPin w(env.db());
+    QCOMPARE(w.label1()->text(), QStringLiteral("0条记录"));
+    QCOMPARE(w.windowTitle(), QStringLiteral("产品档案列表"));
+    QCOMPARE(w.grid1()->rowCount(), 0);
+    // No categories and no customers: no "显示全部产品" row either.
+    QCOMPARE(w.grid2()->rowCount(), 0);
+    QCOMPARE(w.grid3()->rowCount(), 0);
+    // 修改, 删除, 客户单价 and a double-click do nothing on an empty list.
+    for (int i : {1, 2, 9})
+        w.command1Click(i);
+    w.grid1DblClick();
+    QVERIFY(env.prompt.shown.isEmpty());
+    QVERIFY(!QApplication::activeModalWidget());
+    // The export still runs: a sheet with the header row only.
+    const QString file = env.path(QStringLiteral("out.xlsx"));
+    env.prompt.answerFile(file);
+    w.command1Click(3);
+    QVERIFY(QFile::exists(file));
+    QCOMPARE(env.prompt.last()->text, QStringLiteral("操作成功！"));
+}
+
+void TstChanPin::loadShowsAllWithSideLists()
+{
+    test::TestEnv env;
+    seed(env.db());
+    ChanPin w(env.db());
+    QCOMPARE(listed(w), split("螺丝,螺母,钢管,水泥"));
+    QCOMPARE(w.label1()->text(), QStringLiteral("4条记录"));
+    QCOMPARE(w.grid1()->gridModel()->headerTexts(),
+             split("序号,产品编号,拼音码,产品名称,规格,单位,单价,成本价,产品类别,备注,状态"));
+    // The side lists start with a blue "显示全部产品".
+    QCOMPARE(w.grid2()->rowCount(), 4);
+    QCOMPARE(w.grid2()->text(0, 0), QStringLiteral("显示全部产品"));
+    QCOMPARE(w.grid2()->text(1, 0), QStringLiteral("五金"));
+    QCOMPARE(w.grid2()->gridModel()->rowTextColor(0), QColor(Qt::blue));
+    QCOMPARE(w.grid3()->rowCount(), 3);
+    QCOMPARE(w.grid3()->text(0, 2), QStringLiteral("显示全部产品"));
+    QCOMPARE(w.grid3()->text(1, 2), QStringLiteral("甲公司"));
+    QCOMPARE(w.grid3()->visibleColumns(), QList<int>{2});
+    QVERIFY(env.prompt.shown.isEmpty());
+}
+
+void TstChanPin::searchesAndSideLists()
+{
+    test::TestEnv env;
+    seed(env.db());
+    ChanPin w(env.db());
+    // Typing searches four columns.
+    w.text1()->setText(QStringLiteral(" M6 "));
+    QCOMPARE(listed(w), split("螺丝,螺母"));
+    QCOMPARE(w.label1()->text(), QStringLiteral("2条记录"));
+    // A quote is searched for, not an error that keeps the old list.
+    w.text1()->setText(QStringLiteral("'"));
+    QCOMPARE(listed(w), QStringList());
+    QCOMPARE(w.label1()->text(), QStringLiteral("0条记录"));
+
+    // Category: with an empty search text only the category narrows.
+    w.text1()->clear();
+    w.grid2Click(rowOf(w.grid2(), 0, QStringLiteral("五金")), 0);
+    QCOMPARE(listed(w), split("螺丝,螺母"));
+    // Category and search text (initials or name only).
+    w.text1()->blockSignals(true);
+    w.text1()->setText(QStringLiteral("lm"));
+    w.text1()->blockSignals(false);
+    w.grid2Click(rowOf(w.grid2(), 0, QStringLiteral("五金")), 0);
+    QCOMPARE(listed(w), split("螺母"));
+    w.grid2Click(0, 0);   // 显示全部产品
+    QCOMPARE(listed(w), split("螺母"));
+    // Typing after a category searches every category again.
+    w.text1()->setText(QStringLiteral("G"));
+    QCOMPARE(listed(w), split("钢管"));
+
+    // Customer: the products with a price for its code.
+    w.text1()->clear();
+    w.grid3Click(rowOf(w.grid3(), 2, QStringLiteral("甲公司")), 2);
+    QCOMPARE(listed(w), split("螺丝,钢管"));
+    QCOMPARE(w.label1()->text(), QStringLiteral("2条记录"));
+    w.grid3Click(rowOf(w.grid3(), 2, QStringLiteral("乙公司")), 2);
+    QCOMPARE(listed(w), QStringList());
+    QCOMPARE(w.label1()->text(), QStringLiteral("0条记录"));
+    w.grid3Click(0, 2);
+    QCOMPARE(listed(w), split("螺丝,螺母,钢管,水泥"));
+    // 刷新列表 lists by the search text in 序号 order.
+    w.text1()->setText(QStringLiteral("s"));
+    w.command1Click(6);
+    QCOMPARE(listed(w), split("螺丝,水泥"));
+    QCOMPARE(w.windowTitle(), QStringLiteral("产品档案列表"));
+    QVERIFY(env.prompt.shown.isEmpty());
+}
+
+void TstChanPin::failedRightsRefuse_data()
+{
+    QTest::addColumn<int>("button");
+    QTest::addColumn<QString>("right");
+    QTest::addColumn<bool>("emptyList");
+    QTest::newRow("新增") << 0 << "增加" << false;
+    QTest::newRow("修改") << 1 << "修改" << false;
+    QTest::newRow("删除") << 2 << "删除" << false;
+    QTest::newRow("修改, empty list") << 1 << "修改" << true;
+    QTest::newRow("删除, empty list") << 2 << "删除" << true;
+}
+
+void TstChanPin::failedRightsRefuse()
+{
+    QFETCH(int, button);
+    QFETCH(QString, right);
+    QFETCH(bool, emptyList);
+    test::TestEnv env;
+    if (!emptyList)
+        seed(env.db());
+    denyRights(env.db(), {right});
+    ChanPin w(env.db());
+    const int before = productCount(env.db());
+    w.command1Click(button);
+    QCOMPARE(env.prompt.shown.size(), 1);
+    QCOMPARE(env.prompt.last()->text, kNoRight);
+    QCOMPARE(env.prompt.last()->title, QStringLiteral("提示"));
+    QCOMPARE(env.prompt.last()->icon, Prompt::Exclamation);
+    QVERIFY(!QApplication::activeModalWidget());
+    QCOMPARE(productCount(env.db()), before);
+}
+
+void TstChanPin::deleteAsksThenDeletes()
+{
+    test::TestEnv env;
+    seed(env.db());
+    ChanPin w(env.db());
+    w.grid1()->setCurrentRow(2);   // 钢管, which has a customer price
+    env.prompt.answer(Prompt::AnswerNo);
+    w.command1Click(2);
+    QCOMPARE(env.prompt.last()->text, QStringLiteral("确实要删除此产品吗？"));
+    QCOMPARE(env.prompt.last()->buttons, Prompt::YesNo);
+    QCOMPARE(productCount(env.db()), 4);
+
+    env.prompt.clear();
+    env.prompt.answer(Prompt::AnswerYes);
+    w.command1Click(2);
+    QCOMPARE(env.prompt.texts(), (QStringList{QStringLiteral("确实要删除此产品吗？"), QStringLiteral("删除成功")}));
+    QCOMPARE(listed(w), split("螺丝,螺母,水泥"));
+    QCOMPARE(w.label1()->text(), QStringLiteral("3条记录"));
+    QCOMPARE(env.db().scalar(QStringLiteral("SELECT COUNT(*) FROM DT_客户单价 WHERE 产品编号 = 'GG-20'")).toInt(), 1);
+}
+
+void TstChanPin::dialogChecksInOrder_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("price");
+    QTest::addColumn<QString>("cost");
+    QTest::addColumn<QString>("message");
+    QTest::addColumn<int>("focus");
+    QTest::newRow("name") << "" << "x" << "x" << "产品名称不能为空" << 1;
+    QTest::newRow("price empty, cost bad") << "a" << "" << "x" << "产品单价不能为空" << 4;
+    QTest::newRow("cost empty") << "a" << "x" << "" << "产品成本价不能为空" << 5;
+    QTest::newRow("price 5-") << "a" << "5-" << "x" << "单价必须为数字" << 4;
+    QTest::newRow("cost 1,000") << "a" << "1" << "1,000" << "成本价必须为数字" << 5;
+}
+
+void TstChanPin::dialogChecksInOrder()
+{
+    QFETCH(QString, name);
+    QFETCH(QString, price);
+    QFETCH(QString, cost);
+    QFETCH(QString, message);
+    QFETCH(int, focus);
+    test::TestEnv env;
+    ChanPinAdd d(env.db());
+    d.openForAdd();
+    d.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&d));
+    d.activateWindow();
+    d.setBoxText(1, name);
+    d.setBoxText(4, price);
+    d.setBoxText(5, cost);
+    d.command1Click(1);
+    QCOMPARE(env.prompt.shown.size(), 1);
+    QCOMPARE(env.prompt.last()->text, message);
+    QCOMPARE(env.prompt.last()->title, QStringLiteral("提示"));
+    QCOMPARE(env.prompt.last()->icon, Prompt::Exclamation);
+    QCOMPARE(d.focusWidget(), static_cast<QWidget*>(d.text1(focus)));
+    QVERIFY(d.isVisible());
+    QCOMPARE(d.boxText(1), name);   // everything stays as typed
+    QCOMPARE(productCount(env.db()), 0);
+}
+
+void TstChanPin::saveAndNewKeepsWhatItShould()
+{
+    test::TestEnv env;
+    env.db().exec(QStringLiteral("INSERT INTO DT_基础资料 (名称, 类别) VALUES ('个', '计量单位')"));
+    ChanPin w(env.db());
+    const auto ran = onModal<ChanPinAdd>([&](ChanPinAdd& d) {
+        QCOMPARE(d.windowTitle(), QStringLiteral("增加产品资料"));
+        QCOMPARE(d.text2()->text(), QStringLiteral("自动生成"));
+        QVERIFY(d.command1(0)->isVisible() && d.command1(1)->isVisible() && !d.command1(3)->isVisible());
+        QCOMPARE(d.combo2()->count(), 2);   // the empty entry and 个
+        for (int i = 0; i < 3; ++i) {
+            d.setBoxText(0, QStringLiteral("C%1").arg(i));
+            d.setBoxText(1, QStringLiteral("螺丝%1").arg(i));
+            QCOMPARE(d.boxText(8), QStringLiteral("LS%1").arg(i));
+            d.setBoxText(2, QStringLiteral("M6"));
+            d.setBoxText(4, QStringLiteral("3.14159"));
+            d.setBoxText(5, QStringLiteral("2"));
+            d.setBoxText(7, QStringLiteral("备注"));
+            d.combo1()->setCurrentIndex(1);
+            d.combo2()->setEditText(QStringLiteral("个"));
+            d.combo3()->setEditText(QStringLiteral("五金"));
+            // A unit added meanwhile shows after the save.
+            env.db().exec(QStringLiteral("INSERT INTO DT_基础资料 (名称, 类别) VALUES (?, '计量单位')"),
+                          {QStringLiteral("箱%1").arg(i)});
+            env.prompt.clear();
+            d.command1Click(0);
+            QCOMPARE(env.prompt.texts(), QStringList{QStringLiteral("成功！")});
+            QCOMPARE(env.prompt.last()->title, QStringLiteral("提示"));
+            QVERIFY(d.isVisible());
+            for (int box : {0, 1, 2, 4, 5, 7, 8})
+                QCOMPARE(d.boxText(box), QString());
+            QCOMPARE(d.combo1()->count(), 2);
+            QCOMPARE(d.combo1()->currentText(), QStringLiteral("有效"));
+            QCOMPARE(d.combo2()->currentText(), QString());
+            QCOMPARE(d.combo2()->count(), 3 + i);
+            QCOMPARE(d.combo3()->currentText(), QString());
+            QCOMPARE(d.text2()->text(), QStringLiteral("自动生成"));
+            QCOMPARE(d.windowTitle(), QStringLiteral("增加产品资料"));
+            QVERIFY(d.command1(0)->isVisible() && !d.command1(3)->isVisible());
+            QCOMPARE(w.label1()->text(), QStringLiteral("%1条记录").arg(i + 1));
+        }
+    });
+    w.command1Click(0);
+    QVERIFY(*ran);
+    const auto r = env.db().rows(QStringLiteral("SELECT * FROM DT_产品档案 ORDER BY 序号")).first();
+    QCOMPARE(r.value(QStringLiteral("单价")).toDouble(), 3.14);
+    QCOMPARE(r.value(QStringLiteral("状态")).toString(), QStringLiteral("无效"));
+    QCOMPARE(r.value(QStringLiteral("单位")).toString(), QStringLiteral("个"));
+    QCOMPARE(r.value(QStringLiteral("产品类别")).toString(), QStringLiteral("五金"));
+    QCOMPARE(r.value(QStringLiteral("拼音码")).toString(), QStringLiteral("LS0"));
+    // A typed category is not added to the pick list.
+    QCOMPARE(env.db().scalar(QStringLiteral("SELECT COUNT(*) FROM DT_基础资料 WHERE 类别 = '产品类别'")).toInt(), 0);
+}
+
+void TstChanPin::saveAndExitWithQuotes()
+{
+    test::TestEnv env;
+    ChanPin w(env.db());
+    const auto ran = onModal<ChanPinAdd>([&](ChanPinAdd& d) {
+        d.setBoxText(0, QStringLiteral("A'1"));
+        d.setBoxText(1, QStringLiteral("O'Neil 扳手"));
+        d.setBoxText(4, QStringLiteral("12"));
+        d.setBoxText(5, QStringLiteral("8"));
+        d.command1Click(1);
+        QVERIFY(!d.isVisible());
+    });
+    w.command1Click(0);
+    QVERIFY(*ran);
+    QCOMPARE(env.prompt.texts(), QStringList{QStringLiteral("成功！")});
+    QCOMPARE(listed(w), QStringList{QStringLiteral("O'Neil 扳手")});
+    QCOMPARE(w.grid1()->text(0, QStringLiteral("产品编号")), QStringLiteral("A'1"));
+    QCOMPARE(w.grid1()->text(0, QStringLiteral("单价")), QStringLiteral("12"));
+}
+
+void TstChanPin::editShowsFormattedAndKeepsInitials()
+{
+    test::TestEnv env;
+    addProduct(env.db(), QStringLiteral("P1"), QStringLiteral("OLD"), QStringLiteral("螺丝"), QStringLiteral("M6"),
+               QStringLiteral("五金"), 3.14159);
+    ChanPin w(env.db());
+    const auto ran = onModal<ChanPinAdd>([&](ChanPinAdd& d) {
+        QCOMPARE(d.windowTitle(), QStringLiteral("修改产品资料"));
+        QVERIFY(!d.command1(0)->isVisible() && !d.command1(1)->isVisible());
+        QVERIFY(d.command1(3)->isVisible() && d.command1(2)->isVisible());
+        QCOMPARE(d.boxText(4), QStringLiteral("3.14"));
+        QCOMPARE(d.boxText(5), QStringLiteral("1.00"));
+        QCOMPARE(d.boxText(8), QStringLiteral("OLD"));   // the stored code, not the name's
+        QCOMPARE(d.combo2()->currentText(), QStringLiteral("个"));
+        QCOMPARE(d.combo3()->currentText(), QStringLiteral("五金"));
+        QCOMPARE(d.combo1()->currentText(), QStringLiteral("有效"));
+        QCOMPARE(d.text2()->text(), QStringLiteral("1"));
+        d.setBoxText(2, QStringLiteral("M8"));
+        d.command1Click(3);
+        QVERIFY(!d.isVisible());
+    });
+    w.command1Click(1);
+    QVERIFY(*ran);
+    QCOMPARE(env.prompt.texts(), QStringList{QStringLiteral("成功！")});
+    const auto r = env.db().rows(QStringLiteral("SELECT * FROM DT_产品档案")).first();
+    QCOMPARE(r.value(QStringLiteral("规格")).toString(), QStringLiteral("M8"));
+    QCOMPARE(r.value(QStringLiteral("拼音码")).toString(), QStringLiteral("OLD"));
+    QCOMPARE(r.value(QStringLiteral("单价")).toDouble(), 3.14);
+    QCOMPARE(w.grid1()->text(0, QStringLiteral("规格")), QStringLiteral("M8"));
+
+    // Changing the name replaces the initials.
+    const auto ran2 = onModal<ChanPinAdd>([&](ChanPinAdd& d) {
+        d.setBoxText(1, QStringLiteral("钢管"));
+        d.command1Click(3);
+    });
+    w.grid1DblClick();
+    QVERIFY(*ran2);
+    QCOMPARE(env.db().scalar(QStringLiteral("SELECT 拼音码 FROM DT_产品档案")).toString(), QStringLiteral("GG"));
+}
+
+void TstChanPin::editWithoutRightSavesNothing()
+{
+    test::TestEnv env;
+    seed(env.db());
+    denyRights(env.db(), {QStringLiteral("修改")});
+    ChanPin w(env.db());
+    // The double-click opens the dialog without a right check; its 保存修改
+    // tests the right before the input.
+    const auto ran = onModal<ChanPinAdd>([&](ChanPinAdd& d) {
+        d.setBoxText(1, QString());
+        d.command1Click(3);
+        QVERIFY(d.isVisible());
+    });
+    w.grid1DblClick();
+    QVERIFY(*ran);
+    QCOMPARE(env.prompt.texts(), QStringList{kNoRight});
+    QCOMPARE(env.db().scalar(QStringLiteral("SELECT 产品名称 FROM DT_产品档案 WHERE 序号 = 1")).toString(),
+             QStringLiteral("螺丝"));
+}
+
+void TstChanPin::pickerAndManagementDoubleClick()
+{
+    test::TestEnv env;
+    seed(env.db());
+    {
+        ChanPin w(env.db());
+        w.setWindowTitle(QStringLiteral("双击，选择并返回"));
+        w.lY = QStringLiteral("SongHuoDan");
+        w.HH = 3;
+        w.strKeHuBM = QStringLiteral("K01");
+        QSignalSpy spy(&w, &ChanPin::picked);
+        w.show();
+        w.grid1()->setCurrentRow(2);
+        w.grid1DblClick();
+        QCOMPARE(spy.size(), 1);
+        const auto p = spy.first().first().value<ProductRecord>();
+        QCOMPARE(p.chanPinMingCheng, QStringLiteral("钢管"));
+        QCOMPARE(p.chanPinBianHao, QStringLiteral("GG-20"));
+        QCOMPARE(p.xuHao, 3);
+        QVERIFY(!w.isVisible());
+        QCOMPARE(w.result(), int(QDialog::Accepted));
+        QCOMPARE(w.lY, QString());
+        QCOMPARE(w.HH, 0);
+    }
+    {
+        // Management mode: the double-click edits, whatever else lY holds.
+        ChanPin w(env.db());
+        w.lY = QStringLiteral("KeHu");
+        QSignalSpy spy(&w, &ChanPin::picked);
+        const auto ran = onModal<ChanPinAdd>([](ChanPinAdd& d) {
+            QCOMPARE(d.windowTitle(), QStringLiteral("修改产品资料"));
+            QCOMPARE(d.boxText(1), QStringLiteral("螺丝"));
+        });
+        w.grid1DblClick();
+        QVERIFY(*ran);
+        QCOMPARE(spy.size(), 0);
+    }
+}
+
+void TstChanPin::stepsThroughTheList()
+{
+    test::TestEnv env;
+    seed(env.db());
+    ChanPin w(env.db());
+    w.grid1()->gridModel()->setBlockSize(2);
+    w.command1Click(6);
+    QCOMPARE(w.recordCount(), 4);
+    QCOMPARE(w.currentProduct()->chanPinMingCheng, QStringLiteral("螺丝"));
+    QVERIFY(!w.movePrevious());
+    QCOMPARE(w.currentProduct()->chanPinMingCheng, QStringLiteral("螺丝"));
+    QStringList seen;
+    while (w.moveNext())
+        seen << w.currentProduct()->chanPinMingCheng;
+    QCOMPARE(seen, split("螺母,钢管,水泥"));   // across the read blocks
+    QCOMPARE(w.currentProduct()->chanPinMingCheng, QStringLiteral("水泥"));
+    QVERIFY(w.movePrevious());
+    QCOMPARE(w.currentProduct()->chanPinMingCheng, QStringLiteral("钢管"));
+    QCOMPARE(w.grid1()->currentRow(), 2);
+}
+
+void TstChanPin::preloadedAtStartUp()
+{
+    test::TestEnv env;
+    seed(env.db());
+    ExposeWatch watch;
+    preload_ChanPin();
+    QCoreApplication::processEvents();
+    QCOMPARE(watch.exposed, 0);   // it never reached the screen
+    auto* w = windows().instance<ChanPin>(QStringLiteral("ChanPin"));
+    QVERIFY(w);
+    QVERIFY(!w->isVisible());
+    QVERIFY(!w->testAttribute(Qt::WA_DontShowOnScreen));
+    QCOMPARE(w->recordCount(), 4);   // its load ran
+    unload_preloaded();
+    QVERIFY(!windows().instance(QStringLiteral("ChanPin")));
+    QVERIFY(env.prompt.shown.isEmpty());
+}
+
+QTEST_MAIN(TstChanPin)
+#include "tst_chanpin.moc"

@@ -1,0 +1,209 @@
+// The pick-list window and its dialog: kinds, captions, add, rename, delete.
+#include "TestEnv.h"
+
+#include "masterdata/ZiLiao.h"
+#include "masterdata/ZiLiaoAdd.h"
+#include "masterdata/ZiLiaoStore.h"
+#include "platform/grid/ListGrid.h"
+#include "shell/MainForm.h"
+#include "shell/MainModule.h"
+#include "shell/WindowRegistry.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QtTest>
+#include <functional>
+#include <memory>
+
+using namespace orl;
+
+namespace {
+
+template <typename T>
+std::shared_ptr<bool> onModal(std::function<void(T&)> f)
+{
+    auto ran = std::make_shared<bool>(false);
+    auto poll = std::make_shared<std::function<void()>>();
+    *poll = [f, poll, ran] {
+        if (auto* d = qobject_cast<T*>(QApplication::activeModalWidget()); d && d->isVisible()) {
+            *ran = true;
+            f(*d);
+            if (d->isVisible())
+                d->reject();
+            return;
+        }
+        QTimer::singleShot(5, *poll);
+    };
+    QTimer::singleShot(0, *poll);
+    return ran;
+}
+
+void addEntry(Database& db, const QString& name, const QString& kind)
+{
+    db.exec(QStringLiteral("INSERT INTO DT_基础资料 (名称, 类别) VALUES (?, ?)"), {name, kind});
+}
+
+QStringList listedNames(const ZiLiao& w)
+{
+    QStringList out;
+    for (int r = 0; r < w.grid1()->rowCount(); ++r)
+        out << w.grid1()->text(r, QStringLiteral("名称"));
+    return out;
+}
+
+QStringList listedKinds(const ZiLiao& w)
+{
+    QStringList out;
+    for (int r = 0; r < w.grid1()->rowCount(); ++r)
+        out << w.grid1()->text(r, QStringLiteral("类别"));
+    return out;
+}
+
+} // namespace
+
+class TstZiLiao : public QObject {
+    Q_OBJECT
+private slots:
+    void init() { mainState().strYongHuID = QStringLiteral("1"); }
+    void mainWindowButtonsOpenTheirKind();
+    void addStaysInItsKind();
+    void renameKeepsKeyAndKind();
+    void deleteAsks();
+    void emptyListAndClose();
+};
+
+void TstZiLiao::mainWindowButtonsOpenTheirKind()
+{
+    test::TestEnv env;
+    // One entry of every kind, plus one without a kind.
+    for (const QString& kind : ZiLiaoStore::kinds())
+        addEntry(env.db(), kind + QStringLiteral("甲"), kind);
+    addEntry(env.db(), QStringLiteral("孤儿"), QString());
+    MainForm f;
+    QStringList captions;
+    for (int index : {11, 12, 14, 15, 16, 17, 18, 19, 20}) {
+        const QString kind = f.navButton(index)->text();
+        captions << kind;
+        const auto ran = onModal<ZiLiao>([&](ZiLiao& w) {
+            QCOMPARE(w.windowTitle(), kind + QStringLiteral("列表"));
+            QCOMPARE(w.label2()->text(), kind);
+            QCOMPARE(w.LeiBie, kind);
+            QCOMPARE(listedNames(w), QStringList{kind + QStringLiteral("甲")});
+            QCOMPARE(w.label1()->text(), QStringLiteral("1条记录"));
+        });
+        f.SSCommand2_Click(index);
+        QVERIFY2(*ran, qPrintable(kind));
+        QVERIFY(!windows().instance(QStringLiteral("ZiLiao")));   // unloaded on close
+    }
+    QCOMPARE(captions, ZiLiaoStore::kinds());
+}
+
+void TstZiLiao::addStaysInItsKind()
+{
+    test::TestEnv env;
+    addEntry(env.db(), QStringLiteral("红"), QStringLiteral("颜色"));
+    {
+        ZiLiao w(env.db(), QStringLiteral("计量单位"));
+        const auto ran = onModal<ZiLiaoAdd>([&](ZiLiaoAdd& d) {
+            QCOMPARE(d.windowTitle(), QStringLiteral("新增计量单位"));
+            QCOMPARE(d.label2()->text(), QStringLiteral("新增计量单位"));
+            QCOMPARE(d.LeiBie, QStringLiteral("计量单位"));
+            QCOMPARE(d.text1(0)->text(), QStringLiteral("自动生成"));
+            QVERIFY(d.command1(0)->isVisible() && !d.command1(2)->isVisible());
+            d.text1(1)->setText(QStringLiteral(" 红'箱 "));
+            d.command1Click(0);
+            QVERIFY(!d.isVisible());
+        });
+        w.command1Click(0);
+        QVERIFY(*ran);
+        QCOMPARE(env.prompt.texts(), QStringList{QStringLiteral("成功！")});
+        QCOMPARE(listedNames(w), QStringList{QStringLiteral("红'箱")});
+        QCOMPARE(listedKinds(w), QStringList{QStringLiteral("计量单位")});
+        // An empty entry is saved too.
+        const auto ran2 = onModal<ZiLiaoAdd>([](ZiLiaoAdd& d) { d.command1Click(0); });
+        w.command1Click(0);
+        QVERIFY(*ran2);
+        QCOMPARE(listedNames(w), (QStringList{QStringLiteral("红'箱"), QString()}));
+    }
+    ZiLiao colours(env.db(), QStringLiteral("颜色"));
+    QCOMPARE(listedNames(colours), QStringList{QStringLiteral("红")});
+    // The same text under another kind is a row of its own.
+    const auto ran = onModal<ZiLiaoAdd>([](ZiLiaoAdd& d) {
+        d.text1(1)->setText(QStringLiteral("红'箱"));
+        d.command1Click(0);
+    });
+    colours.command1Click(0);
+    QVERIFY(*ran);
+    QCOMPARE(listedNames(colours), (QStringList{QStringLiteral("红"), QStringLiteral("红'箱")}));
+    QCOMPARE(env.db().scalar(QStringLiteral("SELECT COUNT(*) FROM DT_基础资料 WHERE 名称 = ?"), {QStringLiteral("红'箱")})
+                 .toInt(),
+             2);
+}
+
+void TstZiLiao::renameKeepsKeyAndKind()
+{
+    test::TestEnv env;
+    addEntry(env.db(), QStringLiteral("箱"), QStringLiteral("计量单位"));
+    addEntry(env.db(), QStringLiteral("个"), QStringLiteral("计量单位"));
+    ZiLiao w(env.db(), QStringLiteral("计量单位"));
+    w.grid1()->setCurrentRow(1);
+    const auto ran = onModal<ZiLiaoAdd>([&](ZiLiaoAdd& d) {
+        QCOMPARE(d.windowTitle(), QStringLiteral("修改计量单位"));
+        QCOMPARE(d.label2()->text(), QStringLiteral("修改计量单位"));
+        QVERIFY(!d.command1(0)->isVisible() && d.command1(2)->isVisible());
+        QCOMPARE(d.text1(0)->text(), QStringLiteral("2"));
+        QCOMPARE(d.text1(1)->text(), QStringLiteral("个"));
+        d.text1(1)->setText(QStringLiteral("只"));
+        d.command1Click(2);
+    });
+    w.command1Click(1);
+    QVERIFY(*ran);
+    QCOMPARE(env.prompt.texts(), QStringList{QStringLiteral("成功！")});
+    const auto r = env.db().rows(QStringLiteral("SELECT 序号, 名称, 类别 FROM DT_基础资料 ORDER BY 序号"));
+    QCOMPARE(r.size(), 2);
+    QCOMPARE(r.at(1).value(0).toInt(), 2);
+    QCOMPARE(r.at(1).value(1).toString(), QStringLiteral("只"));
+    QCOMPARE(r.at(1).value(2).toString(), QStringLiteral("计量单位"));
+    QCOMPARE(listedNames(w), (QStringList{QStringLiteral("箱"), QStringLiteral("只")}));
+}
+
+void TstZiLiao::deleteAsks()
+{
+    test::TestEnv env;
+    addEntry(env.db(), QStringLiteral("箱"), QStringLiteral("计量单位"));
+    addEntry(env.db(), QStringLiteral("箱"), QStringLiteral("颜色"));
+    ZiLiao w(env.db(), QStringLiteral("计量单位"));
+    env.prompt.answer(Prompt::AnswerNo);
+    w.command1Click(2);
+    QCOMPARE(env.prompt.last()->text, QStringLiteral("确实要删除吗？"));
+    QCOMPARE(env.db().scalar(QStringLiteral("SELECT COUNT(*) FROM DT_基础资料")).toInt(), 2);
+    env.prompt.clear();
+    env.prompt.answer(Prompt::AnswerYes);
+    w.command1Click(2);
+    QCOMPARE(env.prompt.texts(), (QStringList{"确实要删除吗？", "删除成功"}));
+    QCOMPARE(w.label1()->text(), QStringLiteral("0条记录"));
+    QCOMPARE(env.db().scalar(QStringLiteral("SELECT 类别 FROM DT_基础资料")).toString(), QStringLiteral("颜色"));
+}
+
+void TstZiLiao::emptyListAndClose()
+{
+    test::TestEnv env;
+    ZiLiao w(env.db(), QStringLiteral(" 颜色 "));
+    QCOMPARE(w.windowTitle(), QStringLiteral("颜色列表"));
+    QCOMPARE(w.label1()->text(), QStringLiteral("0条记录"));
+    w.command1Click(1);
+    w.command1Click(2);
+    emit w.grid1()->cellDoubleClicked(0, 0);
+    QVERIFY(env.prompt.shown.isEmpty());
+    QVERIFY(!QApplication::activeModalWidget());
+    w.show();
+    w.command1Click(5);
+    QVERIFY(!w.isVisible());
+    QCOMPARE(w.LeiBie, QString());
+}
+
+QTEST_MAIN(TstZiLiao)
+#include "tst_ziliao.moc"
