@@ -1,0 +1,237 @@
+#include "entry/DanHaoRule.h"
+
+#include "platform/db/Database.h"
+#include "platform/text/VbNumber.h"
+#include "shell/Settings.h"
+#include "shell/TextServices.h"
+
+#include <QSqlRecord>
+#include <cstring>
+#include <sqlite3.h>
+
+namespace orl {
+
+namespace {
+
+const QString kNumToken = QStringLiteral("[NUM]");
+constexpr int kMaxSerialDigits = 18; // fits a qint64 with room for +1
+
+bool isDigit(char c) { return c >= '0' && c <= '9'; }
+
+// orl_danhao_serial(number, head, tail, width): the serial of number in the
+// series, or NULL when it does not belong to it (see DanHaoRule::serialOf).
+void sqlSerial(sqlite3_context* ctx, int, sqlite3_value** argv)
+{
+    if (sqlite3_value_type(argv[0]) == SQLITE_NULL) {
+        sqlite3_result_null(ctx);
+        return;
+    }
+    const auto* x = reinterpret_cast<const char*>(sqlite3_value_text(argv[0]));
+    const int xn = sqlite3_value_bytes(argv[0]);
+    const auto* h = reinterpret_cast<const char*>(sqlite3_value_text(argv[1]));
+    const int hn = sqlite3_value_bytes(argv[1]);
+    const auto* t = reinterpret_cast<const char*>(sqlite3_value_text(argv[2]));
+    const int tn = sqlite3_value_bytes(argv[2]);
+    const int width = sqlite3_value_int(argv[3]);
+    const auto serial = DanHaoRule::serialOf(x, xn, QByteArray::fromRawData(h ? h : "", hn),
+                                             QByteArray::fromRawData(t ? t : "", tn), width);
+    if (serial)
+        sqlite3_result_int64(ctx, *serial);
+    else
+        sqlite3_result_null(ctx);
+}
+
+bool registerSerialFunction(sqlite3* handle)
+{
+    return handle
+           && sqlite3_create_function_v2(handle, "orl_danhao_serial", 4,
+                                         SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr, sqlSerial, nullptr,
+                                         nullptr, nullptr)
+                  == SQLITE_OK;
+}
+
+// The value read for a setting: "" when the value is unreadable.
+QString setting(const QString& name, const QList<QSqlRecord>& rows)
+{
+    try {
+        return getCanShu(name, rows);
+    } catch (const DbError&) {
+        return QString();
+    }
+}
+
+} // namespace
+
+DanHaoRule::DanHaoRule(Database& db, Clock clock) : m_db(db), m_clock(std::move(clock)) {}
+
+QDate DanHaoRule::today() const
+{
+    return m_clock ? m_clock() : QDate::currentDate();
+}
+
+QString DanHaoRule::indexStatement()
+{
+    return QStringLiteral("CREATE INDEX IF NOT EXISTS IX_开单_主信息_送货单号 ON T_开单_主信息 (送货单号)");
+}
+
+std::optional<DanHaoSettings> DanHaoRule::readSettings()
+{
+    QList<QSqlRecord> rows;
+    try {
+        rows = m_db.rows(QStringLiteral("select * from DT_单据参数"));
+    } catch (const DbError&) {
+        return std::nullopt;
+    }
+    DanHaoSettings s;
+    s.link = setting(QStringLiteral("连接符"), rows);
+    s.pre = setting(QStringLiteral("前缀"), rows);
+    s.post = setting(QStringLiteral("后缀"), rows);
+    s.start = setting(QStringLiteral("起始编号"), rows);
+    s.rule = setting(QStringLiteral("组合规则"), rows);
+    return s;
+}
+
+DanHaoLayout DanHaoRule::layout(const DanHaoSettings& s, const QString& customerCode, const QDate& date)
+{
+    QString text = s.rule;
+    text.replace(QStringLiteral("[CN]"), clean_input(customerCode));
+    text.replace(QStringLiteral("[YYYY]"), date.toString(QStringLiteral("yyyy")));
+    text.replace(QStringLiteral("[YY]"), date.toString(QStringLiteral("yy")));
+    text.replace(QStringLiteral("[MM]"), date.toString(QStringLiteral("MM")));
+    text.replace(QStringLiteral("[DD]"), date.toString(QStringLiteral("dd")));
+    text.replace(QStringLiteral("[LINK]"), s.link);
+    text.replace(QStringLiteral("[PRE]"), s.pre);
+    text.replace(QStringLiteral("[POST]"), s.post);
+
+    DanHaoLayout l;
+    l.start = s.start;
+    const qsizetype pos = text.indexOf(kNumToken);
+    if (pos < 0) {
+        l.head = text;
+        return l;
+    }
+    l.hasSerial = true;
+    l.head = text.left(pos);
+    l.tail = text.mid(pos + kNumToken.size());
+    l.tail.replace(kNumToken, s.start);
+    return l;
+}
+
+std::optional<qint64> DanHaoRule::serialOf(const char* x, int xn, const QByteArray& head, const QByteArray& tail,
+                                           int width)
+{
+    const int hn = int(head.size());
+    const int tn = int(tail.size());
+    if (xn < hn + tn)
+        return std::nullopt;
+    if (hn && std::memcmp(x, head.constData(), size_t(hn)) != 0)
+        return std::nullopt;
+    if (tn && std::memcmp(x + xn - tn, tail.constData(), size_t(tn)) != 0)
+        return std::nullopt;
+    const char* r = x + hn;
+    const int rn = xn - hn - tn;
+    // Width of the serial place in characters (UTF-8 lead bytes).
+    int chars = 0;
+    for (int i = 0; i < rn; ++i)
+        if ((static_cast<unsigned char>(r[i]) & 0xC0) != 0x80)
+            ++chars;
+    if (chars < width)
+        return std::nullopt;
+    int digits = 0;
+    while (digits < rn && isDigit(r[digits]))
+        ++digits;
+    if (chars > width && digits != rn)
+        return std::nullopt; // a wider serial must be all digits
+    if (digits > kMaxSerialDigits)
+        return std::nullopt;
+    qint64 n = 0;
+    for (int i = 0; i < digits; ++i)
+        n = n * 10 + (r[i] - '0');
+    return n;
+}
+
+std::optional<qint64> DanHaoRule::serialOf(const QString& number, const DanHaoLayout& l)
+{
+    if (!l.hasSerial)
+        return std::nullopt;
+    const QByteArray x = number.toUtf8();
+    return serialOf(x.constData(), int(x.size()), l.head.toUtf8(), l.tail.toUtf8(), l.width());
+}
+
+QString DanHaoRule::numberFor(const DanHaoLayout& l, qint64 next)
+{
+    if (!l.hasSerial)
+        return l.head;
+    const double start = vbVal(l.start).value_or(0.0);
+    if (start >= double(next))
+        return l.assembled();
+    return l.head + QString::number(next).rightJustified(l.width(), QLatin1Char('0')) + l.tail;
+}
+
+qint64 DanHaoRule::nextSerial(const DanHaoLayout& l)
+{
+    if (!l.hasSerial)
+        return 0;
+    if (!registerSerialFunction(m_db.nativeHandle())) {
+        qint64 next = 0;
+        for (const QSqlRecord& r : m_db.rows(QStringLiteral("select 送货单号 from T_开单_主信息"))) {
+            const QVariant v = r.value(0);
+            if (v.isNull())
+                continue;
+            if (const auto n = serialOf(v.toString(), l); n && *n >= next)
+                next = *n + 1;
+        }
+        return next;
+    }
+    QString sql = QStringLiteral("SELECT max(orl_danhao_serial(送货单号, ?, ?, ?)) FROM T_开单_主信息");
+    Params params{l.head, l.tail, l.width()};
+    if (!l.head.isEmpty()) {
+        // Every number that begins with head lies in [head, head + U+10FFFF);
+        // the column compares without regard to ASCII case, so the range holds
+        // a superset that the function narrows to exact matches.
+        const char32_t top = 0x10FFFF;
+        sql += QStringLiteral(" WHERE 送货单号 >= ? AND 送货单号 < ?");
+        params << l.head << l.head + QString::fromUcs4(&top, 1);
+    }
+    const QVariant max = m_db.scalar(sql, params);
+    return max.isNull() ? 0 : max.toLongLong() + 1;
+}
+
+QString DanHaoRule::getDanHao2(const QString& customerCode)
+{
+    const auto s = readSettings();
+    if (!s)
+        return QString();
+    const DanHaoLayout l = layout(*s, customerCode, today());
+    try {
+        return numberFor(l, nextSerial(l));
+    } catch (const DbError&) {
+        return QString();
+    }
+}
+
+QString DanHaoRule::getDanHao2Scan(const QString& customerCode, const std::function<void()>& perRow)
+{
+    const auto s = readSettings();
+    if (!s)
+        return QString();
+    const DanHaoLayout l = layout(*s, customerCode, today());
+    qint64 next = 0;
+    try {
+        QSqlQuery q = m_db.run(QStringLiteral("select 送货单号 from T_开单_主信息"));
+        while (q.next()) {
+            if (perRow)
+                perRow();
+            const QVariant v = q.value(0);
+            if (v.isNull())
+                continue;
+            if (const auto n = serialOf(v.toString(), l); n && *n >= next)
+                next = *n + 1;
+        }
+    } catch (const DbError&) {
+        return QString();
+    }
+    return numberFor(l, next);
+}
+
+} // namespace orl

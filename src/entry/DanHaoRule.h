@@ -1,0 +1,97 @@
+#pragma once
+#include <QDate>
+#include <QString>
+#include <functional>
+#include <optional>
+
+namespace orl {
+class Database;
+
+// The settings of DT_单据参数 that make up the numbering rule.
+struct DanHaoSettings {
+    QString rule;   // 组合规则, e.g. "[YYYY][MM][LINK][NUM]"
+    QString pre;    // 前缀, the value of [PRE]
+    QString post;   // 后缀, the value of [POST]
+    QString link;   // 连接符, the value of [LINK]
+    QString start;  // 起始编号: the first serial as written; its length is the serial width
+};
+
+// A rule expanded for one day and one customer: the number is
+// head + serial + tail. The serial stands where the first [NUM] token of the
+// rule ends up; any further [NUM] stays the 起始编号 text as written.
+struct DanHaoLayout {
+    QString head;
+    QString tail;
+    QString start;          // 起始编号 as written (the serial of the first number)
+    bool hasSerial = false; // false: the rule has no [NUM]; head holds the whole number
+
+    int width() const { return int(start.size()); }
+    // The number with the 起始编号 text as its serial (the rule expanded).
+    QString assembled() const { return hasSerial ? head + start + tail : head; }
+};
+
+// The note numbering rule (getDanHao2): the rule's tokens are replaced in the
+// order [CN], [YYYY], [YY], [MM], [DD], [LINK], [PRE], [POST], [NUM], each
+// time every occurrence, case counting, each on the result of the previous
+// one. The serial of a new number is one more than the highest serial among
+// the stored notes of the same series, or 起始编号 while that is not lower.
+//
+// A stored number belongs to the series when it begins with head and ends
+// with tail (case counting) and what stands between them - the serial - is
+//  - exactly as wide as 起始编号: it counts by its leading digits (0 when it
+//    does not begin with a digit), or
+//  - wider than 起始编号 and made of digits only: a serial that outgrew the
+//    width (999 -> 1000 -> 1001) keeps counting.
+// The serial is written with at least the width of 起始编号, zero-filled.
+//
+// Nothing is cached: every call reads the settings and the stored numbers
+// again; a number is not reserved, it counts once a note with it is stored.
+class DanHaoRule {
+public:
+    using Clock = std::function<QDate()>;
+
+    // clock gives "today" (the current date when empty).
+    explicit DanHaoRule(Database& db, Clock clock = {});
+
+    // The five settings from "select * from DT_单据参数" (the last row of a name
+    // wins; an unreadable value counts as empty). nullopt when the table
+    // cannot be read at all.
+    std::optional<DanHaoSettings> readSettings();
+
+    // The rule expanded for a customer code (cleaned with clean_input) and a date.
+    static DanHaoLayout layout(const DanHaoSettings& settings, const QString& customerCode, const QDate& date);
+
+    // The serial a stored number carries in the series, or nullopt when it
+    // does not belong to it.
+    static std::optional<qint64> serialOf(const QString& number, const DanHaoLayout& layout);
+    static std::optional<qint64> serialOf(const char* utf8, int bytes, const QByteArray& headUtf8,
+                                          const QByteArray& tailUtf8, int width);
+
+    // The number for the highest stored serial + 1 (next; 0 when no stored
+    // note belongs to the series).
+    static QString numberFor(const DanHaoLayout& layout, qint64 next);
+
+    // The next note number for a customer code. The database narrows the
+    // candidates to the numbers that begin with the rule's head (an index on
+    // T_开单_主信息.送货单号 turns that into a range seek). The empty text when
+    // the settings or the stored numbers cannot be read.
+    QString getDanHao2(const QString& customerCode);
+
+    // The same result by reading every stored number and examining it here,
+    // calling perRow once per row (the window's way of staying responsive).
+    // Kept as the reference the fast path is checked and measured against.
+    QString getDanHao2Scan(const QString& customerCode, const std::function<void()>& perRow = {});
+
+    // Highest serial + 1 among the stored numbers of the series (0 when none).
+    qint64 nextSerial(const DanHaoLayout& layout);
+
+    // The index that lets getDanHao2 seek instead of scanning.
+    static QString indexStatement();
+
+private:
+    QDate today() const;
+    Database& m_db;
+    Clock m_clock;
+};
+
+} // namespace orl

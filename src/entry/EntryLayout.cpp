@@ -1,0 +1,144 @@
+#include "entry/EntryLayout.h"
+
+#include "entry/StagingStore.h"
+#include "platform/db/Database.h"
+#include "platform/text/VbNumber.h"
+
+#include <QSqlRecord>
+#include <QVariant>
+#include <cmath>
+
+namespace orl {
+
+namespace gridcolumns {
+
+QString fieldName(int column)
+{
+    if (column == col::XuHao)
+        return QStringLiteral("序号");
+    return StagingStore::columnFor(column);
+}
+
+int defaultWidth(int column)
+{
+    static const int widths[col::Count] = {360, 1200, 2700, 1200, 1200, 1200, 1200, 1200, 2400, 0, 0,
+                                           0,   0,    0,    0,    0,    0,    0,    0,    0,    0};
+    return column >= 0 && column < col::Count ? widths[column] : 0;
+}
+
+namespace {
+
+std::optional<int> widthOf(const QVariant& v)
+{
+    if (v.isNull())
+        return std::nullopt;
+    const QString t = v.toString();
+    if (!vbIsNumeric(t))
+        return std::nullopt;
+    const double d = vbVal(t).value_or(0.0);
+    if (!std::isfinite(d) || std::fabs(d) > 1e9)
+        return std::nullopt;
+    return std::max(0, int(std::lround(d)));
+}
+
+} // namespace
+
+GridColumn apply(int column, const GridColumn& current, const QSqlRecord& row)
+{
+    GridColumn c = current;
+    if (column <= 0 || column >= col::Count || column == col::XuHao)
+        return c;
+    const QVariant name = row.value(QStringLiteral("显示名"));
+    const QVariant show = row.value(QStringLiteral("显示"));
+    const auto width = widthOf(row.value(QStringLiteral("列宽")));
+    if (column <= col::ChengBenJia) {
+        if (!width || name.isNull())
+            return c;
+        c.caption = name.toString();
+        if (*width != 0)
+            c.width = *width;
+        else if (column <= col::BeiZhu)
+            c.width = defaultWidth(column);
+        return c;
+    }
+    if (!show.isNull() && show.toString() == QLatin1String("1")) {
+        if (name.isNull())
+            return c;
+        c.caption = name.toString();
+        if (width)
+            c.width = *width;
+    } else {
+        c.width = 0;
+    }
+    return c;
+}
+
+QList<GridColumn> load(Database& db)
+{
+    QList<GridColumn> cols;
+    for (int c = 0; c < col::Count; ++c)
+        cols.append({fieldName(c), defaultWidth(c)});
+    cols[0].caption.clear();
+    for (int c = 1; c < col::Count; ++c) {
+        try {
+            const QList<QSqlRecord> rows = db.rows(
+                QStringLiteral("select 显示名,显示,列宽 from DT_表字段 where 字段名 = ? order by 序号 limit 1"),
+                {cols[c].caption});
+            if (!rows.isEmpty())
+                cols[c] = apply(c, cols[c], rows.first());
+        } catch (const DbError&) {
+        }
+    }
+    return cols;
+}
+
+} // namespace gridcolumns
+
+std::optional<FieldShow> readFieldShow(Database& db, const QString& table, const QString& field)
+{
+    try {
+        const QList<QSqlRecord> rows = db.rows(
+            QStringLiteral("select 显示名,显示,列宽 from DT_表字段 where 字段名 = ? and 表名 = ? order by 序号 limit 1"),
+            {field, table});
+        if (rows.isEmpty())
+            return std::nullopt;
+        FieldShow f;
+        const QString show = rows.first().value(QStringLiteral("显示")).toString();
+        f.show = vbIsNumeric(show) && vbVal(show).value_or(0.0) == 1.0;
+        f.caption = rows.first().value(QStringLiteral("显示名")).toString();
+        return f;
+    } catch (const DbError&) {
+        return std::nullopt;
+    }
+}
+
+QStringList headerList(Database& db, int comboIndex)
+{
+    QString sql;
+    Params params;
+    switch (comboIndex) {
+    case 0: params << QStringLiteral("送货车号"); break;
+    case 1: sql = QStringLiteral("select 姓名 from DT_业务员 order by 编号"); break;
+    case 2: params << QStringLiteral("付款方式"); break;
+    case 3: params << QStringLiteral("送货方式"); break;
+    default: return {};
+    }
+    if (sql.isEmpty())
+        sql = QStringLiteral("select 名称 from DT_基础资料 where 类别 = ? order by 序号");
+    QStringList out;
+    for (const QSqlRecord& r : db.rows(sql, params))
+        out << r.value(0).toString().trimmed();
+    return out;
+}
+
+QString customerCode(Database& db, const QString& customerId)
+{
+    try {
+        const QVariant v = db.scalar(QStringLiteral("SELECT 客户编码 FROM DT_客户档案 WHERE 编号 = ?"), {customerId});
+        return v.isNull() ? QString() : v.toString();
+    } catch (const DbError&) {
+        return QString();
+    }
+}
+
+} // namespace orl

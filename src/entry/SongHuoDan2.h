@@ -1,0 +1,246 @@
+#pragma once
+#include "entry/StagingStore.h"
+
+#include <QDate>
+#include <QDialog>
+#include <functional>
+
+class QCalendarWidget;
+class QComboBox;
+class QFrame;
+class QLabel;
+class QLineEdit;
+class QMenu;
+class QPushButton;
+class QSqlRecord;
+class QTableWidget;
+class QWidget;
+
+namespace orl {
+
+class Database;
+struct KeHuRecord;
+
+// The delivery-note entry window ("送货开单"). Each time it is created it
+// starts a new note numbered by the numbering rule. Its controls keep the
+// names the rest of the program addresses them by: the header text boxes
+// Text1(0..23), the date box Text4, the editable drop-downs Combo1(0..3),
+// the line grid MS1 and its overlays (editor Text3, drop button Command3,
+// product drop-down Grid1 with Frame3, pick-list drop-down Grid2).
+//
+// Files: SongHuoDan2.cpp builds and lays out the window; SongHuoDan2_header.cpp
+// holds the new note, the numbering, the header lists, the customer picker
+// and the calendar; SongHuoDan2_grid.cpp the grid set-up and the staging of
+// lines.
+//
+// Grid addressing follows the old grid control: row 0 is the caption row
+// (shown as the table's header), rows 1 .. Rows()-1 hold lines; column 0 holds
+// the row numbers, columns 1..20 the line columns of col:: (column 9 the line
+// key). Moving the current cell by code (setRow/setCol/setCurrentCell) is
+// reported through MS1_EnterCell exactly like a move by the user.
+class SongHuoDan2 : public QDialog {
+    Q_OBJECT
+public:
+    // db: the connection (the program's one connection by default).
+    explicit SongHuoDan2(QWidget* parent = nullptr, Database* db = nullptr);
+    ~SongHuoDan2() override;
+
+    // The window the registry holds, if it is open.
+    static SongHuoDan2* current();
+
+    // "Today" for the date fields and the numbering rule (tests inject one);
+    // the current date and time when empty.
+    static void setClock(std::function<QDateTime()> clock);
+    static QDateTime now();
+
+    // ---- header (SongHuoDan2_header.cpp) ----
+    // Starts a new note: number from the rule, header cleared, today's date,
+    // the time and operator of the moment, stamps and state buttons hidden,
+    // rows staged under the new number dropped, spare fields from DT_表字段.
+    void new_DanJu();
+    // Refills the four header lists: an empty entry, then the list's names.
+    void load_combo();
+    // Shows or hides Label8(index)/Text1(index) by the DT_表字段 row of the
+    // field; always true.
+    bool set_field_show(const QString& table, const QString& field, int index);
+    // Enables the number box when 可修改单号 is -1 (or missing) and the note
+    // shown is not a stored one.
+    void set_dh_edit();
+    // 客户编码 of a customer 编号 ("" when none).
+    QString get_kehu_code(const QString& customerId);
+    // The next note number for the customer code in Text1(20).
+    QString getDanHao2();
+
+    // Customer picker (Command4, Command6, double-click in Text1(1)): opens
+    // KeHu in picker mode; the pick arrives through fillCustomer.
+    void Command4_Click();
+    // Writes a picked customer into the header in the picker's order:
+    // Text1(1) 客户名称, (2) 地址, (3) 联系人, (4) 联系电话, (6) 备注,
+    // (9) 编号, Combo1(0) 送货车号, (1) 业务员, (2) 付款方式, last Text1(20)
+    // 客户编码 (which renumbers the note under a [CN] rule).
+    void fillCustomer(const KeHuRecord& customer);
+    // The same from a DT_客户档案 record (columns by name; Null = "").
+    void fillCustomer(const QSqlRecord& customer);
+
+    // Calendar: Command5 shows or hides rq1; a day chosen in rq1 goes into
+    // Text4 as "yyyy-MM-dd" and hides it.
+    void Command5_Click();
+    void rq1_Click(const QDate& date);
+
+    // The number box without moving staged rows: for a new note (new_DanJu)
+    // and for a stored note being shown (load_data).
+    void showNumber(const QString& number);
+    // Whether the note shown is a stored one (set by load_data, cleared by
+    // new_DanJu). A stored note's number cannot be edited or renumbered.
+    bool storedNote() const { return m_storedNote; }
+    void setStoredNote(bool stored);
+    // The trimmed number under which the note's lines are staged.
+    QString stagedNumber() const { return m_stagedNo; }
+
+    // ---- grid (SongHuoDan2_grid.cpp) ----
+    // Empties the grid to 21 columns and 29 rows with the captions and widths
+    // of the column model and DT_表字段, numbers the rows.
+    void init_grid();
+    void set_grid_col(const QString& field, int column);
+    void set_row_no();
+    // Hides Text3, Grid1, Grid2, Frame3 and Command3.
+    void hide_editors();
+
+    int Rows() const;
+    void setRows(int rows);          // keeps the cells of the remaining rows
+    int Cols() const { return col::Count; }
+    int Row() const;                 // current line row (>= 1), 0 when none
+    int Col() const;                 // current column
+    void setRow(int row);
+    void setCol(int column);
+    void setCurrentCell(int row, int column);
+    QString TextMatrix(int row, int column) const;
+    void setTextMatrix(int row, int column, const QString& text);
+    int ColWidth(int column) const;  // twips; 0 = hidden
+    void setColWidth(int column, int twips);
+    QString caption(int column) const;
+    GridRow gridRow(int row) const;
+
+    // Entering a cell (by the user or by code): gives the row a line key.
+    void MS1_EnterCell();
+
+    // ---- staging (SongHuoDan2_grid.cpp) ----
+    void newXuHao();
+    // Stages the current row when it is complete (insert once, then update);
+    // a failed write shows its error and "输入的数据格式不对。".
+    void czDB_Temp();
+    bool check_line_full();
+    bool check_temp_line(qint64 xh, const QString& no);
+    // True when the write failed (after showing the error).
+    bool insertMX();
+    bool updateMX();
+    // Drops a new line's staged row or marks a stored line for deletion;
+    // false when it failed (the caller then keeps the grid row).
+    bool del_line(const QString& xh, const QString& no);
+    bool check_temp_db(const QString& no);
+    void noSave(const QString& no);
+    void clear_temp();
+
+    // ---- controls ----
+    QLineEdit* Text1(int index) const { return m_text1[index]; }
+    QLabel* Label8(int index) const { return m_label8[index]; }
+    QLabel* fieldLabel(int index) const { return m_fieldLabel[index]; }
+    QLineEdit* Text4() const { return m_text4; }
+    QComboBox* Combo1(int index) const { return m_combo1[index]; }
+    QLabel* Label(int index) const { return m_label[index]; }
+    QTableWidget* MS1() const { return m_ms1; }
+    QLineEdit* Text3() const { return m_text3; }
+    QPushButton* Command3() const { return m_command3; }
+    QTableWidget* Grid1() const { return m_grid1; }
+    QFrame* Frame3() const { return m_frame3; }
+    QPushButton* SSCommand2(int index) const { return m_sscommand2[index]; }
+    QTableWidget* Grid2() const { return m_grid2; }
+    QCalendarWidget* rq1() const { return m_rq1; }
+    QPushButton* Command1(int index) const { return m_command1[index]; }
+    QPushButton* Command2(int index) const { return m_command2[index]; }
+    QPushButton* Command4() const { return m_command4; }
+    QPushButton* Command5() const { return m_command5; }
+    QPushButton* Command6() const { return m_command6; }
+    QPushButton* PushButton(int index) const { return m_pushButton[index]; }
+    QPushButton* Button1(int index) const { return m_button1[index]; }
+    QFrame* Frame1() const { return m_frame1; }
+    QFrame* Frame2() const { return m_frame2; }
+    QFrame* Frame4() const { return m_frame4; }
+    QLabel* Label2() const { return m_label2; }
+    QFrame* frmeqh() const { return m_frmeqh; }
+    QFrame* frmesk() const { return m_frmesk; }
+    QFrame* frmezf() const { return m_frmezf; }
+    QMenu* menuCanShu() const { return m_menuCanShu; }
+    QMenu* menuBiaoGe() const { return m_menuBiaoGe; }
+
+    // Print format chosen for the note.
+    QString strGeShi;
+    // Line keys of the cell navigation.
+    qint16 preXuHao = 0;
+    qint16 curXuHao = 0;
+
+    Database& db() const { return m_db; }
+    StagingStore& staging() { return m_staging; }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+
+private:
+    void build();
+    QWidget* buildToolbar();
+    QWidget* buildHeader();
+    QFrame* buildBottom();
+    void buildOverlays();
+    void Form_Load();
+    void placeCalendar();
+    void Text1_Change(int index);
+    void numberEdited(const QString& text);
+    void customerCodeChanged();
+    void focusChanged(QWidget* old, QWidget* now);
+    void showSettingsWindow(const QString& name);
+
+    Database& m_db;
+    StagingStore m_staging;
+
+    QLineEdit* m_text1[24] = {};
+    QLabel* m_fieldLabel[24] = {};
+    QLabel* m_label8[24] = {};
+    QLineEdit* m_text4 = nullptr;
+    QComboBox* m_combo1[4] = {};
+    QLabel* m_label[3] = {};
+    QLabel* m_label3 = nullptr;
+    QTableWidget* m_ms1 = nullptr;
+    QLineEdit* m_text3 = nullptr;
+    QPushButton* m_command3 = nullptr;
+    QTableWidget* m_grid1 = nullptr;
+    QFrame* m_frame3 = nullptr;
+    QPushButton* m_sscommand2[3] = {};
+    QTableWidget* m_grid2 = nullptr;
+    QCalendarWidget* m_rq1 = nullptr;
+    QPushButton* m_command1[28] = {};
+    QPushButton* m_command2[2] = {};
+    QPushButton* m_command4 = nullptr;
+    QPushButton* m_command5 = nullptr;
+    QPushButton* m_command6 = nullptr;
+    QPushButton* m_pushButton[2] = {};
+    QPushButton* m_button1[2] = {};
+    QFrame* m_frame1 = nullptr;
+    QFrame* m_frame2 = nullptr;
+    QFrame* m_frame4 = nullptr;
+    QLabel* m_label2 = nullptr;
+    QFrame* m_frmeqh = nullptr;
+    QFrame* m_frmesk = nullptr;
+    QFrame* m_frmezf = nullptr;
+    QFrame* m_ssframe1 = nullptr;
+    QMenu* m_menuCanShu = nullptr;
+    QMenu* m_menuBiaoGe = nullptr;
+
+    QString m_stagedNo;          // number the lines are staged under
+    bool m_storedNote = false;
+    bool m_settingNumber = false; // the number box is being set by code
+    bool m_loading = true;
+};
+
+} // namespace orl

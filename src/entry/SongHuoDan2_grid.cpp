@@ -1,0 +1,319 @@
+// The entry window's line grid: set-up, addressing by the old grid's rows and
+// columns, line keys and the staging of lines.
+#include "entry/SongHuoDan2.h"
+
+#include "entry/EntryLayout.h"
+#include "platform/db/Database.h"
+#include "platform/prompt/Prompt.h"
+#include "shell/Log.h"
+
+#include <QFrame>
+#include <QHeaderView>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSqlRecord>
+#include <QTableWidget>
+
+namespace orl {
+
+namespace {
+
+const QString kForm = QStringLiteral("SongHuoDan2");
+constexpr int kWidthRole = Qt::UserRole + 1;
+constexpr int kInitialRows = 29;
+
+} // namespace
+
+// ---- addressing ----
+
+int SongHuoDan2::Rows() const
+{
+    return m_ms1->rowCount() + 1;
+}
+
+void SongHuoDan2::setRows(int rows)
+{
+    m_ms1->setRowCount(std::max(0, rows - 1));
+}
+
+int SongHuoDan2::Row() const
+{
+    return m_ms1->currentRow() + 1;
+}
+
+int SongHuoDan2::Col() const
+{
+    return std::max(0, m_ms1->currentColumn());
+}
+
+void SongHuoDan2::setRow(int row)
+{
+    setCurrentCell(row, Col());
+}
+
+void SongHuoDan2::setCol(int column)
+{
+    setCurrentCell(Row() < 1 ? 1 : Row(), column);
+}
+
+void SongHuoDan2::setCurrentCell(int row, int column)
+{
+    if (row < 1 || row >= Rows() || column < 0 || column >= Cols())
+        return;
+    m_ms1->setCurrentCell(row - 1, column);
+}
+
+QString SongHuoDan2::TextMatrix(int row, int column) const
+{
+    if (row == 0) {
+        const QTableWidgetItem* h = m_ms1->horizontalHeaderItem(column);
+        return h ? h->text() : QString();
+    }
+    const QTableWidgetItem* it = m_ms1->item(row - 1, column);
+    return it ? it->text() : QString();
+}
+
+void SongHuoDan2::setTextMatrix(int row, int column, const QString& text)
+{
+    if (column < 0 || column >= Cols() || row < 0 || row >= Rows())
+        return;
+    if (row == 0) {
+        QTableWidgetItem* h = m_ms1->horizontalHeaderItem(column);
+        if (!h) {
+            h = new QTableWidgetItem;
+            m_ms1->setHorizontalHeaderItem(column, h);
+        }
+        h->setText(text);
+        return;
+    }
+    QTableWidgetItem* it = m_ms1->item(row - 1, column);
+    if (!it) {
+        if (text.isEmpty())
+            return;
+        it = new QTableWidgetItem;
+        if (column == col::RowNo) {
+            it->setTextAlignment(Qt::AlignHCenter | Qt::AlignTop);
+            it->setFlags(Qt::ItemIsEnabled);
+            it->setBackground(m_ms1->palette().button());
+        }
+        m_ms1->setItem(row - 1, column, it);
+    }
+    it->setText(text);
+}
+
+int SongHuoDan2::ColWidth(int column) const
+{
+    const QTableWidgetItem* h = m_ms1->horizontalHeaderItem(column);
+    return h ? h->data(kWidthRole).toInt() : 0;
+}
+
+void SongHuoDan2::setColWidth(int column, int twips)
+{
+    if (column < 0 || column >= Cols())
+        return;
+    if (!m_ms1->horizontalHeaderItem(column))
+        setTextMatrix(0, column, QString());
+    m_ms1->horizontalHeaderItem(column)->setData(kWidthRole, twips);
+    m_ms1->setColumnHidden(column, twips <= 0);
+    if (twips > 0)
+        m_ms1->setColumnWidth(column, twips / 15);
+}
+
+QString SongHuoDan2::caption(int column) const
+{
+    return TextMatrix(0, column);
+}
+
+GridRow SongHuoDan2::gridRow(int row) const
+{
+    GridRow r;
+    for (int c = 0; c < Cols(); ++c)
+        r << TextMatrix(row, c);
+    return r;
+}
+
+// ---- set-up ----
+
+void SongHuoDan2::init_grid()
+{
+    m_ms1->setColumnCount(col::Count);
+    setRows(kInitialRows);
+    for (int c = 1; c < col::Count; ++c)
+        setTextMatrix(0, c, gridcolumns::fieldName(c));
+    setTextMatrix(0, 0, QString());
+    for (int c = 0; c < col::Count; ++c)
+        setColWidth(c, gridcolumns::defaultWidth(c));
+    for (int c = 1; c < col::Count; ++c)
+        set_grid_col(TextMatrix(0, c), c);
+    for (int r = 1; r < Rows(); ++r)
+        for (int c = 1; c < Cols(); ++c)
+            if (QTableWidgetItem* it = m_ms1->item(r - 1, c))
+                it->setText(QString());
+    // The editor rests over the current cell, empty and hidden.
+    m_text3->clear();
+    const int r = std::max(0, m_ms1->currentRow());
+    const int c = std::max(0, m_ms1->currentColumn());
+    const QRect cell = m_ms1->visualRect(m_ms1->model()->index(r, c));
+    m_text3->setGeometry(QRect(m_ms1->viewport()->mapTo(this, cell.topLeft()), cell.size()));
+    m_text3->hide();
+    set_row_no();
+}
+
+void SongHuoDan2::set_grid_col(const QString& field, int column)
+{
+    if (field == QLatin1String("序号"))
+        return;
+    QList<QSqlRecord> rows;
+    try {
+        rows = m_db.rows(
+            QStringLiteral("select 显示名,显示,列宽 from DT_表字段 where 字段名 = ? order by 序号 limit 1"), {field});
+    } catch (const DbError&) {
+        return;
+    }
+    if (rows.isEmpty())
+        return;
+    const GridColumn now{caption(column), ColWidth(column)};
+    const GridColumn next = gridcolumns::apply(column, now, rows.first());
+    setTextMatrix(0, column, next.caption);
+    setColWidth(column, next.width);
+}
+
+void SongHuoDan2::set_row_no()
+{
+    for (int r = 1; r < Rows(); ++r)
+        setTextMatrix(r, col::RowNo, QString::number(r));
+}
+
+void SongHuoDan2::hide_editors()
+{
+    m_text3->hide();
+    m_grid1->hide();
+    m_grid2->hide();
+    m_frame3->hide();
+    m_command3->hide();
+}
+
+void SongHuoDan2::MS1_EnterCell()
+{
+    newXuHao();
+}
+
+// ---- staging ----
+
+void SongHuoDan2::newXuHao()
+{
+    const int r = Row();
+    if (r < 1 || !TextMatrix(r, col::XuHao).isEmpty())
+        return;
+    qint64 m = 0;
+    for (int i = 1; i < Rows(); ++i) {
+        const QString k = TextMatrix(i, col::XuHao);
+        if (k.isEmpty())
+            continue;
+        try {
+            m = std::min(m, StagingStore::newXuHao({k}) + 1);
+        } catch (const DbError& e) {
+            write_log(kForm, QStringLiteral("newXuHao"), QStringLiteral("MS1.TextMatrix(m, Xh)的值是") + k);
+            showError(kForm, QStringLiteral("newXuHao"), e.text(), this);
+            return;
+        }
+    }
+    setTextMatrix(r, col::XuHao, QString::number(m - 1));
+}
+
+bool SongHuoDan2::check_line_full()
+{
+    return StagingStore::check_line_full(gridRow(Row()));
+}
+
+bool SongHuoDan2::check_temp_line(qint64 xh, const QString& no)
+{
+    return m_staging.check_temp_line(xh, no);
+}
+
+bool SongHuoDan2::insertMX()
+{
+    try {
+        m_staging.insertMX(gridRow(Row()), Row(), m_text1[0]->text());
+        return false;
+    } catch (const DbError& e) {
+        showErrorParam(kForm, QStringLiteral("insertMX"), e.text(), this);
+        return true;
+    }
+}
+
+bool SongHuoDan2::updateMX()
+{
+    try {
+        m_staging.updateMX(gridRow(Row()), Row(), m_text1[0]->text());
+        return false;
+    } catch (const DbError& e) {
+        showErrorParam(kForm, QStringLiteral("updateMX"), e.text(), this);
+        return true;
+    }
+}
+
+void SongHuoDan2::czDB_Temp()
+{
+    const int r = Row();
+    if (r < 1 || !check_line_full())
+        return;
+    bool staged = false;
+    try {
+        staged = check_temp_line(StagingStore::lineKey(gridRow(r)), m_text1[0]->text());
+    } catch (const DbError& e) {
+        showError(kForm, QStringLiteral("czDB_Temp"), e.text(), this);
+        return;
+    }
+    if (staged ? updateMX() : insertMX())
+        prompt().message(QStringLiteral("输入的数据格式不对。"), QStringLiteral("出错信息"), Prompt::Critical,
+                         Prompt::Ok, this);
+}
+
+bool SongHuoDan2::del_line(const QString& xh, const QString& no)
+{
+    const QString k = xh.trimmed();
+    if (k.isEmpty())
+        return true; // a row that never got a key has nothing staged
+    bool ok = false;
+    const qint64 key = k.toLongLong(&ok);
+    try {
+        if (!ok)
+            throw DbError(QStringLiteral("类型不匹配：序号“%1”").arg(k));
+        m_staging.del_line(key, no);
+        return true;
+    } catch (const DbError& e) {
+        showError(kForm, QStringLiteral("del_line"), e.text(), this);
+        return false;
+    }
+}
+
+bool SongHuoDan2::check_temp_db(const QString& no)
+{
+    try {
+        return m_staging.check_temp_db(no);
+    } catch (const DbError& e) {
+        showError(kForm, QStringLiteral("check_temp_db"), e.text(), this);
+        return false;
+    }
+}
+
+void SongHuoDan2::noSave(const QString& no)
+{
+    try {
+        m_staging.noSave(no);
+    } catch (const DbError& e) {
+        showError(kForm, QStringLiteral("noSave"), e.text(), this);
+    }
+}
+
+void SongHuoDan2::clear_temp()
+{
+    try {
+        m_staging.noSave(m_text1[0]->text());
+    } catch (const DbError& e) {
+        showError(kForm, QStringLiteral("clear_temp"), e.text(), this);
+    }
+}
+
+} // namespace orl

@@ -1,0 +1,254 @@
+// The entry window's header: loading, the new note, the numbering, the header
+// lists, the spare fields, the customer picker and the calendar.
+#include "entry/SongHuoDan2.h"
+
+#include "entry/DanHaoRule.h"
+#include "entry/EntryLayout.h"
+#include "masterdata/KeHu.h"
+#include "platform/db/Database.h"
+#include "platform/prompt/Prompt.h"
+#include "platform/text/VbNumber.h"
+#include "shell/MainModule.h"
+#include "shell/Settings.h"
+#include "shell/WindowRegistry.h"
+
+#include <QCalendarWidget>
+#include <QComboBox>
+#include <QFrame>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSqlRecord>
+#include <QTableWidget>
+#include <memory>
+
+namespace orl {
+
+namespace {
+
+const QString kForm = QStringLiteral("SongHuoDan2");
+
+// Sets a flag for the life of the object.
+class FlagGuard {
+public:
+    explicit FlagGuard(bool& flag) : m_flag(flag), m_old(flag) { m_flag = true; }
+    ~FlagGuard() { m_flag = m_old; }
+private:
+    bool& m_flag;
+    bool m_old;
+};
+
+} // namespace
+
+void SongHuoDan2::Form_Load()
+{
+    m_loading = true;
+    connect(m_text1[0], &QLineEdit::textChanged, this, &SongHuoDan2::numberEdited);
+    connect(m_text1[20], &QLineEdit::textChanged, this, [this] { customerCodeChanged(); });
+    connect(m_command4, &QPushButton::clicked, this, &SongHuoDan2::Command4_Click);
+    connect(m_command6, &QPushButton::clicked, this, &SongHuoDan2::Command4_Click);
+    m_text1[1]->installEventFilter(this);
+    connect(m_command5, &QPushButton::clicked, this, &SongHuoDan2::Command5_Click);
+    connect(m_rq1, &QCalendarWidget::clicked, this, &SongHuoDan2::rq1_Click);
+    connect(m_rq1, &QCalendarWidget::activated, this, &SongHuoDan2::rq1_Click);
+    connect(m_ms1, &QTableWidget::currentCellChanged, this, [this] { MS1_EnterCell(); });
+
+    new_DanJu();
+    init_grid();
+    load_combo();
+    clear_temp();
+    m_loading = false;
+}
+
+void SongHuoDan2::showNumber(const QString& number)
+{
+    FlagGuard g(m_settingNumber);
+    m_text1[0]->setText(number);
+    m_stagedNo = number.trimmed();
+}
+
+void SongHuoDan2::setStoredNote(bool stored)
+{
+    m_storedNote = stored;
+    set_dh_edit();
+}
+
+void SongHuoDan2::new_DanJu()
+{
+    m_storedNote = false;
+    {
+        // The header is cleared first (客户编码 included), so the number is
+        // computed once, for no customer, and nothing staged moves.
+        FlagGuard g(m_settingNumber);
+        for (int i = 1; i < 24; ++i)
+            m_text1[i]->clear();
+    }
+    const QString number = getDanHao2();
+    showNumber(number);
+    set_dh_edit();
+    m_frame4->hide();
+    m_label[0]->clear();
+    m_label[1]->clear();
+    const QDateTime t = now();
+    m_text4->setText(t.date().toString(QStringLiteral("yyyy-MM-dd")));
+    m_rq1->setSelectedDate(t.date());
+    m_text1[7]->setText(t.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")));
+    m_text1[8]->setText(mainState().strYongHuMing);
+    m_frmeqh->hide();
+    m_frmesk->hide();
+    m_frmezf->hide();
+    for (int i = 22; i <= 27; ++i)
+        m_command1[i]->hide();
+    m_text3->hide();
+    m_grid1->hide();
+    m_grid2->hide();
+    m_frame3->hide();
+    preXuHao = 0;
+    curXuHao = 0;
+    noSave(number);
+    strGeShi.clear();
+    const QString header = QStringLiteral("T_开单_主信息");
+    for (int i : {16, 17, 18, 19, 21, 22, 23})
+        set_field_show(header, QStringLiteral("预备字段%1").arg(i < 20 ? i - 15 : i - 16), i);
+}
+
+void SongHuoDan2::load_combo()
+{
+    for (int i = 0; i < 4; ++i) {
+        QComboBox* c = m_combo1[i];
+        c->clear();
+        c->addItem(QString());
+        try {
+            c->addItems(headerList(m_db, i));
+        } catch (const DbError& e) {
+            showError(kForm, QStringLiteral("load_combo"), e.text(), this);
+        }
+        c->setCurrentIndex(0);
+    }
+}
+
+bool SongHuoDan2::set_field_show(const QString& table, const QString& field, int index)
+{
+    if (index < 0 || index >= 24 || !m_label8[index])
+        return true;
+    const auto f = readFieldShow(m_db, table, field);
+    if (!f)
+        return true;
+    m_label8[index]->setVisible(f->show);
+    m_text1[index]->setVisible(f->show);
+    if (f->show)
+        m_label8[index]->setText(f->caption);
+    return true;
+}
+
+void SongHuoDan2::set_dh_edit()
+{
+    // A missing or unreadable setting counts as its default, -1 (editable).
+    const QString v = getDanJuCanShu(m_db, QStringLiteral("可修改单号"));
+    const bool editable = !vbIsNumeric(v) || vbVal(v).value_or(-1.0) == -1.0;
+    m_text1[0]->setEnabled(editable && !m_storedNote);
+}
+
+QString SongHuoDan2::get_kehu_code(const QString& customerId)
+{
+    return customerCode(m_db, customerId);
+}
+
+QString SongHuoDan2::getDanHao2()
+{
+    DanHaoRule rule(m_db, [] { return now().date(); });
+    return rule.getDanHao2(m_text1[20]->text());
+}
+
+void SongHuoDan2::numberEdited(const QString& text)
+{
+    if (m_settingNumber || m_storedNote)
+        return;
+    // The note's staged lines follow its number.
+    const QString to = text.trimmed();
+    if (to == m_stagedNo)
+        return;
+    try {
+        m_staging.renumber(m_stagedNo, to);
+        m_stagedNo = to;
+    } catch (const DbError& e) {
+        showError(kForm, QStringLiteral("Text1_Change"), e.text(), this);
+    }
+}
+
+void SongHuoDan2::customerCodeChanged()
+{
+    if (m_settingNumber || m_storedNote)
+        return;
+    if (getDanJuCanShu(m_db, QStringLiteral("组合规则")).contains(QLatin1String("[CN]")))
+        m_text1[0]->setText(getDanHao2());
+}
+
+void SongHuoDan2::Command4_Click()
+{
+    std::unique_ptr<KeHu> local;
+    KeHu* picker = windows().get<KeHu>(QStringLiteral("KeHu"), nullptr);
+    if (!picker) {
+        local = std::make_unique<KeHu>(nullptr);
+        picker = local.get();
+    }
+    picker->setWindowTitle(QStringLiteral("双击，选择并返回"));
+    picker->lY = QStringLiteral("SongHuoDan");
+    connect(picker, &KeHu::customerPicked, this, [this](const KeHuRecord& c) { fillCustomer(c); });
+    if (local)
+        local->exec();
+    else
+        windows().showModal(QStringLiteral("KeHu"), nullptr);
+    m_text3->hide();
+}
+
+void SongHuoDan2::fillCustomer(const KeHuRecord& c)
+{
+    m_text1[1]->setText(c.name);
+    m_text1[2]->setText(c.address);
+    m_text1[3]->setText(c.contact);
+    m_text1[4]->setText(c.phone);
+    m_text1[6]->setText(c.remark);
+    m_text1[9]->setText(c.idText());
+    m_combo1[0]->setEditText(c.vehicle);
+    m_combo1[1]->setEditText(c.salesperson);
+    m_combo1[2]->setEditText(c.payment);
+    m_text1[20]->setText(c.code);
+}
+
+void SongHuoDan2::fillCustomer(const QSqlRecord& r)
+{
+    auto v = [&r](const char* name) { return r.value(QString::fromUtf8(name)).toString(); };
+    KeHuRecord c;
+    c.name = v("客户名称");
+    c.address = v("地址");
+    c.contact = v("联系人");
+    c.phone = v("联系电话");
+    c.remark = v("备注");
+    c.id = r.value(QStringLiteral("编号")).toLongLong();
+    c.vehicle = v("送货车号");
+    c.salesperson = v("业务员");
+    c.payment = v("付款方式");
+    c.code = v("客户编码");
+    fillCustomer(c);
+}
+
+void SongHuoDan2::Command5_Click()
+{
+    if (m_rq1->isVisible()) {
+        m_rq1->hide();
+        return;
+    }
+    placeCalendar();
+    m_rq1->show();
+    m_rq1->raise();
+    m_rq1->setFocus();
+}
+
+void SongHuoDan2::rq1_Click(const QDate& date)
+{
+    m_text4->setText(date.toString(QStringLiteral("yyyy-MM-dd")));
+    m_rq1->hide();
+}
+
+} // namespace orl

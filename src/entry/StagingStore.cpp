@@ -1,0 +1,197 @@
+#include "entry/StagingStore.h"
+
+#include "platform/text/VbNumber.h"
+#include "shell/TextServices.h"
+
+#include <QVariant>
+
+namespace orl {
+
+namespace {
+
+QString cell(const GridRow& row, int c)
+{
+    return c < row.size() ? row.at(c) : QString();
+}
+
+// A whole number (optionally signed) or nullopt.
+std::optional<qint64> wholeNumber(const QString& text)
+{
+    bool ok = false;
+    const qint64 v = text.trimmed().toLongLong(&ok);
+    return ok ? std::optional<qint64>(v) : std::nullopt;
+}
+
+// A number column: the cleaned text must be numeric.
+double numberValue(const QString& text, const QString& column)
+{
+    if (!vbIsNumeric(text))
+        throw DbError(QStringLiteral("%1 必须是数字：“%2”").arg(column, text));
+    return vbVal(text).value_or(0.0);
+}
+
+const QString kLineColumns = QStringLiteral(
+    "产品编号,产品名称,规格,单位,数量,单价,金额,备注,成本价,产品类别,折扣,颜色,"
+    "备用字段1,备用字段2,备用字段3,备用字段4,备用字段5,备用字段6,备用字段7");
+
+} // namespace
+
+QString StagingStore::columnFor(int c)
+{
+    static const char* const names[col::Count] = {
+        "",       "产品编号", "产品名称", "规格",      "单位",      "数量",      "单价",
+        "金额",   "备注",     "",         "成本价",    "产品类别",  "折扣",      "颜色",
+        "备用字段1", "备用字段2", "备用字段3", "备用字段4", "备用字段5", "备用字段6", "备用字段7"};
+    return c >= 0 && c < col::Count ? QString::fromUtf8(names[c]) : QString();
+}
+
+qint64 StagingStore::newXuHao(const QStringList& keys)
+{
+    qint64 m = 0;
+    for (const QString& k : keys) {
+        if (k.trimmed().isEmpty())
+            continue;
+        const auto v = wholeNumber(k);
+        if (!v)
+            throw DbError(QStringLiteral("类型不匹配：“%1”").arg(k));
+        if (*v < m)
+            m = *v;
+    }
+    return m - 1;
+}
+
+bool StagingStore::check_line_full(const GridRow& row)
+{
+    for (int c : {int(col::ChanPinMingCheng), int(col::ShuLiang), int(col::DanJia), int(col::JinE)})
+        if (cell(row, c).trimmed().isEmpty())
+            return false;
+    return true;
+}
+
+bool StagingStore::check_row_null(const GridRow& row)
+{
+    for (int c = col::ChanPinBianHao; c <= col::BeiZhu; ++c)
+        if (!cell(row, c).trimmed().isEmpty())
+            return false;
+    return true;
+}
+
+qint64 StagingStore::lineKey(const GridRow& row)
+{
+    const QString k = clean_input(cell(row, col::XuHao));
+    if (k.isEmpty())
+        return -1;
+    const auto v = wholeNumber(k);
+    if (!v)
+        throw DbError(QStringLiteral("类型不匹配：序号“%1”").arg(k));
+    return *v;
+}
+
+bool StagingStore::check_temp_line(qint64 xh, const QString& no)
+{
+    return m_db.scalar(QStringLiteral("select 序号 from T_开单_明细_temp where 序号 = ? and 送货单号 = ?"),
+                       {xh, no.trimmed()})
+        .isValid();
+}
+
+Params StagingStore::lineValues(const GridRow& row) const
+{
+    Params v;
+    for (int c = col::ChanPinBianHao; c <= col::BeiYong7; ++c) {
+        if (c == col::XuHao)
+            continue;
+        QString t = clean_input(cell(row, c));
+        if (c == col::ChengBenJia && t.isEmpty())
+            t = QStringLiteral("0");
+        if (c == col::ZheKou && t.isEmpty())
+            t = QStringLiteral("1");
+        if (c == col::ShuLiang || c == col::DanJia || c == col::JinE || c == col::ChengBenJia)
+            v << numberValue(t, columnFor(c));
+        else
+            v << t;
+    }
+    return v;
+}
+
+void StagingStore::insertMX(const GridRow& row, int gridRow, const QString& no)
+{
+    Params p{lineKey(row), gridRow, no.trimmed()};
+    p += lineValues(row);
+    m_db.exec(QStringLiteral("insert into T_开单_明细_temp (序号,行号,送货单号,%1) values (%2)")
+                  .arg(kLineColumns, QStringList(22, QStringLiteral("?")).join(QLatin1Char(','))),
+              p);
+}
+
+void StagingStore::updateMX(const GridRow& row, int gridRow, const QString& no)
+{
+    QStringList sets;
+    for (const QString& c : kLineColumns.split(QLatin1Char(',')))
+        sets << c + QStringLiteral("=?");
+    Params p = lineValues(row);
+    p << gridRow << lineKey(row) << no.trimmed();
+    m_db.exec(QStringLiteral("update T_开单_明细_temp set %1, 行号 = CASE WHEN 行号 = -1 THEN ? ELSE 行号 END "
+                             "where 序号 = ? and 送货单号 = ?")
+                  .arg(sets.join(QLatin1Char(','))),
+              p);
+}
+
+StagingStore::Staged StagingStore::stage(const GridRow& row, int gridRow, const QString& no)
+{
+    if (!check_line_full(row))
+        return Staged::NotFull;
+    if (check_temp_line(lineKey(row), no)) {
+        updateMX(row, gridRow, no);
+        return Staged::Updated;
+    }
+    insertMX(row, gridRow, no);
+    return Staged::Inserted;
+}
+
+void StagingStore::del_line(qint64 xh, const QString& no)
+{
+    const QString n = no.trimmed();
+    if (xh < 0) {
+        m_db.exec(QStringLiteral("delete from T_开单_明细_temp where 序号 = ? and 送货单号 = ?"), {xh, n});
+    } else if (xh > 0) {
+        if (check_temp_line(xh, n))
+            m_db.exec(QStringLiteral("update T_开单_明细_temp set 行号 = -1 where 序号 = ? and 送货单号 = ?"),
+                      {xh, n});
+        else
+            m_db.exec(QStringLiteral("insert into T_开单_明细_temp (序号,行号,送货单号) values (?, -1, ?)"), {xh, n});
+    }
+}
+
+bool StagingStore::check_temp_db(const QString& no)
+{
+    return m_db.scalar(QStringLiteral("select 序号 from T_开单_明细_temp where 送货单号 = ? limit 1"),
+                       {no.trimmed()})
+        .isValid();
+}
+
+void StagingStore::noSave(const QString& no)
+{
+    m_db.exec(QStringLiteral("delete from T_开单_明细_temp where 送货单号 = ?"), {no.trimmed()});
+}
+
+void StagingStore::renumber(const QString& from, const QString& to)
+{
+    const QString f = from.trimmed();
+    const QString t = to.trimmed();
+    if (f == t)
+        return;
+    Transaction tx(m_db);
+    // The column compares without regard to case: numbers that differ only
+    // in case are the same rows, which are kept and renamed.
+    if (f.compare(t, Qt::CaseInsensitive) != 0)
+        m_db.exec(QStringLiteral("delete from T_开单_明细_temp where 送货单号 = ?"), {t});
+    m_db.exec(QStringLiteral("update T_开单_明细_temp set 送货单号 = ? where 送货单号 = ?"), {t, f});
+    tx.commit();
+}
+
+QList<QSqlRecord> StagingStore::rows(const QString& no)
+{
+    return m_db.rows(QStringLiteral("select * from T_开单_明细_temp where 送货单号 = ? order by rowid"),
+                     {no.trimmed()});
+}
+
+} // namespace orl

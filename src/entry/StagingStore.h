@@ -1,0 +1,106 @@
+#pragma once
+#include "platform/db/Database.h"
+
+#include <QList>
+#include <QSqlRecord>
+#include <QString>
+#include <QStringList>
+
+namespace orl {
+
+// The columns of the entry grid MS1 (0 row number ... 20 备用字段7).
+namespace col {
+enum : int {
+    RowNo = 0,
+    ChanPinBianHao = 1, // 产品编号
+    ChanPinMingCheng = 2, // 产品名称
+    GuiGe = 3,          // 规格
+    DanWei = 4,         // 单位
+    ShuLiang = 5,       // 数量
+    DanJia = 6,         // 单价
+    JinE = 7,           // 金额
+    BeiZhu = 8,         // 备注
+    XuHao = 9,          // 序号: the line key, never shown
+    ChengBenJia = 10,   // 成本价
+    ChanPinLeiBie = 11, // 产品类别
+    ZheKou = 12,        // 折扣
+    YanSe = 13,         // 颜色
+    BeiYong1 = 14,      // 备用字段1 .. 备用字段7 = 14 .. 20
+    BeiYong7 = 20,
+    Count = 21
+};
+} // namespace col
+
+// One grid row: the cell texts by grid column (missing cells read as "").
+using GridRow = QStringList;
+
+// The staging table T_开单_明细_temp: every completed line of the note being
+// edited is written there at once under the note number, and the deletion
+// of a stored line is recorded as a mark (行号 = -1). Nothing here touches
+// T_开单_明细. A staged row is identified by (序号, 送货单号): the line key of
+// grid column 9 (a stored line's 序号, or -1, -2, ... for a new line) and the
+// trimmed note number. Statements that fail throw DbError.
+class StagingStore {
+public:
+    explicit StagingStore(Database& db) : m_db(db) {}
+
+    // The line key for a row entered without one: one less than the smallest
+    // key in the grid, never above -1. keys are the column-9 texts of the
+    // grid's rows; empty texts are skipped, a text that is not a whole
+    // number throws DbError naming it.
+    static qint64 newXuHao(const QStringList& keys);
+
+    // True when 产品名称, 数量, 单价 and 金额 are all filled (blanks ignored).
+    static bool check_line_full(const GridRow& row);
+    // True when every cell of columns 1 to 8 is blank.
+    static bool check_row_null(const GridRow& row);
+    // The line key of a row: column 9 trimmed as a whole number; -1 when empty.
+    // A text that is not a whole number throws DbError.
+    static qint64 lineKey(const GridRow& row);
+
+    // True when a staged row (xh, no) exists.
+    bool check_temp_line(qint64 xh, const QString& no);
+
+    // Writes the line of a grid row (gridRow is the row index, kept as 行号)
+    // under the note number. Cells pass clean_input; an empty 成本价 is staged
+    // as "0" and an empty 折扣 as "1". 数量, 单价, 金额 and 成本价 must be
+    // numbers, else DbError. updateMX keeps 行号, except that a row marked
+    // for deletion (行号 = -1) that is filled again takes gridRow and so
+    // loses its mark.
+    void insertMX(const GridRow& row, int gridRow, const QString& no);
+    void updateMX(const GridRow& row, int gridRow, const QString& no);
+
+    enum class Staged { NotFull, Inserted, Updated };
+    // czDB_Temp without the messages: stages a complete line (insert the
+    // first time, update afterwards); an incomplete line is left alone.
+    Staged stage(const GridRow& row, int gridRow, const QString& no);
+
+    // Removes a line: a new line's staged row (key below zero) is deleted;
+    // a stored line (key above zero) is marked 行号 = -1, by a marker row
+    // when it has no staged row of this number yet. Key 0 does nothing.
+    void del_line(qint64 xh, const QString& no);
+
+    // Whether the note (number trimmed) has staged rows: unsaved changes.
+    bool check_temp_db(const QString& no);
+    // Drops the staged rows of the note (number trimmed).
+    void noSave(const QString& no);
+
+    // Moves the staged rows of one number to another (numbers trimmed),
+    // dropping leftovers already filed under the new number first; one
+    // transaction. Used when the number of a new note changes.
+    void renumber(const QString& from, const QString& to);
+
+    // The staged rows of a note, stored lines' marks included, in the order
+    // they were staged.
+    QList<QSqlRecord> rows(const QString& no);
+
+    // Column names of T_开单_明细_temp written from grid columns 1..20 (index =
+    // grid column; 0 and 9 are empty).
+    static QString columnFor(int gridColumn);
+
+private:
+    Params lineValues(const GridRow& row) const;
+    Database& m_db;
+};
+
+} // namespace orl

@@ -1,0 +1,413 @@
+// The entry window: a new note opened from the main window, its header
+// lists, spare fields, grid columns, calendar, customer picker and the
+// staging that follows the note's number.
+#include "TestEnv.h"
+
+#include "entry/DanHaoRule.h"
+#include "entry/SongHuoDan2.h"
+#include "masterdata/KeHu.h"
+#include "platform/grid/ListGrid.h"
+#include "shell/MainForm.h"
+#include "shell/MainModule.h"
+#include "shell/WindowRegistry.h"
+
+#include <QCalendarWidget>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTableWidget>
+#include <QTest>
+#include <QTimer>
+
+using namespace orl;
+
+namespace {
+
+const QDateTime kNow(QDate(2024, 10, 1), QTime(9, 30, 5));
+
+void setSetting(Database& db, const QString& name, const QString& value)
+{
+    db.exec(QStringLiteral("UPDATE DT_单据参数 SET 参数值 = ? WHERE 参数名称 = ?"), {value, name});
+}
+
+void setField(Database& db, const QString& field, const QString& caption, const QString& show, const QString& width)
+{
+    db.exec(QStringLiteral("UPDATE DT_表字段 SET 显示名 = ?, 显示 = ?, 列宽 = ? WHERE 字段名 = ?"),
+            {caption, show, width, field});
+}
+
+void stageLine(Database& db, const QString& no, int key)
+{
+    StagingStore s(db);
+    GridRow r(col::Count);
+    r[col::ChanPinMingCheng] = QStringLiteral("螺丝");
+    r[col::ShuLiang] = QStringLiteral("1");
+    r[col::DanJia] = QStringLiteral("2");
+    r[col::JinE] = QStringLiteral("2");
+    r[col::XuHao] = QString::number(key);
+    s.stage(r, 1, no);
+}
+
+int staged(Database& db, const QString& no)
+{
+    return db.scalar(QStringLiteral("select count(*) from T_开单_明细_temp where 送货单号 = ?"), {no}).toInt();
+}
+
+QStringList items(QComboBox* c)
+{
+    QStringList out;
+    for (int i = 0; i < c->count(); ++i)
+        out << c->itemText(i);
+    return out;
+}
+
+struct Fixture {
+    test::TestEnv env;
+    Fixture()
+    {
+        SongHuoDan2::setClock([] { return kNow; });
+        mainState().strYongHuMing = QStringLiteral("张三");
+        mainState().strYongHuID = QStringLiteral("1");
+    }
+    ~Fixture()
+    {
+        windows().unload(QStringLiteral("SongHuoDan2"));
+        SongHuoDan2::setClock({});
+    }
+    SongHuoDan2* open() { return windows().get<SongHuoDan2>(QStringLiteral("SongHuoDan2")); }
+};
+
+} // namespace
+
+class TestSongHuoDan2 : public QObject {
+    Q_OBJECT
+private slots:
+    void opensFromMainWindowOnANewNote();
+    void headerListsHoldTheirEntries();
+    void spareFieldsFollowFieldTable();
+    void gridColumnsFollowFieldTable();
+    void numberBoxEditableBySetting_data();
+    void numberBoxEditableBySetting();
+    void calendarWritesTheDate();
+    void customerPickFillsHeaderInOrder();
+    void typedNumberCarriesTheStagedLines();
+    void storedNoteKeepsItsNumber();
+    void gridStagingThroughTheWindow();
+};
+
+void TestSongHuoDan2::opensFromMainWindowOnANewNote()
+{
+    Fixture f;
+    Database& db = f.env.db();
+    db.exec(QStringLiteral("INSERT INTO T_开单_主信息 (送货单号) VALUES ('202410-004')"));
+    stageLine(db, QStringLiteral("202410-005"), -1); // leftovers of the number it will show
+    stageLine(db, QStringLiteral("202410-004"), 7);  // another number's rows stay
+
+    QString number, date, made, maker, title;
+    bool numberEnabled = false, stampHidden = false, stateButtonsHidden = true;
+    int leftovers = -1;
+    QTimer::singleShot(0, [&] {
+        SongHuoDan2* w = SongHuoDan2::current();
+        if (!w)
+            return;
+        number = w->Text1(0)->text();
+        numberEnabled = w->Text1(0)->isEnabled();
+        date = w->Text4()->text();
+        made = w->Text1(7)->text();
+        maker = w->Text1(8)->text();
+        title = w->windowTitle();
+        stampHidden = w->Frame4()->isHidden() && w->frmeqh()->isHidden() && w->frmesk()->isHidden()
+                      && w->frmezf()->isHidden();
+        for (int i = 22; i <= 27; ++i)
+            stateButtonsHidden = stateButtonsHidden && w->Command1(i)->isHidden();
+        leftovers = staged(w->db(), number);
+        w->Command1(18)->click(); // 关闭
+    });
+    MainForm m;
+    QCOMPARE(MainForm::windowNameFor(4), QStringLiteral("SongHuoDan2"));
+    m.SSCommand2_Click(4);
+
+    QCOMPARE(title, QStringLiteral("送货开单"));
+    QCOMPARE(number, QStringLiteral("202410-005"));
+    QVERIFY(numberEnabled);
+    QCOMPARE(date, QStringLiteral("2024-10-01"));
+    QCOMPARE(made, QStringLiteral("2024-10-01 09:30:05"));
+    QCOMPARE(maker, QStringLiteral("张三"));
+    QVERIFY(stampHidden);
+    QVERIFY(stateButtonsHidden);
+    QCOMPARE(leftovers, 0);
+    QCOMPARE(staged(db, QStringLiteral("202410-004")), 1);
+    QVERIFY(!SongHuoDan2::current()); // unloaded on close
+}
+
+void TestSongHuoDan2::headerListsHoldTheirEntries()
+{
+    Fixture f;
+    Database& db = f.env.db();
+    for (const auto& [name, kind] : std::initializer_list<std::pair<const char*, const char*>>{
+             {" 粤A123 ", "送货车号"}, {"粤B456", "送货车号"}, {"现金", "付款方式"}, {"月结", "付款方式"},
+             {"自提", "送货方式"}, {"红", "颜色"}})
+        db.exec(QStringLiteral("INSERT INTO DT_基础资料 (名称, 类别) VALUES (?, ?)"),
+                {QString::fromUtf8(name), QString::fromUtf8(kind)});
+    db.exec(QStringLiteral("INSERT INTO DT_业务员 (姓名) VALUES ('李四'), ('王五')"));
+    SongHuoDan2* w = f.open();
+    QCOMPARE(items(w->Combo1(0)), (QStringList{"", "粤A123", "粤B456"}));
+    QCOMPARE(items(w->Combo1(1)), (QStringList{"", "李四", "王五"}));
+    QCOMPARE(items(w->Combo1(2)), (QStringList{"", "现金", "月结"}));
+    QCOMPARE(items(w->Combo1(3)), (QStringList{"", "自提"}));
+    for (int i = 0; i < 4; ++i) {
+        QCOMPARE(w->Combo1(i)->currentText(), QString());
+        QVERIFY(w->Combo1(i)->isEditable());
+    }
+    // An empty list holds the empty entry only, and a value can be typed.
+    db.exec(QStringLiteral("DELETE FROM DT_业务员"));
+    w->load_combo();
+    QCOMPARE(items(w->Combo1(1)), QStringList{""});
+    w->Combo1(1)->setEditText(QStringLiteral("新人"));
+    QCOMPARE(w->Combo1(1)->currentText(), QStringLiteral("新人"));
+}
+
+void TestSongHuoDan2::spareFieldsFollowFieldTable()
+{
+    Fixture f;
+    Database& db = f.env.db();
+    setField(db, QStringLiteral("预备字段1"), QStringLiteral("车牌"), QStringLiteral("1"), QStringLiteral("0"));
+    setField(db, QStringLiteral("预备字段6"), QStringLiteral("仓库"), QStringLiteral("1"), QStringLiteral("0"));
+    db.exec(QStringLiteral("DELETE FROM DT_表字段 WHERE 字段名 = '预备字段3'"));
+    SongHuoDan2* w = f.open();
+    QVERIFY(!w->Text1(16)->isHidden());
+    QCOMPARE(w->Label8(16)->text(), QStringLiteral("车牌"));
+    QVERIFY(!w->Text1(22)->isHidden());
+    QCOMPARE(w->Label8(22)->text(), QStringLiteral("仓库"));
+    // Default rows (显示 empty) hide label and box.
+    for (int i : {17, 19, 21, 23}) {
+        QVERIFY2(w->Text1(i)->isHidden(), qPrintable(QString::number(i)));
+        QVERIFY(w->Label8(i)->isHidden());
+    }
+    // No row: the design caption, visible.
+    QVERIFY(!w->Text1(18)->isHidden());
+    QCOMPARE(w->Label8(18)->text(), QStringLiteral("预备字段3："));
+    // Changed settings apply at the next new note.
+    setField(db, QStringLiteral("预备字段1"), QStringLiteral("车牌"), QString(), QStringLiteral("0"));
+    w->new_DanJu();
+    QVERIFY(w->Text1(16)->isHidden());
+}
+
+void TestSongHuoDan2::gridColumnsFollowFieldTable()
+{
+    Fixture f;
+    Database& db = f.env.db();
+    setField(db, QStringLiteral("折扣"), QStringLiteral("折扣率"), QStringLiteral("1"), QStringLiteral("800"));
+    setField(db, QStringLiteral("颜色"), QStringLiteral("色号"), QStringLiteral("1"), QStringLiteral("0"));
+    setField(db, QStringLiteral("产品编号"), QStringLiteral("编码"), QString(), QStringLiteral("1500"));
+    setField(db, QStringLiteral("成本价"), QStringLiteral("进价"), QString(), QStringLiteral("900"));
+    setField(db, QStringLiteral("序号"), QStringLiteral("行键"), QStringLiteral("1"), QStringLiteral("500"));
+    setField(db, QStringLiteral("备用字段2"), QStringLiteral("批号"), QStringLiteral("0"), QStringLiteral("700"));
+    setField(db, QStringLiteral("单位"), QStringLiteral("计量"), QString(), QStringLiteral("abc"));
+    db.exec(QStringLiteral("DELETE FROM DT_表字段 WHERE 字段名 = '规格'"));
+    SongHuoDan2* w = f.open();
+
+    const QList<std::tuple<int, QString, int>> expected{
+        {1, "编码", 1500}, {2, "产品名称", 2700}, {3, "规格", 1200}, {4, "单位", 1200}, {5, "数量", 1200},
+        {6, "单价", 1200}, {7, "金额", 1200},    {8, "备注", 2400},    {9, "序号", 0},    {10, "进价", 900},
+        {11, "产品类别", 0}, {12, "折扣率", 800}, {13, "色号", 0},      {14, "备用字段1", 0}, {15, "备用字段2", 0},
+        {20, "备用字段7", 0}};
+    for (const auto& [c, caption, width] : expected) {
+        QCOMPARE(w->caption(c), caption);
+        QCOMPARE(w->ColWidth(c), width);
+        QCOMPARE(w->MS1()->isColumnHidden(c), width == 0);
+        QCOMPARE(w->MS1()->horizontalHeaderItem(c)->text(), caption);
+    }
+    QCOMPARE(w->Cols(), 21);
+    QCOMPARE(w->ColWidth(0), 360);
+
+    // init_grid brings any grid back to 29 empty, numbered rows.
+    w->setRows(45);
+    for (int r = 1; r < 45; ++r)
+        w->setTextMatrix(r, col::ChanPinMingCheng, QStringLiteral("x"));
+    w->init_grid();
+    QCOMPARE(w->Rows(), 29);
+    QCOMPARE(w->TextMatrix(1, 0), QStringLiteral("1"));
+    QCOMPARE(w->TextMatrix(28, 0), QStringLiteral("28"));
+    QCOMPARE(w->TextMatrix(3, col::ChanPinMingCheng), QString());
+}
+
+void TestSongHuoDan2::numberBoxEditableBySetting_data()
+{
+    QTest::addColumn<QString>("value");
+    QTest::addColumn<bool>("enabled");
+    QTest::newRow("-1") << "-1" << true;
+    QTest::newRow("0") << "0" << false;
+    QTest::newRow("1") << "1" << false;
+}
+
+void TestSongHuoDan2::numberBoxEditableBySetting()
+{
+    QFETCH(QString, value);
+    QFETCH(bool, enabled);
+    Fixture f;
+    setSetting(f.env.db(), QStringLiteral("可修改单号"), value);
+    SongHuoDan2* w = f.open();
+    QCOMPARE(w->Text1(0)->isEnabled(), enabled);
+}
+
+void TestSongHuoDan2::calendarWritesTheDate()
+{
+    Fixture f;
+    SongHuoDan2* w = f.open();
+    w->show();
+    QVERIFY(w->rq1()->isHidden());
+    QCOMPARE(w->rq1()->selectedDate(), kNow.date());
+    w->Command5()->click();
+    QVERIFY(w->rq1()->isVisible());
+    QCOMPARE(w->rq1()->geometry().top(), w->Text4()->mapTo(w, QPoint(0, w->Text4()->height())).y());
+    w->Command5()->click();
+    QVERIFY(w->rq1()->isHidden());
+    w->Command5()->click();
+    emit w->rq1()->clicked(QDate(2024, 2, 29));
+    QCOMPARE(w->Text4()->text(), QStringLiteral("2024-02-29"));
+    QVERIFY(w->rq1()->isHidden());
+    w->hide();
+}
+
+void TestSongHuoDan2::customerPickFillsHeaderInOrder()
+{
+    Fixture f;
+    Database& db = f.env.db();
+    setSetting(db, QStringLiteral("组合规则"), QStringLiteral("[CN][LINK][NUM]"));
+    db.exec(QStringLiteral("INSERT INTO DT_客户档案 (客户名称, 地址, 联系人, 联系电话, 送货车号, 业务员, 付款方式, 备注, "
+                           "客户编码) VALUES ('甲公司', '长街1号', '陈', '123', '粤A1', '李四', '月结', '老客户', 'C01')"));
+    db.exec(QStringLiteral("INSERT INTO T_开单_主信息 (送货单号) VALUES ('C01-007')"));
+    SongHuoDan2* w = f.open();
+    QCOMPARE(w->Text1(0)->text(), QStringLiteral("-001"));
+    stageLine(db, QStringLiteral("-001"), -1);
+    w->Text1(5)->setText(QStringLiteral("HT-9"));
+
+    QStringList order;
+    for (int i : {1, 2, 3, 4, 6, 9, 20})
+        QObject::connect(w->Text1(i), &QLineEdit::textChanged, [&order, i] { order << QStringLiteral("Text1(%1)").arg(i); });
+    for (int i : {0, 1, 2})
+        QObject::connect(w->Combo1(i), &QComboBox::editTextChanged,
+                         [&order, i] { order << QStringLiteral("Combo1(%1)").arg(i); });
+
+    QString caption, tag;
+    QTimer::singleShot(0, [&] {
+        KeHu* k = windows().instance<KeHu>(QStringLiteral("KeHu"));
+        if (!k)
+            return;
+        caption = k->windowTitle();
+        tag = k->lY;
+        QTest::mouseDClick(k->grid()->viewport(), Qt::LeftButton, {}, QPoint(5, 5));
+    });
+    w->Command6()->click();
+
+    QCOMPARE(caption, QStringLiteral("双击，选择并返回"));
+    QCOMPARE(tag, QStringLiteral("SongHuoDan"));
+    QCOMPARE(order, (QStringList{"Text1(1)", "Text1(2)", "Text1(3)", "Text1(4)", "Text1(6)", "Text1(9)", "Combo1(0)",
+                                 "Combo1(1)", "Combo1(2)", "Text1(20)"}));
+    QCOMPARE(w->Text1(1)->text(), QStringLiteral("甲公司"));
+    QCOMPARE(w->Text1(2)->text(), QStringLiteral("长街1号"));
+    QCOMPARE(w->Text1(6)->text(), QStringLiteral("老客户"));
+    QVERIFY(w->Text1(9)->text().toLongLong() > 0);
+    QCOMPARE(w->Combo1(1)->currentText(), QStringLiteral("李四"));
+    QCOMPARE(w->Text1(20)->text(), QStringLiteral("C01"));
+    QCOMPARE(w->Text1(5)->text(), QStringLiteral("HT-9")); // untouched
+    // The [CN] rule renumbers the note and its staged line moves along.
+    QCOMPARE(w->Text1(0)->text(), QStringLiteral("C01-008"));
+    QCOMPARE(staged(db, QStringLiteral("-001")), 0);
+    QCOMPARE(staged(db, QStringLiteral("C01-008")), 1);
+    QVERIFY(w->Text3()->isHidden());
+
+    // A new note clears the customer code and numbers without it.
+    w->new_DanJu();
+    QCOMPARE(w->Text1(20)->text(), QString());
+    QCOMPARE(w->Text1(0)->text(), QStringLiteral("-001"));
+
+    // Closing the picker without a choice writes nothing.
+    QTimer::singleShot(0, [] {
+        if (KeHu* k = windows().instance<KeHu>(QStringLiteral("KeHu")))
+            k->reject();
+    });
+    w->Command4()->click();
+    QCOMPARE(w->Text1(1)->text(), QString());
+}
+
+void TestSongHuoDan2::typedNumberCarriesTheStagedLines()
+{
+    Fixture f;
+    Database& db = f.env.db();
+    SongHuoDan2* w = f.open();
+    const QString first = w->Text1(0)->text();
+    stageLine(db, first, -1);
+    stageLine(db, first, -2);
+    stageLine(db, QStringLiteral("MY-1"), -1); // a leftover under the typed number
+    w->Text1(0)->setText(QStringLiteral("MY-"));
+    w->Text1(0)->setText(QStringLiteral(" MY-1 "));
+    QCOMPARE(staged(db, first), 0);
+    QCOMPARE(staged(db, QStringLiteral("MY-1")), 2);
+    QVERIFY(w->check_temp_db(w->Text1(0)->text()));
+    QCOMPARE(w->stagedNumber(), QStringLiteral("MY-1"));
+    // A rule without [CN] leaves the number alone when a customer is picked.
+    w->Text1(20)->setText(QStringLiteral("C9"));
+    QCOMPARE(w->Text1(0)->text(), QStringLiteral(" MY-1 "));
+}
+
+void TestSongHuoDan2::storedNoteKeepsItsNumber()
+{
+    Fixture f;
+    Database& db = f.env.db();
+    setSetting(db, QStringLiteral("组合规则"), QStringLiteral("[CN][NUM]"));
+    SongHuoDan2* w = f.open();
+    w->showNumber(QStringLiteral("OLD-5"));
+    w->setStoredNote(true);
+    stageLine(db, QStringLiteral("OLD-5"), 12);
+    QVERIFY(!w->Text1(0)->isEnabled());
+    w->Text1(20)->setText(QStringLiteral("C01"));
+    QCOMPARE(w->Text1(0)->text(), QStringLiteral("OLD-5"));
+    QCOMPARE(staged(db, QStringLiteral("OLD-5")), 1);
+    w->new_DanJu();
+    QVERIFY(w->Text1(0)->isEnabled());
+    QVERIFY(!w->storedNote());
+}
+
+void TestSongHuoDan2::gridStagingThroughTheWindow()
+{
+    Fixture f;
+    Database& db = f.env.db();
+    SongHuoDan2* w = f.open();
+    const QString no = w->Text1(0)->text();
+    // Entering a cell gives the row a key: -1, then -2; a keyed row keeps its key.
+    w->setCurrentCell(1, col::ChanPinMingCheng);
+    QCOMPARE(w->TextMatrix(1, col::XuHao), QStringLiteral("-1"));
+    w->setCurrentCell(2, col::ShuLiang);
+    QCOMPARE(w->TextMatrix(2, col::XuHao), QStringLiteral("-2"));
+    w->setCurrentCell(1, col::DanJia);
+    QCOMPARE(w->TextMatrix(1, col::XuHao), QStringLiteral("-1"));
+
+    w->setTextMatrix(1, col::ChanPinMingCheng, QStringLiteral("螺丝"));
+    w->setTextMatrix(1, col::ShuLiang, QStringLiteral("2"));
+    w->setTextMatrix(1, col::DanJia, QStringLiteral("1.5"));
+    w->czDB_Temp();
+    QCOMPARE(staged(db, no), 0); // no 金额 yet
+    w->setTextMatrix(1, col::JinE, QStringLiteral("3.00"));
+    w->czDB_Temp();
+    w->czDB_Temp();
+    QCOMPARE(staged(db, no), 1);
+    QVERIFY(w->check_temp_db(no));
+
+    // A write that fails reports the error and the format message.
+    w->setTextMatrix(1, col::ShuLiang, QStringLiteral("两"));
+    w->czDB_Temp();
+    QCOMPARE(f.env.prompt.shown.size(), 2);
+    QVERIFY(f.env.prompt.shown.at(0).text.startsWith(QStringLiteral("出错:SongHuoDan2.frm的updateMX-参数:,")));
+    QCOMPARE(f.env.prompt.shown.at(1).text, QStringLiteral("输入的数据格式不对。"));
+    QCOMPARE(f.env.prompt.shown.at(1).title, QStringLiteral("出错信息"));
+
+    QVERIFY(w->del_line(w->TextMatrix(1, col::XuHao), no));
+    QVERIFY(!w->check_temp_db(no));
+    QVERIFY(w->del_line(QString(), no));
+}
+
+QTEST_MAIN(TestSongHuoDan2)
+#include "tst_songhuodan2.moc"
