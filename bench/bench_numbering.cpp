@@ -132,7 +132,9 @@ void runSize(const QString& folder, int count)
         std::printf("  SELECT count(*)                          %9.3f ms  (%s rows)\n", v, qPrintable(r));
     }
 
-    // Without the index: the range condition cannot seek.
+    // Without the index (a fresh database has it): the range condition
+    // cannot seek.
+    db.exec(QStringLiteral("DROP INDEX IF EXISTS IX_开单_主信息_送货单号"));
     setRule(db, defRule);
     {
         const double v = median(3, [&] { return rule.getDanHao2(QString()); }, &r);

@@ -1,5 +1,6 @@
 #include "updater/Schema.h"
 
+#include "entry/DanHaoRule.h"
 #include "notes/FormatStore.h"
 #include "platform/db/Database.h"
 #include "updater/Migration.h"
@@ -229,6 +230,10 @@ void createViews(Database& db)
         "IFNULL(m.数量, 0) * IFNULL(m.成本价, 0) AS 成本, "
         "IFNULL(m.金额, 0) - IFNULL(m.数量, 0) * IFNULL(m.成本价, 0) AS 利润 "
         "FROM T_开单_明细 AS m INNER JOIN T_开单_主信息 AS h ON m.送货单号 = h.送货单号"));
+
+    // The numbering rule looks up the stored numbers of one series by a
+    // range on 送货单号; the index lets it seek instead of scanning.
+    db.exec(DanHaoRule::indexStatement());
     tx.commit();
 }
 

@@ -450,6 +450,29 @@ private slots:
             QVERIFY(text.isEmpty());
     }
 
+    // The example in the users' guide to templates must stay importable.
+    void documentedExampleLoads()
+    {
+        QFile doc(QFINDTESTDATA("../../docs/report-templates.md"));
+        QVERIFY(doc.open(QIODevice::ReadOnly));
+        const QString text = QString::fromUtf8(doc.readAll());
+        const qsizetype from = text.indexOf(QStringLiteral("```json"));
+        QVERIFY(from >= 0);
+        const qsizetype body = text.indexOf(QLatin1Char('\n'), from) + 1;
+        const QByteArray json = text.mid(body, text.indexOf(QStringLiteral("```"), body) - body).toUtf8();
+        Report r;
+        QVERIFY2(r.loadFromBytes(json), qPrintable(r.errorString()));
+        QVERIFY(r.setParameter(QStringLiteral("公司名称"), QStringLiteral("示例公司")));
+        r.setDetailRows(QList<QVariantMap>{
+            {{QStringLiteral("产品名称"), QStringLiteral("螺丝")}, {QStringLiteral("数量"), 12}, {QStringLiteral("金额"), 42.0}},
+            {{QStringLiteral("产品名称"), QStringLiteral("螺母")}, {QStringLiteral("数量"), 1}, {QStringLiteral("金额"), 8.5}}});
+        const LaidReport laid = r.layout();
+        QCOMPARE(laid.pages.size(), 1);
+        QCOMPARE(laid.pages[0].item(QStringLiteral("公司名称"))->text, QStringLiteral("示例公司"));
+        QCOMPARE(laid.pages[0].item(QStringLiteral("合计金额"))->text, QStringLiteral("50.50"));
+        QCOMPARE(laid.pages[0].item(QStringLiteral("大写金额"))->text, orl::capitalAmount(50.5));
+    }
+
     void initializeRunsBeforeLayout()
     {
         Report r;
