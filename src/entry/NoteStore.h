@@ -1,0 +1,115 @@
+#pragma once
+#include "entry/StagingStore.h"
+
+#include <QColor>
+#include <QList>
+#include <QSqlRecord>
+#include <QString>
+#include <optional>
+
+namespace orl {
+
+class Database;
+
+// The header of a note as the entry window holds it (texts of its controls).
+struct NoteHeader {
+    QString number;         // Text1(0)
+    QString quantity;       // Label(0): total quantity
+    QString amount;         // Label(1): total amount
+    QString capitals;       // Label(2): amount in capitals
+    QString createdAt;      // Text1(7) 制单时间
+    QString creator;        // Text1(8) 制单人
+    QString customerId;     // Text1(9) 客户编号
+    QString customerName;   // Text1(1)
+    QString address;        // Text1(2)
+    QString contact;        // Text1(3)
+    QString phone;          // Text1(4)
+    QString vehicle;        // Combo1(0) 送货车号
+    QString deliveryDate;   // Text4 送货日期
+    QString salesman;       // Combo1(1) 业务员
+    QString payment;        // Combo1(2) 付款方式
+    QString contract;       // Text1(5) 合同号码
+    QString remark;         // Text1(6) 备注
+    QString spare[7];       // Text1(16..19, 21..23): 预备字段1..7
+    QString deliveryMethod; // Combo1(3) 送货方式
+};
+
+// What check_input found wrong and where the window puts the cursor.
+struct InputProblem {
+    enum Target { CustomerName, Cell, Number, Date };
+    QString message;
+    Target target = CustomerName;
+    int row = 0;     // grid row (1-based) for Cell
+    int column = 0;  // grid column for Cell
+};
+
+// How a stored note's state shows in the entry window: the stamp, the stamp
+// panels and the six state buttons (签回, 反签, 作废, 弃废, 收款, 反收款).
+struct StateDisplay {
+    bool known = false;   // one of the five states; otherwise leave all as is
+    QString stamp;
+    QColor color;
+    bool panelQianHui = false, panelShouKuan = false, panelZuoFei = false;
+    bool shown[6] = {};
+    bool enabled[6] = {};
+};
+
+// Saving, loading and browsing of delivery notes, without a window. The
+// procedures show their own messages through the prompt service, as the
+// entry window's procedures do.
+class NoteStore {
+public:
+    explicit NoteStore(Database& db);
+
+    // The input check before a save. rows[i] is grid row i + 1. Returns the
+    // first problem, or nothing when the note may be saved.
+    std::optional<InputProblem> check_input(const NoteHeader& header, const QList<GridRow>& rows) const;
+
+    // Saves header, staged lines and (by setting) new customers and products
+    // in one transaction. storedNote: the window shows a note loaded from the
+    // database (whose number it cannot change). A new note whose number a
+    // stored note already has is refused. Rights: 修改单据 for a stored note
+    // (the caller asks 填制单据 itself). False after a refusal or a failure,
+    // which leaves the database as it was and the staged lines in place.
+    bool saveDanJu(const NoteHeader& header, const QList<GridRow>& rows, bool storedNote,
+                   const QString& operatorId);
+
+    // True when a stored note has this number (empty number: false). A
+    // failing query shows its error and answers true, so nothing is written
+    // over an unknown state.
+    bool YesNoDanHao(const QString& number);
+    // The same for the find: a failing query answers false.
+    bool check_dh(const QString& number);
+
+    // The header row of a note, or nothing (no such note, or an error shown).
+    std::optional<QSqlRecord> header(const QString& number);
+    // The note's lines by 序号 ascending; nothing after an error (shown).
+    std::optional<QList<QSqlRecord>> lines(const QString& number);
+
+    // Browsing in creation order (序号). From an unsaved number, previous is
+    // the newest note and there is no next. Empty when there is none; nothing
+    // after an error (shown).
+    std::optional<QString> previousNumber(const QString& number);
+    std::optional<QString> nextNumber(const QString& number);
+
+    static StateDisplay stateDisplay(const QString& state);
+
+    // Remembering (each in its own right; saveDanJu runs them inside its
+    // transaction). Failures are shown and skipped.
+    void remember_kehu(const NoteHeader& header);
+    void remember_cp(const QList<GridRow>& rows);
+
+    // "yyyy-MM-dd" of a typed date (also yyyy-M-d and yyyy/M/d); empty when
+    // it is not a valid date.
+    static QString normalisedDate(const QString& text);
+
+private:
+    void insert_Main(const NoteHeader& h);
+    void update_Main(const NoteHeader& h);
+    void saveMX(const QString& no);
+    Params headerValues(const NoteHeader& h) const;
+
+    Database& m_db;
+};
+
+} // namespace orl

@@ -1,0 +1,395 @@
+// Saving, remembering, loading and browsing of notes without the window.
+#include "TestEnv.h"
+
+#include "entry/NoteStore.h"
+#include "shell/MainModule.h"
+#include "shell/Permission.h"
+#include "shell/StateStamps.h"
+
+#include <QtTest>
+
+using namespace orl;
+
+namespace {
+
+const QString kNo = QStringLiteral("202410-001");
+
+GridRow line(const QString& code, const QString& name, const QString& qty, const QString& price,
+             const QString& amount, const QString& unit = QStringLiteral("个"))
+{
+    GridRow r(col::Count);
+    r[col::ChanPinBianHao] = code;
+    r[col::ChanPinMingCheng] = name;
+    r[col::DanWei] = unit;
+    r[col::ShuLiang] = qty;
+    r[col::DanJia] = price;
+    r[col::JinE] = amount;
+    return r;
+}
+
+NoteHeader header(const QString& number = kNo)
+{
+    NoteHeader h;
+    h.number = number;
+    h.customerName = QStringLiteral("甲公司");
+    h.address = QStringLiteral("广州市");
+    h.deliveryDate = QStringLiteral("2024-10-01");
+    h.createdAt = QStringLiteral("2024-10-01 09:30:00");
+    h.creator = QStringLiteral("系统管理员");
+    h.quantity = QStringLiteral("3.00");
+    h.amount = QStringLiteral("30.00");
+    h.capitals = QStringLiteral("叁拾元整");
+    return h;
+}
+
+// Stages rows as the grid would, new lines keyed -1, -2, ...
+QList<GridRow> stage(Database& db, QList<GridRow> rows, const QString& no = kNo)
+{
+    StagingStore s(db);
+    for (int i = 0; i < rows.size(); ++i) {
+        if (rows[i][col::XuHao].isEmpty())
+            rows[i][col::XuHao] = QString::number(-(i + 1));
+        s.stage(rows[i], i + 1, no);
+    }
+    return rows;
+}
+
+int count(Database& db, const QString& table, const QString& where = QString(), const Params& p = {})
+{
+    return db.scalar(QStringLiteral("select count(*) from %1 %2").arg(table, where), p).toInt();
+}
+
+void setSetting(Database& db, const QString& name, const QString& value)
+{
+    db.exec(QStringLiteral("delete from DT_单据参数 where 参数名称 = ?"), {name});
+    db.exec(QStringLiteral("insert into DT_单据参数 (参数名称, 参数值) values (?, ?)"), {name, value});
+}
+
+void denyForOperator2(Database& db, const QString& module, const QString& right)
+{
+    const QString number = getMoKuaiBianHao(db, module, right);
+    QVERIFY(!number.isEmpty());
+    db.exec(QStringLiteral("insert into 权限表 (YongHuID, 模块编号, 允许) values (2, ?, '0')"), {number.toInt()});
+}
+
+} // namespace
+
+class TestNoteStore : public QObject {
+    Q_OBJECT
+private slots:
+    void validation_data();
+    void validation();
+    void newNoteSavesUnprintedAndResaveKeepsState();
+    void rightToChangeStoredNotes();
+    void numberOfAStoredNoteIsNotTakenByANewOne();
+    void failureInTheMiddleLeavesEverythingAndRetrySavesOnce();
+    void changedAndDeletedLinesReachTheStore();
+    void remembering_data();
+    void remembering();
+    void browsingInCreationOrder();
+    void stateDisplays();
+};
+
+void TestNoteStore::validation_data()
+{
+    QTest::addColumn<QString>("customer");
+    QTest::addColumn<QList<GridRow>>("rows");
+    QTest::addColumn<QString>("number");
+    QTest::addColumn<QString>("date");
+    QTest::addColumn<QString>("message");
+    QTest::addColumn<int>("row");
+    QTest::addColumn<int>("column");
+
+    const GridRow ok = line("P1", "螺丝", "2", "1.5", "3");
+    GridRow specOnly(col::Count);
+    specOnly[col::GuiGe] = QStringLiteral("M8");
+    GridRow noUnit = ok;
+    noUnit[col::DanWei].clear();
+    const QString d = QStringLiteral("2024-10-01");
+
+    QTest::newRow("no customer") << "  " << QList<GridRow>{ok} << kNo << d << "请填写客户名称!" << 0 << 0;
+    QTest::newRow("no lines") << "甲" << QList<GridRow>{} << kNo << d << "请输入至少一行产品信息。" << 1 << 1;
+    QTest::newRow("spec only is no line") << "甲" << QList<GridRow>{specOnly} << kNo << d
+                                          << "请输入至少一行产品信息。" << 1 << 1;
+    QTest::newRow("row 2 names its column") << "甲" << QList<GridRow>{ok, noUnit, line("", "", "x", "", "")}
+                                            << kNo << d << "第2行,第4列不能为空" << 2 << 4;
+    QTest::newRow("code first") << "甲" << QList<GridRow>{line("", "螺丝", "2", "1", "2")} << kNo << d
+                                << "第1行,第1列不能为空" << 1 << 1;
+    QTest::newRow("price before quantity") << "甲" << QList<GridRow>{line("P", "螺丝", "x", "y", "2")} << kNo << d
+                                           << "第1行,单价必须为数字" << 1 << 6;
+    QTest::newRow("quantity") << "甲" << QList<GridRow>{line("P", "螺丝", "x", "1", "2")} << kNo << d
+                              << "第1行,数量必须为数字" << 1 << 5;
+    QTest::newRow("amount") << "甲" << QList<GridRow>{line("P", "螺丝", "1", "1", "1,0")} << kNo << d
+                            << "第1行,金额必须为数字" << 1 << 7;
+    QTest::newRow("empty number") << "甲" << QList<GridRow>{ok} << "  " << d << "请填写送货单号!" << 0 << 0;
+    QTest::newRow("no such day") << "甲" << QList<GridRow>{ok} << kNo << "2024-02-30"
+                                 << "送货日期“2024-02-30”不是有效的日期，请按 yyyy-mm-dd 填写。" << 0 << 0;
+    QTest::newRow("short date is fine") << "甲" << QList<GridRow>{ok} << kNo << "2024/2/3" << "" << 0 << 0;
+}
+
+void TestNoteStore::validation()
+{
+    QFETCH(QString, customer);
+    QFETCH(QList<GridRow>, rows);
+    QFETCH(QString, number);
+    QFETCH(QString, date);
+    QFETCH(QString, message);
+    QFETCH(int, row);
+    QFETCH(int, column);
+    test::TestEnv env;
+    NoteHeader h = header(number);
+    h.customerName = customer;
+    h.deliveryDate = date;
+    const auto problem = NoteStore(env.db()).check_input(h, rows);
+    if (message.isEmpty()) {
+        QVERIFY(!problem);
+        return;
+    }
+    QVERIFY(problem);
+    QCOMPARE(problem->message, message);
+    if (problem->target == InputProblem::Cell) {
+        QCOMPARE(problem->row, row);
+        QCOMPARE(problem->column, column);
+    }
+}
+
+void TestNoteStore::newNoteSavesUnprintedAndResaveKeepsState()
+{
+    test::TestEnv env;
+    Database& db = env.db();
+    NoteStore store(db);
+    NoteHeader h = header();
+    h.customerName = QStringLiteral("O'Brien 五金");
+    h.deliveryDate = QStringLiteral("2024-3-5");
+    const auto rows = stage(db, {line("P1", "螺丝", "2", "1.5", "3"), line("P2", "螺母 'M8'", "2.5", "4", "10")});
+    QVERIFY(store.saveDanJu(h, rows, false, QStringLiteral("1")));
+    QCOMPARE(db.scalar(QStringLiteral("select 单据状态 from T_开单_主信息 where 送货单号 = ?"), {kNo}).toString(),
+             zhuangtai::WeiDaYin);
+    QCOMPARE(db.scalar(QStringLiteral("select 客户名称 from T_开单_主信息")).toString(), h.customerName);
+    QCOMPARE(db.scalar(QStringLiteral("select 送货日期 from T_开单_主信息")).toString(), QStringLiteral("2024-03-05"));
+    QCOMPARE(db.scalar(QStringLiteral("select 金额 from T_开单_主信息")).toDouble(), 30.0);
+    QCOMPARE(count(db, QStringLiteral("T_开单_明细"), QStringLiteral("where 送货单号 = ?"), {kNo}), 2);
+    QCOMPARE(db.scalar(QStringLiteral("select 数量 from T_开单_明细 where 产品编号 = 'P2'")).toDouble(), 2.5);
+    QCOMPARE(count(db, QStringLiteral("T_开单_明细_temp")), 0);
+
+    // A stored note re-saved keeps its state and stamps.
+    QCOMPARE(setNoteState(db, zhuangtai::YiQianHui, kNo), 0);
+    h.remark = QStringLiteral("改过");
+    QVERIFY(store.saveDanJu(h, rows, true, QStringLiteral("1")));
+    QCOMPARE(db.scalar(QStringLiteral("select 单据状态 from T_开单_主信息")).toString(), zhuangtai::YiQianHui);
+    QVERIFY(!db.scalar(QStringLiteral("select 签回时间 from T_开单_主信息")).toString().isEmpty());
+    QCOMPARE(db.scalar(QStringLiteral("select 备注 from T_开单_主信息")).toString(), QStringLiteral("改过"));
+    QCOMPARE(count(db, QStringLiteral("T_开单_主信息")), 1);
+    QCOMPARE(count(db, QStringLiteral("T_开单_明细")), 2);
+}
+
+void TestNoteStore::rightToChangeStoredNotes()
+{
+    test::TestEnv env;
+    Database& db = env.db();
+    NoteStore store(db);
+    denyForOperator2(db, QStringLiteral("送货单列表"), QStringLiteral("修改单据"));
+    const auto rows = stage(db, {line("P1", "螺丝", "2", "1.5", "3")});
+    QVERIFY(store.saveDanJu(header(), rows, false, QStringLiteral("2"))); // new notes: allowed
+
+    stage(db, {line("P1", "螺丝", "9", "1.5", "13.5")}, kNo);
+    env.prompt.clear();
+    NoteHeader h = header();
+    h.remark = QStringLiteral("改过");
+    QVERIFY(!store.saveDanJu(h, rows, true, QStringLiteral("2")));
+    QCOMPARE(env.prompt.texts(), QStringList{QStringLiteral("对不起，您的账号没有此权限。\r\n\r\n请联络系统管理员。")});
+    QCOMPARE(db.scalar(QStringLiteral("select 备注 from T_开单_主信息")).toString(), QString());
+    QCOMPARE(count(db, QStringLiteral("T_开单_明细_temp")), 1); // nothing lost
+
+    // The administrator (id 1) passes.
+    QVERIFY(store.saveDanJu(h, rows, true, QStringLiteral("1")));
+    QCOMPARE(db.scalar(QStringLiteral("select 备注 from T_开单_主信息")).toString(), QStringLiteral("改过"));
+}
+
+void TestNoteStore::numberOfAStoredNoteIsNotTakenByANewOne()
+{
+    test::TestEnv env;
+    Database& db = env.db();
+    NoteStore store(db);
+    QVERIFY(store.saveDanJu(header(), stage(db, {line("P1", "螺丝", "1", "1", "1")}), false, QStringLiteral("1")));
+
+    const auto rows = stage(db, {line("P9", "垫片", "5", "2", "10")});
+    env.prompt.clear();
+    NoteHeader other = header();
+    other.customerName = QStringLiteral("乙公司");
+    QVERIFY(!store.saveDanJu(other, rows, false, QStringLiteral("1")));
+    QVERIFY(env.prompt.texts().first().contains(kNo));
+    QCOMPARE(db.scalar(QStringLiteral("select 客户名称 from T_开单_主信息")).toString(), QStringLiteral("甲公司"));
+    QCOMPARE(count(db, QStringLiteral("T_开单_明细")), 1);
+    QCOMPARE(count(db, QStringLiteral("T_开单_明细_temp")), 1);
+}
+
+void TestNoteStore::failureInTheMiddleLeavesEverythingAndRetrySavesOnce()
+{
+    test::TestEnv env;
+    Database& db = env.db();
+    NoteStore store(db);
+    QList<GridRow> rows;
+    for (int i = 1; i <= 20; ++i)
+        rows << line(QStringLiteral("P%1").arg(i), QStringLiteral("产品%1").arg(i), QStringLiteral("1"),
+                     QStringLiteral("2"), QStringLiteral("2"));
+    rows = stage(db, rows);
+    setSetting(db, QStringLiteral("记忆客户"), QStringLiteral("-1"));
+    db.exec(QStringLiteral("create trigger fail15 before insert on T_开单_明细 when new.产品编号 = 'P15' "
+                           "begin select raise(abort, '第15行写不进去'); end"));
+    QVERIFY(!store.saveDanJu(header(), rows, false, QStringLiteral("1")));
+    QVERIFY(env.prompt.texts().last().startsWith(QStringLiteral("出错:SongHuoDan2.frm的saveMX-参数:,")));
+    QCOMPARE(count(db, QStringLiteral("T_开单_主信息")), 0);
+    QCOMPARE(count(db, QStringLiteral("T_开单_明细")), 0);
+    QCOMPARE(count(db, QStringLiteral("T_开单_明细_temp")), 20);
+    QCOMPARE(count(db, QStringLiteral("DT_客户档案")), 0);
+    QVERIFY(!db.inTransaction());
+
+    db.exec(QStringLiteral("drop trigger fail15"));
+    QVERIFY(store.saveDanJu(header(), rows, false, QStringLiteral("1")));
+    QCOMPARE(count(db, QStringLiteral("T_开单_明细"), QStringLiteral("where 送货单号 = ?"), {kNo}), 20);
+    QCOMPARE(count(db, QStringLiteral("T_开单_明细_temp")), 0);
+    QCOMPARE(count(db, QStringLiteral("DT_客户档案")), 1);
+}
+
+void TestNoteStore::changedAndDeletedLinesReachTheStore()
+{
+    test::TestEnv env;
+    Database& db = env.db();
+    NoteStore store(db);
+    QVERIFY(store.saveDanJu(header(),
+                            stage(db, {line("P1", "螺丝", "1", "1", "1"), line("P2", "螺母", "2", "2", "4")}),
+                            false, QStringLiteral("1")));
+    const auto stored = *store.lines(kNo);
+    QCOMPARE(stored.size(), 2);
+    const QString key1 = stored[0].value(QStringLiteral("序号")).toString();
+    const QString key2 = stored[1].value(QStringLiteral("序号")).toString();
+
+    // Change line 1, delete line 2, add a third.
+    GridRow changed = line("P1", "螺丝", "7", "1", "7");
+    changed[col::XuHao] = key1;
+    StagingStore s(db);
+    s.stage(changed, 1, kNo);
+    s.del_line(key2.toLongLong(), kNo);
+    GridRow added = line("P3", "垫片", "3", "1", "3");
+    added[col::XuHao] = QStringLiteral("-1");
+    s.stage(added, 3, kNo);
+    QVERIFY(store.saveDanJu(header(), {changed, GridRow(col::Count), added}, true, QStringLiteral("1")));
+
+    const auto after = *store.lines(kNo);
+    QCOMPARE(after.size(), 2);
+    QCOMPARE(after[0].value(QStringLiteral("序号")).toString(), key1);
+    QCOMPARE(after[0].value(QStringLiteral("数量")).toDouble(), 7.0);
+    QCOMPARE(after[1].value(QStringLiteral("产品编号")).toString(), QStringLiteral("P3"));
+}
+
+void TestNoteStore::remembering_data()
+{
+    QTest::addColumn<QString>("customerSetting");
+    QTest::addColumn<QString>("productSetting");
+    QTest::addColumn<int>("customersAdded");
+    QTest::addColumn<QStringList>("productsAdded");
+    QTest::newRow("both on") << "-1" << "-1" << 1 << QStringList{"新螺丝", "新垫片"};
+    QTest::newRow("switched off by 0") << "0" << "0" << 0 << QStringList{};
+    QTest::newRow("missing rows") << "" << "" << 0 << QStringList{};
+    QTest::newRow("only products") << "1" << "-1" << 0 << QStringList{"新螺丝", "新垫片"};
+}
+
+void TestNoteStore::remembering()
+{
+    QFETCH(QString, customerSetting);
+    QFETCH(QString, productSetting);
+    QFETCH(int, customersAdded);
+    QFETCH(QStringList, productsAdded);
+    test::TestEnv env;
+    Database& db = env.db();
+    db.exec(QStringLiteral("delete from DT_单据参数 where 参数名称 in ('记忆客户', '记忆产品')"));
+    if (!customerSetting.isEmpty())
+        setSetting(db, QStringLiteral("记忆客户"), customerSetting);
+    if (!productSetting.isEmpty())
+        setSetting(db, QStringLiteral("记忆产品"), productSetting);
+    db.exec(QStringLiteral("insert into DT_产品档案 (产品编号, 产品名称) values ('OLD', '旧螺母')"));
+
+    GridRow first = line("N1", "新螺丝", "1", "2.5", "2.5");
+    first[col::GuiGe] = QStringLiteral("M6");
+    const auto rows = stage(db, {first, line("N2", "新螺丝", "1", "9", "9"), line("X", "旧螺母", "1", "1", "1"),
+                                 line("N3", "新垫片", "1", "1", "1")});
+    NoteHeader h = header();
+    h.customerName = QStringLiteral(" 新客户 ");
+    h.remark = QStringLiteral(" 周末送货 ");
+    QVERIFY(NoteStore(db).saveDanJu(h, rows, false, QStringLiteral("1")));
+
+    QCOMPARE(count(db, QStringLiteral("DT_客户档案")), customersAdded);
+    if (customersAdded) {
+        const QSqlRecord c = db.rows(QStringLiteral("select * from DT_客户档案")).first();
+        QCOMPARE(c.value(QStringLiteral("客户名称")).toString(), QStringLiteral("新客户"));
+        QCOMPARE(c.value(QStringLiteral("备注")).toString(), QStringLiteral("周末送货"));
+        QCOMPARE(c.value(QStringLiteral("拼音码")).toString(), QStringLiteral("XKH"));
+        // The note keeps the empty customer id it was saved with.
+        QCOMPARE(db.scalar(QStringLiteral("select 客户编号 from T_开单_主信息")).toString(), QString());
+        // Known by name: not added twice.
+        NoteHeader second = h;
+        second.number = QStringLiteral("B-2");
+        second.address = QStringLiteral("别的地址");
+        QVERIFY(NoteStore(db).saveDanJu(second, stage(db, {first}, second.number), false, QStringLiteral("1")));
+        QCOMPARE(count(db, QStringLiteral("DT_客户档案")), 1);
+    }
+    QStringList names;
+    for (const QSqlRecord& r : db.rows(QStringLiteral("select 产品名称 from DT_产品档案 where 产品编号 <> 'OLD' order by 序号")))
+        names << r.value(0).toString();
+    QCOMPARE(names, productsAdded);
+    if (!productsAdded.isEmpty()) {
+        // The first line naming a new product is the one remembered.
+        const QSqlRecord p = db.rows(QStringLiteral("select * from DT_产品档案 where 产品名称 = '新螺丝'")).first();
+        QCOMPARE(p.value(QStringLiteral("产品编号")).toString(), QStringLiteral("N1"));
+        QCOMPARE(p.value(QStringLiteral("单价")).toDouble(), 2.5);
+        QCOMPARE(p.value(QStringLiteral("成本价")).toDouble(), 0.0);
+        QCOMPARE(p.value(QStringLiteral("规格")).toString(), QStringLiteral("M6"));
+        QCOMPARE(p.value(QStringLiteral("状态")).toString(), QStringLiteral("有效"));
+    }
+}
+
+void TestNoteStore::browsingInCreationOrder()
+{
+    test::TestEnv env;
+    Database& db = env.db();
+    NoteStore store(db);
+    QCOMPARE(*store.previousNumber(QStringLiteral("NEW")), QString()); // no note at all
+    // Creation order differs from number order.
+    for (const char* no : {"B", "A", "C"})
+        db.exec(QStringLiteral("insert into T_开单_主信息 (送货单号) values (?)"), {QString::fromUtf8(no)});
+    QCOMPARE(*store.previousNumber(QStringLiteral("C")), QStringLiteral("A"));
+    QCOMPARE(*store.previousNumber(QStringLiteral("A")), QStringLiteral("B"));
+    QCOMPARE(*store.previousNumber(QStringLiteral("B")), QString());
+    QCOMPARE(*store.previousNumber(QStringLiteral("NEW")), QStringLiteral("C"));
+    QCOMPARE(*store.nextNumber(QStringLiteral("B")), QStringLiteral("A"));
+    QCOMPARE(*store.nextNumber(QStringLiteral("C")), QString());
+    QCOMPARE(*store.nextNumber(QStringLiteral("NEW")), QString());
+    QVERIFY(store.check_dh(QStringLiteral("A")));
+    QVERIFY(!store.check_dh(QStringLiteral(" A")));
+    QVERIFY(!store.YesNoDanHao(QString()));
+}
+
+void TestNoteStore::stateDisplays()
+{
+    // Buttons: 签回, 反签, 作废, 弃废, 收款, 反收款.
+    const StateDisplay paid = NoteStore::stateDisplay(zhuangtai::YiShouKuan);
+    QVERIFY(paid.known);
+    QCOMPARE(paid.color, QColor(0, 0, 255));
+    QVERIFY(paid.panelQianHui && paid.panelShouKuan && !paid.panelZuoFei);
+    QCOMPARE((QList<bool>(paid.shown, paid.shown + 6)), (QList<bool>{false, true, true, false, false, true}));
+    QCOMPARE((QList<bool>(paid.enabled, paid.enabled + 6)), (QList<bool>{false, false, false, false, false, true}));
+
+    const StateDisplay voided = NoteStore::stateDisplay(zhuangtai::YiZuoFei);
+    QCOMPARE((QList<bool>(voided.shown, voided.shown + 6)), (QList<bool>{true, false, false, true, true, false}));
+    QCOMPARE((QList<bool>(voided.enabled, voided.enabled + 6)), (QList<bool>{false, false, false, true, false, false}));
+    QVERIFY(voided.panelZuoFei && !voided.panelQianHui);
+
+    const StateDisplay fresh = NoteStore::stateDisplay(zhuangtai::WeiDaYin);
+    QCOMPARE(fresh.color, QColor(255, 0, 0));
+    QCOMPARE((QList<bool>(fresh.enabled, fresh.enabled + 6)), (QList<bool>{true, false, true, false, false, false}));
+    QVERIFY(!NoteStore::stateDisplay(QStringLiteral("别的")).known);
+}
+
+QTEST_MAIN(TestNoteStore)
+#include "tst_notestore.moc"
