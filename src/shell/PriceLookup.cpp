@@ -26,6 +26,12 @@ QString priceText(const QVariant& v)
 
 QString getKeHuDanJia(Database& db, const QString& keHuBianMa, const QString& chanPinBianHao)
 {
+    return getKeHuDanJia(db, keHuBianMa, chanPinBianHao, QStringLiteral("SongHuoDan2"));
+}
+
+QString getKeHuDanJia(Database& db, const QString& keHuBianMa, const QString& chanPinBianHao,
+                      const QString& source)
+{
     try {
         const QList<QSqlRecord> rows = db.rows(
             QStringLiteral("SELECT * FROM DT_客户单价 WHERE 产品编号= ? AND 客户编码=?"), {chanPinBianHao, keHuBianMa});
@@ -33,12 +39,26 @@ QString getKeHuDanJia(Database& db, const QString& keHuBianMa, const QString& ch
             return QStringLiteral("0");
         const QVariant v = rows.first().value(QStringLiteral("单价"));
         if (v.isNull()) {
-            showError(QStringLiteral("SongHuoDan2"), QStringLiteral("getKeHuDanJia"), QStringLiteral("无效使用 Null"));
+            showError(source, QStringLiteral("getKeHuDanJia"), QStringLiteral("无效使用 Null"));
             return QString();
         }
         return priceText(v);
     } catch (const DbError& e) {
-        showError(QStringLiteral("SongHuoDan2"), QStringLiteral("getKeHuDanJia"), e.text());
+        showError(source, QStringLiteral("getKeHuDanJia"), e.text());
+        return QString();
+    }
+}
+
+QString getChanPinDanJia(Database& db, const QString& chanPinBianHao)
+{
+    try {
+        const QList<QSqlRecord> rows = db.rows(
+            QStringLiteral("select DT_产品档案.单价 from DT_产品档案 where 产品编号=?"), {chanPinBianHao});
+        if (rows.isEmpty())
+            return QStringLiteral("0");
+        const QVariant v = rows.first().value(0);
+        return v.isNull() ? QString() : priceText(v);
+    } catch (const DbError&) {
         return QString();
     }
 }

@@ -8,6 +8,14 @@ class Database;
 // 产品编号) as plain number text ("12.5"); "0" when none is agreed. A failing
 // query or a Null price shows the error and gives the empty text.
 QString getKeHuDanJia(Database& db, const QString& keHuBianMa, const QString& chanPinBianHao);
+// The same, with the error message naming the calling window's source.
+QString getKeHuDanJia(Database& db, const QString& keHuBianMa, const QString& chanPinBianHao,
+                      const QString& source);
+
+// The general price of a product (DT_产品档案.单价 by 产品编号) as plain
+// number text; "0" when no product has the code. A failing query or a Null
+// price gives the empty text, silently (callers format it as zero).
+QString getChanPinDanJia(Database& db, const QString& chanPinBianHao);
 
 // The unit price of the product on the customer's (matched by name) note with
 // the greatest 送货单号 in text order, voided notes left out; "0" when none.

@@ -1,11 +1,10 @@
 #include "TestEnv.h"
 
+#include "entry/NotePrintJob.h"
 #include "notes/GeShiList.h"
 #include "platform/report/Report.h"
 #include "platform/text/CapitalAmount.h"
 #include "shell/MainModule.h"
-#include "shell/PrintQueries.h"
-#include "shell/Settings.h"
 
 #include <QDir>
 #include <QFile>
@@ -68,28 +67,6 @@ void insertFixtureNote(Database& db)
                  QString::fromUtf8(l.unit), l.qty, l.price, l.qty * l.price});
 }
 
-// What the note's print job fills in when the report initialises.
-void fillFromDatabase(Report& r, Database& db, bool hidePrices)
-{
-    const QList<QSqlRecord> company = db.rows(QStringLiteral("select * from DT_公司资料 where 序号 = 1"));
-    if (!company.isEmpty()) {
-        const QSqlRecord& c = company.first();
-        r.setTitle(QStringLiteral("送货单"));
-        r.setParameter(QStringLiteral("公司名称"), c.value(QStringLiteral("公司全称")));
-        r.setParameter(QStringLiteral("公司地址"), QStringLiteral("地址：") + c.value(QStringLiteral("地址")).toString());
-        r.setParameter(QStringLiteral("公司联系方式"),
-                       QStringLiteral("电话：") + c.value(QStringLiteral("电话")).toString() + QStringLiteral(" 传真：")
-                           + c.value(QStringLiteral("传真")).toString());
-        r.setParameter(QStringLiteral("公司英文名"), c.value(QStringLiteral("英文名")));
-    }
-    r.setFieldFormat(QStringLiteral("数量"), getGeShi(db, QStringLiteral("数量格式")));
-    r.setFieldFormat(QStringLiteral("单价"), getGeShi(db, QStringLiteral("单价格式")));
-    r.setFieldFormat(QStringLiteral("金额"), getGeShi(db, QStringLiteral("金额格式")));
-    r.setItemFormat(QStringLiteral("小写金额值"), getGeShi(db, QStringLiteral("金额格式")));
-    if (hidePrices)
-        r.setItemVisible(QStringLiteral("大写金额值"), false);
-}
-
 QString pdfText(const QString& pdf)
 {
     QProcess proc;
@@ -130,14 +107,12 @@ private slots:
         QCOMPARE(name, QStringLiteral("送货单"));
         QCOMPARE(xs, QStringLiteral("0"));
 
-        Report r;
-        QVERIFY2(r.loadFromFile(mainState().strTemplatePath + name), qPrintable(r.errorString()));
-        r.setDetailQuery(getDaYinSQLForNote(true), {kNumber}, &env.db());
-        connect(&r, &Report::initialize, &r, [&] { fillFromDatabase(r, env.db(), false); });
-        QSignalSpy end(&r, &Report::printEnd);
+        NotePrintJob job(env.db(), kNumber, name, NotePrintJob::hidesPrices(xs));
+        QVERIFY(job.prepare());
+        QSignalSpy end(&job.report(), &Report::printEnd);
         const QString pdf = env.path(QStringLiteral("note.pdf"));
         Report::setPrintRedirect(pdf);
-        const bool printed = r.print(false);
+        const bool printed = job.print(false);
         Report::setPrintRedirect(QString());
         QVERIFY(printed);
         QCOMPARE(end.count(), 1);
@@ -165,12 +140,9 @@ private slots:
         GeShiList::jk2(env.db(), nullptr, name, xs);
         QCOMPARE(name, QStringLiteral("送货单(不含价格)"));
         QCOMPARE(xs, QStringLiteral("-1"));
-        Report r;
-        QVERIFY2(r.loadFromFile(mainState().strTemplatePath + name), qPrintable(r.errorString()));
-        r.setDetailQuery(getDaYinSQLForNote(false), {kNumber}, &env.db());
-        connect(&r, &Report::initialize, &r, [&] { fillFromDatabase(r, env.db(), true); });
+        NotePrintJob job(env.db(), kNumber, name, NotePrintJob::hidesPrices(xs));
         const QString pdf = env.path(QStringLiteral("noprices.pdf"));
-        QVERIFY(r.exportPdf(pdf));
+        QVERIFY(job.exportPdf(pdf));
         keep(pdf, "ORL_NOTES_KEEP_PDF2");
         const QString text = pdfText(pdf);
         for (const Line& l : kLines)

@@ -1,0 +1,198 @@
+#include "masterdata/CanKaoJiaGe.h"
+
+#include "platform/db/Database.h"
+#include "shell/PriceLookup.h"
+#include "shell/Settings.h"
+#include "shell/TextServices.h"
+
+#include <QButtonGroup>
+#include <QFrame>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QVBoxLayout>
+
+namespace orl {
+
+namespace {
+
+QLabel* panelLabel(QWidget* parent, const QString& objectName)
+{
+    auto* l = new QLabel(parent);
+    l->setObjectName(objectName);
+    l->setFrameShape(QFrame::Panel);
+    l->setFrameShadow(QFrame::Sunken);
+    l->setMinimumWidth(80);
+    return l;
+}
+
+} // namespace
+
+CanKaoJiaGe::CanKaoJiaGe(QWidget* parent) : CanKaoJiaGe(conn(), parent) {}
+
+CanKaoJiaGe::CanKaoJiaGe(Database& db, QWidget* parent) : QDialog(parent), m_db(db)
+{
+    setObjectName(QStringLiteral("CanKaoJiaGe"));
+    setWindowTitle(QStringLiteral("参考价格"));
+    resize(6600 / 15, 4800 / 15);
+
+    auto* outer = new QVBoxLayout(this);
+
+    auto* head = new QGridLayout;
+    head->addWidget(new QLabel(QStringLiteral("当前客户："), this), 0, 0);
+    m_label2.insert(0, panelLabel(this, QStringLiteral("Label2_0")));
+    m_label2.value(0)->setFrameShape(QFrame::NoFrame);
+    head->addWidget(m_label2.value(0), 0, 1, 1, 3);
+    head->addWidget(new QLabel(QStringLiteral("当前商品："), this), 1, 0);
+    for (int i = 0; i < 3; ++i) {
+        m_panel.insert(i, panelLabel(this, QStringLiteral("SSPanel1_%1").arg(i)));
+        head->addWidget(m_panel.value(i), 1, 1 + i);
+    }
+    head->setColumnStretch(1, 2);
+    outer->addLayout(head);
+
+    auto* prices = new QGridLayout;
+    m_group = new QButtonGroup(this);
+    m_group->setExclusive(true);
+    const QStringList captions{QStringLiteral("通用售价："), QStringLiteral("此客户单价："),
+                               QStringLiteral("最后一次售价：")};
+    for (int i = 0; i < 3; ++i) {
+        auto* option = new QRadioButton(captions.at(i), this);
+        option->setObjectName(QStringLiteral("SSOption_%1").arg(i));
+        m_group->addButton(option, i);
+        m_option.insert(i, option);
+        auto* value = panelLabel(this, QStringLiteral("Label2_%1").arg(i + 1));
+        value->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+        m_label2.insert(i + 1, value);
+        prices->addWidget(option, i, 0);
+        prices->addWidget(value, i, 1);
+    }
+    auto* hint = new QLabel(QStringLiteral("针对当前客户的最后一次售价"), this);
+    prices->addWidget(hint, 2, 2);
+    prices->addWidget(new QLabel(QStringLiteral("此客户历史售价："), this), 3, 0);
+    prices->setColumnStretch(2, 1);
+    outer->addLayout(prices);
+
+    auto* frame = new QGroupBox(this);
+    auto* frameLayout = new QVBoxLayout(frame);
+    auto* note = new QLabel(QStringLiteral("说明：本界面参考价格，是根据产品编号和客户名称来提取的。务必注意！"), frame);
+    note->setWordWrap(true);
+    frameLayout->addWidget(note);
+    outer->addWidget(frame);
+
+    auto* bar = new QHBoxLayout;
+    bar->addStretch(1);
+    const QStringList buttons{QStringLiteral("确定"), QStringLiteral("取消")};
+    for (int i = 0; i < buttons.size(); ++i) {
+        auto* b = new QPushButton(buttons.at(i), this);
+        b->setObjectName(QStringLiteral("PushButton_%1").arg(i));
+        b->setAutoDefault(false);
+        connect(b, &QPushButton::clicked, this, [this, i] { pushButtonClick(i); });
+        m_button.insert(i, b);
+        bar->addWidget(b);
+    }
+    outer->addLayout(bar);
+}
+
+CanKaoJiaGe::~CanKaoJiaGe() = default;
+
+void CanKaoJiaGe::setCustomer(const QString& keHuBianMa, const QString& keHuMingCheng)
+{
+    m_strKhbm = keHuBianMa;
+    m_strKhmc = keHuMingCheng;
+}
+
+void CanKaoJiaGe::setProduct(const QString& chanPinBianHao, const QString& chanPinMingCheng, const QString& guiGe,
+                             const QString& danWei)
+{
+    m_strCpbh = chanPinBianHao;
+    m_strCpmc = chanPinMingCheng;
+    m_strGuige = guiGe;
+    m_strDw = danWei;
+}
+
+void CanKaoJiaGe::clearOptions()
+{
+    // An exclusive group cannot uncheck its checked button directly.
+    m_group->setExclusive(false);
+    for (QRadioButton* o : std::as_const(m_option))
+        o->setChecked(false);
+    m_group->setExclusive(true);
+}
+
+void CanKaoJiaGe::setForm()
+{
+    clearOptions();
+    m_chosen.clear();
+    m_label2.value(0)->setText(m_strKhmc);
+    m_panel.value(0)->setText(m_strCpmc);
+    m_panel.value(1)->setText(m_strGuige);
+    m_panel.value(2)->setText(m_strDw);
+
+    const QString format = getGeShi(m_db, QStringLiteral("单价格式"));
+    const QString code = clean_input(m_strCpbh);
+    QString general = QStringLiteral("0");
+    QString customer = QStringLiteral("0");
+    QString last = QStringLiteral("0");
+    // A line without a product code names no product: looking up the empty
+    // code would show the prices of whichever product happens to have none.
+    if (!code.isEmpty()) {
+        general = getChanPinDanJia(m_db, code);
+        customer = getKeHuDanJia(m_db, m_strKhbm, code, QStringLiteral("CanKaoJiaGe"));
+        last = getLastDanJia(m_db, clean_input(m_strKhmc), code);
+    }
+    m_label2.value(1)->setText(format_val(general, format));
+    m_label2.value(2)->setText(format_val(customer, format));
+    m_label2.value(3)->setText(format_val(last, format));
+}
+
+int CanKaoJiaGe::exec()
+{
+    setForm();
+    return QDialog::exec();
+}
+
+QString CanKaoJiaGe::getXuanZeJia() const
+{
+    QString price;
+    for (int i = 0; i < 3; ++i) {
+        if (m_option.value(i)->isChecked())
+            price = m_label2.value(i + 1)->text();
+    }
+    return price;
+}
+
+void CanKaoJiaGe::pushButtonClick(int index)
+{
+    if (index == 0) {
+        m_chosen = getXuanZeJia();
+        if (m_target)
+            m_target->setText(m_chosen);
+        accept();
+    } else if (index == 1) {
+        reject();
+    }
+}
+
+void CanKaoJiaGe::done(int result)
+{
+    clear_vars();
+    QDialog::done(result);
+}
+
+void CanKaoJiaGe::clear_vars()
+{
+    m_strKhbm.clear();
+    m_strKhmc.clear();
+    m_strCpbh.clear();
+    m_strCpmc.clear();
+    m_strGuige.clear();
+    m_strDw.clear();
+    m_strHH.clear();
+}
+
+} // namespace orl
