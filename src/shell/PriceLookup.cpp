@@ -7,10 +7,6 @@
 
 namespace orl {
 
-namespace {
-
-// A stored price as plain text: numbers with up to 15 significant digits and
-// a point, texts as stored.
 QString priceText(const QVariant& v)
 {
     switch (v.typeId()) {
@@ -21,8 +17,6 @@ QString priceText(const QVariant& v)
         return v.toString();
     }
 }
-
-} // namespace
 
 QString getKeHuDanJia(Database& db, const QString& keHuBianMa, const QString& chanPinBianHao)
 {

@@ -1,5 +1,6 @@
 #pragma once
 #include <QString>
+#include <QVariant>
 
 namespace orl {
 class Database;
@@ -8,6 +9,9 @@ class Database;
 // 产品编号) as plain number text ("12.5"); "0" when none is agreed. A failing
 // query or a Null price shows the error and gives the empty text.
 QString getKeHuDanJia(Database& db, const QString& keHuBianMa, const QString& chanPinBianHao);
+// A stored price as plain text: numbers with up to 15 significant digits and
+// a point (no binary noise), texts as stored.
+QString priceText(const QVariant& v);
 // The same, with the error message naming the calling window's source.
 QString getKeHuDanJia(Database& db, const QString& keHuBianMa, const QString& chanPinBianHao,
                       const QString& source);

@@ -1,0 +1,164 @@
+#include "entry/PriceRule.h"
+
+#include "entry/StagingStore.h"
+#include "platform/db/Database.h"
+#include "shell/PriceLookup.h"
+#include "shell/Settings.h"
+#include "shell/TextServices.h"
+
+#include <QMetaType>
+#include <QSqlQuery>
+#include <memory>
+#include <sqlite3.h>
+#include <QSqlRecord>
+
+namespace orl {
+
+namespace {
+
+QString priceFormat(Database& db)
+{
+    return getGeShi(db, QStringLiteral("单价格式"));
+}
+
+
+} // namespace
+
+QString PriceRule::unitPrice(const ProductRecord& p, const QString& customerCode, const QString& customerName)
+{
+    const QString rule = getDanJuCanShu(m_db, QStringLiteral("产品单价"));
+    QString price = p.danJia;
+    if (rule == QLatin1String("0"))
+        price = QStringLiteral("0.00");
+    else if (rule == QLatin1String("2"))
+        price = getKeHuDanJia(m_db, customerCode, p.chanPinBianHao);
+    else if (rule == QLatin1String("3"))
+        price = getLastDanJia(m_db, customerName, p.chanPinBianHao);
+    return format_val(price, priceFormat(m_db));
+}
+
+PriceRule::Cells PriceRule::pickCells(const ProductRecord& p, const QString& customerCode,
+                                      const QString& customerName, From from)
+{
+    Cells cells{{col::ChanPinBianHao, p.chanPinBianHao},
+                {col::ChanPinMingCheng, p.chanPinMingCheng},
+                {col::GuiGe, p.guiGe},
+                {col::DanWei, p.danWei},
+                {col::DanJia, unitPrice(p, customerCode, customerName)}};
+    if (from == From::DropDown
+        && getDanJuCanShu(m_db, QStringLiteral("备注显示方式")) != QStringLiteral("设为空白"))
+        cells.append({col::BeiZhu, p.beiZhu});
+    cells.append({col::ChengBenJia, format_val(p.chengBenJia, priceFormat(m_db))});
+    cells.append({col::ChanPinLeiBie, p.chanPinLeiBie});
+    return cells;
+}
+
+namespace entrylists {
+
+namespace {
+
+const QString kProductColumns =
+    QStringLiteral("产品编号,产品名称,规格, 拼音码,单位, 单价, 成本价, 备注, 状态,产品类别,序号");
+
+struct Statement {
+    QString sql;
+    Params params;
+};
+
+// The product query with the given select list.
+Statement productQuery(Database& db, const QString& columns, const QString& filter, const QString& customerCode)
+{
+    QString sql = QStringLiteral("SELECT ") + columns + QStringLiteral(" FROM DT_产品档案");
+    const QString like = QLatin1Char('%') + filter.trimmed() + QLatin1Char('%');
+    const QString anyColumn =
+        QStringLiteral("拼音码 like ? or 产品名称 like ? or 产品编号 like ? or 规格 like ?");
+    Params params;
+    if (getDanJuCanShu(db, QStringLiteral("产品选择范围")) == QStringLiteral("单一客户产品")) {
+        sql += QStringLiteral(" where 产品编号 IN (SELECT 产品编号 FROM DT_客户单价 WHERE 客户编码 = ?) AND (")
+               + anyColumn + QLatin1Char(')');
+        params << customerCode << like << like << like << like;
+    } else if (!filter.isEmpty()) {
+        // A filter of blanks is "not empty": the full list, unordered.
+        sql += QStringLiteral(" where ") + anyColumn;
+        params << like << like << like << like;
+    } else {
+        sql += QStringLiteral(" ORDER BY 序号");
+    }
+    return {sql, params};
+}
+
+ProductRecord productAt(const QSqlQuery& q)
+{
+    ProductRecord p;
+    p.chanPinBianHao = priceText(q.value(0));
+    p.chanPinMingCheng = priceText(q.value(1));
+    p.guiGe = priceText(q.value(2));
+    p.pinYinMa = priceText(q.value(3));
+    p.danWei = priceText(q.value(4));
+    p.danJia = priceText(q.value(5));
+    p.chengBenJia = priceText(q.value(6));
+    p.beiZhu = priceText(q.value(7));
+    p.zhuangTai = priceText(q.value(8));
+    p.chanPinLeiBie = priceText(q.value(9));
+    p.xuHao = q.value(10).toLongLong();
+    return p;
+}
+
+} // namespace
+
+QList<ProductRecord> products(Database& db, const QString& filter, const QString& customerCode)
+{
+    const Statement st = productQuery(db, kProductColumns, filter, customerCode);
+    QSqlQuery q = db.run(st.sql, st.params);
+    QList<ProductRecord> out;
+    while (q.next())
+        out << productAt(q);
+    return out;
+}
+
+QList<qint64> productKeys(Database& db, const QString& filter, const QString& customerCode)
+{
+    // Stepped through SQLite itself: this runs on every keystroke in 产品名称,
+    // and Qt SQL's row cache costs several times the query on a long list.
+    const Statement st = productQuery(db, QStringLiteral("序号"), filter, customerCode);
+    sqlite3* h = db.nativeHandle();
+    if (!h)
+        throw DbError(QStringLiteral("数据库未打开"));
+    sqlite3_stmt* stmt = nullptr;
+    const QByteArray sql = st.sql.toUtf8();
+    if (sqlite3_prepare_v2(h, sql.constData(), int(sql.size()), &stmt, nullptr) != SQLITE_OK)
+        throw DbError(QString::fromUtf8(sqlite3_errmsg(h)));
+    const std::unique_ptr<sqlite3_stmt, int (*)(sqlite3_stmt*)> finalize(stmt, sqlite3_finalize);
+    for (int i = 0; i < st.params.size(); ++i) {
+        const QByteArray v = st.params[i].toString().toUtf8();
+        sqlite3_bind_text(stmt, i + 1, v.constData(), int(v.size()), SQLITE_TRANSIENT);
+    }
+    QList<qint64> out;
+    int rc = SQLITE_OK;
+    while ((rc = sqlite3_step(stmt)) == SQLITE_ROW)
+        out << sqlite3_column_int64(stmt, 0);
+    if (rc != SQLITE_DONE)
+        throw DbError(QString::fromUtf8(sqlite3_errmsg(h)));
+    return out;
+}
+
+std::optional<ProductRecord> product(Database& db, qint64 xuHao)
+{
+    QSqlQuery q = db.run(QStringLiteral("SELECT ") + kProductColumns + QStringLiteral(" FROM DT_产品档案 WHERE 序号 = ?"),
+                         {xuHao});
+    if (!q.next())
+        return std::nullopt;
+    return productAt(q);
+}
+
+QStringList pickList(Database& db, const QString& kind)
+{
+    const QString k = kind.isEmpty() ? QStringLiteral("计量单位") : kind;
+    QStringList out;
+    for (const QSqlRecord& r : db.rows(QStringLiteral("select 名称 from DT_基础资料 where 类别 = ? order by 序号"), {k}))
+        out << r.value(0).toString();
+    return out;
+}
+
+} // namespace entrylists
+} // namespace orl

@@ -1,0 +1,61 @@
+#pragma once
+#include "masterdata/ChanPinStore.h"
+
+#include <QList>
+#include <QString>
+#include <QStringList>
+#include <optional>
+#include <utility>
+
+namespace orl {
+class Database;
+
+// Which unit price a picked product brings into a line, by the document
+// setting 产品单价 (read afresh each time, compared as text):
+//   "0" zero, "1" the product's 单价, "2" the customer's own price
+//   (DT_客户单价 by 客户编码, 0 when none), "3" the last price on the
+//   customer's (by name) notes that are not void (0 when none);
+//   any other text, or no setting, the product's 单价.
+// Every price comes out in the format 单价格式 ("#0.00" when missing).
+class PriceRule {
+public:
+    explicit PriceRule(Database& db) : m_db(db) {}
+
+    QString unitPrice(const ProductRecord& product, const QString& customerCode, const QString& customerName);
+
+    // The grid cells a pick writes, in writing order (column, text): 产品编号,
+    // 产品名称, 规格, 单位, 单价 by the rule, then 备注 when remarks are copied,
+    // 成本价 in 单价格式 and 产品类别. The drop-down copies 备注 unless
+    // 备注显示方式 is exactly "设为空白"; the product picker never does.
+    enum class From { DropDown, Picker };
+    using Cells = QList<std::pair<int, QString>>;
+    Cells pickCells(const ProductRecord& product, const QString& customerCode, const QString& customerName,
+                    From from);
+
+private:
+    Database& m_db;
+};
+
+// The lists behind the entry window's drop-downs. Failing statements throw
+// DbError.
+namespace entrylists {
+
+// The product drop-down: 产品编号, 产品名称, 规格, 拼音码, 单位, 单价, 成本价,
+// 备注, 状态, 产品类别, 序号 of DT_产品档案, void products included. filter
+// (trimmed) is matched anywhere in 拼音码, 产品名称, 产品编号 or 规格, taken
+// literally apart from LIKE's own wildcards. Under 产品选择范围 "单一客户产品"
+// only products with a DT_客户单价 row for customerCode are listed. An
+// unfiltered list of all products comes in 序号 order.
+QList<ProductRecord> products(Database& db, const QString& filter, const QString& customerCode);
+
+// The 序号 of the same list, in the same order: the drop-down is requeried
+// on every keystroke in 产品名称 and reads the products it shows by key.
+QList<qint64> productKeys(Database& db, const QString& filter, const QString& customerCode);
+// One product by its 序号; nullopt when it is gone.
+std::optional<ProductRecord> product(Database& db, qint64 xuHao);
+
+// 名称 of the DT_基础资料 rows of one kind (empty = "计量单位"), table order.
+QStringList pickList(Database& db, const QString& kind);
+
+} // namespace entrylists
+} // namespace orl

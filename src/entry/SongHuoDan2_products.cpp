@@ -1,0 +1,185 @@
+// The entry window's drop-downs (products in Grid1, pick lists in Grid2),
+// the product dialog behind the strip buttons and the product picker.
+#include "entry/SongHuoDan2.h"
+
+#include "entry/PriceRule.h"
+#include "entry/ProductListModel.h"
+#include "masterdata/ChanPin.h"
+#include "masterdata/ChanPinAdd.h"
+#include "platform/db/Database.h"
+#include "platform/prompt/Prompt.h"
+#include "shell/Settings.h"
+#include "shell/TextServices.h"
+#include "shell/WindowRegistry.h"
+
+#include <QFrame>
+#include <QHeaderView>
+#include <QLineEdit>
+#include <QTableView>
+#include <QTableWidget>
+#include <memory>
+
+namespace orl {
+
+namespace {
+
+const QString kForm = QStringLiteral("SongHuoDan2");
+
+void fillList(QTableWidget* grid, const QStringList& headers, const QList<QStringList>& rows)
+{
+    grid->setUpdatesEnabled(false);
+    grid->clear();
+    grid->setColumnCount(headers.size());
+    grid->setHorizontalHeaderLabels(headers);
+    grid->setRowCount(rows.size());
+    for (int r = 0; r < rows.size(); ++r)
+        for (int c = 0; c < rows[r].size(); ++c) {
+            auto* it = new QTableWidgetItem(rows[r][c]);
+            it->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable);
+            grid->setItem(r, c, it);
+        }
+    if (!rows.isEmpty())
+        grid->setCurrentCell(0, 0);
+    grid->setUpdatesEnabled(true);
+}
+
+} // namespace
+
+void SongHuoDan2::Grid1_jz(const QString& filter)
+{
+    QList<qint64> keys;
+    try {
+        keys = entrylists::productKeys(m_db, filter, clean_input(m_text1[20]->text()));
+    } catch (const DbError& e) {
+        showError(kForm, QStringLiteral("Grid1_jz"), e.text(), this);
+    }
+    m_grid1Model->setKeys(m_db, keys);
+    // The first product is the current one, as after opening a recordset.
+    if (!keys.isEmpty())
+        m_grid1->setCurrentIndex(m_grid1Model->index(0, 0));
+}
+
+int SongHuoDan2::rsCpCount() const
+{
+    return m_grid1Model->rowCount();
+}
+
+std::optional<ProductRecord> SongHuoDan2::rsCpCurrent() const
+{
+    return m_grid1Model->product(std::max(0, m_grid1->currentIndex().row()));
+}
+
+void SongHuoDan2::Grid2_jz(const QString& kind)
+{
+    m_rsZl.clear();
+    try {
+        m_rsZl = entrylists::pickList(m_db, kind);
+    } catch (const DbError&) {
+        // the list stays empty; a pick from it then writes nothing
+    }
+    QList<QStringList> rows;
+    for (const QString& name : m_rsZl)
+        rows << QStringList{name};
+    fillList(m_grid2, {QStringLiteral("名称")}, rows);
+}
+
+void SongHuoDan2::Grid1_DblClick()
+{
+    const std::optional<ProductRecord> picked = rsCpCurrent();
+    if (!picked) {
+        showProductList(false);
+        setCol(Col() + 1);
+        return;
+    }
+    const ProductRecord& p = *picked;
+    const int r = Row();
+    const PriceRule::Cells cells = PriceRule(m_db).pickCells(
+        p, clean_input(m_text1[20]->text()), clean_input(m_text1[1]->text()), PriceRule::From::DropDown);
+    for (const auto& [column, text] : cells)
+        setTextMatrix(r, column, text);
+    if (!clean_input(TextMatrix(r, col::ShuLiang)).isEmpty()) {
+        jsJinE();
+        TongJiJinE();
+    }
+    showProductList(false);
+    setCol(col::ShuLiang);
+    czDB_Temp();
+}
+
+void SongHuoDan2::Grid1_KeyPress(int key)
+{
+    if (key == 13)
+        Grid1_DblClick();
+}
+
+void SongHuoDan2::Grid2_DblClick()
+{
+    const int i = m_grid2->currentRow();
+    if (i >= 0 && i < m_rsZl.size())
+        m_text3->setText(m_rsZl.at(i)); // the editor's change handling carries it into the cell
+    m_grid2->hide();
+}
+
+void SongHuoDan2::SSCommand2_Click(int index)
+{
+    showProductList(false);
+    if (index == 0) {
+        ChanPinAdd dialog(m_db, this);
+        dialog.openForAdd();
+        dialog.exec();
+    } else if (index == 1 && rsCpCount() > 0) {
+        edit_ChanPin();
+    }
+}
+
+void SongHuoDan2::edit_ChanPin()
+{
+    const std::optional<ProductRecord> p = rsCpCurrent();
+    if (!p)
+        return;
+    ChanPinAdd dialog(m_db, this);
+    dialog.openForEdit(*p, getGeShi(m_db, QStringLiteral("单价格式")));
+    dialog.exec();
+}
+
+void SongHuoDan2::Text3_DblClick()
+{
+    if (Col() != col::ChanPinBianHao && Col() != col::ChanPinMingCheng)
+        return;
+    std::unique_ptr<ChanPin> local;
+    ChanPin* picker = windows().get<ChanPin>(QStringLiteral("ChanPin"), nullptr);
+    if (!picker) {
+        local = std::make_unique<ChanPin>(m_db, nullptr);
+        picker = local.get();
+    }
+    picker->setWindowTitle(QStringLiteral("双击，选择并返回"));
+    picker->lY = QStringLiteral("SongHuoDan");
+    picker->HH = Row();
+    picker->strKeHuMC = clean_input(m_text1[1]->text());
+    picker->strKeHuBM = clean_input(m_text1[20]->text());
+    connect(picker, &ChanPin::picked, this, [this, picker](const ProductRecord& p) {
+        ChanPin_Pick(p, picker->HH, picker->strKeHuBM, picker->strKeHuMC);
+    });
+    if (local)
+        local->exec();
+    else
+        windows().showModal(QStringLiteral("ChanPin"), nullptr);
+    m_text3->hide();
+}
+
+void SongHuoDan2::ChanPin_Pick(const ProductRecord& p, int hh, const QString& customerCode,
+                               const QString& customerName)
+{
+    if (hh < 1 || hh >= Rows())
+        return;
+    // The picker fills the row it was opened on, which is the current row.
+    const PriceRule::Cells cells = PriceRule(m_db).pickCells(p, customerCode, customerName, PriceRule::From::Picker);
+    for (const auto& [column, text] : cells)
+        setTextMatrix(hh, column, text);
+    jsJinE();
+    TongJiJinE();
+    showProductList(false);
+    czDB_Temp();
+}
+
+} // namespace orl

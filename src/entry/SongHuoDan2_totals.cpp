@@ -1,0 +1,43 @@
+// The entry window's amounts and totals.
+#include "entry/SongHuoDan2.h"
+
+#include "entry/LineCalc.h"
+#include "platform/text/NumberFormat.h"
+#include "shell/DaXie.h"
+#include "shell/Settings.h"
+#include "shell/TextServices.h"
+
+#include <QLabel>
+
+namespace orl {
+
+void SongHuoDan2::jsJinE()
+{
+    const int r = Row();
+    if (r < 1)
+        return;
+    const QString quantity = cellValue(r, col::ShuLiang);
+    const QString price = cellValue(r, col::DanJia);
+    if (clean_input(quantity).isEmpty() || clean_input(price).isEmpty())
+        return;
+    setTextMatrix(r, col::JinE, linecalc::amount(quantity, price, getGeShi(m_db, QStringLiteral("金额格式"))));
+}
+
+void SongHuoDan2::TongJiJinE()
+{
+    QList<GridRow> rows;
+    rows.reserve(Rows());
+    for (int r = 1; r < Rows(); ++r) {
+        GridRow row(col::JinE + 1);
+        row[col::ShuLiang] = cellValue(r, col::ShuLiang);
+        row[col::JinE] = cellValue(r, col::JinE);
+        rows << row;
+    }
+    const linecalc::Totals t = linecalc::totals(rows);
+    const QString format = QStringLiteral("#0.00"); // whatever 数量格式 and 金额格式 say
+    m_label[0]->setText(formatNumber(t.quantity, format));
+    m_label[1]->setText(formatNumber(t.amount, format));
+    m_label[2]->setText(getDaXie(t.amount));
+}
+
+} // namespace orl

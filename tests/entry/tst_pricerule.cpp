@@ -1,0 +1,225 @@
+// The price rule of a picked product, the cells a pick writes, and the lists
+// behind the entry window's drop-downs, without a window.
+#include "TestEnv.h"
+
+#include "entry/PriceRule.h"
+#include "entry/StagingStore.h"
+
+#include <QTest>
+
+using namespace orl;
+
+namespace {
+
+void setSetting(Database& db, const QString& name, const std::optional<QString>& value)
+{
+    db.exec(QStringLiteral("DELETE FROM DT_单据参数 WHERE 参数名称 = ?"), {name});
+    if (value)
+        db.exec(QStringLiteral("INSERT INTO DT_单据参数 (参数名称, 参数值) VALUES (?, ?)"), {name, *value});
+}
+
+void addProduct(Database& db, const QString& code, const QString& name, const QString& spec, const QString& py,
+                double price, const QString& remark = QString(), const QString& state = QStringLiteral("有效"))
+{
+    db.exec(QStringLiteral("INSERT INTO DT_产品档案 (产品编号, 拼音码, 产品名称, 规格, 单位, 单价, 成本价, 产品类别, "
+                           "备注, 状态) VALUES (?, ?, ?, ?, '个', ?, 1.25, '五金', ?, ?)"),
+            {code, py, name, spec, price, remark, state});
+}
+
+void addNote(Database& db, const QString& no, const QString& customer, const QString& state,
+             const QString& product, double price)
+{
+    db.exec(QStringLiteral("INSERT INTO T_开单_主信息 (送货单号, 客户名称, 单据状态) VALUES (?, ?, ?)"),
+            {no, customer, state});
+    db.exec(QStringLiteral("INSERT INTO T_开单_明细 (送货单号, 产品编号, 单价) VALUES (?, ?, ?)"),
+            {no, product, price});
+}
+
+ProductRecord product(const QString& code = QStringLiteral("P1"), const QString& price = QStringLiteral("12.5"))
+{
+    ProductRecord p;
+    p.chanPinBianHao = code;
+    p.chanPinMingCheng = QStringLiteral("螺丝");
+    p.guiGe = QStringLiteral("M6");
+    p.danWei = QStringLiteral("个");
+    p.danJia = price;
+    p.chengBenJia = QStringLiteral("1.25");
+    p.chanPinLeiBie = QStringLiteral("五金");
+    p.beiZhu = QStringLiteral("镀锌");
+    return p;
+}
+
+QStringList codes(const QList<ProductRecord>& list)
+{
+    QStringList out;
+    for (const ProductRecord& p : list)
+        out << p.chanPinBianHao;
+    return out;
+}
+
+} // namespace
+
+class TestPriceRule : public QObject {
+    Q_OBJECT
+private slots:
+    void unitPrice_data();
+    void unitPrice();
+    void pickCellsFollowTheRemarkSetting_data();
+    void pickCellsFollowTheRemarkSetting();
+    void productListFilterAndOrder();
+    void singleCustomerScope();
+    void pickListOfAKind();
+};
+
+void TestPriceRule::unitPrice_data()
+{
+    QTest::addColumn<std::optional<QString>>("rule");
+    QTest::addColumn<std::optional<QString>>("format");
+    QTest::addColumn<QString>("customerCode");
+    QTest::addColumn<QString>("customerName");
+    QTest::addColumn<QString>("expected");
+    using O = std::optional<QString>;
+    const QString k1 = QStringLiteral("K1"), jia = QStringLiteral("甲");
+    QTest::newRow("0: zero") << O("0") << O("#0.00") << k1 << jia << "0.00";
+    QTest::newRow("0: zero in three places") << O("0") << O("#0.000") << k1 << jia << "0.000";
+    QTest::newRow("1: product price") << O("1") << O("#0.00") << k1 << jia << "12.50";
+    QTest::newRow("2: customer price") << O("2") << O("#0.00") << k1 << jia << "9.80";
+    QTest::newRow("2: customer without a price") << O("2") << O("#0.00") << "K2" << jia << "0.00";
+    QTest::newRow("2: no customer code") << O("2") << O("#0.00") << "" << jia << "0.00";
+    QTest::newRow("3: last price, later voided note ignored") << O("3") << O("#0.00") << k1 << jia << "11.00";
+    QTest::newRow("3: only a voided sale") << O("3") << O("#0.00") << k1 << "乙" << "0.00";
+    QTest::newRow("3: never sold") << O("3") << O("#0.00") << k1 << "丙" << "0.00";
+    QTest::newRow("missing rule: product price") << O() << O("#0.0") << k1 << jia << "12.5";
+    QTest::newRow("unknown rule: product price") << O("9") << O("#0.00") << k1 << jia << "12.50";
+    QTest::newRow("rule with a blank is not a rule") << O(" 0") << O("#0.00") << k1 << jia << "12.50";
+    QTest::newRow("missing format: #0.00") << O("1") << O() << k1 << jia << "12.50";
+}
+
+void TestPriceRule::unitPrice()
+{
+    QFETCH(std::optional<QString>, rule);
+    QFETCH(std::optional<QString>, format);
+    QFETCH(QString, customerCode);
+    QFETCH(QString, customerName);
+    QFETCH(QString, expected);
+    test::TestEnv env;
+    Database& db = env.db();
+    setSetting(db, QStringLiteral("产品单价"), rule);
+    setSetting(db, QStringLiteral("单价格式"), format);
+    db.exec(QStringLiteral("INSERT INTO DT_客户单价 (产品编号, 客户编码, 单价) VALUES ('P1', 'K1', '9.8')"));
+    addNote(db, QStringLiteral("A1"), QStringLiteral("甲"), QStringLiteral("已打印"), QStringLiteral("P1"), 11);
+    addNote(db, QStringLiteral("A2"), QStringLiteral("甲"), QStringLiteral("已作废"), QStringLiteral("P1"), 15);
+    addNote(db, QStringLiteral("A3"), QStringLiteral("乙"), QStringLiteral("已作废"), QStringLiteral("P1"), 15);
+
+    QCOMPARE(PriceRule(db).unitPrice(product(), customerCode, customerName), expected);
+    QVERIFY(env.prompt.shown.isEmpty());
+}
+
+void TestPriceRule::pickCellsFollowTheRemarkSetting_data()
+{
+    QTest::addColumn<std::optional<QString>>("remarks");
+    QTest::addColumn<int>("from");
+    QTest::addColumn<bool>("copied");
+    const int drop = int(PriceRule::From::DropDown), picker = int(PriceRule::From::Picker);
+    QTest::newRow("drop-down, 设为空白") << std::optional<QString>("设为空白") << drop << false;
+    QTest::newRow("drop-down, 从产品档案中提取") << std::optional<QString>("从产品档案中提取") << drop << true;
+    QTest::newRow("drop-down, setting missing") << std::optional<QString>() << drop << true;
+    QTest::newRow("picker never copies") << std::optional<QString>("从产品档案中提取") << picker << false;
+}
+
+void TestPriceRule::pickCellsFollowTheRemarkSetting()
+{
+    QFETCH(std::optional<QString>, remarks);
+    QFETCH(int, from);
+    QFETCH(bool, copied);
+    test::TestEnv env;
+    Database& db = env.db();
+    setSetting(db, QStringLiteral("备注显示方式"), remarks);
+    setSetting(db, QStringLiteral("产品单价"), QStringLiteral("0"));
+    setSetting(db, QStringLiteral("单价格式"), QStringLiteral("#0.000"));
+
+    PriceRule::Cells expected{{col::ChanPinBianHao, "P1"}, {col::ChanPinMingCheng, "螺丝"}, {col::GuiGe, "M6"},
+                              {col::DanWei, "个"},        {col::DanJia, "0.000"}};
+    if (copied)
+        expected.append({col::BeiZhu, QStringLiteral("镀锌")});
+    expected.append({col::ChengBenJia, QStringLiteral("1.250")});
+    expected.append({col::ChanPinLeiBie, QStringLiteral("五金")});
+    QCOMPARE(PriceRule(db).pickCells(product(), "K1", "甲", PriceRule::From(from)), expected);
+}
+
+void TestPriceRule::productListFilterAndOrder()
+{
+    test::TestEnv env;
+    Database& db = env.db();
+    setSetting(db, QStringLiteral("产品选择范围"), QStringLiteral("所有产品"));
+    addProduct(db, "B2", "扳手", "8寸", "BS", 20);
+    addProduct(db, "A1", "螺丝", "M6", "LS", 0.5, QString(), QStringLiteral("无效"));
+    addProduct(db, "C3", "5' 水管", "DN20", "SG", 7);
+    db.exec(QStringLiteral("UPDATE DT_产品档案 SET 序号 = 100 WHERE 产品编号 = 'B2'"));
+
+    // Unfiltered: every product in 序号 order, void ones included.
+    QCOMPARE(codes(entrylists::products(db, QString(), "")), (QStringList{"A1", "C3", "B2"}));
+    // A filter matches anywhere in 拼音码, 产品名称, 产品编号 or 规格.
+    QCOMPARE(codes(entrylists::products(db, "bs", "")), QStringList{"B2"});
+    QCOMPARE(codes(entrylists::products(db, "螺", "")), QStringList{"A1"});
+    QCOMPARE(codes(entrylists::products(db, "c3", "")), QStringList{"C3"});
+    QCOMPARE(codes(entrylists::products(db, "寸", "")), QStringList{"B2"});
+    QCOMPARE(codes(entrylists::products(db, "  m6  ", "")), QStringList{"A1"});
+    // A quote is taken literally.
+    QCOMPARE(codes(entrylists::products(db, "5' 水", "")), QStringList{"C3"});
+    QCOMPARE(codes(entrylists::products(db, "' or '1'='1", "")), QStringList{});
+    // Blanks only: the whole list.
+    QCOMPARE(entrylists::products(db, "   ", "").size(), 3);
+
+    const QList<ProductRecord> one = entrylists::products(db, "扳手", "");
+    QCOMPARE(one.size(), 1);
+    QCOMPARE(one[0].danJia, QStringLiteral("20"));
+    QCOMPARE(one[0].chengBenJia, QStringLiteral("1.25"));
+    QVERIFY(one[0].xuHao > 0);
+
+    // The drop-down's keys list the same products in the same order, and a
+    // product read by its key is the listed one.
+    for (const QString& filter : {QString(), QStringLiteral("M"), QStringLiteral("5'"), QStringLiteral("  ")}) {
+        QList<qint64> keys;
+        for (const ProductRecord& p : entrylists::products(db, filter, ""))
+            keys << p.xuHao;
+        QCOMPARE(entrylists::productKeys(db, filter, ""), keys);
+    }
+    const auto read = entrylists::product(db, one[0].xuHao);
+    QVERIFY(read);
+    QCOMPARE(read->chanPinMingCheng, QStringLiteral("扳手"));
+    QCOMPARE(read->danJia, QStringLiteral("20"));
+    QVERIFY(!entrylists::product(db, 999999));
+}
+
+void TestPriceRule::singleCustomerScope()
+{
+    test::TestEnv env;
+    Database& db = env.db();
+    setSetting(db, QStringLiteral("产品选择范围"), QStringLiteral("单一客户产品"));
+    addProduct(db, "A1", "螺丝", "M6", "LS", 0.5);
+    addProduct(db, "B2", "扳手", "8寸", "BS", 20);
+    addProduct(db, "C3", "螺母", "M6", "LM", 0.3);
+    db.exec(QStringLiteral("INSERT INTO DT_客户单价 (产品编号, 客户编码, 单价) VALUES ('A1', 'K1', '1'), ('B2', 'K1', '2'),"
+                           " ('C3', 'K2', '3')"));
+
+    QCOMPARE(codes(entrylists::products(db, QString(), "K1")), (QStringList{"A1", "B2"}));
+    QCOMPARE(codes(entrylists::products(db, "螺", "K1")), QStringList{"A1"});
+    QCOMPARE(codes(entrylists::products(db, QString(), "K9")), QStringList{});
+    QCOMPARE(codes(entrylists::products(db, QString(), "")), QStringList{});
+    QCOMPARE(codes(entrylists::products(db, QString(), "x' or '1'='1")), QStringList{});
+}
+
+void TestPriceRule::pickListOfAKind()
+{
+    test::TestEnv env;
+    Database& db = env.db();
+    db.exec(QStringLiteral("DELETE FROM DT_基础资料"));
+    db.exec(QStringLiteral("INSERT INTO DT_基础资料 (名称, 类别) VALUES ('箱', '计量单位'), ('红', '颜色'), ('个', '计量单位')"));
+    QCOMPARE(entrylists::pickList(db, QString()), (QStringList{"箱", "个"}));
+    QCOMPARE(entrylists::pickList(db, QStringLiteral("颜色")), QStringList{"红"});
+    QCOMPARE(entrylists::pickList(db, QStringLiteral("'")), QStringList{});
+}
+
+QTEST_MAIN(TestPriceRule)
+#include "tst_pricerule.moc"
