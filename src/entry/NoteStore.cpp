@@ -229,6 +229,21 @@ bool NoteStore::saveDanJu(const NoteHeader& h, const QList<GridRow>& rows, bool 
     return true;
 }
 
+bool NoteStore::rewriteHeader(const NoteHeader& h)
+{
+    try {
+        Transaction tx(m_db);
+        update_Main(h);
+        if (getDanJuCanShu(m_db, QStringLiteral("记忆客户")) == QStringLiteral("-1"))
+            remember_kehu(h);
+        tx.commit();
+    } catch (const DbError& e) {
+        showErrorParam(kForm, QStringLiteral("update_Main"), e.text());
+        return false;
+    }
+    return true;
+}
+
 // ---- remembering ----
 
 void NoteStore::remember_kehu(const NoteHeader& h)

@@ -74,6 +74,11 @@ public:
     bool saveDanJu(const NoteHeader& header, const QList<GridRow>& rows, bool storedNote,
                    const QString& operatorId);
 
+    // Before printing a note without staged changes: rewrites its header from
+    // the window and (by setting) remembers its customer, in one transaction.
+    // False after a failure (shown).
+    bool rewriteHeader(const NoteHeader& header);
+
     // True when a stored note has this number (empty number: false). A
     // failing query shows its error and answers true, so nothing is written
     // over an unknown state.

@@ -1,6 +1,8 @@
 // The entry window: construction, layout and window-level events.
 #include "entry/SongHuoDan2.h"
 
+#include "entry/NotePrintJob.h"
+#include "entry/ProductListModel.h"
 #include "platform/db/Database.h"
 #include "shell/WindowRegistry.h"
 
@@ -176,6 +178,11 @@ QWidget* SongHuoDan2::buildToolbar()
     m_button1[0] = add(QStringLiteral("查找"));
     m_button1[1] = add(QStringLiteral("参数设置"));
     h->addStretch();
+    for (int i = 20; i <= 27; ++i)
+        connect(m_command1[i], &QPushButton::clicked, this, [this, i] { Command1_Click(i); });
+    for (int i = 0; i < 2; ++i)
+        connect(m_pushButton[i], &QPushButton::clicked, this, [this, i] { PushButton_Click(i); });
+    connect(m_button1[0], &QPushButton::clicked, this, [this] { Button1_Click(0); });
     connect(m_button1[1], &QPushButton::clicked, this,
             [this] { m_menuCanShu->popup(m_button1[1]->mapToGlobal(QPoint(0, m_button1[1]->height()))); });
     return bar;
@@ -365,7 +372,8 @@ QFrame* SongHuoDan2::buildBottom()
     h->addWidget(m_command1[16]);
     h->addWidget(m_command1[19]);
     h->addWidget(m_command1[18]);
-    connect(m_command1[18], &QPushButton::clicked, this, &QDialog::close);
+    connect(m_command1[16], &QPushButton::clicked, this, [this] { Command1_Click(16); });
+    connect(m_command1[18], &QPushButton::clicked, this, [this] { Command1_Click(18); });
     return m_frame2;
 }
 
@@ -383,8 +391,18 @@ void SongHuoDan2::buildOverlays()
     m_command3->hide();
 
     // Product drop-down with its button strip, and the pick-list drop-down.
-    m_grid1 = new QTableWidget(this);
+    m_grid1 = new QTableView(this);
     m_grid1->setObjectName(QStringLiteral("Grid1"));
+    m_grid1->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    m_grid1->setSelectionBehavior(QAbstractItemView::SelectRows);
+    m_grid1->setSelectionMode(QAbstractItemView::SingleSelection);
+    m_grid1->verticalHeader()->hide();
+    // Rebuilt on every keystroke in 产品名称 with the first product current:
+    // no scrolling to it each time (the list starts at the top anyway).
+    m_grid1->setAutoScroll(false);
+    m_grid1->resize(px(7200), px(3000));
+    m_grid1Model = new ProductListModel(m_grid1);
+    m_grid1->setModel(m_grid1Model);
     m_grid1->hide();
     m_frame3 = new QFrame(this);
     m_frame3->setObjectName(QStringLiteral("Frame3"));
@@ -398,6 +416,10 @@ void SongHuoDan2::buildOverlays()
     m_frame3->hide();
     m_grid2 = new QTableWidget(this);
     m_grid2->setObjectName(QStringLiteral("Grid2"));
+    m_grid2->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    m_grid2->setSelectionBehavior(QAbstractItemView::SelectRows);
+    m_grid2->verticalHeader()->hide();
+    m_grid2->resize(px(1200), px(2400));
     m_grid2->hide();
 
     // The calendar under the date box.
@@ -443,6 +465,8 @@ void SongHuoDan2::focusChanged(QWidget*, QWidget* now)
 
 bool SongHuoDan2::eventFilter(QObject* watched, QEvent* event)
 {
+    if (editorEvent(watched, event))
+        return true;
     if (watched == m_text1[1]) {
         if (event->type() == QEvent::MouseButtonDblClick) {
             Command4_Click();

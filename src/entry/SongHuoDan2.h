@@ -1,9 +1,14 @@
 #pragma once
+#include "entry/NoteStore.h"
 #include "entry/StagingStore.h"
+#include "masterdata/ChanPinStore.h"
 
 #include <QDate>
 #include <QDialog>
+#include <QList>
 #include <functional>
+#include <memory>
+#include <optional>
 
 class QCalendarWidget;
 class QComboBox;
@@ -13,12 +18,15 @@ class QLineEdit;
 class QMenu;
 class QPushButton;
 class QSqlRecord;
+class QTableView;
 class QTableWidget;
 class QWidget;
 
 namespace orl {
 
 class Database;
+class NotePrintJob;
+class ProductListModel;
 struct KeHuRecord;
 
 // The delivery-note entry window ("送货开单"). Each time it is created it
@@ -31,7 +39,11 @@ struct KeHuRecord;
 // Files: SongHuoDan2.cpp builds and lays out the window; SongHuoDan2_header.cpp
 // holds the new note, the numbering, the header lists, the customer picker
 // and the calendar; SongHuoDan2_grid.cpp the grid set-up and the staging of
-// lines.
+// lines; SongHuoDan2_editor.cpp the in-cell editor, its keys, the row check
+// and the row buttons; SongHuoDan2_totals.cpp the amounts and totals;
+// SongHuoDan2_products.cpp the drop-downs and the product picker;
+// SongHuoDan2_note.cpp saving, loading, browsing, the state actions, printing
+// and closing.
 //
 // Grid addressing follows the old grid control: row 0 is the caption row
 // (shown as the table's header), rows 1 .. Rows()-1 hold lines; column 0 holds
@@ -116,13 +128,96 @@ public:
     void setCurrentCell(int row, int column);
     QString TextMatrix(int row, int column) const;
     void setTextMatrix(int row, int column, const QString& text);
+    // A cell that shows a formatted text for a stored value (a loaded line's
+    // 数量 in 数量格式): cellValue gives the value until the cell's text is
+    // changed; for other cells it is the text. Staging, amounts and totals
+    // read values.
+    void setCellValue(int row, int column, const QString& value, const QString& shown);
+    QString cellValue(int row, int column) const;
     int ColWidth(int column) const;  // twips; 0 = hidden
     void setColWidth(int column, int twips);
     QString caption(int column) const;
     GridRow gridRow(int row) const;
 
-    // Entering a cell (by the user or by code): gives the row a line key.
+    // ---- editor (SongHuoDan2_editor.cpp) ----
+    // Entering a cell (by the user or by code): gives the row a line key,
+    // holds the cursor on an incomplete row it leaves (check_line), and lays
+    // the editor Text3, the drop button and the drop-down over the cell.
     void MS1_EnterCell();
+    // The row with this key may be left: true; false after a message with
+    // the cursor moved to the missing value; nullopt when no row has the key.
+    std::optional<bool> check_line(const QString& key);
+    // Columns 1 to 8 of the current row are all blank.
+    bool check_row_null();
+    // Every change of the editor's text, typed or set by code.
+    void Text3_Change();
+    // Arrow keys; the key codes are Qt's.
+    void Text3_KeyDown(int key);
+    // A typed character (13 = Enter); true when it was consumed. In the key
+    // column every character is.
+    bool Text3_KeyPress(int keyAscii);
+    void Text3_DblClick();
+    void Command3_Click();
+    // 0 "+ 添加行", 1 "- 删除行" (also the menu item 删除此行).
+    void Command2_Click(int index);
+    void MS1_Click();
+    void MS1_Scroll();
+
+    // ---- amounts and totals (SongHuoDan2_totals.cpp) ----
+    // 金额 of the current row when 数量 and 单价 both hold text.
+    void jsJinE();
+    // The totals Label(0), Label(1) ("#0.00") and Label(2) in capitals.
+    void TongJiJinE();
+
+    // ---- drop-downs and picker (SongHuoDan2_products.cpp) ----
+    void Grid1_jz(const QString& filter);
+    void Grid2_jz(const QString& kind);
+    // Picks the product list's current product into the current row.
+    void Grid1_DblClick();
+    void Grid1_KeyPress(int key);
+    void Grid2_DblClick();
+    void SSCommand2_Click(int index);
+    void edit_ChanPin();
+    // The product picker's pick into row hh, priced for the customer it was
+    // opened with; then the amount, totals and staging of that row.
+    void ChanPin_Pick(const ProductRecord& product, int hh, const QString& customerCode,
+                      const QString& customerName);
+    // The number of products listed in Grid1, and the one of its current
+    // row (nullopt when none).
+    int rsCpCount() const;
+    std::optional<ProductRecord> rsCpCurrent() const;
+    const QStringList& rsZl() const { return m_rsZl; }
+
+    // ---- the note (SongHuoDan2_note.cpp) ----
+    // The header controls and the grid rows (values) as the note store takes them.
+    NoteHeader noteHeader() const;
+    QList<GridRow> gridRows() const;
+    // Shows the first input problem and puts the cursor on it; true when the
+    // note may be saved.
+    bool check_input();
+    // Saves under the number (trimmed Text1(0)); true when saved.
+    bool saveDanJu(const QString& number);
+    // 保存: rights, check, save, then a new note or the saved one reloaded.
+    void DanJu_BaoCun();
+    // Loads a stored note into the window (no reset of the grid first).
+    void load_data(const QString& danHao);
+    bool load_main_xx(const QString& number);
+    bool load_mx_xx(const QString& number);
+    // Previous / next note in creation order (after a reset).
+    void getqyd(const QString& number);
+    void gethyd(const QString& number);
+    // new_DanJu, init_grid, load_combo: before another note is shown.
+    void reset();
+    // Command1(16 保存, 18 关闭, 20 前一单, 21 后一单, 22..27 state actions).
+    void Command1_Click(int index);
+    // Button1(0) 查找.
+    void Button1_Click(int index);
+    // PushButton(0) 打印预览, (1) 直接打印.
+    void PushButton_Click(int index);
+    // The number of the stored note shown ("" for a new note).
+    QString loadedNumber() const { return m_loadedNo; }
+    // The print job of the last print (nullptr before).
+    NotePrintJob* printJob() const { return m_printJob.get(); }
 
     // ---- staging (SongHuoDan2_grid.cpp) ----
     void newXuHao();
@@ -151,7 +246,7 @@ public:
     QTableWidget* MS1() const { return m_ms1; }
     QLineEdit* Text3() const { return m_text3; }
     QPushButton* Command3() const { return m_command3; }
-    QTableWidget* Grid1() const { return m_grid1; }
+    QTableView* Grid1() const { return m_grid1; }
     QFrame* Frame3() const { return m_frame3; }
     QPushButton* SSCommand2(int index) const { return m_sscommand2[index]; }
     QTableWidget* Grid2() const { return m_grid2; }
@@ -175,12 +270,15 @@ public:
 
     // Print format chosen for the note.
     QString strGeShi;
-    // Line keys of the cell navigation.
-    qint16 preXuHao = 0;
-    qint16 curXuHao = 0;
+    // Line keys of the cell navigation (stored 序号 may exceed 16 bits).
+    qint64 preXuHao = 0;
+    qint64 curXuHao = 0;
 
     Database& db() const { return m_db; }
     StagingStore& staging() { return m_staging; }
+
+    // Every way of closing (关闭, the close box, Esc) asks about staged lines.
+    void done(int result) override;
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -200,6 +298,13 @@ private:
     void customerCodeChanged();
     void focusChanged(QWidget* old, QWidget* now);
     void showSettingsWindow(const QString& name);
+    void connectEditor();
+    void showState(const QSqlRecord& header);
+    bool settleStagedLines(const QString& question);
+    bool editorEvent(QObject* watched, QEvent* event);
+    void placeEditor();
+    void showProductList(bool show);
+    void logText3Failure(const QString& description);
 
     Database& m_db;
     StagingStore m_staging;
@@ -214,7 +319,8 @@ private:
     QTableWidget* m_ms1 = nullptr;
     QLineEdit* m_text3 = nullptr;
     QPushButton* m_command3 = nullptr;
-    QTableWidget* m_grid1 = nullptr;
+    QTableView* m_grid1 = nullptr;
+    ProductListModel* m_grid1Model = nullptr;
     QFrame* m_frame3 = nullptr;
     QPushButton* m_sscommand2[3] = {};
     QTableWidget* m_grid2 = nullptr;
@@ -236,6 +342,12 @@ private:
     QFrame* m_ssframe1 = nullptr;
     QMenu* m_menuCanShu = nullptr;
     QMenu* m_menuBiaoGe = nullptr;
+
+    QStringList m_rsZl;
+
+    QString m_loadedNo;          // number of the stored note shown
+    QString m_strXSDanJia;       // hide-prices flag of the last format choice
+    std::unique_ptr<NotePrintJob> m_printJob;
 
     QString m_stagedNo;          // number the lines are staged under
     bool m_storedNote = false;

@@ -20,6 +20,7 @@ namespace {
 
 const QString kForm = QStringLiteral("SongHuoDan2");
 constexpr int kWidthRole = Qt::UserRole + 1;
+constexpr int kValueRole = Qt::UserRole + 2; // the stored value behind a formatted text
 constexpr int kInitialRows = 29;
 
 } // namespace
@@ -98,7 +99,32 @@ void SongHuoDan2::setTextMatrix(int row, int column, const QString& text)
         }
         m_ms1->setItem(row - 1, column, it);
     }
+    // Writing back the text a cell already shows keeps its stored value, so
+    // a formatted quantity (2.5 shown as "3") is not rounded by the editor.
+    if (it->text() == text && !text.isEmpty())
+        return;
+    it->setData(kValueRole, QVariant());
     it->setText(text);
+}
+
+void SongHuoDan2::setCellValue(int row, int column, const QString& value, const QString& shown)
+{
+    setTextMatrix(row, column, shown);
+    if (row < 1 || row >= Rows() || column < 0 || column >= Cols())
+        return;
+    if (QTableWidgetItem* it = m_ms1->item(row - 1, column))
+        it->setData(kValueRole, value == shown ? QVariant() : QVariant(value));
+}
+
+QString SongHuoDan2::cellValue(int row, int column) const
+{
+    if (row < 1)
+        return TextMatrix(row, column);
+    const QTableWidgetItem* it = m_ms1->item(row - 1, column);
+    if (!it)
+        return QString();
+    const QVariant v = it->data(kValueRole);
+    return v.isValid() ? v.toString() : it->text();
 }
 
 int SongHuoDan2::ColWidth(int column) const
@@ -128,7 +154,7 @@ GridRow SongHuoDan2::gridRow(int row) const
 {
     GridRow r;
     for (int c = 0; c < Cols(); ++c)
-        r << TextMatrix(row, c);
+        r << cellValue(row, c);
     return r;
 }
 
@@ -147,8 +173,7 @@ void SongHuoDan2::init_grid()
         set_grid_col(TextMatrix(0, c), c);
     for (int r = 1; r < Rows(); ++r)
         for (int c = 1; c < Cols(); ++c)
-            if (QTableWidgetItem* it = m_ms1->item(r - 1, c))
-                it->setText(QString());
+            setTextMatrix(r, c, QString());
     // The editor rests over the current cell, empty and hidden.
     m_text3->clear();
     const int r = std::max(0, m_ms1->currentRow());
@@ -156,12 +181,14 @@ void SongHuoDan2::init_grid()
     const QRect cell = m_ms1->visualRect(m_ms1->model()->index(r, c));
     m_text3->setGeometry(QRect(m_ms1->viewport()->mapTo(this, cell.topLeft()), cell.size()));
     m_text3->hide();
+    Grid2_jz(QString());
+    Grid1_jz(QString());
     set_row_no();
 }
 
 void SongHuoDan2::set_grid_col(const QString& field, int column)
 {
-    if (field == QLatin1String("序号"))
+    if (field == QStringLiteral("序号"))
         return;
     QList<QSqlRecord> rows;
     try {
@@ -191,11 +218,6 @@ void SongHuoDan2::hide_editors()
     m_grid2->hide();
     m_frame3->hide();
     m_command3->hide();
-}
-
-void SongHuoDan2::MS1_EnterCell()
-{
-    newXuHao();
 }
 
 // ---- staging ----

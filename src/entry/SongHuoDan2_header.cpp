@@ -52,6 +52,7 @@ void SongHuoDan2::Form_Load()
     connect(m_rq1, &QCalendarWidget::clicked, this, &SongHuoDan2::rq1_Click);
     connect(m_rq1, &QCalendarWidget::activated, this, &SongHuoDan2::rq1_Click);
     connect(m_ms1, &QTableWidget::currentCellChanged, this, [this] { MS1_EnterCell(); });
+    connectEditor();
 
     new_DanJu();
     init_grid();
@@ -76,6 +77,7 @@ void SongHuoDan2::setStoredNote(bool stored)
 void SongHuoDan2::new_DanJu()
 {
     m_storedNote = false;
+    m_loadedNo.clear();
     {
         // The header is cleared first (客户编码 included), so the number is
         // computed once, for no customer, and nothing staged moves.

@@ -1,0 +1,433 @@
+// The entry window's note road: save, load, browse, find, close, the state
+// actions and printing. The database work is NoteStore's and NotePrintJob's.
+#include "entry/SongHuoDan2.h"
+
+#include "entry/NotePrintJob.h"
+#include "entry/NoteStore.h"
+#include "notes/GeShiList.h"
+#include "platform/db/Database.h"
+#include "platform/prompt/Prompt.h"
+#include "shell/MainModule.h"
+#include "shell/Permission.h"
+#include "shell/Settings.h"
+#include "shell/StateStamps.h"
+#include "shell/TextServices.h"
+
+#include <QComboBox>
+#include <QDateTime>
+#include <QFrame>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSqlRecord>
+#include <QTableWidget>
+
+namespace orl {
+
+namespace {
+
+const QString kForm = QStringLiteral("SongHuoDan2");
+
+QString text(const QSqlRecord& r, const QString& column)
+{
+    const QVariant v = r.value(column);
+    return v.isNull() ? QString() : v.toString();
+}
+
+// A stored time or date in the window's format; empty stays empty.
+QString timeText(const QSqlRecord& r, const QString& column, const QString& format)
+{
+    const QString t = text(r, column);
+    if (t.isEmpty())
+        return t;
+    QDateTime dt = QDateTime::fromString(t, QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+    if (!dt.isValid())
+        dt = QDateTime(QDate::fromString(t.left(10), QStringLiteral("yyyy-MM-dd")), QTime(0, 0));
+    return dt.isValid() ? dt.toString(format) : t;
+}
+
+} // namespace
+
+NoteHeader SongHuoDan2::noteHeader() const
+{
+    NoteHeader h;
+    h.number = m_text1[0]->text();
+    h.quantity = m_label[0]->text();
+    h.amount = m_label[1]->text();
+    h.capitals = m_label[2]->text();
+    h.createdAt = m_text1[7]->text();
+    h.creator = m_text1[8]->text();
+    h.customerId = m_text1[9]->text();
+    h.customerName = m_text1[1]->text();
+    h.address = m_text1[2]->text();
+    h.contact = m_text1[3]->text();
+    h.phone = m_text1[4]->text();
+    h.vehicle = m_combo1[0]->currentText();
+    h.deliveryDate = m_text4->text();
+    h.salesman = m_combo1[1]->currentText();
+    h.payment = m_combo1[2]->currentText();
+    h.contract = m_text1[5]->text();
+    h.remark = m_text1[6]->text();
+    const int spare[7] = {16, 17, 18, 19, 21, 22, 23};
+    for (int i = 0; i < 7; ++i)
+        h.spare[i] = m_text1[spare[i]]->text();
+    h.deliveryMethod = m_combo1[3]->currentText();
+    return h;
+}
+
+QList<GridRow> SongHuoDan2::gridRows() const
+{
+    QList<GridRow> rows;
+    for (int r = 1; r < Rows(); ++r)
+        rows << gridRow(r);
+    return rows;
+}
+
+// ---- saving ----
+
+bool SongHuoDan2::check_input()
+{
+    const auto problem = NoteStore(m_db).check_input(noteHeader(), gridRows());
+    if (!problem)
+        return true;
+    warn(problem->message, QStringLiteral("提示"), this);
+    switch (problem->target) {
+    case InputProblem::CustomerName:
+        m_text1[1]->setFocus();
+        m_text1[1]->setStyleSheet(QStringLiteral("background-color: rgb(0, 255, 0);"));
+        break;
+    case InputProblem::Cell:
+        setCol(problem->column);
+        setRow(problem->row);
+        break;
+    case InputProblem::Number:
+        m_text1[0]->setFocus();
+        break;
+    case InputProblem::Date:
+        m_text4->setFocus();
+        break;
+    }
+    return false;
+}
+
+bool SongHuoDan2::saveDanJu(const QString& number)
+{
+    NoteHeader h = noteHeader();
+    h.number = number;
+    return NoteStore(m_db).saveDanJu(h, gridRows(), m_storedNote, mainState().strYongHuID);
+}
+
+void SongHuoDan2::DanJu_BaoCun()
+{
+    if (!checkRightOrRefuse(QStringLiteral("送货开单"), QStringLiteral("填制单据"), this))
+        return;
+    if (!check_input())
+        return;
+    const QString number = m_text1[0]->text().trimmed();
+    if (!saveDanJu(number)) {
+        prompt().message(QStringLiteral("操作失败"), QStringLiteral("系统提示"), Prompt::Critical, Prompt::Ok, this);
+        return;
+    }
+    hide_editors();
+    if (askYesNo(QStringLiteral("单据保存成功，是否继续开新单？"), QStringLiteral("询问"), this)) {
+        new_DanJu();
+        init_grid();
+        load_combo();
+    } else {
+        // Start from an empty grid so that exactly the saved lines show.
+        init_grid();
+        load_data(number);
+    }
+}
+
+// The question before leaving a note with staged lines. True when the
+// caller may go on (saved, or the lines dropped).
+bool SongHuoDan2::settleStagedLines(const QString& question)
+{
+    if (!m_staging.check_temp_db(m_text1[0]->text()))
+        return true;
+    const auto a = prompt().message(question, QStringLiteral("询问"), Prompt::Question, Prompt::YesNoCancel, this);
+    if (a == Prompt::AnswerYes)
+        return check_input() && saveDanJu(m_text1[0]->text().trimmed());
+    if (a == Prompt::AnswerNo) {
+        noSave(m_text1[0]->text());
+        return true;
+    }
+    return false;
+}
+
+// ---- loading ----
+
+void SongHuoDan2::load_data(const QString& danHao)
+{
+    if (load_main_xx(danHao))
+        load_mx_xx(danHao);
+}
+
+bool SongHuoDan2::load_main_xx(const QString& number)
+{
+    m_frmeqh->hide();
+    m_frmesk->hide();
+    m_frmezf->hide();
+    showNumber(number);
+    const auto row = NoteStore(m_db).header(number);
+    if (!row) {
+        warn(QStringLiteral("不存在此送货单号！请重新输入"), QStringLiteral("错误"), this);
+        return true;
+    }
+    const QSqlRecord& r = *row;
+    m_loadedNo = text(r, QStringLiteral("送货单号"));
+    setStoredNote(true);
+    showNumber(m_loadedNo);
+    m_label[0]->setText(format_val(text(r, QStringLiteral("数量")), QStringLiteral("#0.00")));
+    m_label[1]->setText(format_val(text(r, QStringLiteral("金额")), QStringLiteral("#0.00")));
+    m_label[2]->setText(text(r, QStringLiteral("金额大写")));
+    m_text1[7]->setText(timeText(r, QStringLiteral("制单时间"), QStringLiteral("yyyy-MM-dd HH:mm:ss")));
+    m_text1[8]->setText(text(r, QStringLiteral("制单人")));
+    showState(r);
+    m_text1[9]->setText(text(r, QStringLiteral("客户编号")));
+    {
+        // The customer fields as stored: no renumbering, no picker.
+        m_text1[1]->setText(text(r, QStringLiteral("客户名称")));
+        m_text1[2]->setText(text(r, QStringLiteral("客户地址")));
+        m_text1[3]->setText(text(r, QStringLiteral("联系人")));
+        m_text1[4]->setText(text(r, QStringLiteral("联系电话")));
+    }
+    m_combo1[0]->setCurrentText(text(r, QStringLiteral("送货车号")));
+    m_text4->setText(timeText(r, QStringLiteral("送货日期"), QStringLiteral("yyyy-MM-dd")));
+    m_combo1[1]->setCurrentText(text(r, QStringLiteral("业务员")));
+    m_combo1[2]->setCurrentText(text(r, QStringLiteral("付款方式")));
+    m_text1[5]->setText(text(r, QStringLiteral("合同号码")));
+    m_text1[6]->setText(text(r, QStringLiteral("备注")));
+    const int spare[7] = {16, 17, 18, 19, 21, 22, 23};
+    for (int i = 0; i < 7; ++i)
+        m_text1[spare[i]]->setText(text(r, QStringLiteral("预备字段%1").arg(i + 1)));
+    m_combo1[3]->setCurrentText(text(r, QStringLiteral("送货方式")));
+    return true;
+}
+
+void SongHuoDan2::showState(const QSqlRecord& r)
+{
+    const StateDisplay d = NoteStore::stateDisplay(text(r, QStringLiteral("单据状态")));
+    if (!d.known)
+        return;
+    m_label2->setText(d.stamp);
+    m_label2->setStyleSheet(QStringLiteral("color: %1;").arg(d.color.name()));
+    m_frame4->setStyleSheet(QStringLiteral("QFrame#Frame4_0 { border: 2px solid %1; }").arg(d.color.name()));
+    m_label2->show();
+    m_frame4->show();
+    const QString stamp = QStringLiteral("yyyy-MM-dd HH:mm:ss");
+    m_text1[10]->setText(text(r, QStringLiteral("签回人")));
+    m_text1[11]->setText(timeText(r, QStringLiteral("签回时间"), stamp));
+    m_text1[12]->setText(text(r, QStringLiteral("收款人")));
+    m_text1[13]->setText(timeText(r, QStringLiteral("收款时间"), stamp));
+    m_text1[14]->setText(text(r, QStringLiteral("作废人")));
+    m_text1[15]->setText(timeText(r, QStringLiteral("作废时间"), stamp));
+    m_frmeqh->setVisible(d.panelQianHui);
+    m_frmesk->setVisible(d.panelShouKuan);
+    m_frmezf->setVisible(d.panelZuoFei);
+    for (int i = 0; i < 6; ++i) {
+        m_command1[22 + i]->setVisible(d.shown[i]);
+        m_command1[22 + i]->setEnabled(d.enabled[i]);
+    }
+}
+
+bool SongHuoDan2::load_mx_xx(const QString& number)
+{
+    const auto lines = NoteStore(m_db).lines(number);
+    if (!lines)
+        return false;
+    if (lines->isEmpty())
+        return true;
+    if (lines->size() > 20)
+        setRows(int(lines->size()) + 5);
+    const QString qtyFormat = getGeShi(m_db, QStringLiteral("数量格式"));
+    const QString priceFormat = getGeShi(m_db, QStringLiteral("单价格式"));
+    const QString amountFormat = getGeShi(m_db, QStringLiteral("金额格式"));
+    for (int i = 0; i < lines->size(); ++i) {
+        const QSqlRecord& r = lines->at(i);
+        const int row = i + 1;
+        for (int c = 1; c < col::Count; ++c) {
+            if (c == col::XuHao) {
+                setTextMatrix(row, c, text(r, QStringLiteral("序号")));
+                continue;
+            }
+            const QString value = text(r, StagingStore::columnFor(c));
+            if (c == col::ShuLiang)
+                setCellValue(row, c, value, format_val(value, qtyFormat));
+            else if (c == col::DanJia)
+                setCellValue(row, c, value, format_val(value, priceFormat));
+            else if (c == col::JinE)
+                setCellValue(row, c, value, format_val(value, amountFormat));
+            else
+                setTextMatrix(row, c, value);
+        }
+    }
+    return true;
+}
+
+void SongHuoDan2::reset()
+{
+    new_DanJu();
+    init_grid();
+    load_combo();
+    m_loadedNo.clear();
+}
+
+// ---- browsing and the find ----
+
+void SongHuoDan2::getqyd(const QString& number)
+{
+    const auto found = NoteStore(m_db).previousNumber(number);
+    if (!found)
+        return;
+    if (found->isEmpty()) {
+        warn(QStringLiteral("目前已经是第一条单据了！"), QStringLiteral("提示"), this);
+        return;
+    }
+    reset();
+    load_data(*found);
+}
+
+void SongHuoDan2::gethyd(const QString& number)
+{
+    const auto found = NoteStore(m_db).nextNumber(number);
+    if (!found)
+        return;
+    if (found->isEmpty()) {
+        if (askYesNo(QStringLiteral("已经是最后一条单据了！\r\n\r\n是否要开一票新单据？"), QStringLiteral("询问"), this))
+            reset();
+        return;
+    }
+    reset();
+    load_data(*found);
+}
+
+void SongHuoDan2::Button1_Click(int index)
+{
+    if (index != 0)
+        return;
+    const auto answer = prompt().input(QStringLiteral("请输入送货单号："), QStringLiteral("输入"), QString(), this);
+    if (!answer || answer->trimmed().isEmpty())
+        return;
+    if (!NoteStore(m_db).check_dh(*answer)) {
+        warn(QStringLiteral("此单号不存在，请重新输入"), QStringLiteral("提示"), this);
+        return;
+    }
+    // Leaving the note: its staged lines are settled first.
+    if (!settleStagedLines(QStringLiteral("是否保存数据？")))
+        return;
+    reset();
+    load_data(*answer);
+}
+
+// ---- the toolbar ----
+
+void SongHuoDan2::Command1_Click(int index)
+{
+    const QString number = m_text1[0]->text();
+    // State actions act on the note that was loaded.
+    const QString note = m_loadedNo.isEmpty() ? number.trimmed() : m_loadedNo;
+    struct Action {
+        int index;
+        const char* question;
+        const QString& state;
+        bool stamp;
+    };
+    static const Action actions[] = {
+        {22, "确定要签回当前此单吗？", zhuangtai::YiQianHui, true},
+        {23, "确定要反签回当前此单吗？", zhuangtai::YiDaYin, false},
+        {24, "确定要作废当前此单吗？", zhuangtai::YiZuoFei, true},
+        {25, "确定要反作废当前此单吗？", zhuangtai::WeiDaYin, false},
+        {26, "确定要对当前此单收款吗？", zhuangtai::YiShouKuan, true},
+        {27, "确定要反收款当前此单吗？", zhuangtai::YiQianHui, false},
+    };
+    switch (index) {
+    case 16:
+        DanJu_BaoCun();
+        return;
+    case 18:
+        close();
+        return;
+    case 20:
+    case 21:
+        if (!settleStagedLines(QStringLiteral("是否保存数据？")))
+            return;
+        if (index == 20)
+            getqyd(number);
+        else
+            gethyd(number);
+        return;
+    default:
+        break;
+    }
+    for (const Action& a : actions) {
+        if (a.index != index)
+            continue;
+        if (!askYesNo(QString::fromUtf8(a.question), QStringLiteral("询问"), this))
+            return;
+        // State and stamp in one transaction: never a state without its stamp.
+        if (setNoteState(m_db, a.state, note, a.stamp) != 0)
+            return;
+        load_main_xx(note);
+        return;
+    }
+}
+
+// ---- printing ----
+
+void SongHuoDan2::PushButton_Click(int index)
+{
+    if (m_staging.check_temp_db(m_text1[0]->text())) {
+        const auto a = prompt().message(QStringLiteral("数据已改动，是否保存数据？"), QStringLiteral("询问"),
+                                        Prompt::Question, Prompt::YesNoCancel, this);
+        if (a != Prompt::AnswerYes)
+            return;
+        if (!check_input() || !saveDanJu(m_text1[0]->text().trimmed()))
+            return;
+        const QString saved = m_text1[0]->text().trimmed();
+        init_grid();
+        load_data(saved);
+    } else {
+        if (!check_input())
+            return;
+        if (!NoteStore(m_db).rewriteHeader(noteHeader()))
+            return;
+    }
+    strGeShi.clear();
+    m_strXSDanJia.clear();
+    GeShiList::jk2(m_db, this, strGeShi, m_strXSDanJia);
+    if (strGeShi.isEmpty())
+        return;
+    const QString number = m_loadedNo.isEmpty() ? m_text1[0]->text().trimmed() : m_loadedNo;
+    m_printJob = std::make_unique<NotePrintJob>(m_db, number, strGeShi, NotePrintJob::hidesPrices(m_strXSDanJia));
+    m_printJob->setSource(kForm);
+    connect(m_printJob.get(), &NotePrintJob::stateChanged, this, [this](const QString&, const QString& state) {
+        m_label2->setText(state);
+    });
+    if (index == 0)
+        m_printJob->preview(this);
+    else if (index == 1)
+        m_printJob->print(true, this);
+}
+
+// ---- closing ----
+
+void SongHuoDan2::done(int result)
+{
+    if (m_staging.check_temp_db(m_text1[0]->text())) {
+        const auto a = prompt().message(QStringLiteral("数据有变动，是否保存数据？"), QStringLiteral("询问"),
+                                        Prompt::Question, Prompt::YesNoCancel, this);
+        if (a == Prompt::AnswerCancel)
+            return;
+        if (a == Prompt::AnswerYes && !(check_input() && saveDanJu(m_text1[0]->text().trimmed())))
+            return;
+        if (a == Prompt::AnswerNo)
+            noSave(m_text1[0]->text());
+    }
+    // The next window chooses its print format again.
+    strGeShi.clear();
+    QDialog::done(result);
+}
+
+} // namespace orl
