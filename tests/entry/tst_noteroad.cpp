@@ -1,0 +1,446 @@
+// The note's road through the entry window: save with rights and checks,
+// reload, browse, find, state actions, printing and the close question.
+#include "TestEnv.h"
+
+#include "entry/NotePrintJob.h"
+#include "entry/SongHuoDan2.h"
+#include "platform/report/Report.h"
+#include "shell/MainModule.h"
+#include "shell/Permission.h"
+#include "shell/StateStamps.h"
+#include "shell/WindowRegistry.h"
+
+#include <QApplication>
+#include <QDialog>
+#include <QFile>
+#include <QFrame>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
+#include <QTimer>
+
+using namespace orl;
+
+namespace {
+
+const QString kRefusal = QStringLiteral("对不起，您的账号没有此权限。\r\n\r\n请联络系统管理员。");
+
+int count(Database& db, const QString& sql, const Params& p = {})
+{
+    return db.scalar(sql, p).toInt();
+}
+
+void deny(Database& db, const QString& module, const QString& right)
+{
+    const QString number = getMoKuaiBianHao(db, module, right);
+    QVERIFY(!number.isEmpty());
+    db.exec(QStringLiteral("insert into 权限表 (YongHuID, 模块编号, 允许) values (2, ?, '0')"), {number.toInt()});
+}
+
+// Rejects the next modal dialog that opens (the format list).
+void rejectNextModal()
+{
+    auto* timer = new QTimer;
+    timer->setInterval(20);
+    QObject::connect(timer, &QTimer::timeout, timer, [timer] {
+        if (auto* d = qobject_cast<QDialog*>(QApplication::activeModalWidget())) {
+            timer->stop();
+            timer->deleteLater();
+            d->reject();
+        }
+    });
+    timer->start();
+}
+
+struct Fixture {
+    test::TestEnv env;
+    SongHuoDan2* w = nullptr;
+    Fixture()
+    {
+        mainState().strYongHuID = QStringLiteral("1");
+        mainState().strYongHuMing = QStringLiteral("张三");
+        mainState().strTemplatePath = env.path(QStringLiteral("template888/"));
+    }
+    ~Fixture()
+    {
+        report::Report::setPrintRedirect(QString());
+        windows().unload(QStringLiteral("SongHuoDan2"));
+    }
+    Database& db() { return env.db(); }
+    SongHuoDan2* open()
+    {
+        w = windows().get<SongHuoDan2>(QStringLiteral("SongHuoDan2"));
+        w->show();
+        QTest::qWaitForWindowExposed(w);
+        return w;
+    }
+    QString no() const { return w->Text1(0)->text().trimmed(); }
+    void cellText(int row, int column, const QString& text)
+    {
+        w->setCurrentCell(row, column);
+        w->Text3()->setText(text);
+    }
+    // A complete line typed through the editor.
+    void line(int row, const QString& code, const QString& name, const QString& qty, const QString& price)
+    {
+        cellText(row, col::ChanPinBianHao, code);
+        cellText(row, col::ChanPinMingCheng, name);
+        cellText(row, col::DanWei, QStringLiteral("个"));
+        cellText(row, col::ShuLiang, qty);
+        cellText(row, col::DanJia, price);
+        w->setCurrentCell(row, col::BeiZhu); // leaving the line stages it
+    }
+    void customer(const QString& name) { w->Text1(1)->setText(name); }
+    // A saved note of three lines; the window then shows it reloaded.
+    QString savedNote(const QString& customerName = QStringLiteral("甲公司"))
+    {
+        customer(customerName);
+        line(1, QStringLiteral("P1"), QStringLiteral("螺丝"), QStringLiteral("12"), QStringLiteral("3.5"));
+        line(2, QStringLiteral("P2"), QStringLiteral("螺母"), QStringLiteral("2.5"), QStringLiteral("4"));
+        line(3, QStringLiteral("P3"), QStringLiteral("垫片"), QStringLiteral("100"), QStringLiteral("0.1"));
+        env.prompt.answer(Prompt::AnswerNo); // do not start a new note
+        const QString number = no();
+        w->Command1_Click(16);
+        return number;
+    }
+    QString state(const QString& number)
+    {
+        return db().scalar(QStringLiteral("select 单据状态 from T_开单_主信息 where 送货单号 = ?"), {number}).toString();
+    }
+};
+
+} // namespace
+
+class TestNoteRoad : public QObject {
+    Q_OBJECT
+private slots:
+    void saveRights_data();
+    void saveRights();
+    void checksPointAtTheProblem();
+    void saveReloadsExactlyTheSavedLines();
+    void saveAndStartANewNote();
+    void browsingInCreationOrder();
+    void stateActionsWriteStampsAndShowThem();
+    void printingMovesUnprintedToPrinted();
+    void cancelledFormatChoicePrintsNothing();
+    void closeAsksAboutStagedLines();
+    void findAsksAboutStagedLines();
+};
+
+void TestNoteRoad::saveRights_data()
+{
+    QTest::addColumn<QString>("operatorId");
+    QTest::addColumn<QString>("deniedModule");
+    QTest::addColumn<QString>("deniedRight");
+    QTest::addColumn<bool>("newSaved");
+    QTest::addColumn<bool>("changeSaved");
+    QTest::newRow("administrator") << "1" << "送货开单" << "填制单据" << true << true;
+    QTest::newRow("no 填制单据") << "2" << "送货开单" << "填制单据" << false << false;
+    QTest::newRow("no 修改单据") << "2" << "送货单列表" << "修改单据" << true << false;
+}
+
+void TestNoteRoad::saveRights()
+{
+    QFETCH(QString, operatorId);
+    QFETCH(QString, deniedModule);
+    QFETCH(QString, deniedRight);
+    QFETCH(bool, newSaved);
+    QFETCH(bool, changeSaved);
+    Fixture f;
+    deny(f.db(), deniedModule, deniedRight);
+    mainState().strYongHuID = operatorId;
+    SongHuoDan2* w = f.open();
+    const QString number = f.savedNote();
+    QCOMPARE(count(f.db(), QStringLiteral("select count(*) from T_开单_主信息")), newSaved ? 1 : 0);
+    if (!newSaved) {
+        QCOMPARE(f.env.prompt.texts().last(), kRefusal);
+        QCOMPARE(count(f.db(), QStringLiteral("select count(*) from T_开单_明细_temp")), 3); // nothing lost
+        return;
+    }
+    QCOMPARE(f.state(number), zhuangtai::WeiDaYin);
+
+    // Change the stored note's header and save again.
+    w->Text1(6)->setText(QStringLiteral("改过的备注"));
+    f.env.prompt.clear();
+    f.env.prompt.answer(Prompt::AnswerNo);
+    w->Command1_Click(16);
+    const QString remark =
+        f.db().scalar(QStringLiteral("select 备注 from T_开单_主信息 where 送货单号 = ?"), {number}).toString();
+    QCOMPARE(remark == QStringLiteral("改过的备注"), changeSaved);
+    if (!changeSaved)
+        QCOMPARE(f.env.prompt.texts(), (QStringList{kRefusal, QStringLiteral("操作失败")}));
+    QCOMPARE(f.state(number), zhuangtai::WeiDaYin);
+}
+
+void TestNoteRoad::checksPointAtTheProblem()
+{
+    Fixture f;
+    SongHuoDan2* w = f.open();
+    f.line(1, QStringLiteral("P1"), QStringLiteral("螺丝"), QStringLiteral("1"), QStringLiteral("2"));
+    w->Command1_Click(16);
+    QCOMPARE(f.env.prompt.texts().last(), QStringLiteral("请填写客户名称!"));
+    QVERIFY(w->Text1(1)->styleSheet().contains(QStringLiteral("0, 255, 0")));
+
+    f.customer(QStringLiteral("甲公司"));
+    f.cellText(2, col::ChanPinMingCheng, QStringLiteral("没有单位"));
+    w->setTextMatrix(2, col::ChanPinMingCheng, QStringLiteral("没有单位"));
+    w->setCurrentCell(1, col::BeiZhu);
+    w->Command1_Click(16);
+    QCOMPARE(f.env.prompt.texts().last(), QStringLiteral("第2行,第1列不能为空"));
+    QCOMPARE(w->Row(), 2);
+    QCOMPARE(w->Col(), 1);
+    QCOMPARE(count(f.db(), QStringLiteral("select count(*) from T_开单_主信息")), 0);
+}
+
+void TestNoteRoad::saveReloadsExactlyTheSavedLines()
+{
+    Fixture f;
+    SongHuoDan2* w = f.open();
+    f.customer(QStringLiteral("甲公司"));
+    // Lines with gaps between them: the reload shows them one after another.
+    f.line(1, QStringLiteral("P1"), QStringLiteral("螺丝"), QStringLiteral("12"), QStringLiteral("3.5"));
+    f.line(3, QStringLiteral("P2"), QStringLiteral("螺母"), QStringLiteral("2.5"), QStringLiteral("4"));
+    f.line(5, QStringLiteral("P3"), QStringLiteral("垫片"), QStringLiteral("100"), QStringLiteral("0.1"));
+    const QString number = f.no();
+    f.env.prompt.answer(Prompt::AnswerNo);
+    w->Command1_Click(16);
+    QCOMPARE(f.env.prompt.texts().last(), QStringLiteral("单据保存成功，是否继续开新单？"));
+
+    QCOMPARE(w->loadedNumber(), number);
+    QCOMPARE(w->Text1(0)->text(), number);
+    QVERIFY(w->storedNote());
+    QStringList names;
+    for (int r = 1; r <= 5; ++r)
+        names << w->TextMatrix(r, col::ChanPinMingCheng);
+    QCOMPARE(names, (QStringList{"螺丝", "螺母", "垫片", "", ""}));
+    QVERIFY(w->TextMatrix(1, col::XuHao).toLongLong() > 0);
+    QCOMPARE(w->cellValue(2, col::ShuLiang), QStringLiteral("2.5"));
+    QCOMPARE(w->Label(1)->text(), QStringLiteral("62.00"));
+    QCOMPARE(w->Label2()->text(), zhuangtai::WeiDaYin);
+    QVERIFY(w->Frame4()->isVisibleTo(w));
+    QVERIFY(w->Command1(22)->isVisibleTo(w) && w->Command1(22)->isEnabled());
+    QVERIFY(w->Command1(26)->isVisibleTo(w) && !w->Command1(26)->isEnabled());
+    QVERIFY(!w->Command1(23)->isVisibleTo(w));
+    QCOMPARE(count(f.db(), QStringLiteral("select count(*) from T_开单_明细_temp")), 0);
+    QCOMPARE(count(f.db(), QStringLiteral("select count(*) from T_开单_明细 where 送货单号 = ?"), {number}), 3);
+    QCOMPARE(f.db().scalar(QStringLiteral("select 金额 from T_开单_主信息")).toDouble(), 62.0);
+}
+
+void TestNoteRoad::saveAndStartANewNote()
+{
+    Fixture f;
+    SongHuoDan2* w = f.open();
+    f.customer(QStringLiteral("甲公司"));
+    f.line(1, QStringLiteral("P1"), QStringLiteral("螺丝"), QStringLiteral("1"), QStringLiteral("1"));
+    const QString first = f.no();
+    f.env.prompt.answer(Prompt::AnswerYes);
+    w->Command1_Click(16);
+    QVERIFY(f.no() != first);
+    QVERIFY(!w->storedNote());
+    QVERIFY(w->TextMatrix(1, col::ChanPinMingCheng).isEmpty());
+    QVERIFY(w->Text1(1)->text().isEmpty());
+
+    // A new note typed to the number of a stored one is not merged into it.
+    f.customer(QStringLiteral("乙公司"));
+    f.line(1, QStringLiteral("P9"), QStringLiteral("别的"), QStringLiteral("5"), QStringLiteral("5"));
+    w->Text1(0)->setText(first);
+    f.env.prompt.clear();
+    w->Command1_Click(16);
+    QVERIFY(f.env.prompt.texts().first().contains(first));
+    QCOMPARE(f.env.prompt.texts().last(), QStringLiteral("操作失败"));
+    QCOMPARE(count(f.db(), QStringLiteral("select count(*) from T_开单_明细 where 送货单号 = ?"), {first}), 1);
+    QCOMPARE(count(f.db(), QStringLiteral("select count(*) from T_开单_明细_temp where 送货单号 = ?"), {first}), 1);
+}
+
+void TestNoteRoad::browsingInCreationOrder()
+{
+    Fixture f;
+    for (const char* no : {"B-1", "A-2", "C-3"})
+        f.db().exec(QStringLiteral("insert into T_开单_主信息 (送货单号, 客户名称, 单据状态, 数量, 金额) values (?, ?, '未打印', 1, 1)"),
+                    {QString::fromUtf8(no), QStringLiteral("客户") + QString::fromUtf8(no)});
+    SongHuoDan2* w = f.open();
+    w->Command1_Click(20); // from a new note: the newest
+    QCOMPARE(f.no(), QStringLiteral("C-3"));
+    QCOMPARE(w->Text1(1)->text(), QStringLiteral("客户C-3"));
+    w->Command1_Click(20);
+    QCOMPARE(f.no(), QStringLiteral("A-2"));
+    w->Command1_Click(20);
+    QCOMPARE(f.no(), QStringLiteral("B-1"));
+    f.env.prompt.clear();
+    w->Command1_Click(20);
+    QCOMPARE(f.env.prompt.texts(), QStringList{QStringLiteral("目前已经是第一条单据了！")});
+    QCOMPARE(f.no(), QStringLiteral("B-1"));
+
+    w->Command1_Click(21);
+    QCOMPARE(f.no(), QStringLiteral("A-2"));
+    w->Command1_Click(21);
+    f.env.prompt.clear();
+    f.env.prompt.answer(Prompt::AnswerNo);
+    w->Command1_Click(21);
+    QCOMPARE(f.env.prompt.texts(), QStringList{QStringLiteral("已经是最后一条单据了！\r\n\r\n是否要开一票新单据？")});
+    QCOMPARE(f.no(), QStringLiteral("C-3"));
+    f.env.prompt.answer(Prompt::AnswerYes);
+    w->Command1_Click(21);
+    QVERIFY(!w->storedNote());
+    QVERIFY(f.no() != QStringLiteral("C-3"));
+
+    // Leaving a note with staged lines asks first; Cancel stays.
+    w->Command1_Click(20);
+    f.line(1, QStringLiteral("P1"), QStringLiteral("螺丝"), QStringLiteral("1"), QStringLiteral("1"));
+    f.env.prompt.clear();
+    f.env.prompt.answer(Prompt::AnswerCancel);
+    w->Command1_Click(20);
+    QCOMPARE(f.env.prompt.texts(), QStringList{QStringLiteral("是否保存数据？")});
+    QCOMPARE(f.no(), QStringLiteral("C-3"));
+    f.env.prompt.answer(Prompt::AnswerNo);
+    w->Command1_Click(20);
+    QCOMPARE(f.no(), QStringLiteral("A-2"));
+    QCOMPARE(count(f.db(), QStringLiteral("select count(*) from T_开单_明细_temp")), 0);
+}
+
+void TestNoteRoad::stateActionsWriteStampsAndShowThem()
+{
+    Fixture f;
+    SongHuoDan2* w = f.open();
+    const QString number = f.savedNote();
+
+    f.env.prompt.answer(Prompt::AnswerNo);
+    w->Command1_Click(22);
+    QCOMPARE(f.state(number), zhuangtai::WeiDaYin);
+
+    f.env.prompt.clear();
+    f.env.prompt.answer(Prompt::AnswerYes);
+    w->Command1_Click(22); // 签回
+    QCOMPARE(f.env.prompt.texts(), QStringList{QStringLiteral("确定要签回当前此单吗？")});
+    QCOMPARE(f.state(number), zhuangtai::YiQianHui);
+    QCOMPARE(f.db().scalar(QStringLiteral("select 签回人 from T_开单_主信息")).toString(), QStringLiteral("张三"));
+    QCOMPARE(w->Label2()->text(), zhuangtai::YiQianHui);
+    QCOMPARE(w->Text1(10)->text(), QStringLiteral("张三"));
+    QVERIFY(w->frmeqh()->isVisibleTo(w));
+    QVERIFY(w->Command1(23)->isVisibleTo(w) && w->Command1(23)->isEnabled());
+    QVERIFY(w->Command1(24)->isVisibleTo(w) && !w->Command1(24)->isEnabled());
+    QVERIFY(w->Command1(26)->isEnabled());
+
+    f.env.prompt.answer(Prompt::AnswerYes);
+    w->Command1_Click(26); // 收款
+    QCOMPARE(f.state(number), zhuangtai::YiShouKuan);
+    QVERIFY(w->frmesk()->isVisibleTo(w) && w->frmeqh()->isVisibleTo(w));
+    QVERIFY(w->Command1(27)->isVisibleTo(w) && w->Command1(27)->isEnabled());
+
+    f.env.prompt.answer(Prompt::AnswerYes);
+    w->Command1_Click(27); // 反收款 keeps the 收款 stamp in the row
+    QCOMPARE(f.state(number), zhuangtai::YiQianHui);
+    QCOMPARE(f.db().scalar(QStringLiteral("select 收款人 from T_开单_主信息")).toString(), QStringLiteral("张三"));
+    QVERIFY(!w->frmesk()->isVisibleTo(w));
+
+    f.env.prompt.answer(Prompt::AnswerYes);
+    w->Command1_Click(23); // 反签
+    QCOMPARE(f.state(number), zhuangtai::YiDaYin);
+    f.env.prompt.answer(Prompt::AnswerYes);
+    w->Command1_Click(24); // 作废
+    QCOMPARE(f.state(number), zhuangtai::YiZuoFei);
+    QVERIFY(w->frmezf()->isVisibleTo(w));
+    QVERIFY(w->Command1(25)->isEnabled());
+    f.env.prompt.answer(Prompt::AnswerYes);
+    w->Command1_Click(25); // 弃废
+    QCOMPARE(f.state(number), zhuangtai::WeiDaYin);
+    QCOMPARE(w->Label2()->text(), zhuangtai::WeiDaYin);
+}
+
+void TestNoteRoad::printingMovesUnprintedToPrinted()
+{
+    Fixture f;
+    SongHuoDan2* w = f.open();
+    const QString pdf = f.env.path(QStringLiteral("printed.pdf"));
+    report::Report::setPrintRedirect(pdf);
+    const QString number = f.savedNote();
+    w->PushButton_Click(1);
+    QVERIFY(QFile::exists(pdf));
+    QCOMPARE(f.state(number), zhuangtai::YiDaYin);
+    QCOMPARE(w->Label2()->text(), zhuangtai::YiDaYin);
+    QVERIFY(w->printJob());
+    QCOMPARE(w->printJob()->danHao(), number);
+
+    // A note signed back keeps its state when printed.
+    QCOMPARE(setNoteState(f.db(), zhuangtai::YiQianHui, number), 0);
+    QFile::remove(pdf);
+    w->PushButton_Click(1);
+    QVERIFY(QFile::exists(pdf));
+    QCOMPARE(f.state(number), zhuangtai::YiQianHui);
+}
+
+void TestNoteRoad::cancelledFormatChoicePrintsNothing()
+{
+    Fixture f;
+    f.db().exec(QStringLiteral("update DT_打印格式 set 默认 = null"));
+    SongHuoDan2* w = f.open();
+    const QString pdf = f.env.path(QStringLiteral("never.pdf"));
+    report::Report::setPrintRedirect(pdf);
+    f.customer(QStringLiteral("甲公司"));
+    f.line(1, QStringLiteral("P1"), QStringLiteral("螺丝"), QStringLiteral("1"), QStringLiteral("1"));
+    const QString number = f.no();
+    f.env.prompt.answer(Prompt::AnswerYes); // save the staged lines first
+    rejectNextModal();
+    w->PushButton_Click(1);
+    QCOMPARE(f.env.prompt.texts().first(), QStringLiteral("数据已改动，是否保存数据？"));
+    QVERIFY(!QFile::exists(pdf));
+    QCOMPARE(f.state(number), zhuangtai::WeiDaYin); // saved, not printed
+    QCOMPARE(w->loadedNumber(), number);
+}
+
+void TestNoteRoad::closeAsksAboutStagedLines()
+{
+    Fixture f;
+    SongHuoDan2* w = f.open();
+    f.customer(QStringLiteral("甲公司"));
+    f.line(1, QStringLiteral("P1"), QStringLiteral("螺丝"), QStringLiteral("1"), QStringLiteral("1"));
+    const QString number = f.no();
+    f.env.prompt.answer(Prompt::AnswerCancel);
+    w->Command1_Click(18);
+    QVERIFY(w->isVisible());
+    QCOMPARE(f.env.prompt.texts(), QStringList{QStringLiteral("数据有变动，是否保存数据？")});
+
+    // Esc asks too; a Yes whose check fails keeps the window open.
+    f.customer(QString());
+    f.env.prompt.answer(Prompt::AnswerYes);
+    QTest::keyClick(w, Qt::Key_Escape);
+    QVERIFY(w->isVisible());
+    QCOMPARE(f.env.prompt.texts().last(), QStringLiteral("请填写客户名称!"));
+
+    f.env.prompt.answer(Prompt::AnswerNo);
+    w->Command1_Click(18);
+    QVERIFY(!w->isVisible());
+    QCOMPARE(count(f.db(), QStringLiteral("select count(*) from T_开单_明细_temp where 送货单号 = ?"), {number}), 0);
+    QVERIFY(w->strGeShi.isEmpty());
+}
+
+void TestNoteRoad::findAsksAboutStagedLines()
+{
+    Fixture f;
+    f.db().exec(QStringLiteral("insert into T_开单_主信息 (送货单号, 客户名称, 单据状态) values ('OLD-1', '老客户', '已收款')"));
+    SongHuoDan2* w = f.open();
+    f.env.prompt.answerInput(QStringLiteral(" OLD-1"));
+    w->Button1_Click(0);
+    QCOMPARE(f.env.prompt.texts().last(), QStringLiteral("此单号不存在，请重新输入"));
+
+    f.customer(QStringLiteral("甲公司"));
+    f.line(1, QStringLiteral("P1"), QStringLiteral("螺丝"), QStringLiteral("1"), QStringLiteral("1"));
+    f.env.prompt.clear();
+    f.env.prompt.answerInput(QStringLiteral("OLD-1"));
+    f.env.prompt.answer(Prompt::AnswerCancel);
+    w->Button1_Click(0);
+    QCOMPARE(f.env.prompt.texts().last(), QStringLiteral("是否保存数据？"));
+    QVERIFY(!w->storedNote());
+
+    f.env.prompt.answerInput(QStringLiteral("OLD-1"));
+    f.env.prompt.answer(Prompt::AnswerNo);
+    w->Button1_Click(0);
+    QCOMPARE(f.no(), QStringLiteral("OLD-1"));
+    QCOMPARE(w->Label2()->text(), zhuangtai::YiShouKuan);
+    QVERIFY(w->Command1(27)->isEnabled());
+    QCOMPARE(count(f.db(), QStringLiteral("select count(*) from T_开单_明细_temp")), 0);
+}
+
+QTEST_MAIN(TestNoteRoad)
+#include "tst_noteroad.moc"
