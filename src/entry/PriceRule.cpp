@@ -142,6 +142,96 @@ QList<qint64> productKeys(Database& db, const QString& filter, const QString& cu
     return out;
 }
 
+std::u32string ProductKeyFilter::folded(const QString& text)
+{
+    std::u32string out;
+    for (const char32_t c : text.toUcs4())
+        out += (c >= U'A' && c <= U'Z') ? c + (U'a' - U'A') : c;
+    return out;
+}
+
+bool ProductKeyFilter::likeMatch(const std::u32string& p, const std::u32string& s)
+{
+    size_t pi = 0, si = 0, star = std::u32string::npos, mark = 0;
+    while (si < s.size()) {
+        if (pi < p.size() && p[pi] == U'%') {
+            star = pi++;
+            mark = si;
+        } else if (pi < p.size() && (p[pi] == U'_' || p[pi] == s[si])) {
+            ++pi;
+            ++si;
+        } else if (star != std::u32string::npos) {
+            pi = star + 1;
+            si = ++mark;
+        } else {
+            return false;
+        }
+    }
+    while (pi < p.size() && p[pi] == U'%')
+        ++pi;
+    return pi == p.size();
+}
+
+QList<qint64> ProductKeyFilter::keys(Database& db, const QString& filter, const QString& customerCode)
+{
+    // Scoped to one customer's products: the table decides, every time.
+    if (getDanJuCanShu(db, QStringLiteral("产品选择范围")) == QStringLiteral("单一客户产品")) {
+        clear();
+        return productKeys(db, filter, customerCode);
+    }
+    // The unfiltered list (a new note, a refreshed grid) reads the table
+    // afresh and keeps its searched columns; typing filters those.
+    if (!m_valid || filter.isEmpty()) {
+        sqlite3* h = db.nativeHandle();
+        if (!h)
+            throw DbError(QStringLiteral("数据库未打开"));
+        sqlite3_stmt* stmt = nullptr;
+        const QByteArray sql = QStringLiteral("SELECT 序号,拼音码,产品名称,产品编号,规格 FROM DT_产品档案 ORDER BY 序号").toUtf8();
+        if (sqlite3_prepare_v2(h, sql.constData(), int(sql.size()), &stmt, nullptr) != SQLITE_OK)
+            throw DbError(QString::fromUtf8(sqlite3_errmsg(h)));
+        const std::unique_ptr<sqlite3_stmt, int (*)(sqlite3_stmt*)> finalize(stmt, sqlite3_finalize);
+        clear();
+        int rc = SQLITE_OK;
+        while ((rc = sqlite3_step(stmt)) == SQLITE_ROW) {
+            Row r;
+            r.key = sqlite3_column_int64(stmt, 0);
+            for (int c = 0; c < 4; ++c) {
+                const auto* t = reinterpret_cast<const char*>(sqlite3_column_text(stmt, c + 1));
+                r.present[c] = t != nullptr;
+                if (t)
+                    r.columns[c] = folded(QString::fromUtf8(t, sqlite3_column_bytes(stmt, c + 1)));
+            }
+            m_rows << std::move(r);
+        }
+        if (rc != SQLITE_DONE) {
+            clear();
+            throw DbError(QString::fromUtf8(sqlite3_errmsg(h)));
+        }
+        m_valid = true;
+    }
+    QList<qint64> out;
+    if (filter.isEmpty()) {
+        out.reserve(m_rows.size());
+        for (const Row& r : m_rows)
+            out << r.key;
+        return out;
+    }
+    const std::u32string inner = folded(filter.trimmed());
+    const std::u32string pattern = U"%" + inner + U"%";
+    // Without wildcards of its own the filter is a plain substring.
+    const bool plain = inner.find_first_of(U"%_") == std::u32string::npos;
+    for (const Row& r : m_rows) {
+        for (int c = 0; c < 4; ++c) {
+            if (r.present[c]
+                && (plain ? r.columns[c].find(inner) != std::u32string::npos : likeMatch(pattern, r.columns[c]))) {
+                out << r.key;
+                break;
+            }
+        }
+    }
+    return out;
+}
+
 std::optional<ProductRecord> product(Database& db, qint64 xuHao)
 {
     QSqlQuery q = db.run(QStringLiteral("SELECT ") + kProductColumns + QStringLiteral(" FROM DT_产品档案 WHERE 序号 = ?"),

@@ -1,4 +1,5 @@
 #pragma once
+#include <string>
 #include "masterdata/ChanPinStore.h"
 
 #include <QList>
@@ -51,6 +52,33 @@ QList<ProductRecord> products(Database& db, const QString& filter, const QString
 // The 序号 of the same list, in the same order: the drop-down is requeried
 // on every keystroke in 产品名称 and reads the products it shows by key.
 QList<qint64> productKeys(Database& db, const QString& filter, const QString& customerCode);
+// productKeys for a drop-down that is requeried on every keystroke: the
+// unfiltered request reads the table and keeps the four searched columns;
+// filters are then matched in memory with LIKE's own rules instead of
+// scanning the table per keystroke. Same keys, same order. Under the
+// "单一客户产品" scope every request goes to the table.
+class ProductKeyFilter {
+public:
+    QList<qint64> keys(Database& db, const QString& filter, const QString& customerCode);
+    // Forgets the kept columns (after products were added or changed), so
+    // the next request reads the table again.
+    void clear() { m_valid = false; m_rows.clear(); }
+
+    // SQLite's LIKE without ESCAPE: % any run, _ one character, ASCII letters
+    // without regard to case. Both texts as code points, ASCII lowered.
+    static bool likeMatch(const std::u32string& pattern, const std::u32string& text);
+    static std::u32string folded(const QString& text);
+
+private:
+    struct Row {
+        qint64 key = 0;
+        std::u32string columns[4]; // 拼音码, 产品名称, 产品编号, 规格
+        bool present[4] = {};      // false for NULL, which never matches
+    };
+    bool m_valid = false;
+    QList<Row> m_rows;
+};
+
 // One product by its 序号; nullopt when it is gone.
 std::optional<ProductRecord> product(Database& db, qint64 xuHao);
 

@@ -2,6 +2,7 @@
 #include "entry/SongHuoDan2.h"
 
 #include "entry/NotePrintJob.h"
+#include "entry/PriceRule.h"
 #include "entry/ProductListModel.h"
 #include "platform/db/Database.h"
 #include "shell/WindowRegistry.h"
@@ -69,7 +70,8 @@ QPushButton* dropButtonIn(QLineEdit* edit)
 } // namespace
 
 SongHuoDan2::SongHuoDan2(QWidget* parent, Database* db)
-    : QDialog(parent), m_db(db ? *db : conn()), m_staging(m_db)
+    : QDialog(parent), m_db(db ? *db : conn()), m_staging(m_db),
+      m_productFilter(std::make_unique<entrylists::ProductKeyFilter>())
 {
     setObjectName(QStringLiteral("SongHuoDan2"));
     setWindowTitle(QStringLiteral("送货开单"));

@@ -26,6 +26,7 @@ namespace orl {
 
 class Database;
 class NotePrintJob;
+namespace entrylists { class ProductKeyFilter; }
 class ProductListModel;
 struct KeHuRecord;
 
@@ -348,6 +349,8 @@ private:
     QString m_loadedNo;          // number of the stored note shown
     QString m_strXSDanJia;       // hide-prices flag of the last format choice
     std::unique_ptr<NotePrintJob> m_printJob;
+    // The product drop-down's last list, narrowed while the operator types on.
+    std::unique_ptr<entrylists::ProductKeyFilter> m_productFilter;
 
     QString m_stagedNo;          // number the lines are staged under
     bool m_storedNote = false;

@@ -49,7 +49,7 @@ void SongHuoDan2::Grid1_jz(const QString& filter)
 {
     QList<qint64> keys;
     try {
-        keys = entrylists::productKeys(m_db, filter, clean_input(m_text1[20]->text()));
+        keys = m_productFilter->keys(m_db, filter, clean_input(m_text1[20]->text()));
     } catch (const DbError& e) {
         showError(kForm, QStringLiteral("Grid1_jz"), e.text(), this);
     }
@@ -127,6 +127,7 @@ void SongHuoDan2::SSCommand2_Click(int index)
         ChanPinAdd dialog(m_db, this);
         dialog.openForAdd();
         dialog.exec();
+        m_productFilter->clear();
     } else if (index == 1 && rsCpCount() > 0) {
         edit_ChanPin();
     }
@@ -140,6 +141,7 @@ void SongHuoDan2::edit_ChanPin()
     ChanPinAdd dialog(m_db, this);
     dialog.openForEdit(*p, getGeShi(m_db, QStringLiteral("单价格式")));
     dialog.exec();
+    m_productFilter->clear();
 }
 
 void SongHuoDan2::Text3_DblClick()
@@ -164,6 +166,7 @@ void SongHuoDan2::Text3_DblClick()
         local->exec();
     else
         windows().showModal(QStringLiteral("ChanPin"), nullptr);
+    m_productFilter->clear(); // the product window may have changed products
     m_text3->hide();
 }
 

@@ -68,6 +68,7 @@ private slots:
     void pickCellsFollowTheRemarkSetting();
     void productListFilterAndOrder();
     void singleCustomerScope();
+    void keptListAgreesWithTheTable();
     void pickListOfAKind();
 };
 
@@ -208,6 +209,32 @@ void TestPriceRule::singleCustomerScope()
     QCOMPARE(codes(entrylists::products(db, QString(), "K9")), QStringList{});
     QCOMPARE(codes(entrylists::products(db, QString(), "")), QStringList{});
     QCOMPARE(codes(entrylists::products(db, QString(), "x' or '1'='1")), QStringList{});
+}
+
+void TestPriceRule::keptListAgreesWithTheTable()
+{
+    // The drop-down matches typed filters in memory; it must list what the
+    // table's LIKE lists: ASCII case ignored, % and _ as wildcards, NULL
+    // columns never matching, other characters taken as they are.
+    test::TestEnv env;
+    Database& db = env.db();
+    addProduct(db, "A1", "螺丝", "M6", "LS", 0.5);
+    addProduct(db, "b_2", "扳手", "8寸", "BS", 20);
+    addProduct(db, "C3", "螺母 5' 水", "m6x20", "LM", 0.3);
+    addProduct(db, "D4", "Ärger 100%", "Ä", "AG", 1);
+    db.exec(QStringLiteral("INSERT INTO DT_产品档案 (产品编号) VALUES ('N5')")); // other columns NULL
+    entrylists::ProductKeyFilter kept;
+    QCOMPARE(kept.keys(db, QString(), ""), entrylists::productKeys(db, QString(), ""));
+    for (const char* f : {"m", "M6", "螺", "螺母", "b_", "b%2", "_", "%", "5'", "' or '1'='1", "ä", "Ä", "100%",
+                          "  m6  ", "   ", "n", "x", "6x2", "m_x"}) {
+        const QString filter = QString::fromUtf8(f);
+        QCOMPARE(kept.keys(db, filter, ""), entrylists::productKeys(db, filter, ""));
+    }
+    // A product added later shows once the list is read again.
+    addProduct(db, "E5", "新螺丝", "M8", "XLS", 2);
+    kept.clear();
+    QCOMPARE(kept.keys(db, QStringLiteral("螺丝"), ""), entrylists::productKeys(db, QStringLiteral("螺丝"), ""));
+    QCOMPARE(kept.keys(db, QStringLiteral("螺丝"), "").size(), 2);
 }
 
 void TestPriceRule::pickListOfAKind()
