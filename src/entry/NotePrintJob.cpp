@@ -9,7 +9,6 @@
 #include "shell/Settings.h"
 #include "shell/StateStamps.h"
 
-#include <QPrinterInfo>
 #include <QSet>
 
 namespace orl {
@@ -166,13 +165,8 @@ bool NotePrintJob::print(bool showDialog, QWidget* parent)
 {
     if (!prepare())
         return false;
-    // Without a printer the dialog could only offer a file, which is not a
-    // delivered note; say so instead of marking the note printed.
-    if (Report::printRedirect().isEmpty() && QPrinterInfo::availablePrinterNames().isEmpty()) {
-        warn(QStringLiteral("没有安装打印机，无法打印。请先在系统中添加打印机后再打印。"), QStringLiteral("提示"),
-             parent);
-        return false;
-    }
+    // Without a printer, printing straight away is refused with a message by
+    // the report; the printer dialog still offers printing to a PDF file.
     return m_report.print(showDialog, parent);
 }
 

@@ -11,6 +11,9 @@
 #include <QFile>
 #include <QImage>
 #include <QPrinterInfo>
+#include <QDialog>
+#include <QApplication>
+#include <QTimer>
 #include <QProcess>
 #include <QSignalSpy>
 #include <QStandardPaths>
@@ -346,12 +349,25 @@ void TstNotePrintJob::noPrinterClaimsNothing()
     setUp(env);
     NotePrintJob job(env.db(), kNumber, kWithPrices, false);
     QSignalSpy changed(&job, &NotePrintJob::stateChanged);
-    for (bool dialog : {false, true}) {
-        env.prompt.clear();
-        QVERIFY(!job.print(dialog));
-        QCOMPARE(env.prompt.shown.size(), 1);
-        QVERIFY(env.prompt.shown.first().text.contains(QStringLiteral("没有安装打印机")));
-    }
+    QVERIFY(!job.print(false));
+    QCOMPARE(env.prompt.shown.size(), 1);
+    QVERIFY(env.prompt.shown.first().text.contains(QStringLiteral("没有安装打印机")));
+
+    // With the dialog the operator may still print to a file; cancelling it
+    // prints nothing and claims nothing.
+    env.prompt.clear();
+    auto* timer = new QTimer;
+    timer->setInterval(20);
+    QObject::connect(timer, &QTimer::timeout, timer, [timer] {
+        if (auto* d = qobject_cast<QDialog*>(QApplication::activeModalWidget())) {
+            timer->stop();
+            timer->deleteLater();
+            d->reject();
+        }
+    });
+    timer->start();
+    QVERIFY(!job.print(true));
+    QVERIFY(env.prompt.shown.isEmpty());
     QCOMPARE(changed.count(), 0);
     QCOMPARE(state(env.db(), kNumber), QStringLiteral("未打印"));
 }

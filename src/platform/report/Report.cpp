@@ -424,6 +424,9 @@ bool Report::print(bool showDialog, QWidget* parent)
         dialog.setWindowTitle(QStringLiteral("打印"));
         if (dialog.exec() != QDialog::Accepted)
             return false;
+        // The dialog resets the paper to the printer's default (Letter for a
+        // PDF file); the template's paper holds, as in the preview.
+        applyPageLayout(printer);
     }
     if (!paintTo(printer, laid)) {
         reportFailure(QStringLiteral("打印失败：无法在打印机“%1”上输出。").arg(printer.printerName()), parent);
