@@ -304,8 +304,15 @@ QFrame* SongHuoDan2::buildBottom()
     m_frame2 = new QFrame(this);
     m_frame2->setObjectName(QStringLiteral("Frame2"));
     m_frame2->setFrameShape(QFrame::StyledPanel);
-    auto* h = new QHBoxLayout(m_frame2);
-    h->setContentsMargins(px(90), px(45), px(90), px(45));
+    // Row one: totals, creation stamp and the buttons; row two: the stamp
+    // panels of the note's state, so that showing them never widens the window.
+    auto* rows = new QVBoxLayout(m_frame2);
+    rows->setContentsMargins(px(90), px(45), px(90), px(45));
+    rows->setSpacing(px(45));
+    auto* h = new QHBoxLayout;
+    auto* stamps = new QHBoxLayout;
+    rows->addLayout(h);
+    rows->addLayout(stamps);
 
     auto panel = [&](const QString& caption, QLabel* value) {
         auto* p = new QFrame(m_frame2);
@@ -355,16 +362,19 @@ QFrame* SongHuoDan2::buildBottom()
             whiteDisabled(m_text1[i]);
             m_text1[i]->setFixedWidth(px(i == first ? 1000 : 2100));
         }
-        l->addWidget(m_fieldLabel[first]);
-        l->addWidget(m_text1[first]);
-        l->addWidget(m_fieldLabel[first + 1]);
-        l->addWidget(m_text1[first + 1]);
+        for (int i : {first, first + 1}) {
+            m_fieldLabel[i]->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Preferred);
+            l->addWidget(m_fieldLabel[i]);
+            l->addWidget(m_text1[i]);
+        }
+        frame->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Preferred);
         frame->hide();
-        h->addWidget(frame);
+        stamps->addWidget(frame);
     };
     stampPanel(m_frmeqh, "frmeqh", 10, QStringLiteral("签回人"), QStringLiteral("签回时间"));
     stampPanel(m_frmesk, "frmesk", 12, QStringLiteral("收款人"), QStringLiteral("收款时间"));
     stampPanel(m_frmezf, "frmezf", 14, QStringLiteral("作废人"), QStringLiteral("作废时间"));
+    stamps->addStretch();
     h->addStretch();
 
     m_command1[16] = new QPushButton(QStringLiteral("保存"), m_frame2);
