@@ -1,95 +1,41 @@
 #include "masterdata/YeWuYuanAdd.h"
 
-#include "masterdata/MasterCommon.h"
 #include "masterdata/YeWuYuan.h"
 #include "masterdata/YeWuYuanStore.h"
 #include "platform/db/Database.h"
-#include "platform/prompt/Prompt.h"
 
-#include <QFormLayout>
-#include <QHBoxLayout>
-#include <QLabel>
 #include <QLineEdit>
-#include <QPushButton>
-#include <QVBoxLayout>
 
 namespace orl {
 
 YeWuYuanAdd::YeWuYuanAdd(QWidget* parent) : YeWuYuanAdd(conn(), parent) {}
 
-YeWuYuanAdd::YeWuYuanAdd(Database& db, QWidget* parent) : QDialog(parent), m_db(db)
+YeWuYuanAdd::YeWuYuanAdd(Database& db, QWidget* parent)
+    : SmallEntryDialog(db, QStringLiteral("YeWuYuanAdd"), QStringLiteral("新增业务员"), 3300,
+                       {QStringLiteral("编号："), QStringLiteral("姓名："), QStringLiteral("联系电话：")}, parent)
 {
-    setObjectName(QStringLiteral("YeWuYuanAdd"));
-    setWindowTitle(QStringLiteral("新增业务员"));
-    resize(5400 / 15, 3300 / 15);
-
-    auto* outer = new QVBoxLayout(this);
-    m_label2 = new QLabel(QStringLiteral("新增业务员"), this);
-    m_label2->setObjectName(QStringLiteral("Label2"));
-    QFont bold = m_label2->font();
-    bold.setBold(true);
-    bold.setPointSizeF(bold.pointSizeF() * 1.3);
-    m_label2->setFont(bold);
-    outer->addWidget(m_label2);
-
-    auto* form = new QFormLayout;
-    const QStringList labels{QStringLiteral("编号："), QStringLiteral("姓名："), QStringLiteral("联系电话：")};
-    for (int i = 0; i < labels.size(); ++i) {
-        auto* e = new QLineEdit(this);
-        e->setObjectName(QStringLiteral("Text1_%1").arg(i));
-        m_text1.insert(i, e);
-        form->addRow(labels.at(i), e);
-    }
-    m_text1.value(0)->setEnabled(false);
-    outer->addLayout(form);
-
-    auto* bar = new QHBoxLayout;
-    bar->addStretch(1);
-    const QStringList captions{QStringLiteral("保存"), QStringLiteral("取消"), QStringLiteral("保存修改")};
-    for (int i = 0; i < captions.size(); ++i) {
-        auto* b = new QPushButton(captions.at(i), this);
-        b->setObjectName(QStringLiteral("Command1_%1").arg(i));
-        b->setAutoDefault(false);
-        connect(b, &QPushButton::clicked, this, [this, i] { command1Click(i); });
-        m_command1.insert(i, b);
-    }
-    bar->addWidget(m_command1.value(2));
-    bar->addWidget(m_command1.value(0));
-    bar->addWidget(m_command1.value(1));
-    bar->addStretch(1);
-    outer->addLayout(bar);
 }
 
 YeWuYuanAdd::~YeWuYuanAdd() = default;
 
 void YeWuYuanAdd::openForAdd()
 {
-    m_command1.value(0)->setVisible(true);
-    m_command1.value(2)->setVisible(false);
-    m_text1.value(0)->setText(QStringLiteral("自动生成"));
+    showAddMode();
 }
 
 void YeWuYuanAdd::openForEdit(const QString& bianHao, const QString& name, const QString& phone)
 {
-    setWindowTitle(QStringLiteral("修改业务员"));
-    m_label2->setText(QStringLiteral("修改业务员"));
-    m_command1.value(0)->setVisible(false);
-    m_command1.value(2)->setVisible(true);
-    m_text1.value(0)->setText(bianHao);
-    m_text1.value(1)->setText(name);
-    m_text1.value(2)->setText(phone);
-}
-
-void YeWuYuanAdd::reportFailure(const QString& description)
-{
-    prompt().message(masterdata::failureText(QStringLiteral("YeWuYuanAdd"), QString(), description),
-                     masterdata::programCaption(), Prompt::NoIcon, Prompt::Ok, this);
+    setCaption(QStringLiteral("修改业务员"));
+    showEditMode();
+    text1(0)->setText(bianHao);
+    text1(1)->setText(name);
+    text1(2)->setText(phone);
 }
 
 bool YeWuYuanAdd::save_add()
 {
     try {
-        YeWuYuanStore(m_db).add(m_text1.value(1)->text(), m_text1.value(2)->text());
+        YeWuYuanStore(m_db).add(text1(1)->text(), text1(2)->text());
     } catch (const DbError& e) {
         reportFailure(e.text());
         return true;
@@ -100,7 +46,7 @@ bool YeWuYuanAdd::save_add()
 bool YeWuYuanAdd::save_edit()
 {
     try {
-        YeWuYuanStore(m_db).update(m_text1.value(0)->text(), m_text1.value(1)->text(), m_text1.value(2)->text());
+        YeWuYuanStore(m_db).update(text1(0)->text(), text1(1)->text(), text1(2)->text());
     } catch (const DbError& e) {
         reportFailure(e.text());
         return true;
@@ -112,34 +58,6 @@ void YeWuYuanAdd::reloadList()
 {
     if (m_list)
         m_list->jiazai();
-}
-
-void YeWuYuanAdd::command1Click(int index)
-{
-    switch (index) {
-    case 0:
-        if (save_add()) {
-            prompt().message(QStringLiteral("添加出错！"), QStringLiteral("提示"), Prompt::Exclamation, Prompt::Ok,
-                             this);
-            return;
-        }
-        prompt().message(QStringLiteral("成功！"), QStringLiteral("提示"), Prompt::NoIcon, Prompt::Ok, this);
-        reloadList();
-        accept();
-        break;
-    case 1: reject(); break;
-    case 2:
-        if (save_edit()) {
-            prompt().message(QStringLiteral("修改出错！"), QStringLiteral("提示"), Prompt::Exclamation, Prompt::Ok,
-                             this);
-            return;
-        }
-        prompt().message(QStringLiteral("成功！"), QStringLiteral("提示"), Prompt::NoIcon, Prompt::Ok, this);
-        reloadList();
-        accept();
-        break;
-    default: break;
-    }
 }
 
 } // namespace orl
