@@ -1,4 +1,5 @@
 #include "platform/grid/ListGridModel.h"
+#include "platform/text/VbNumber.h"
 #include "platform/text/NumberFormat.h"
 
 #include <QBrush>
@@ -17,30 +18,13 @@ QColor colorFromBgr(quint32 bgr)
 
 namespace {
 
-bool isNumberType(const QVariant& v)
-{
-    switch (v.typeId()) {
-    case QMetaType::Int:
-    case QMetaType::UInt:
-    case QMetaType::LongLong:
-    case QMetaType::ULongLong:
-    case QMetaType::Double:
-    case QMetaType::Float:
-    case QMetaType::Short:
-    case QMetaType::UShort:
-        return true;
-    default:
-        return false;
-    }
-}
-
 bool truthy(const QVariant& v)
 {
     if (v.isNull() || !v.isValid())
         return false;
     if (v.typeId() == QMetaType::Bool)
         return v.toBool();
-    if (isNumberType(v))
+    if (isNumberValue(v))
         return v.toDouble() != 0.0;
     const QString t = v.toString().trimmed();
     if (t.isEmpty())
@@ -424,7 +408,7 @@ bool ListGridModel::isNumeric(int row, int column) const
     const QVariant& v = m_rows.at(row).at(column);
     if (v.isNull())
         return false;
-    if (isNumberType(v))
+    if (isNumberValue(v))
         return true;
     if (columnFormat(column).isEmpty())
         return false;
@@ -442,7 +426,7 @@ QString ListGridModel::displayText(int row, int column) const
     const QVariant& v = m_rows.at(row).at(column);
     const QString format = columnFormat(column);
     if (!format.isEmpty() && isNumeric(row, column))
-        return formatNumber(isNumberType(v) ? v.toDouble() : v.toString().trimmed().toDouble(), format);
+        return formatNumber(isNumberValue(v) ? v.toDouble() : v.toString().trimmed().toDouble(), format);
     return plainText(v);
 }
 

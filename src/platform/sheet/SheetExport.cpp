@@ -1,4 +1,5 @@
 #include "platform/sheet/SheetExport.h"
+#include "platform/text/VbNumber.h"
 #include "platform/grid/ListGrid.h"
 #include "platform/grid/ListGridModel.h"
 #include "platform/prompt/Prompt.h"
@@ -19,22 +20,6 @@ namespace {
 constexpr int kMaxSheetRows = 1048576;   // rows of one .xlsx sheet
 constexpr int kMaxSheetColumns = 16384;
 
-bool isNumber(const QVariant& v)
-{
-    switch (v.typeId()) {
-    case QMetaType::Int:
-    case QMetaType::UInt:
-    case QMetaType::LongLong:
-    case QMetaType::ULongLong:
-    case QMetaType::Double:
-    case QMetaType::Float:
-    case QMetaType::Short:
-    case QMetaType::UShort:
-        return true;
-    default:
-        return false;
-    }
-}
 
 QString lxwText(lxw_error e)
 {
@@ -77,7 +62,7 @@ bool writeWorkbook(const QString& path, const SheetTable& table, const QString& 
             return;
         lxw_format* f = c < formats.size() ? formats.at(c) : nullptr;
         lxw_error e;
-        if (isNumber(v)) {
+        if (isNumberValue(v)) {
             e = worksheet_write_number(ws, r, c, v.toDouble(), f);
         } else {
             const QString t = v.toString();
@@ -128,7 +113,7 @@ SheetTable sheetTableFrom(ListGridModel& model, const QList<int>& columns)
             if (model.isNumeric(r, c)) {
                 if (model.columnFormat(c).isEmpty()) {
                     const QVariant v = model.value(r, c);
-                    out << (isNumber(v) ? v : QVariant(v.toString().toDouble()));
+                    out << (isNumberValue(v) ? v : QVariant(v.toString().toDouble()));
                 } else {
                     // The number as shown: rounded by the column's format.
                     bool ok = false;

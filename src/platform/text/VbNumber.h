@@ -1,5 +1,6 @@
 #pragma once
 #include <QString>
+#include <QVariant>
 #include <optional>
 
 namespace orl {
@@ -18,5 +19,9 @@ std::optional<double> vbVal(const QString& text);
 // digits with at most one decimal point, an optional exponent; the value must
 // be finite. The empty text, "nan", "inf", "1,000" and "5-3" are not numeric.
 bool vbIsNumeric(const QString& text);
+
+// Whether a value read from the database is held as a number (integer or
+// floating point), not as text.
+bool isNumberValue(const QVariant& v);
 
 } // namespace orl
