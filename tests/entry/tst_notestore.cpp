@@ -84,6 +84,7 @@ private slots:
     void numberOfAStoredNoteIsNotTakenByANewOne();
     void failureInTheMiddleLeavesEverythingAndRetrySavesOnce();
     void changedAndDeletedLinesReachTheStore();
+    void failedExistenceCheckWritesNothing();
     void remembering_data();
     void remembering();
     void browsingInCreationOrder();
@@ -281,6 +282,20 @@ void TestNoteStore::changedAndDeletedLinesReachTheStore()
     QCOMPARE(after[0].value(QStringLiteral("序号")).toString(), key1);
     QCOMPARE(after[0].value(QStringLiteral("数量")).toDouble(), 7.0);
     QCOMPARE(after[1].value(QStringLiteral("产品编号")).toString(), QStringLiteral("P3"));
+}
+
+void TestNoteStore::failedExistenceCheckWritesNothing()
+{
+    // When the store cannot tell whether the number is taken, nothing is
+    // written: never lines without their header.
+    test::TestEnv env;
+    Database& db = env.db();
+    const auto rows = stage(db, {line("P1", "螺丝", "1", "1", "1")});
+    db.exec(QStringLiteral("alter table T_开单_主信息 rename to 主信息_挪走"));
+    QVERIFY(!NoteStore(db).saveDanJu(header(), rows, false, QStringLiteral("1")));
+    QVERIFY(env.prompt.texts().first().startsWith(QStringLiteral("出错:SongHuoDan2.frm，过程：YesNoDanHao,")));
+    QCOMPARE(count(db, QStringLiteral("T_开单_明细")), 0);
+    QCOMPARE(count(db, QStringLiteral("T_开单_明细_temp")), 1);
 }
 
 void TestNoteStore::remembering_data()
