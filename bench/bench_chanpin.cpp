@@ -2,11 +2,11 @@
 // screen with 20,000 products, beside the bare time of its list query
 // (executed and read to the end) measured in the same run.
 
+#include "BenchSupport.h"
 #include "masterdata/ChanPin.h"
 #include "masterdata/ChanPinStore.h"
 #include "platform/db/Database.h"
 #include "platform/grid/ListGrid.h"
-#include "updater/Schema.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -50,12 +50,8 @@ int main(int argc, char** argv)
     const int count = 20000;
 
     QTemporaryDir dir;
-    const QString file = dir.filePath(QStringLiteral("db.mdb"));
-    QString error;
-    if (!schema::createFreshDatabase(file, &error) || !conn().open(file, &error)) {
-        std::fprintf(stderr, "database: %s\n", qPrintable(error));
+    if (!bench::openFreshProgramDatabase(dir))
         return 1;
-    }
     fill(conn(), count);
 
     const int rounds = 5;

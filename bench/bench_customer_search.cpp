@@ -4,6 +4,7 @@
 // of the bare SQL query for the same search (prepared, bound and stepped to
 // its last row through SQLite itself), both measured in the same run.
 
+#include "BenchSupport.h"
 #include "masterdata/KeHu.h"
 #include "masterdata/KeHuStore.h"
 #include "platform/db/Database.h"
@@ -11,7 +12,6 @@
 #include "shell/MainModule.h"
 #include "shell/Pinyin.h"
 #include "platform/text/Gbk.h"
-#include "updater/Schema.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -163,13 +163,8 @@ int main(int argc, char** argv)
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     QTemporaryDir dir;
-    qputenv("ORLESKNOTE_HOME", dir.path().toLocal8Bit());
-    const QString file = dir.filePath(QStringLiteral("db.mdb"));
-    QString error;
-    if (!schema::createFreshDatabase(file, &error) || !conn().open(file, &error)) {
-        std::fprintf(stderr, "database: %s\n", qPrintable(error));
+    if (!bench::openFreshProgramDatabase(dir))
         return 1;
-    }
     mainState().strYongHuID = QStringLiteral("1");
     QElapsedTimer t;
     t.start();

@@ -4,11 +4,11 @@
 // the staging table's INSERT and UPDATE statements for the same lines,
 // measured in the same run.
 
+#include "BenchSupport.h"
 #include "entry/SongHuoDan2.h"
 #include "entry/StagingStore.h"
 #include "platform/db/Database.h"
 #include "shell/MainModule.h"
-#include "updater/Schema.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -55,13 +55,8 @@ int main(int argc, char** argv)
     QApplication app(argc, argv);
 
     QTemporaryDir dir;
-    qputenv("ORLESKNOTE_HOME", dir.path().toLocal8Bit());
-    const QString file = dir.filePath(QStringLiteral("db.mdb"));
-    QString error;
-    if (!schema::createFreshDatabase(file, &error) || !conn().open(file, &error)) {
-        std::fprintf(stderr, "database: %s\n", qPrintable(error));
+    if (!bench::openFreshProgramDatabase(dir))
         return 1;
-    }
     Database& db = conn();
     fillProducts(db, 2000);
     mainState().strYongHuMing = QStringLiteral("bench");

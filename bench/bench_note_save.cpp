@@ -3,11 +3,11 @@
 // beside the bare INSERT of the same 51 rows in one transaction, measured in
 // the same run on the same database.
 
+#include "BenchSupport.h"
 #include "entry/NoteStore.h"
 #include "entry/StagingStore.h"
 #include "platform/db/Database.h"
 #include "shell/MainModule.h"
-#include "updater/Schema.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -69,12 +69,8 @@ int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
     QTemporaryDir dir;
-    const QString file = dir.filePath(QStringLiteral("db.mdb"));
-    QString error;
-    if (!schema::createFreshDatabase(file, &error) || !conn().open(file, &error)) {
-        std::printf("cannot create the database: %s\n", qPrintable(error));
+    if (!bench::openFreshProgramDatabase(dir))
         return 1;
-    }
     Database& db = conn();
     db.exec(QStringLiteral("update DT_单据参数 set 参数值 = '-1' where 参数名称 in ('记忆客户', '记忆产品')"));
 

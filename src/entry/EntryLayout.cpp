@@ -135,7 +135,7 @@ QString customerCode(Database& db, const QString& customerId)
 {
     try {
         const QVariant v = db.scalar(QStringLiteral("SELECT 客户编码 FROM DT_客户档案 WHERE 编号 = ?"), {customerId});
-        return v.isNull() ? QString() : v.toString();
+        return valueText(v);
     } catch (const DbError&) {
         return QString();
     }

@@ -40,13 +40,17 @@ QString placeholders(int n)
     return q.join(QLatin1Char(','));
 }
 
-// A total as the label shows it: a number where it reads as one.
+// A number where the text reads as one, else the text as it is.
+QVariant numberOrText(const QString& text)
+{
+    return check_num(text) ? QVariant(text.toDouble()) : QVariant(text);
+}
+
+// A total as the label shows it; an empty label is 0.
 QVariant total(const QString& text)
 {
     const QString t = text.trimmed();
-    if (t.isEmpty())
-        return 0.0;
-    return check_num(t) ? QVariant(t.toDouble()) : QVariant(t);
+    return t.isEmpty() ? QVariant(0.0) : numberOrText(t);
 }
 
 // 制单时间 normalised to "yyyy-MM-dd HH:mm:ss" where it reads as a time.
@@ -65,6 +69,18 @@ QString normalisedTime(const QString& text)
 } // namespace
 
 NoteStore::NoteStore(Database& db) : m_db(db) {}
+
+// An empty number would file every such note under one key, and a date that
+// is not a date breaks every query by period.
+std::optional<InputProblem> NoteStore::headerProblem(const NoteHeader& h)
+{
+    if (h.number.trimmed().isEmpty())
+        return InputProblem{QStringLiteral("请填写送货单号!"), InputProblem::Number};
+    if (normalisedDate(h.deliveryDate).isEmpty())
+        return InputProblem{QStringLiteral("送货日期“%1”不是有效的日期，请按 yyyy-mm-dd 填写。").arg(h.deliveryDate.trimmed()),
+                            InputProblem::Date};
+    return std::nullopt;
+}
 
 QString NoteStore::normalisedDate(const QString& text)
 {
@@ -108,15 +124,7 @@ std::optional<InputProblem> NoteStore::check_input(const NoteHeader& h, const QL
     }
     if (!anyLine)
         return InputProblem{QStringLiteral("请输入至少一行产品信息。"), InputProblem::Cell, 1, col::ChanPinBianHao};
-
-    // An empty number would file every such note under one key, and a date
-    // that is not a date breaks every query by period.
-    if (h.number.trimmed().isEmpty())
-        return InputProblem{QStringLiteral("请填写送货单号!"), InputProblem::Number};
-    if (normalisedDate(h.deliveryDate).isEmpty())
-        return InputProblem{QStringLiteral("送货日期“%1”不是有效的日期，请按 yyyy-mm-dd 填写。").arg(h.deliveryDate.trimmed()),
-                            InputProblem::Date};
-    return std::nullopt;
+    return headerProblem(h);
 }
 
 // ---- saving ----
@@ -185,12 +193,8 @@ bool NoteStore::saveDanJu(const NoteHeader& h, const QList<GridRow>& rows, bool 
                           const QString& operatorId)
 {
     const QString no = h.number.trimmed();
-    if (no.isEmpty()) {
-        warn(QStringLiteral("请填写送货单号!"));
-        return false;
-    }
-    if (normalisedDate(h.deliveryDate).isEmpty()) {
-        warn(QStringLiteral("送货日期“%1”不是有效的日期，请按 yyyy-mm-dd 填写。").arg(h.deliveryDate.trimmed()));
+    if (const auto problem = headerProblem(h)) {
+        warn(problem->message);
         return false;
     }
     const bool stored = YesNoDanHao(no);
@@ -289,8 +293,7 @@ void NoteStore::remember_cp(const QList<GridRow>& rows)
                                      "values(?,?,?,?,?,?,?,?,?,?)"),
                       {clean_input(cell(r, col::ChanPinBianHao)), getPY(name), name,
                        clean_input(cell(r, col::GuiGe)), clean_input(cell(r, col::DanWei)),
-                       check_num(price) ? QVariant(price.toDouble()) : QVariant(price),
-                       check_num(cost) ? QVariant(cost.toDouble()) : QVariant(cost),
+                       numberOrText(price), numberOrText(cost),
                        clean_input(cell(r, col::ChanPinLeiBie)), clean_input(cell(r, col::BeiZhu)),
                        QStringLiteral("有效")});
         } catch (const DbError& e) {

@@ -109,6 +109,8 @@ public:
     static QString normalisedDate(const QString& text);
 
 private:
+    // The number and date checks that every save repeats.
+    static std::optional<InputProblem> headerProblem(const NoteHeader& h);
     void insert_Main(const NoteHeader& h);
     void update_Main(const NoteHeader& h);
     void saveMX(const QString& no);

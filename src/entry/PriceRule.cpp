@@ -8,6 +8,7 @@
 
 #include <QMetaType>
 #include <QSqlQuery>
+#include <functional>
 #include <memory>
 #include <sqlite3.h>
 #include <QSqlRecord>
@@ -104,6 +105,30 @@ ProductRecord productAt(const QSqlQuery& q)
     return p;
 }
 
+// Steps a statement through SQLite itself, handing each row to perRow: the
+// drop-down's queries run on every keystroke, and Qt SQL's row cache costs
+// several times the query on a long list. Text parameters only.
+void stepRows(Database& db, const Statement& st, const std::function<void(sqlite3_stmt*)>& perRow)
+{
+    sqlite3* h = db.nativeHandle();
+    if (!h)
+        throw DbError(QStringLiteral("数据库未打开"));
+    sqlite3_stmt* stmt = nullptr;
+    const QByteArray sql = st.sql.toUtf8();
+    if (sqlite3_prepare_v2(h, sql.constData(), int(sql.size()), &stmt, nullptr) != SQLITE_OK)
+        throw DbError(QString::fromUtf8(sqlite3_errmsg(h)));
+    const std::unique_ptr<sqlite3_stmt, int (*)(sqlite3_stmt*)> finalize(stmt, sqlite3_finalize);
+    for (int i = 0; i < st.params.size(); ++i) {
+        const QByteArray v = st.params[i].toString().toUtf8();
+        sqlite3_bind_text(stmt, i + 1, v.constData(), int(v.size()), SQLITE_TRANSIENT);
+    }
+    int rc = SQLITE_OK;
+    while ((rc = sqlite3_step(stmt)) == SQLITE_ROW)
+        perRow(stmt);
+    if (rc != SQLITE_DONE)
+        throw DbError(QString::fromUtf8(sqlite3_errmsg(h)));
+}
+
 } // namespace
 
 QList<ProductRecord> products(Database& db, const QString& filter, const QString& customerCode)
@@ -118,27 +143,9 @@ QList<ProductRecord> products(Database& db, const QString& filter, const QString
 
 QList<qint64> productKeys(Database& db, const QString& filter, const QString& customerCode)
 {
-    // Stepped through SQLite itself: this runs on every keystroke in 产品名称,
-    // and Qt SQL's row cache costs several times the query on a long list.
-    const Statement st = productQuery(db, QStringLiteral("序号"), filter, customerCode);
-    sqlite3* h = db.nativeHandle();
-    if (!h)
-        throw DbError(QStringLiteral("数据库未打开"));
-    sqlite3_stmt* stmt = nullptr;
-    const QByteArray sql = st.sql.toUtf8();
-    if (sqlite3_prepare_v2(h, sql.constData(), int(sql.size()), &stmt, nullptr) != SQLITE_OK)
-        throw DbError(QString::fromUtf8(sqlite3_errmsg(h)));
-    const std::unique_ptr<sqlite3_stmt, int (*)(sqlite3_stmt*)> finalize(stmt, sqlite3_finalize);
-    for (int i = 0; i < st.params.size(); ++i) {
-        const QByteArray v = st.params[i].toString().toUtf8();
-        sqlite3_bind_text(stmt, i + 1, v.constData(), int(v.size()), SQLITE_TRANSIENT);
-    }
     QList<qint64> out;
-    int rc = SQLITE_OK;
-    while ((rc = sqlite3_step(stmt)) == SQLITE_ROW)
-        out << sqlite3_column_int64(stmt, 0);
-    if (rc != SQLITE_DONE)
-        throw DbError(QString::fromUtf8(sqlite3_errmsg(h)));
+    stepRows(db, productQuery(db, QStringLiteral("序号"), filter, customerCode),
+             [&out](sqlite3_stmt* stmt) { out << sqlite3_column_int64(stmt, 0); });
     return out;
 }
 
@@ -182,30 +189,23 @@ QList<qint64> ProductKeyFilter::keys(Database& db, const QString& filter, const 
     // The unfiltered list (a new note, a refreshed grid) reads the table
     // afresh and keeps its searched columns; typing filters those.
     if (!m_valid || filter.isEmpty()) {
-        sqlite3* h = db.nativeHandle();
-        if (!h)
-            throw DbError(QStringLiteral("数据库未打开"));
-        sqlite3_stmt* stmt = nullptr;
-        const QByteArray sql = QStringLiteral("SELECT 序号,拼音码,产品名称,产品编号,规格 FROM DT_产品档案 ORDER BY 序号").toUtf8();
-        if (sqlite3_prepare_v2(h, sql.constData(), int(sql.size()), &stmt, nullptr) != SQLITE_OK)
-            throw DbError(QString::fromUtf8(sqlite3_errmsg(h)));
-        const std::unique_ptr<sqlite3_stmt, int (*)(sqlite3_stmt*)> finalize(stmt, sqlite3_finalize);
         clear();
-        int rc = SQLITE_OK;
-        while ((rc = sqlite3_step(stmt)) == SQLITE_ROW) {
-            Row r;
-            r.key = sqlite3_column_int64(stmt, 0);
-            for (int c = 0; c < 4; ++c) {
-                const auto* t = reinterpret_cast<const char*>(sqlite3_column_text(stmt, c + 1));
-                r.present[c] = t != nullptr;
-                if (t)
-                    r.columns[c] = folded(QString::fromUtf8(t, sqlite3_column_bytes(stmt, c + 1)));
-            }
-            m_rows << std::move(r);
-        }
-        if (rc != SQLITE_DONE) {
+        try {
+            stepRows(db, {QStringLiteral("SELECT 序号,拼音码,产品名称,产品编号,规格 FROM DT_产品档案 ORDER BY 序号"), {}},
+                     [this](sqlite3_stmt* stmt) {
+                         Row r;
+                         r.key = sqlite3_column_int64(stmt, 0);
+                         for (int c = 0; c < 4; ++c) {
+                             const auto* t = reinterpret_cast<const char*>(sqlite3_column_text(stmt, c + 1));
+                             r.present[c] = t != nullptr;
+                             if (t)
+                                 r.columns[c] = folded(QString::fromUtf8(t, sqlite3_column_bytes(stmt, c + 1)));
+                         }
+                         m_rows << std::move(r);
+                     });
+        } catch (const DbError&) {
             clear();
-            throw DbError(QString::fromUtf8(sqlite3_errmsg(h)));
+            throw;
         }
         m_valid = true;
     }

@@ -28,16 +28,10 @@ namespace {
 
 const QString kForm = QStringLiteral("SongHuoDan2");
 
-QString text(const QSqlRecord& r, const QString& column)
-{
-    const QVariant v = r.value(column);
-    return v.isNull() ? QString() : v.toString();
-}
-
 // A stored time or date in the window's format; empty stays empty.
 QString timeText(const QSqlRecord& r, const QString& column, const QString& format)
 {
-    const QString t = text(r, column);
+    const QString t = valueText(r, column);
     if (t.isEmpty())
         return t;
     QDateTime dt = QDateTime::fromString(t, QStringLiteral("yyyy-MM-dd HH:mm:ss"));
@@ -176,39 +170,36 @@ bool SongHuoDan2::load_main_xx(const QString& number)
         return true;
     }
     const QSqlRecord& r = *row;
-    m_loadedNo = text(r, QStringLiteral("送货单号"));
+    m_loadedNo = valueText(r, QStringLiteral("送货单号"));
     setStoredNote(true);
     showNumber(m_loadedNo);
-    m_label[0]->setText(format_val(text(r, QStringLiteral("数量")), QStringLiteral("#0.00")));
-    m_label[1]->setText(format_val(text(r, QStringLiteral("金额")), QStringLiteral("#0.00")));
-    m_label[2]->setText(text(r, QStringLiteral("金额大写")));
+    m_label[0]->setText(format_val(valueText(r, QStringLiteral("数量")), QStringLiteral("#0.00")));
+    m_label[1]->setText(format_val(valueText(r, QStringLiteral("金额")), QStringLiteral("#0.00")));
+    m_label[2]->setText(valueText(r, QStringLiteral("金额大写")));
     m_text1[7]->setText(timeText(r, QStringLiteral("制单时间"), QStringLiteral("yyyy-MM-dd HH:mm:ss")));
-    m_text1[8]->setText(text(r, QStringLiteral("制单人")));
+    m_text1[8]->setText(valueText(r, QStringLiteral("制单人")));
     showState(r);
-    m_text1[9]->setText(text(r, QStringLiteral("客户编号")));
-    {
-        // The customer fields as stored: no renumbering, no picker.
-        m_text1[1]->setText(text(r, QStringLiteral("客户名称")));
-        m_text1[2]->setText(text(r, QStringLiteral("客户地址")));
-        m_text1[3]->setText(text(r, QStringLiteral("联系人")));
-        m_text1[4]->setText(text(r, QStringLiteral("联系电话")));
-    }
-    m_combo1[0]->setCurrentText(text(r, QStringLiteral("送货车号")));
+    m_text1[9]->setText(valueText(r, QStringLiteral("客户编号")));
+    m_text1[1]->setText(valueText(r, QStringLiteral("客户名称")));
+    m_text1[2]->setText(valueText(r, QStringLiteral("客户地址")));
+    m_text1[3]->setText(valueText(r, QStringLiteral("联系人")));
+    m_text1[4]->setText(valueText(r, QStringLiteral("联系电话")));
+    m_combo1[0]->setCurrentText(valueText(r, QStringLiteral("送货车号")));
     m_text4->setText(timeText(r, QStringLiteral("送货日期"), QStringLiteral("yyyy-MM-dd")));
-    m_combo1[1]->setCurrentText(text(r, QStringLiteral("业务员")));
-    m_combo1[2]->setCurrentText(text(r, QStringLiteral("付款方式")));
-    m_text1[5]->setText(text(r, QStringLiteral("合同号码")));
-    m_text1[6]->setText(text(r, QStringLiteral("备注")));
+    m_combo1[1]->setCurrentText(valueText(r, QStringLiteral("业务员")));
+    m_combo1[2]->setCurrentText(valueText(r, QStringLiteral("付款方式")));
+    m_text1[5]->setText(valueText(r, QStringLiteral("合同号码")));
+    m_text1[6]->setText(valueText(r, QStringLiteral("备注")));
     const int spare[7] = {16, 17, 18, 19, 21, 22, 23};
     for (int i = 0; i < 7; ++i)
-        m_text1[spare[i]]->setText(text(r, QStringLiteral("预备字段%1").arg(i + 1)));
-    m_combo1[3]->setCurrentText(text(r, QStringLiteral("送货方式")));
+        m_text1[spare[i]]->setText(valueText(r, QStringLiteral("预备字段%1").arg(i + 1)));
+    m_combo1[3]->setCurrentText(valueText(r, QStringLiteral("送货方式")));
     return true;
 }
 
 void SongHuoDan2::showState(const QSqlRecord& r)
 {
-    const StateDisplay d = NoteStore::stateDisplay(text(r, QStringLiteral("单据状态")));
+    const StateDisplay d = NoteStore::stateDisplay(valueText(r, QStringLiteral("单据状态")));
     if (!d.known)
         return;
     m_label2->setText(d.stamp);
@@ -217,11 +208,11 @@ void SongHuoDan2::showState(const QSqlRecord& r)
     m_label2->show();
     m_frame4->show();
     const QString stamp = QStringLiteral("yyyy-MM-dd HH:mm:ss");
-    m_text1[10]->setText(text(r, QStringLiteral("签回人")));
+    m_text1[10]->setText(valueText(r, QStringLiteral("签回人")));
     m_text1[11]->setText(timeText(r, QStringLiteral("签回时间"), stamp));
-    m_text1[12]->setText(text(r, QStringLiteral("收款人")));
+    m_text1[12]->setText(valueText(r, QStringLiteral("收款人")));
     m_text1[13]->setText(timeText(r, QStringLiteral("收款时间"), stamp));
-    m_text1[14]->setText(text(r, QStringLiteral("作废人")));
+    m_text1[14]->setText(valueText(r, QStringLiteral("作废人")));
     m_text1[15]->setText(timeText(r, QStringLiteral("作废时间"), stamp));
     m_frmeqh->setVisible(d.panelQianHui);
     m_frmesk->setVisible(d.panelShouKuan);
@@ -249,10 +240,10 @@ bool SongHuoDan2::load_mx_xx(const QString& number)
         const int row = i + 1;
         for (int c = 1; c < col::Count; ++c) {
             if (c == col::XuHao) {
-                setTextMatrix(row, c, text(r, QStringLiteral("序号")));
+                setTextMatrix(row, c, valueText(r, QStringLiteral("序号")));
                 continue;
             }
-            const QString value = text(r, StagingStore::columnFor(c));
+            const QString value = valueText(r, StagingStore::columnFor(c));
             if (c == col::ShuLiang)
                 setCellValue(row, c, value, format_val(value, qtyFormat));
             else if (c == col::DanJia)
@@ -415,16 +406,8 @@ void SongHuoDan2::PushButton_Click(int index)
 
 void SongHuoDan2::done(int result)
 {
-    if (m_staging.check_temp_db(m_text1[0]->text())) {
-        const auto a = prompt().message(QStringLiteral("数据有变动，是否保存数据？"), QStringLiteral("询问"),
-                                        Prompt::Question, Prompt::YesNoCancel, this);
-        if (a == Prompt::AnswerCancel)
-            return;
-        if (a == Prompt::AnswerYes && !(check_input() && saveDanJu(m_text1[0]->text().trimmed())))
-            return;
-        if (a == Prompt::AnswerNo)
-            noSave(m_text1[0]->text());
-    }
+    if (!settleStagedLines(QStringLiteral("数据有变动，是否保存数据？")))
+        return;
     // The next window chooses its print format again.
     strGeShi.clear();
     QDialog::done(result);

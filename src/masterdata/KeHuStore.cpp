@@ -20,8 +20,7 @@ QString whereClause()
 
 QString fieldText(const QSqlRecord& r, const char* name)
 {
-    const QVariant v = r.value(QString::fromUtf8(name));
-    return v.isNull() ? QString() : v.toString();
+    return valueText(r, QString::fromUtf8(name));
 }
 
 KeHuRecord fromRecord(const QSqlRecord& r)

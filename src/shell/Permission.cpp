@@ -30,7 +30,7 @@ QString getMoKuaiBianHao(Database& db, const QString& gongNengMoKuai, const QStr
         const QVariant v = db.scalar(
             QStringLiteral("SELECT 模块编号 FROM 软件功能表 WHERE 功能模块=? AND 权限名称=?"),
             {gongNengMoKuai, quanXianMingCheng});
-        return v.isNull() ? QString() : v.toString();
+        return valueText(v);
     } catch (const DbError&) {
         return QString();
     }

@@ -29,7 +29,7 @@ QString firstValue(Database& db, const QString& statement, const QString& name, 
         if (rows.isEmpty())
             return fallback;
         const QVariant v = rows.first().value(0);
-        return v.isNull() ? QString() : v.toString();
+        return valueText(v);
     } catch (const DbError&) {
         return QString();
     }

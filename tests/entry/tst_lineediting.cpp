@@ -27,12 +27,6 @@ using namespace orl;
 
 namespace {
 
-void setSetting(Database& db, const QString& name, const QString& value)
-{
-    db.exec(QStringLiteral("DELETE FROM DT_单据参数 WHERE 参数名称 = ?"), {name});
-    db.exec(QStringLiteral("INSERT INTO DT_单据参数 (参数名称, 参数值) VALUES (?, ?)"), {name, value});
-}
-
 void addProduct(Database& db, const QString& code, const QString& name, double price,
                 const QString& remark = QString())
 {
@@ -52,14 +46,15 @@ struct Fixture {
     Fixture()
     {
         mainState().strYongHuMing = QStringLiteral("张三");
-        setSetting(env.db(), QStringLiteral("金额格式"), QStringLiteral("#0.00"));
+        test::setSetting(env.db(), QStringLiteral("金额格式"), QStringLiteral("#0.00"));
     }
     ~Fixture() { windows().unload(QStringLiteral("SongHuoDan2")); }
     SongHuoDan2* open()
     {
         w = windows().get<SongHuoDan2>(QStringLiteral("SongHuoDan2"));
         w->show();
-        QTest::qWaitForWindowExposed(w);
+        if (!QTest::qWaitForWindowExposed(w))
+            qWarning("the entry window was not exposed");
         return w;
     }
     QString no() const { return w->Text1(0)->text(); }
@@ -522,8 +517,8 @@ void TestLineEditing::productDropDown()
 {
     Fixture f;
     Database& db = f.env.db();
-    setSetting(db, QStringLiteral("产品单价"), QStringLiteral("1"));
-    setSetting(db, QStringLiteral("备注显示方式"), QStringLiteral("从产品档案中提取"));
+    test::setSetting(db, QStringLiteral("产品单价"), QStringLiteral("1"));
+    test::setSetting(db, QStringLiteral("备注显示方式"), QStringLiteral("从产品档案中提取"));
     addProduct(db, QStringLiteral("A1"), QStringLiteral("螺丝"), 2.5, QStringLiteral("镀锌"));
     addProduct(db, QStringLiteral("A2"), QStringLiteral("螺母"), 0.5);
     addProduct(db, QStringLiteral("B1"), QStringLiteral("扳手"), 20);
@@ -624,8 +619,8 @@ void TestLineEditing::productPickerFillsTheRow()
 {
     Fixture f;
     Database& db = f.env.db();
-    setSetting(db, QStringLiteral("产品单价"), QStringLiteral("2"));
-    setSetting(db, QStringLiteral("备注显示方式"), QStringLiteral("从产品档案中提取"));
+    test::setSetting(db, QStringLiteral("产品单价"), QStringLiteral("2"));
+    test::setSetting(db, QStringLiteral("备注显示方式"), QStringLiteral("从产品档案中提取"));
     addProduct(db, QStringLiteral("A1"), QStringLiteral("螺丝"), 2.5, QStringLiteral("镀锌"));
     db.exec(QStringLiteral("INSERT INTO DT_客户单价 (产品编号, 客户编码, 单价) VALUES ('A1', 'K1', '3')"));
     SongHuoDan2* w = f.open();

@@ -11,9 +11,6 @@
 #include <QFile>
 #include <QImage>
 #include <QPrinterInfo>
-#include <QDialog>
-#include <QApplication>
-#include <QTimer>
 #include <QProcess>
 #include <QSignalSpy>
 #include <QStandardPaths>
@@ -356,16 +353,7 @@ void TstNotePrintJob::noPrinterClaimsNothing()
     // With the dialog the operator may still print to a file; cancelling it
     // prints nothing and claims nothing.
     env.prompt.clear();
-    auto* timer = new QTimer;
-    timer->setInterval(20);
-    QObject::connect(timer, &QTimer::timeout, timer, [timer] {
-        if (auto* d = qobject_cast<QDialog*>(QApplication::activeModalWidget())) {
-            timer->stop();
-            timer->deleteLater();
-            d->reject();
-        }
-    });
-    timer->start();
+    test::rejectNextModal();
     QVERIFY(!job.print(true));
     QVERIFY(env.prompt.shown.isEmpty());
     QCOMPARE(changed.count(), 0);

@@ -10,15 +10,12 @@
 #include "shell/StateStamps.h"
 #include "shell/WindowRegistry.h"
 
-#include <QApplication>
-#include <QDialog>
 #include <QFile>
 #include <QFrame>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
-#include <QTimer>
 
 using namespace orl;
 
@@ -36,21 +33,6 @@ void deny(Database& db, const QString& module, const QString& right)
     const QString number = getMoKuaiBianHao(db, module, right);
     QVERIFY(!number.isEmpty());
     db.exec(QStringLiteral("insert into 权限表 (YongHuID, 模块编号, 允许) values (2, ?, '0')"), {number.toInt()});
-}
-
-// Rejects the next modal dialog that opens (the format list).
-void rejectNextModal()
-{
-    auto* timer = new QTimer;
-    timer->setInterval(20);
-    QObject::connect(timer, &QTimer::timeout, timer, [timer] {
-        if (auto* d = qobject_cast<QDialog*>(QApplication::activeModalWidget())) {
-            timer->stop();
-            timer->deleteLater();
-            d->reject();
-        }
-    });
-    timer->start();
 }
 
 struct Fixture {
@@ -72,7 +54,8 @@ struct Fixture {
     {
         w = windows().get<SongHuoDan2>(QStringLiteral("SongHuoDan2"));
         w->show();
-        QTest::qWaitForWindowExposed(w);
+        if (!QTest::qWaitForWindowExposed(w))
+            qWarning("the entry window was not exposed");
         return w;
     }
     QString no() const { return w->Text1(0)->text().trimmed(); }
@@ -381,7 +364,7 @@ void TestNoteRoad::cancelledFormatChoicePrintsNothing()
     f.line(1, QStringLiteral("P1"), QStringLiteral("螺丝"), QStringLiteral("1"), QStringLiteral("1"));
     const QString number = f.no();
     f.env.prompt.answer(Prompt::AnswerYes); // save the staged lines first
-    rejectNextModal();
+    test::rejectNextModal();
     w->PushButton_Click(1);
     QCOMPARE(f.env.prompt.texts().first(), QStringLiteral("数据已改动，是否保存数据？"));
     QVERIFY(!QFile::exists(pdf));

@@ -59,12 +59,6 @@ int count(Database& db, const QString& table, const QString& where = QString(), 
     return db.scalar(QStringLiteral("select count(*) from %1 %2").arg(table, where), p).toInt();
 }
 
-void setSetting(Database& db, const QString& name, const QString& value)
-{
-    db.exec(QStringLiteral("delete from DT_单据参数 where 参数名称 = ?"), {name});
-    db.exec(QStringLiteral("insert into DT_单据参数 (参数名称, 参数值) values (?, ?)"), {name, value});
-}
-
 void denyForOperator2(Database& db, const QString& module, const QString& right)
 {
     const QString number = getMoKuaiBianHao(db, module, right);
@@ -235,7 +229,7 @@ void TestNoteStore::failureInTheMiddleLeavesEverythingAndRetrySavesOnce()
         rows << line(QStringLiteral("P%1").arg(i), QStringLiteral("产品%1").arg(i), QStringLiteral("1"),
                      QStringLiteral("2"), QStringLiteral("2"));
     rows = stage(db, rows);
-    setSetting(db, QStringLiteral("记忆客户"), QStringLiteral("-1"));
+    test::setSetting(db, QStringLiteral("记忆客户"), QStringLiteral("-1"));
     db.exec(QStringLiteral("create trigger fail15 before insert on T_开单_明细 when new.产品编号 = 'P15' "
                            "begin select raise(abort, '第15行写不进去'); end"));
     QVERIFY(!store.saveDanJu(header(), rows, false, QStringLiteral("1")));
@@ -320,9 +314,9 @@ void TestNoteStore::remembering()
     Database& db = env.db();
     db.exec(QStringLiteral("delete from DT_单据参数 where 参数名称 in ('记忆客户', '记忆产品')"));
     if (!customerSetting.isEmpty())
-        setSetting(db, QStringLiteral("记忆客户"), customerSetting);
+        test::setSetting(db, QStringLiteral("记忆客户"), customerSetting);
     if (!productSetting.isEmpty())
-        setSetting(db, QStringLiteral("记忆产品"), productSetting);
+        test::setSetting(db, QStringLiteral("记忆产品"), productSetting);
     db.exec(QStringLiteral("insert into DT_产品档案 (产品编号, 产品名称) values ('OLD', '旧螺母')"));
 
     GridRow first = line("N1", "新螺丝", "1", "2.5", "2.5");

@@ -46,23 +46,6 @@ QByteArray readFile(const QString& path)
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
 }
 
-// Runs action on the next modal dialog once it is shown. The timer deletes
-// itself after acting; a caller that expects no dialog deletes it.
-QTimer* onNextModal(std::function<void(QDialog*)> action)
-{
-    auto* timer = new QTimer;
-    timer->setInterval(10);
-    QObject::connect(timer, &QTimer::timeout, timer, [timer, action] {
-        if (auto* d = qobject_cast<QDialog*>(QApplication::activeModalWidget())) {
-            timer->stop();
-            timer->deleteLater();
-            action(d);
-        }
-    });
-    timer->start();
-    return timer;
-}
-
 // A fresh database with the store emptied: tests add their own formats.
 struct Env : test::TestEnv {
     Env()
@@ -245,7 +228,7 @@ private slots:
 
         QString name, xs;
         bool dialogShown = false;
-        QTimer* guard = onNextModal([&](QDialog* d) { dialogShown = true; d->reject(); });
+        QTimer* guard = test::onNextModal([&](QDialog* d) { dialogShown = true; d->reject(); });
         GeShiList::jk2(env.db(), nullptr, name, xs);
         QVERIFY(!dialogShown);
         delete guard;
@@ -266,7 +249,7 @@ private slots:
         // The list shows the newest first; the check box follows 显示单价;
         // unticking it gives "0" for this print without changing the setting.
         QString name = QStringLiteral("x"), xs;
-        onNextModal([&](QDialog* d) {
+        test::onNextModal([&](QDialog* d) {
             auto* list = qobject_cast<GeShiList*>(d);
             QVERIFY(list);
             QCOMPARE(list->label3()->text(), QStringLiteral("目前共2种格式"));
@@ -284,19 +267,19 @@ private slots:
                  QStringLiteral("-1"));
 
         // Cancel gives an empty name; the flag keeps the last confirmed one.
-        onNextModal([](QDialog* d) { qobject_cast<GeShiList*>(d)->commandClick(1); });
+        test::onNextModal([](QDialog* d) { qobject_cast<GeShiList*>(d)->commandClick(1); });
         GeShiList::jk2(env.db(), nullptr, name, xs);
         QVERIFY(name.isEmpty());
         QCOMPARE(xs, QStringLiteral("0"));
 
         // Closing the window any other way: empty name too.
         name = QStringLiteral("x");
-        onNextModal([](QDialog* d) { d->close(); });
+        test::onNextModal([](QDialog* d) { d->close(); });
         GeShiList::jk2(env.db(), nullptr, name, xs);
         QVERIFY(name.isEmpty());
 
         // A double-click on a row confirms it, ticked box = "-1".
-        onNextModal([](QDialog* d) {
+        test::onNextModal([](QDialog* d) {
             auto* list = qobject_cast<GeShiList*>(d);
             list->grid1()->setCurrentRow(1);
             emit list->grid1()->cellDoubleClicked(1, 1);
@@ -311,7 +294,7 @@ private slots:
     {
         Env env;
         QString name = QStringLiteral("x"), xs;
-        onNextModal([](QDialog* d) {
+        test::onNextModal([](QDialog* d) {
             auto* list = qobject_cast<GeShiList*>(d);
             QCOMPARE(list->label3()->text(), QStringLiteral("目前共0种格式"));
             list->commandClick(0);            // nothing to confirm: stays open
@@ -332,7 +315,7 @@ private slots:
         QDir().mkpath(env.working(QStringLiteral("甲")));
         QString name, xs;
         bool stayedOpen = false;
-        onNextModal([&](QDialog* d) {
+        test::onNextModal([&](QDialog* d) {
             auto* list = qobject_cast<GeShiList*>(d);
             list->commandClick(0);
             stayedOpen = list->isVisible();

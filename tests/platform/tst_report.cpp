@@ -208,20 +208,6 @@ int pdfPages(const QString& pdf)
 }
 
 // Closes the next modal dialog (printer dialog, preview) by rejecting it.
-void rejectNextModal()
-{
-    auto* timer = new QTimer;
-    timer->setInterval(20);
-    QObject::connect(timer, &QTimer::timeout, timer, [timer] {
-        if (auto* d = qobject_cast<QDialog*>(QApplication::activeModalWidget())) {
-            timer->stop();
-            timer->deleteLater();
-            d->reject();
-        }
-    });
-    timer->start();
-}
-
 } // namespace
 
 class TstReport : public QObject {
@@ -724,12 +710,12 @@ private slots:
         QVERIFY(QFileInfo(env.path(QStringLiteral("redirect.pdf"))).size() > 0);
 
         // Preview alone is not printing.
-        rejectNextModal();
+        test::rejectNextModal();
         QVERIFY(r.preview());
         QCOMPARE(end.count(), 3);
 
         // A cancelled printer dialog prints nothing.
-        rejectNextModal();
+        test::rejectNextModal();
         QVERIFY(!r.print(true));
         QCOMPARE(end.count(), 3);
         QVERIFY(env.prompt.shown.isEmpty());

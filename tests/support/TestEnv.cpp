@@ -2,7 +2,10 @@
 
 #include "updater/Schema.h"
 
+#include <QApplication>
+#include <QDialog>
 #include <QDir>
+#include <QTimer>
 #include <stdexcept>
 
 namespace orl::test {
@@ -31,6 +34,32 @@ TestEnv::~TestEnv()
 QString TestEnv::path(const QString& relative) const
 {
     return QDir(m_dir.path()).filePath(relative);
+}
+
+QTimer* onNextModal(std::function<void(QDialog*)> action)
+{
+    auto* timer = new QTimer;
+    timer->setInterval(10);
+    QObject::connect(timer, &QTimer::timeout, timer, [timer, action] {
+        if (auto* d = qobject_cast<QDialog*>(QApplication::activeModalWidget())) {
+            timer->stop();
+            timer->deleteLater();
+            action(d);
+        }
+    });
+    timer->start();
+    return timer;
+}
+
+void rejectNextModal()
+{
+    onNextModal([](QDialog* d) { d->reject(); });
+}
+
+void setSetting(Database& db, const QString& name, const QString& value)
+{
+    db.exec(QStringLiteral("DELETE FROM DT_单据参数 WHERE 参数名称 = ?"), {name});
+    db.exec(QStringLiteral("INSERT INTO DT_单据参数 (参数名称, 参数值) VALUES (?, ?)"), {name, value});
 }
 
 std::unique_ptr<Database> freshDatabase(const QString& path)

@@ -3,8 +3,12 @@
 #include "platform/prompt/ScriptedPrompt.h"
 
 #include <QString>
+#include <functional>
 #include <QTemporaryDir>
 #include <memory>
+
+class QDialog;
+class QTimer;
 
 namespace orl::test {
 
@@ -23,6 +27,15 @@ private:
     QTemporaryDir m_dir;
     QByteArray m_oldHome;
 };
+
+// Runs action on the next modal dialog once it is shown. The timer deletes
+// itself after acting; a caller that expects no dialog deletes it.
+QTimer* onNextModal(std::function<void(QDialog*)> action);
+// Rejects the next modal dialog (a picker, the printer dialog, a preview).
+void rejectNextModal();
+
+// Puts a DT_单据参数 row name = value in place of any rows of that name.
+void setSetting(Database& db, const QString& name, const QString& value);
 
 // A fresh database in a file of its own, opened on its own connection.
 std::unique_ptr<Database> freshDatabase(const QString& path);

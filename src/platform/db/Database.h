@@ -23,6 +23,10 @@ private:
 
 using Params = QVariantList;
 
+// A stored value as text; NULL reads as the empty text.
+inline QString valueText(const QVariant& v) { return v.isNull() ? QString() : v.toString(); }
+inline QString valueText(const QSqlRecord& r, const QString& column) { return valueText(r.value(column)); }
+
 // One connection to an SQLite file (named db.mdb by the program). Opening
 // never creates a missing file, and a file that is not a database fails to
 // open. Every value reaches SQL as a bound "?" parameter.
