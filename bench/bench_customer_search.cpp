@@ -9,8 +9,8 @@
 #include "masterdata/KeHuStore.h"
 #include "platform/db/Database.h"
 #include "platform/grid/ListGrid.h"
-#include "shell/MainModule.h"
-#include "shell/Pinyin.h"
+#include "services/MainModule.h"
+#include "services/Pinyin.h"
 #include "platform/text/Gbk.h"
 
 #include <QApplication>

@@ -8,7 +8,7 @@
 #include "entry/SongHuoDan2.h"
 #include "entry/StagingStore.h"
 #include "platform/db/Database.h"
-#include "shell/MainModule.h"
+#include "services/MainModule.h"
 
 #include <QApplication>
 #include <QElapsedTimer>

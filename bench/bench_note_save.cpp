@@ -7,7 +7,7 @@
 #include "entry/NoteStore.h"
 #include "entry/StagingStore.h"
 #include "platform/db/Database.h"
-#include "shell/MainModule.h"
+#include "services/MainModule.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>

@@ -142,7 +142,7 @@ void runSize(const QString& folder, int count)
     }
 
     t.restart();
-    db.exec(DanHaoRule::indexStatement());
+    schema::createIndexes(db);
     std::printf("  (CREATE INDEX on 送货单号: %.0f ms)\n", ms(t.nsecsElapsed()));
 
     const QString fast = QStringLiteral(

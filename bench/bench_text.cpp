@@ -3,8 +3,8 @@
 
 #include "platform/text/Gbk.h"
 #include "platform/text/NumberFormat.h"
-#include "shell/Pinyin.h"
-#include "shell/TextServices.h"
+#include "services/Pinyin.h"
+#include "services/TextServices.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>

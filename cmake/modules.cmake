@@ -1,9 +1,7 @@
-# One static library per source folder. Sources are picked up by glob so a
-# new file needs no edit here; the libraries may depend on each other in a
-# cycle (the main window opens every subsystem's windows and they all call
-# the shell services), which CMake resolves for static libraries.
-set(ORL_MODULES platform shell entry notes masterdata queries admin vip updater)
-
+# One static library per source folder, picked up by glob so a new file needs
+# no edit here. Each library names the libraries it uses; together they form
+# a graph without cycles:
+#   platform <- services <- {updater, masterdata, notes, entry, queries, admin, vip} <- shell
 function(orl_module name)
   file(GLOB_RECURSE srcs CONFIGURE_DEPENDS
        ${CMAKE_SOURCE_DIR}/src/${name}/*.cpp
@@ -12,12 +10,11 @@ function(orl_module name)
   list(FILTER srcs EXCLUDE REGEX "/main_[^/]*\\.cpp$")
   add_library(orl_${name} STATIC ${srcs} ${CMAKE_SOURCE_DIR}/cmake/empty.cpp)
   target_include_directories(orl_${name} PUBLIC ${CMAKE_SOURCE_DIR}/src)
-  target_link_libraries(orl_${name} PUBLIC
-    Qt6::Core Qt6::Gui Qt6::Widgets Qt6::Sql Qt6::PrintSupport Qt6::Network)
+  target_link_libraries(orl_${name} PUBLIC ${ARGN})
 endfunction()
 
 # Test executables: every tests/<area>/tst_*.cpp is one executable and one
-# CTest test, linked against all modules and the test support library.
+# CTest test, linked against the library of its area and the test support.
 function(orl_tests_in dir)
   file(GLOB tsts CONFIGURE_DEPENDS ${dir}/tst_*.cpp)
   get_filename_component(area ${dir} NAME)
@@ -25,7 +22,7 @@ function(orl_tests_in dir)
     get_filename_component(base ${t} NAME_WE)
     set(target ${area}_${base})
     add_executable(${target} ${t})
-    target_link_libraries(${target} PRIVATE orl_testsupport orl_all Qt6::Test)
+    target_link_libraries(${target} PRIVATE orl_testsupport orl_${area} Qt6::Test)
     set_target_properties(${target} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
     add_test(NAME ${target} COMMAND ${target})
     set_tests_properties(${target} PROPERTIES

@@ -1,5 +1,5 @@
-#include "shell/AppInit.h"
-#include "shell/MainModule.h"
+#include "services/AppInit.h"
+#include "shell/Startup.h"
 
 #include <QApplication>
 

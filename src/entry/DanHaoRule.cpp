@@ -2,8 +2,8 @@
 
 #include "platform/db/Database.h"
 #include "platform/text/VbNumber.h"
-#include "shell/Settings.h"
-#include "shell/TextServices.h"
+#include "services/Settings.h"
+#include "services/TextServices.h"
 
 #include <QSqlRecord>
 #include <cstring>
@@ -67,11 +67,6 @@ DanHaoRule::DanHaoRule(Database& db, Clock clock) : m_db(db), m_clock(std::move(
 QDate DanHaoRule::today() const
 {
     return m_clock ? m_clock() : QDate::currentDate();
-}
-
-QString DanHaoRule::indexStatement()
-{
-    return QStringLiteral("CREATE INDEX IF NOT EXISTS IX_开单_主信息_送货单号 ON T_开单_主信息 (送货单号)");
 }
 
 std::optional<DanHaoSettings> DanHaoRule::readSettings()

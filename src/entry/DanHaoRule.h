@@ -85,9 +85,6 @@ public:
     // Highest serial + 1 among the stored numbers of the series (0 when none).
     qint64 nextSerial(const DanHaoLayout& layout);
 
-    // The index that lets getDanHao2 seek instead of scanning.
-    static QString indexStatement();
-
 private:
     QDate today() const;
     Database& m_db;

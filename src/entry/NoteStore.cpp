@@ -2,11 +2,11 @@
 
 #include "platform/db/Database.h"
 #include "platform/prompt/Prompt.h"
-#include "shell/Permission.h"
-#include "shell/Pinyin.h"
-#include "shell/Settings.h"
-#include "shell/StateStamps.h"
-#include "shell/TextServices.h"
+#include "services/Permission.h"
+#include "services/Pinyin.h"
+#include "services/Settings.h"
+#include "services/StateStamps.h"
+#include "services/TextServices.h"
 
 #include <QDate>
 #include <QDateTime>

@@ -2,9 +2,9 @@
 
 #include "entry/StagingStore.h"
 #include "platform/db/Database.h"
-#include "shell/PriceLookup.h"
-#include "shell/Settings.h"
-#include "shell/TextServices.h"
+#include "services/PriceLookup.h"
+#include "services/Settings.h"
+#include "services/TextServices.h"
 
 #include <QMetaType>
 #include <QSqlQuery>

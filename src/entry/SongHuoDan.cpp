@@ -4,7 +4,7 @@
 #include "masterdata/ChanPin.h"
 #include "platform/db/Database.h"
 #include "platform/prompt/Prompt.h"
-#include "shell/WindowRegistry.h"
+#include "services/WindowRegistry.h"
 
 #include <QComboBox>
 #include <QFrame>

@@ -1,11 +1,11 @@
 // The entry window: construction, layout and window-level events.
 #include "entry/SongHuoDan2.h"
 
-#include "entry/NotePrintJob.h"
+#include "notes/NotePrintJob.h"
 #include "entry/PriceRule.h"
 #include "entry/ProductListModel.h"
 #include "platform/db/Database.h"
-#include "shell/WindowRegistry.h"
+#include "services/WindowRegistry.h"
 
 #include <QApplication>
 #include <QCalendarWidget>

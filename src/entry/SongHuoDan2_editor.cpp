@@ -6,9 +6,9 @@
 #include "masterdata/CanKaoJiaGe.h"
 #include "platform/db/Database.h"
 #include "platform/prompt/Prompt.h"
-#include "shell/Log.h"
-#include "shell/Settings.h"
-#include "shell/TextServices.h"
+#include "services/Log.h"
+#include "services/Settings.h"
+#include "services/TextServices.h"
 
 #include <QAction>
 #include <QFrame>

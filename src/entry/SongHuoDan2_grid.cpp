@@ -5,7 +5,7 @@
 #include "entry/EntryLayout.h"
 #include "platform/db/Database.h"
 #include "platform/prompt/Prompt.h"
-#include "shell/Log.h"
+#include "services/Log.h"
 
 #include <QFrame>
 #include <QHeaderView>

@@ -8,9 +8,9 @@
 #include "platform/db/Database.h"
 #include "platform/prompt/Prompt.h"
 #include "platform/text/VbNumber.h"
-#include "shell/MainModule.h"
-#include "shell/Settings.h"
-#include "shell/WindowRegistry.h"
+#include "services/MainModule.h"
+#include "services/Settings.h"
+#include "services/WindowRegistry.h"
 
 #include <QCalendarWidget>
 #include <QComboBox>

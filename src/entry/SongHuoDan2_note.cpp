@@ -2,16 +2,16 @@
 // actions and printing. The database work is NoteStore's and NotePrintJob's.
 #include "entry/SongHuoDan2.h"
 
-#include "entry/NotePrintJob.h"
+#include "notes/NotePrintJob.h"
 #include "entry/NoteStore.h"
 #include "notes/GeShiList.h"
 #include "platform/db/Database.h"
 #include "platform/prompt/Prompt.h"
-#include "shell/MainModule.h"
-#include "shell/Permission.h"
-#include "shell/Settings.h"
-#include "shell/StateStamps.h"
-#include "shell/TextServices.h"
+#include "services/MainModule.h"
+#include "services/Permission.h"
+#include "services/Settings.h"
+#include "services/StateStamps.h"
+#include "services/TextServices.h"
 
 #include <QComboBox>
 #include <QDateTime>

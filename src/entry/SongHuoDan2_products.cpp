@@ -8,9 +8,9 @@
 #include "masterdata/ChanPinAdd.h"
 #include "platform/db/Database.h"
 #include "platform/prompt/Prompt.h"
-#include "shell/Settings.h"
-#include "shell/TextServices.h"
-#include "shell/WindowRegistry.h"
+#include "services/Settings.h"
+#include "services/TextServices.h"
+#include "services/WindowRegistry.h"
 
 #include <QFrame>
 #include <QHeaderView>

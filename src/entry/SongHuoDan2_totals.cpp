@@ -3,9 +3,9 @@
 
 #include "entry/LineCalc.h"
 #include "platform/text/NumberFormat.h"
-#include "shell/DaXie.h"
-#include "shell/Settings.h"
-#include "shell/TextServices.h"
+#include "services/DaXie.h"
+#include "services/Settings.h"
+#include "services/TextServices.h"
 
 #include <QLabel>
 

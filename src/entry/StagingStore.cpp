@@ -1,7 +1,7 @@
 #include "entry/StagingStore.h"
 
 #include "platform/text/VbNumber.h"
-#include "shell/TextServices.h"
+#include "services/TextServices.h"
 
 #include <QVariant>
 

@@ -1,9 +1,9 @@
 #include "masterdata/CanKaoJiaGe.h"
 
 #include "platform/db/Database.h"
-#include "shell/PriceLookup.h"
-#include "shell/Settings.h"
-#include "shell/TextServices.h"
+#include "services/PriceLookup.h"
+#include "services/Settings.h"
+#include "services/TextServices.h"
 
 #include <QButtonGroup>
 #include <QFrame>

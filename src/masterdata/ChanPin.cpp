@@ -5,9 +5,9 @@
 #include "platform/grid/ListGrid.h"
 #include "platform/prompt/Prompt.h"
 #include "platform/sheet/SheetExport.h"
-#include "shell/Permission.h"
-#include "shell/Settings.h"
-#include "shell/WindowRegistry.h"
+#include "services/Permission.h"
+#include "services/Settings.h"
+#include "services/WindowRegistry.h"
 
 #include <QFrame>
 #include <QHBoxLayout>

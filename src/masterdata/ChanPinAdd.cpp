@@ -3,11 +3,11 @@
 #include "masterdata/ChanPin.h"
 #include "platform/db/Database.h"
 #include "platform/prompt/Prompt.h"
-#include "shell/Permission.h"
-#include "shell/Pinyin.h"
-#include "shell/Settings.h"
-#include "shell/TextServices.h"
-#include "shell/WindowRegistry.h"
+#include "services/Permission.h"
+#include "services/Pinyin.h"
+#include "services/Settings.h"
+#include "services/TextServices.h"
+#include "services/WindowRegistry.h"
 
 #include <QComboBox>
 #include <QFrame>

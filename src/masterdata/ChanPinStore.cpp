@@ -1,7 +1,7 @@
 #include "masterdata/ChanPinStore.h"
 
 #include "platform/db/Database.h"
-#include "shell/TextServices.h"
+#include "services/TextServices.h"
 
 #include <QSqlRecord>
 

@@ -4,8 +4,8 @@
 #include "platform/grid/ListGrid.h"
 #include "platform/prompt/Prompt.h"
 #include "platform/sheet/SheetExport.h"
-#include "shell/Permission.h"
-#include "shell/WindowRegistry.h"
+#include "services/Permission.h"
+#include "services/WindowRegistry.h"
 
 #include <QComboBox>
 #include <QEvent>

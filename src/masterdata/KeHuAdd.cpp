@@ -1,9 +1,9 @@
 #include "masterdata/KeHuAdd.h"
 
 #include "platform/prompt/Prompt.h"
-#include "shell/Permission.h"
-#include "shell/Pinyin.h"
-#include "shell/TextServices.h"
+#include "services/Permission.h"
+#include "services/Pinyin.h"
+#include "services/TextServices.h"
 
 #include <QComboBox>
 #include <QGridLayout>

@@ -2,7 +2,7 @@
 
 #include "platform/db/Database.h"
 #include "platform/prompt/Prompt.h"
-#include "shell/Settings.h"
+#include "services/Settings.h"
 
 #include <QCheckBox>
 #include <QFormLayout>

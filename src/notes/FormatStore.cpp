@@ -1,18 +1,10 @@
 #include "notes/FormatStore.h"
 
 #include "platform/db/Database.h"
-#include "platform/report/Report.h"
 
 #include <QDir>
 #include <QFile>
 #include <QSaveFile>
-
-// The resource initialiser must be called from the global namespace; the
-// static library would otherwise drop the compiled-in templates.
-static void initNotesTemplates()
-{
-    Q_INIT_RESOURCE(notes_templates);
-}
 
 namespace orl {
 
@@ -161,27 +153,6 @@ bool writeWholeFile(const QString& path, const QByteArray& bytes, QString* error
         return false;
     }
     return true;
-}
-
-QList<ShippedFormat> shippedFormats()
-{
-    initNotesTemplates();
-    QList<ShippedFormat> out;
-    out << ShippedFormat{QStringLiteral("送货单"), report::defaultDeliveryNoteTemplate(), true};
-    QFile f(QStringLiteral(":/orl/notes/templates/delivery-note-without-prices.json"));
-    if (f.open(QIODevice::ReadOnly))
-        out << ShippedFormat{QStringLiteral("送货单(不含价格)"), f.readAll(), false};
-    return out;
-}
-
-void insertShippedFormats(Database& db)
-{
-    for (const ShippedFormat& f : shippedFormats()) {
-        if (f.bytes.isEmpty())
-            throw DbError(QStringLiteral("缺少内置打印格式“%1”").arg(f.name));
-        db.exec(QStringLiteral("insert into DT_打印格式 (格式名称, 文件, 默认) values (?, ?, ?)"),
-                {f.name, f.bytes, f.isDefault ? QStringLiteral("1") : QStringLiteral("")});
-    }
 }
 
 } // namespace orl

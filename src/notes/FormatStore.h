@@ -68,16 +68,4 @@ QString workingFilePath(const QString& folder, const QString& name);
 // why.
 bool writeWholeFile(const QString& path, const QByteArray& bytes, QString* error = nullptr);
 
-// Formats a fresh database ships with: name, template bytes and whether it is
-// the default. The first one is the default delivery note with prices, the
-// second the same note without unit prices and amounts.
-struct ShippedFormat {
-    QString name;
-    QByteArray bytes;
-    bool isDefault = false;
-};
-QList<ShippedFormat> shippedFormats();
-// Inserts the shipped formats (the caller holds the transaction).
-void insertShippedFormats(Database& db);
-
 } // namespace orl

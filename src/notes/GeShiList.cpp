@@ -4,9 +4,9 @@
 #include "platform/db/Database.h"
 #include "platform/grid/ListGrid.h"
 #include "platform/prompt/Prompt.h"
-#include "shell/FolderServices.h"
-#include "shell/MainModule.h"
-#include "shell/Settings.h"
+#include "services/FolderServices.h"
+#include "services/MainModule.h"
+#include "services/Settings.h"
 
 #include <QCheckBox>
 #include <QHBoxLayout>

@@ -3,8 +3,8 @@
 #include "platform/db/Database.h"
 #include "platform/prompt/Prompt.h"
 #include "shell/MainForm.h"
-#include "shell/MainModule.h"
-#include "shell/VersionInfo.h"
+#include "services/MainModule.h"
+#include "services/VersionInfo.h"
 
 #include <QComboBox>
 #include <QFont>

@@ -2,11 +2,11 @@
 
 #include "platform/db/Database.h"
 #include "platform/prompt/Prompt.h"
-#include "shell/MainModule.h"
-#include "shell/SysInit.h"
+#include "services/MainModule.h"
+#include "services/SysInit.h"
 #include "shell/TuiChu.h"
-#include "shell/VersionInfo.h"
-#include "shell/WindowRegistry.h"
+#include "services/VersionInfo.h"
+#include "services/WindowRegistry.h"
 
 #include <QCloseEvent>
 #include <QDesktopServices>

@@ -1,7 +1,7 @@
 #include "shell/JinDuTiao.h"
 
 #include "shell/DengLu.h"
-#include "shell/WindowRegistry.h"
+#include "services/WindowRegistry.h"
 
 #include <QDialog>
 

@@ -1,21 +1,17 @@
-#include "shell/WindowRegistry.h"
+#include "shell/WindowCatalog.h"
 
-#include "entry/SongHuoDan2.h"
-#include "masterdata/ChanPin.h"
-#include "masterdata/KeHu.h"
-#include "masterdata/YeWuYuan.h"
-#include "masterdata/ZiLiao.h"
-#include "notes/GeShiGL.h"
-
-#include "shell/FrmCalendar.h"
+#include "entry/EntryWindows.h"
+#include "masterdata/MasterDataWindows.h"
+#include "notes/NotesWindows.h"
+#include "services/WindowRegistry.h"
 #include "shell/TuiChu.h"
 #include "shell/XiTongSheZhi.h"
 
 namespace orl {
 
-// The one place that ties the system's window names to window classes. A
-// subsystem that builds a window adds one line here; until then the main
-// window's button for it does nothing.
+// The one place that gathers the system's window names. A subsystem that
+// builds a window registers it in its own registration function; the shell
+// adds its own windows here.
 //
 // Arguments the main window hands over (see MainForm::SSCommand2_Click):
 //   ZiLiao        LeiBie (the pick-list kind; also the caption of its Label2)
@@ -28,19 +24,13 @@ namespace orl {
 // GongSiXX, about, TuiChu.
 void registerKnownWindows(WindowRegistry& r)
 {
-    r.add(QStringLiteral("ChanPin"), [](QWidget* parent, const QVariantMap&) { return new ChanPin(parent); });
-    r.add(QStringLiteral("YeWuYuan"), [](QWidget* parent, const QVariantMap&) { return new YeWuYuan(parent); });
-    r.add(QStringLiteral("ZiLiao"), [](QWidget* parent, const QVariantMap& args) {
-        return new ZiLiao(args.value(QStringLiteral("LeiBie")).toString(), parent);
-    });
-    r.add(QStringLiteral("KeHu"), [](QWidget* parent, const QVariantMap&) { return new KeHu(parent); });
-    r.add(QStringLiteral("SongHuoDan2"), [](QWidget* parent, const QVariantMap&) { return new SongHuoDan2(parent); });
-    r.add(QStringLiteral("GeShiGL"), [](QWidget* parent, const QVariantMap&) { return new GeShiGL(parent); });
+    registerServiceWindows(r);
+    registerMasterDataWindows(r);
+    registerNotesWindows(r);
+    registerEntryWindows(r);
     r.add(QStringLiteral("TuiChu"), [](QWidget* parent, const QVariantMap&) { return new TuiChu(parent); });
     r.add(QStringLiteral("XiTongSheZhi"),
           [](QWidget* parent, const QVariantMap&) { return new XiTongSheZhi(parent); });
-    r.add(QStringLiteral("frmcalendar"),
-          [](QWidget* parent, const QVariantMap&) { return new frmcalendar(parent); });
 }
 
 } // namespace orl

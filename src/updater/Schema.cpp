@@ -1,7 +1,6 @@
 #include "updater/Schema.h"
 
-#include "entry/DanHaoRule.h"
-#include "notes/FormatStore.h"
+#include "updater/ShippedFormats.h"
 #include "platform/db/Database.h"
 #include "updater/Migration.h"
 
@@ -231,10 +230,15 @@ void createViews(Database& db)
         "IFNULL(m.金额, 0) - IFNULL(m.数量, 0) * IFNULL(m.成本价, 0) AS 利润 "
         "FROM T_开单_明细 AS m INNER JOIN T_开单_主信息 AS h ON m.送货单号 = h.送货单号"));
 
+    createIndexes(db);
+    tx.commit();
+}
+
+void createIndexes(Database& db)
+{
     // The numbering rule looks up the stored numbers of one series by a
     // range on 送货单号; the index lets it seek instead of scanning.
-    db.exec(DanHaoRule::indexStatement());
-    tx.commit();
+    db.exec(QStringLiteral("CREATE INDEX IF NOT EXISTS IX_开单_主信息_送货单号 ON T_开单_主信息 (送货单号)"));
 }
 
 bool createFreshDatabase(const QString& path, QString* error)

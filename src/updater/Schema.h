@@ -19,9 +19,13 @@ void createBaseSchema(Database& db);
 
 // Drops and recreates the views DV_送货单列表 (one row per note) and
 // DV_统计基表 (one row per note line with its header, month, cost and
-// profit), and the index on T_开单_主信息.送货单号 that numbering seeks by.
+// profit), then creates the indexes (createIndexes).
 // Needs the schema at version 2.4. One transaction; throws DbError.
 void createViews(Database& db);
+
+// Creates the indexes the program's queries seek by, where missing. The
+// caller holds the transaction.
+void createIndexes(Database& db);
 
 // Writes a fresh database at the current schema version to path: the base
 // tables with their shipped rows, every migration step, then the views.

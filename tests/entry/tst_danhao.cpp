@@ -3,6 +3,7 @@
 #include "TestEnv.h"
 
 #include "entry/DanHaoRule.h"
+#include "updater/Schema.h"
 
 #include <QRandomGenerator>
 #include <QTest>
@@ -115,7 +116,7 @@ void TestDanHao::rule()
     int rows = 0;
     QCOMPARE(r.getDanHao2Scan(customer, [&rows] { ++rows; }), expected);
     QCOMPARE(rows, int(stored.size()));
-    db.exec(DanHaoRule::indexStatement());
+    schema::createIndexes(db);
     QCOMPARE(r.getDanHao2(customer), expected);
 }
 
@@ -137,7 +138,7 @@ void TestDanHao::serialKeepsCountingPastItsWidth()
 {
     test::TestEnv env;
     Database& db = env.db();
-    db.exec(DanHaoRule::indexStatement());
+    schema::createIndexes(db);
     DanHaoRule r(db, [] { return kDay; });
     storeNotes(db, {QStringLiteral("202410-998")});
     QStringList handedOut;
@@ -172,7 +173,7 @@ void TestDanHao::randomNumbersAgreeWithScan()
     // narrower serials, stray letters) must give the same result on both paths.
     test::TestEnv env;
     Database& db = env.db();
-    db.exec(DanHaoRule::indexStatement());
+    schema::createIndexes(db);
     QRandomGenerator rng(7);
     const QString alphabet = QStringLiteral("0123456789kKdD-sS送A");
     QStringList numbers;

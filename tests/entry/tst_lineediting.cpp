@@ -7,9 +7,11 @@
 #include "masterdata/CanKaoJiaGe.h"
 #include "masterdata/ChanPin.h"
 #include "platform/grid/ListGrid.h"
-#include "shell/DaXie.h"
-#include "shell/MainModule.h"
-#include "shell/WindowRegistry.h"
+#include "services/DaXie.h"
+#include "services/MainModule.h"
+#include "services/WindowRegistry.h"
+#include "masterdata/MasterDataWindows.h"
+#include "entry/EntryWindows.h"
 
 #include <QApplication>
 #include <QFrame>
@@ -77,6 +79,7 @@ struct Fixture {
 class TestLineEditing : public QObject {
     Q_OBJECT
 private slots:
+    void initTestCase() { registerMasterDataWindows(windows()); registerEntryWindows(windows()); }
     void editorFollowsACodeMove();
     void typingFillsALine();
     void nonNumericIsRefused_data();

@@ -2,13 +2,15 @@
 // reload, browse, find, state actions, printing and the close question.
 #include "TestEnv.h"
 
-#include "entry/NotePrintJob.h"
+#include "notes/NotePrintJob.h"
 #include "entry/SongHuoDan2.h"
 #include "platform/report/Report.h"
-#include "shell/MainModule.h"
-#include "shell/Permission.h"
-#include "shell/StateStamps.h"
-#include "shell/WindowRegistry.h"
+#include "services/MainModule.h"
+#include "services/Permission.h"
+#include "services/StateStamps.h"
+#include "services/WindowRegistry.h"
+#include "masterdata/MasterDataWindows.h"
+#include "entry/EntryWindows.h"
 
 #include <QFile>
 #include <QFrame>
@@ -98,6 +100,7 @@ struct Fixture {
 class TestNoteRoad : public QObject {
     Q_OBJECT
 private slots:
+    void initTestCase() { registerMasterDataWindows(windows()); registerEntryWindows(windows()); }
     void saveRights_data();
     void saveRights();
     void checksPointAtTheProblem();

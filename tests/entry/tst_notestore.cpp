@@ -2,9 +2,9 @@
 #include "TestEnv.h"
 
 #include "entry/NoteStore.h"
-#include "shell/MainModule.h"
-#include "shell/Permission.h"
-#include "shell/StateStamps.h"
+#include "services/MainModule.h"
+#include "services/Permission.h"
+#include "services/StateStamps.h"
 
 #include <QtTest>
 

@@ -5,7 +5,9 @@
 #include "entry/SongHuoDan.h"
 #include "masterdata/ChanPin.h"
 #include "platform/grid/ListGrid.h"
-#include "shell/WindowRegistry.h"
+#include "services/WindowRegistry.h"
+#include "masterdata/MasterDataWindows.h"
+#include "entry/EntryWindows.h"
 
 #include <QComboBox>
 #include <QFrame>
@@ -35,6 +37,7 @@ void press(QWidget* w, Qt::Key key)
 class TstSongHuoDan : public QObject {
     Q_OBJECT
 private slots:
+    void initTestCase() { registerMasterDataWindows(windows()); registerEntryWindows(windows()); }
     void sheetSetUp();
     void unitListFailureIsReported();
     void lineAmount_data();

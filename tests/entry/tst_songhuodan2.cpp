@@ -7,9 +7,10 @@
 #include "entry/SongHuoDan2.h"
 #include "masterdata/KeHu.h"
 #include "platform/grid/ListGrid.h"
-#include "shell/MainForm.h"
-#include "shell/MainModule.h"
-#include "shell/WindowRegistry.h"
+#include "services/MainModule.h"
+#include "services/WindowRegistry.h"
+#include "masterdata/MasterDataWindows.h"
+#include "entry/EntryWindows.h"
 
 #include <QCalendarWidget>
 #include <QComboBox>
@@ -83,6 +84,7 @@ struct Fixture {
 class TestSongHuoDan2 : public QObject {
     Q_OBJECT
 private slots:
+    void initTestCase() { registerMasterDataWindows(windows()); registerEntryWindows(windows()); }
     void opensFromMainWindowOnANewNote();
     void headerListsHoldTheirEntries();
     void spareFieldsFollowFieldTable();
@@ -124,9 +126,7 @@ void TestSongHuoDan2::opensFromMainWindowOnANewNote()
         leftovers = staged(w->db(), number);
         w->Command1(18)->click(); // 关闭
     });
-    MainForm m;
-    QCOMPARE(MainForm::windowNameFor(4), QStringLiteral("SongHuoDan2"));
-    m.SSCommand2_Click(4);
+    windows().showModal(QStringLiteral("SongHuoDan2"));
 
     QCOMPARE(title, QStringLiteral("送货开单"));
     QCOMPARE(number, QStringLiteral("202410-005"));

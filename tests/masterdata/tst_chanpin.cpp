@@ -4,10 +4,10 @@
 #include "masterdata/ChanPin.h"
 #include "masterdata/ChanPinAdd.h"
 #include "platform/grid/ListGrid.h"
-#include "shell/JinDuTiao.h"
-#include "shell/MainModule.h"
-#include "shell/Permission.h"
-#include "shell/WindowRegistry.h"
+#include "services/MainModule.h"
+#include "services/Permission.h"
+#include "services/WindowRegistry.h"
+#include "masterdata/MasterDataWindows.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -116,26 +116,13 @@ int productCount(Database& db)
 }
 
 // Counts the moments a product list window becomes visible on screen.
-struct ExposeWatch : QObject {
-    ExposeWatch() { qApp->installEventFilter(this); }
-    ~ExposeWatch() override { qApp->removeEventFilter(this); }
-    bool eventFilter(QObject* o, QEvent* e) override
-    {
-        if (e->type() == QEvent::Expose) {
-            auto* win = qobject_cast<QWindow*>(o);
-            if (win && win->isExposed() && win->title() == QStringLiteral("产品档案列表"))
-                ++exposed;
-        }
-        return false;
-    }
-    int exposed = 0;
-};
 
 } // namespace
 
 class TstChanPin : public QObject {
     Q_OBJECT
 private slots:
+    void initTestCase() { registerMasterDataWindows(windows()); }
     void init() { mainState().strYongHuID = QStringLiteral("1"); }
     void emptyTable();
     void loadShowsAllWithSideLists();
@@ -151,7 +138,6 @@ private slots:
     void editWithoutRightSavesNothing();
     void pickerAndManagementDoubleClick();
     void stepsThroughTheList();
-    void preloadedAtStartUp();
 };
 
 void TstChanPin::emptyTable()
@@ -533,24 +519,6 @@ void TstChanPin::stepsThroughTheList()
     QVERIFY(w.movePrevious());
     QCOMPARE(w.currentProduct()->chanPinMingCheng, QStringLiteral("钢管"));
     QCOMPARE(w.grid1()->currentRow(), 2);
-}
-
-void TstChanPin::preloadedAtStartUp()
-{
-    test::TestEnv env;
-    seed(env.db());
-    ExposeWatch watch;
-    preload_ChanPin();
-    QCoreApplication::processEvents();
-    QCOMPARE(watch.exposed, 0);   // it never reached the screen
-    auto* w = windows().instance<ChanPin>(QStringLiteral("ChanPin"));
-    QVERIFY(w);
-    QVERIFY(!w->isVisible());
-    QVERIFY(!w->testAttribute(Qt::WA_DontShowOnScreen));
-    QCOMPARE(w->recordCount(), 4);   // its load ran
-    unload_preloaded();
-    QVERIFY(!windows().instance(QStringLiteral("ChanPin")));
-    QVERIFY(env.prompt.shown.isEmpty());
 }
 
 QTEST_MAIN(TstChanPin)

@@ -3,7 +3,7 @@
 #include "TestEnv.h"
 
 #include "masterdata/ChanPinStore.h"
-#include "shell/Settings.h"
+#include "services/Settings.h"
 
 #include <QtTest>
 

@@ -3,10 +3,11 @@
 #include "masterdata/KeHuAdd.h"
 #include "platform/grid/ListGrid.h"
 #include "platform/sheet/SheetReader.h"
-#include "shell/MainModule.h"
-#include "shell/Permission.h"
-#include "shell/Pinyin.h"
-#include "shell/WindowRegistry.h"
+#include "services/MainModule.h"
+#include "services/Permission.h"
+#include "services/Pinyin.h"
+#include "services/WindowRegistry.h"
+#include "masterdata/MasterDataWindows.h"
 
 #include <QComboBox>
 #include <QHeaderView>
@@ -100,6 +101,7 @@ int customerCount(Database& db)
 class TestKeHu : public QObject {
     Q_OBJECT
 private slots:
+    void initTestCase() { registerMasterDataWindows(windows()); }
     void init() { mainState().strYongHuID = QStringLiteral("1"); }
 
     void loadShowsEveryColumnAndCount();

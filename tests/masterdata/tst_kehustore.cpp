@@ -1,6 +1,6 @@
 #include "TestEnv.h"
 #include "masterdata/KeHuStore.h"
-#include "shell/Pinyin.h"
+#include "services/Pinyin.h"
 
 #include <QtTest>
 

@@ -4,7 +4,7 @@
 #include "masterdata/YeWuYuan.h"
 #include "masterdata/YeWuYuanAdd.h"
 #include "platform/grid/ListGrid.h"
-#include "shell/MainModule.h"
+#include "services/MainModule.h"
 
 #include <QApplication>
 #include <QLabel>

@@ -5,9 +5,9 @@
 #include "masterdata/ZiLiaoAdd.h"
 #include "masterdata/ZiLiaoStore.h"
 #include "platform/grid/ListGrid.h"
-#include "shell/MainForm.h"
-#include "shell/MainModule.h"
-#include "shell/WindowRegistry.h"
+#include "services/MainModule.h"
+#include "services/WindowRegistry.h"
+#include "masterdata/MasterDataWindows.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -67,39 +67,13 @@ QStringList listedKinds(const ZiLiao& w)
 class TstZiLiao : public QObject {
     Q_OBJECT
 private slots:
+    void initTestCase() { registerMasterDataWindows(windows()); }
     void init() { mainState().strYongHuID = QStringLiteral("1"); }
-    void mainWindowButtonsOpenTheirKind();
     void addStaysInItsKind();
     void renameKeepsKeyAndKind();
     void deleteAsks();
     void emptyListAndClose();
 };
-
-void TstZiLiao::mainWindowButtonsOpenTheirKind()
-{
-    test::TestEnv env;
-    // One entry of every kind, plus one without a kind.
-    for (const QString& kind : ZiLiaoStore::kinds())
-        addEntry(env.db(), kind + QStringLiteral("甲"), kind);
-    addEntry(env.db(), QStringLiteral("孤儿"), QString());
-    MainForm f;
-    QStringList captions;
-    for (int index : {11, 12, 14, 15, 16, 17, 18, 19, 20}) {
-        const QString kind = f.navButton(index)->text();
-        captions << kind;
-        const auto ran = onModal<ZiLiao>([&](ZiLiao& w) {
-            QCOMPARE(w.windowTitle(), kind + QStringLiteral("列表"));
-            QCOMPARE(w.label2()->text(), kind);
-            QCOMPARE(w.LeiBie, kind);
-            QCOMPARE(listedNames(w), QStringList{kind + QStringLiteral("甲")});
-            QCOMPARE(w.label1()->text(), QStringLiteral("1条记录"));
-        });
-        f.SSCommand2_Click(index);
-        QVERIFY2(*ran, qPrintable(kind));
-        QVERIFY(!windows().instance(QStringLiteral("ZiLiao")));   // unloaded on close
-    }
-    QCOMPARE(captions, ZiLiaoStore::kinds());
-}
 
 void TstZiLiao::addStaysInItsKind()
 {

@@ -4,7 +4,7 @@
 #include "notes/GeShiGL.h"
 #include "notes/GeShiList.h"
 #include "platform/grid/ListGrid.h"
-#include "shell/MainModule.h"
+#include "services/MainModule.h"
 
 #include <QApplication>
 #include <QCheckBox>

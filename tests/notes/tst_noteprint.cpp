@@ -1,10 +1,10 @@
 #include "TestEnv.h"
 
-#include "entry/NotePrintJob.h"
+#include "notes/NotePrintJob.h"
 #include "notes/GeShiList.h"
 #include "platform/report/Report.h"
 #include "platform/text/CapitalAmount.h"
-#include "shell/MainModule.h"
+#include "services/MainModule.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,7 +1,7 @@
 // The calendar picker and the system-settings window's printer list.
 #include "TestEnv.h"
 
-#include "shell/FrmCalendar.h"
+#include "services/FrmCalendar.h"
 #include "shell/XiTongSheZhi.h"
 
 #include <QComboBox>

@@ -2,7 +2,7 @@
 
 #include "shell/DengLu.h"
 #include "shell/JinDuTiao.h"
-#include "shell/MainModule.h"
+#include "services/MainModule.h"
 
 #include <QApplication>
 #include <QComboBox>

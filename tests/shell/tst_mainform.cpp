@@ -5,9 +5,10 @@
 #include "platform/paths/AppFolder.h"
 #include "platform/text/IniFile.h"
 #include "shell/MainForm.h"
-#include "shell/MainModule.h"
+#include "shell/WindowCatalog.h"
+#include "services/MainModule.h"
 #include "shell/TuiChu.h"
-#include "shell/WindowRegistry.h"
+#include "services/WindowRegistry.h"
 
 #include <QAbstractButton>
 #include <QAction>

@@ -1,7 +1,8 @@
 #include "TestEnv.h"
 
 #include "shell/JinDuTiao.h"
-#include "shell/MainModule.h"
+#include "services/MainModule.h"
+#include "shell/Startup.h"
 
 #include <QApplication>
 #include <QFile>

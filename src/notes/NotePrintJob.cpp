@@ -1,0 +1,180 @@
+#include "notes/NotePrintJob.h"
+
+#include "notes/FormatStore.h"
+#include "platform/db/Database.h"
+#include "platform/paths/AppFolder.h"
+#include "platform/prompt/Prompt.h"
+#include "services/MainModule.h"
+#include "services/PrintQueries.h"
+#include "services/Settings.h"
+#include "services/StateStamps.h"
+
+#include <QSet>
+
+namespace orl {
+
+using report::ItemType;
+using report::Report;
+
+NotePrintJob::NotePrintJob(Database& db, const QString& danHao, const QString& geShi, bool hidePrices,
+                           QObject* parent)
+    : QObject(parent),
+      m_db(db),
+      m_danHao(danHao.trimmed()),
+      m_geShi(geShi),
+      m_hidePrices(hidePrices),
+      m_folder(mainState().strTemplatePath),
+      m_source(QStringLiteral("SongHuoDan2"))
+{
+    connect(&m_report, &Report::initialize, this, &NotePrintJob::onInitialize);
+    connect(&m_report, &Report::printEnd, this, &NotePrintJob::onPrintEnd);
+}
+
+NotePrintJob::~NotePrintJob() = default;
+
+QString NotePrintJob::logoFile()
+{
+    return tempPath(QStringLiteral("pictemp"));
+}
+
+bool NotePrintJob::prepare()
+{
+    if (m_prepared)
+        return m_report.isLoaded();
+    m_prepared = true;
+    load_logo();
+
+    // A format that cannot be loaded must not print a blank sheet and must
+    // not count as printed, so it stops the job here with a message.
+    const QString path = workingFilePath(m_folder, m_geShi);
+    if (path.isEmpty()) {
+        showError(m_source, QStringLiteral("DaYin"),
+                  QStringLiteral("打印格式“%1”不是有效的格式名称，没有打印。").arg(m_geShi));
+        return false;
+    }
+    if (!m_report.loadFromFile(path)) {
+        showError(m_source, QStringLiteral("DaYin"),
+                  QStringLiteral("打印格式“%1”无法载入，没有打印。%2").arg(m_geShi, m_report.errorString()));
+        return false;
+    }
+    m_report.setDetailQuery(getDaYinSQLForNote(!m_hidePrices), {m_danHao}, &m_db);
+    return true;
+}
+
+void NotePrintJob::load_logo()
+{
+    // Rewritten before every job so a logo removed since the last print does
+    // not linger; the file is replaced whole.
+    m_hasLogo = false;
+    try {
+        const QList<QSqlRecord> rows =
+            m_db.rows(QStringLiteral("SELECT 公司标志 FROM DT_公司资料 where 序号=?"), {1});
+        if (rows.isEmpty())
+            return;
+        const QVariant logo = rows.first().value(0);
+        m_hasLogo = !logo.isNull();
+        writeWholeFile(logoFile(), logo.toByteArray());
+    } catch (const DbError&) {
+        // The job prints without a logo.
+    }
+}
+
+void NotePrintJob::onInitialize()
+{
+    try {
+        const QList<QSqlRecord> rows = m_db.rows(QStringLiteral("select * from DT_公司资料 where 序号 = ?"), {1});
+        if (!rows.isEmpty()) {
+            const QSqlRecord& c = rows.first();
+            const auto text = [&c](const char* column) { return c.value(QString::fromUtf8(column)).toString(); };
+            // A Null column leaves the template's own value in place.
+            const auto single = [&](const char* param, const char* column) {
+                const QVariant v = c.value(QString::fromUtf8(column));
+                if (!v.isNull())
+                    m_report.setParameter(QString::fromUtf8(param), v.toString());
+            };
+            m_report.setTitle(QStringLiteral("送货单"));
+            single("公司名称", "公司全称");
+            m_report.setParameter(QStringLiteral("公司地址"), QStringLiteral("地址：") + text("地址"));
+            m_report.setParameter(QStringLiteral("公司联系方式"), QStringLiteral("电话：") + text("电话")
+                                                                    + QStringLiteral(" 传真：") + text("传真"));
+            single("公司简称", "公司简称");
+            single("公司英文名", "英文名");
+            single("公司电话", "电话");
+            single("公司传真", "传真");
+            single("公司邮箱", "邮箱");
+            single("公司主页", "主页");
+            if (!c.value(QStringLiteral("公司标志")).isNull())
+                m_report.setPicture(QStringLiteral("LOGOIMAGE"), logoFile());
+        }
+    } catch (const DbError&) {
+        // Printed without company data.
+    }
+
+    const QString amountFormat = getGeShi(m_db, QStringLiteral("金额格式"));
+    m_report.setFieldFormat(QStringLiteral("数量"), getGeShi(m_db, QStringLiteral("数量格式")));
+    m_report.setFieldFormat(QStringLiteral("单价"), getGeShi(m_db, QStringLiteral("单价格式")));
+    m_report.setFieldFormat(QStringLiteral("金额"), amountFormat);
+    m_report.setItemFormat(QStringLiteral("小写金额值"), amountFormat);
+
+    if (m_hidePrices)
+        hidePriceItems();
+}
+
+void NotePrintJob::hidePriceItems()
+{
+    // The query without prices has no 单价 or 金额, so items that show them
+    // would print empty cells and a total of zero; a format chosen with
+    // "不显示单价" leaves them out instead, with the captions of the shipped
+    // templates.
+    QSet<QString> names{QStringLiteral("大写金额值"), QStringLiteral("单价标题"), QStringLiteral("金额标题"),
+                        QStringLiteral("大写金额标签")};
+    for (const report::ReportBand& band : m_report.reportTemplate().bands) {
+        for (const report::ReportItem& item : band.items) {
+            const bool price = (item.type == ItemType::Field || item.type == ItemType::Summary)
+                               && (item.field == QStringLiteral("单价") || item.field == QStringLiteral("金额"));
+            if ((price || item.type == ItemType::Capitals) && !item.name.isEmpty())
+                names.insert(item.name);
+        }
+    }
+    for (const QString& name : names)
+        m_report.setItemVisible(name, false);
+}
+
+void NotePrintJob::onPrintEnd()
+{
+    try {
+        const QVariant state =
+            m_db.scalar(QStringLiteral("select 单据状态 from T_开单_主信息 where 送货单号 = ?"), {m_danHao});
+        if (state.isValid() && state.toString() == zhuangtai::WeiDaYin
+            && up_ZhuangTai(m_db, zhuangtai::YiDaYin, m_danHao) == 0)
+            emit stateChanged(m_danHao, zhuangtai::YiDaYin);
+    } catch (const DbError& e) {
+        // The note keeps its state; the print itself has happened.
+        showError(m_source, QStringLiteral("Report_PrintEnd"), e.text());
+    }
+}
+
+bool NotePrintJob::preview(QWidget* parent)
+{
+    if (!prepare())
+        return false;
+    return m_report.preview(parent);
+}
+
+bool NotePrintJob::print(bool showDialog, QWidget* parent)
+{
+    if (!prepare())
+        return false;
+    // Without a printer, printing straight away is refused with a message by
+    // the report; the printer dialog still offers printing to a PDF file.
+    return m_report.print(showDialog, parent);
+}
+
+bool NotePrintJob::exportPdf(const QString& filePath)
+{
+    if (!prepare())
+        return false;
+    return m_report.exportPdf(filePath);
+}
+
+} // namespace orl

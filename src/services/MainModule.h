@@ -1,0 +1,28 @@
+#pragma once
+#include <QString>
+
+namespace orl {
+class Database;
+
+// Program-wide state shared by every window.
+struct MainState {
+    QString strYongHuID;    // id of the logged-in operator
+    QString strYongHuMing;  // name of the logged-in operator
+    QString strMiMa;        // password of the logged-in operator (kept, unread)
+    QString strTemplatePath; // print-template folder: program folder + template888/
+};
+MainState& mainState();
+
+// The operator id read as a number equals 1.
+bool isAdministrator(const QString& yongHuId);
+bool currentIsAdministrator();
+
+// (Re)opens the one connection to db.mdb beside the program. On failure shows
+// "出错:MainModule.frm，过程：conn_access,<reason>" and returns false.
+bool conn_access();
+
+// Advances the counter row of 自动编号 and returns its new value. A missing
+// counter row is inserted, so the counter never hands out the same value twice.
+int getNewID(Database& db);
+
+} // namespace orl

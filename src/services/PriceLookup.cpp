@@ -1,0 +1,76 @@
+#include "services/PriceLookup.h"
+
+#include "platform/db/Database.h"
+#include "platform/prompt/Prompt.h"
+
+#include <QMetaType>
+
+namespace orl {
+
+QString priceText(const QVariant& v)
+{
+    switch (v.typeId()) {
+    case QMetaType::Double:
+    case QMetaType::Float:
+        return QString::number(v.toDouble(), 'g', 15);
+    default:
+        return v.toString();
+    }
+}
+
+QString getKeHuDanJia(Database& db, const QString& keHuBianMa, const QString& chanPinBianHao)
+{
+    return getKeHuDanJia(db, keHuBianMa, chanPinBianHao, QStringLiteral("SongHuoDan2"));
+}
+
+QString getKeHuDanJia(Database& db, const QString& keHuBianMa, const QString& chanPinBianHao,
+                      const QString& source)
+{
+    try {
+        const QList<QSqlRecord> rows = db.rows(
+            QStringLiteral("SELECT * FROM DT_客户单价 WHERE 产品编号= ? AND 客户编码=?"), {chanPinBianHao, keHuBianMa});
+        if (rows.isEmpty())
+            return QStringLiteral("0");
+        const QVariant v = rows.first().value(QStringLiteral("单价"));
+        if (v.isNull()) {
+            showError(source, QStringLiteral("getKeHuDanJia"), QStringLiteral("无效使用 Null"));
+            return QString();
+        }
+        return priceText(v);
+    } catch (const DbError& e) {
+        showError(source, QStringLiteral("getKeHuDanJia"), e.text());
+        return QString();
+    }
+}
+
+QString getChanPinDanJia(Database& db, const QString& chanPinBianHao)
+{
+    try {
+        const QList<QSqlRecord> rows = db.rows(
+            QStringLiteral("select DT_产品档案.单价 from DT_产品档案 where 产品编号=?"), {chanPinBianHao});
+        if (rows.isEmpty())
+            return QStringLiteral("0");
+        const QVariant v = rows.first().value(0);
+        return v.isNull() ? QString() : priceText(v);
+    } catch (const DbError&) {
+        return QString();
+    }
+}
+
+QString getLastDanJia(Database& db, const QString& keHuMingCheng, const QString& chanPinBianHao)
+{
+    try {
+        const QList<QSqlRecord> rows = db.rows(
+            QStringLiteral("select DV_统计基表.单价 from DV_统计基表 where 产品编号=? and 客户名称 = ? "
+                           "and 单据状态 <> ? order by 送货单号 desc limit 1"),
+            {chanPinBianHao, keHuMingCheng, QStringLiteral("已作废")});
+        if (rows.isEmpty())
+            return QStringLiteral("0");
+        const QVariant v = rows.first().value(0);
+        return v.isNull() ? QString() : priceText(v);
+    } catch (const DbError&) {
+        return QString();
+    }
+}
+
+} // namespace orl

@@ -1,0 +1,364 @@
+// The print job of one delivery note.
+#include "TestEnv.h"
+
+#include "notes/NotePrintJob.h"
+#include "notes/FormatStore.h"
+#include "platform/text/CapitalAmount.h"
+#include "services/MainModule.h"
+
+#include <QBuffer>
+#include <QDir>
+#include <QFile>
+#include <QImage>
+#include <QPrinterInfo>
+#include <QProcess>
+#include <QSignalSpy>
+#include <QStandardPaths>
+#include <QtTest>
+
+using namespace orl;
+using report::Report;
+
+namespace {
+
+const QString kNumber = QStringLiteral("KD202403-015");
+const QString kOther = QStringLiteral("KD202403-016");
+const QString kCompany = QStringLiteral("华南五金机电有限公司");
+const QString kWithPrices = QStringLiteral("送货单");
+const QString kWithoutPrices = QStringLiteral("送货单(不含价格)");
+
+struct Line {
+    const char* name;
+    double qty;
+    double price;
+};
+
+const Line kLines[] = {
+    {"不锈钢六角螺栓", 12, 35.5},
+    {"镀锌平垫圈", 30, 6.8},
+    {"尼龙扎带", 8, 12.25},
+    {"铜芯电线", 3, 218},
+};
+
+double fixtureTotal()
+{
+    double total = 0;
+    for (const Line& l : kLines)
+        total += l.qty * l.price;
+    return total;
+}
+
+void insertNote(Database& db, const QString& number, const QString& state, const QList<Line>& lines)
+{
+    db.exec(QStringLiteral("insert into T_开单_主信息 (送货单号, 客户名称, 送货日期, 单据状态, 送货方式) "
+                           "values (?,?,?,?,?)"),
+            {number, QStringLiteral("广州恒通建材贸易有限公司"), QStringLiteral("2024-03-15"), state,
+             QStringLiteral("送货上门")});
+    for (const Line& l : lines)
+        db.exec(QStringLiteral("insert into T_开单_明细 (送货单号, 产品名称, 数量, 单价, 金额) values (?,?,?,?,?)"),
+                {number, QString::fromUtf8(l.name), l.qty, l.price, l.qty * l.price});
+}
+
+// The company row, the fixture note, a second note that must never show up
+// in the first one's print, and the shipped formats written to the folder.
+void setUp(test::TestEnv& env, const QString& state = QStringLiteral("未打印"))
+{
+    Database& db = env.db();
+    db.exec(QStringLiteral("update DT_公司资料 set 公司全称=?, 地址=?, 电话=?, 传真=? where 序号=1"),
+            {kCompany, QStringLiteral("佛山市南海区桂城街道五金城8号"), QStringLiteral("0757-86661234"),
+             QStringLiteral("0757-86661235")});
+    insertNote(db, kNumber, state, QList<Line>(std::begin(kLines), std::end(kLines)));
+    insertNote(db, kOther, QStringLiteral("未打印"), {{"另一张单的产品", 1, 999}});
+
+    mainState().strTemplatePath = env.path(QStringLiteral("template888/"));
+    QDir().mkpath(mainState().strTemplatePath);
+    FormatStore store(db);
+    for (const QString& name : {kWithPrices, kWithoutPrices}) {
+        const auto format = store.findByName(name);
+        QVERIFY(format);
+        QVERIFY(writeWholeFile(mainState().strTemplatePath + name, *store.readFile(format->id)));
+    }
+}
+
+QString state(Database& db, const QString& number)
+{
+    return db.scalar(QStringLiteral("select 单据状态 from T_开单_主信息 where 送货单号=?"), {number}).toString();
+}
+
+void setFormat(Database& db, const QString& name, const QString& value)
+{
+    db.exec(QStringLiteral("update DT_单据参数 set 参数值=? where 参数名称=?"), {value, name});
+}
+
+QString pdfText(const QString& pdf)
+{
+    QProcess proc;
+    proc.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), pdf, QStringLiteral("-")});
+    if (!proc.waitForFinished(30000))
+        return {};
+    return QString::fromUtf8(proc.readAllStandardOutput());
+}
+
+// Prints through the engine's PDF redirect, which raises printEnd like a
+// printer would.
+bool printToPdf(NotePrintJob& job, const QString& pdf)
+{
+    Report::setPrintRedirect(pdf);
+    const bool ok = job.print(false);
+    Report::setPrintRedirect(QString());
+    return ok;
+}
+
+QByteArray pngBytes()
+{
+    QImage image(40, 20, QImage::Format_RGB32);
+    image.fill(Qt::red);
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "PNG");
+    return bytes;
+}
+
+} // namespace
+
+class TstNotePrintJob : public QObject {
+    Q_OBJECT
+private slots:
+    void printsCompanyNumberLinesAndCapitals();
+    void printMovesOnlyUnprintedNotes_data();
+    void printMovesOnlyUnprintedNotes();
+    void previewAndPdfExportKeepTheState();
+    void hidePricesLeavesOutPricesAndAmounts_data();
+    void hidePricesLeavesOutPricesAndAmounts();
+    void withoutCompanyRowPrintsWithFormats();
+    void logo_data();
+    void logo();
+    void unloadableTemplatePrintsNothing_data();
+    void unloadableTemplatePrintsNothing();
+    void noPrinterClaimsNothing();
+
+private:
+    bool havePdfToText() const
+    {
+        return !QStandardPaths::findExecutable(QStringLiteral("pdftotext")).isEmpty();
+    }
+};
+
+void TstNotePrintJob::printsCompanyNumberLinesAndCapitals()
+{
+    if (!havePdfToText())
+        QSKIP("pdftotext is not installed");
+    test::TestEnv env;
+    setUp(env);
+    // Blanks around the number, as a number box may hold them.
+    NotePrintJob job(env.db(), QStringLiteral(" ") + kNumber + QStringLiteral(" "), kWithPrices, false);
+    const QString pdf = env.path(QStringLiteral("note.pdf"));
+    QVERIFY(printToPdf(job, pdf));
+
+    const QString text = pdfText(pdf);
+    QStringList expected{kCompany, kNumber, capitalAmount(fixtureTotal()), QStringLiteral("1382.00"),
+                         QStringLiteral("地址：佛山市南海区桂城街道五金城8号"),
+                         QStringLiteral("电话：0757-86661234 传真：0757-86661235"), QStringLiteral("35.50"),
+                         QStringLiteral("送货上门")};
+    for (const Line& l : kLines)
+        expected << QString::fromUtf8(l.name);
+    for (const QString& s : expected)
+        QVERIFY2(text.contains(s), qPrintable(s + QStringLiteral(" missing in:\n") + text));
+    QVERIFY2(!text.contains(QStringLiteral("另一张单的产品")), qPrintable(text));
+    QCOMPARE(job.report().title(), QStringLiteral("送货单"));
+    QVERIFY(env.prompt.shown.isEmpty());
+}
+
+void TstNotePrintJob::printMovesOnlyUnprintedNotes_data()
+{
+    QTest::addColumn<QString>("before");
+    QTest::addColumn<QString>("after");
+    QTest::newRow("未打印") << QStringLiteral("未打印") << QStringLiteral("已打印");
+    QTest::newRow("已打印") << QStringLiteral("已打印") << QStringLiteral("已打印");
+    QTest::newRow("已签回") << QStringLiteral("已签回") << QStringLiteral("已签回");
+    QTest::newRow("已收款") << QStringLiteral("已收款") << QStringLiteral("已收款");
+    QTest::newRow("已作废") << QStringLiteral("已作废") << QStringLiteral("已作废");
+}
+
+void TstNotePrintJob::printMovesOnlyUnprintedNotes()
+{
+    QFETCH(QString, before);
+    QFETCH(QString, after);
+    test::TestEnv env;
+    setUp(env, before);
+    NotePrintJob job(env.db(), kNumber, kWithPrices, false);
+    QSignalSpy changed(&job, &NotePrintJob::stateChanged);
+    QVERIFY(printToPdf(job, env.path(QStringLiteral("note.pdf"))));
+
+    QCOMPARE(state(env.db(), kNumber), after);
+    QCOMPARE(changed.count(), before == after ? 0 : 1);
+    if (!changed.isEmpty())
+        QCOMPARE(changed.first(), (QVariantList{kNumber, after}));
+    // The other unprinted note is not the job's.
+    QCOMPARE(state(env.db(), kOther), QStringLiteral("未打印"));
+    QVERIFY(env.prompt.shown.isEmpty());
+}
+
+void TstNotePrintJob::previewAndPdfExportKeepTheState()
+{
+    test::TestEnv env;
+    setUp(env);
+    NotePrintJob job(env.db(), kNumber, kWithPrices, false);
+    QVERIFY(job.exportPdf(env.path(QStringLiteral("note.pdf"))));
+    QVERIFY(!job.report().layout().pages.isEmpty());
+    QCOMPARE(state(env.db(), kNumber), QStringLiteral("未打印"));
+}
+
+void TstNotePrintJob::hidePricesLeavesOutPricesAndAmounts_data()
+{
+    QTest::addColumn<QString>("format");
+    QTest::newRow("format with prices") << kWithPrices;
+    QTest::newRow("format without prices") << kWithoutPrices;
+}
+
+void TstNotePrintJob::hidePricesLeavesOutPricesAndAmounts()
+{
+    if (!havePdfToText())
+        QSKIP("pdftotext is not installed");
+    QFETCH(QString, format);
+    test::TestEnv env;
+    setUp(env);
+    NotePrintJob job(env.db(), kNumber, format, NotePrintJob::hidesPrices(QStringLiteral("-1")));
+    const QString pdf = env.path(QStringLiteral("noprices.pdf"));
+    QVERIFY(job.exportPdf(pdf));
+
+    const QString text = pdfText(pdf);
+    for (const Line& l : kLines)
+        QVERIFY2(text.contains(QString::fromUtf8(l.name)), qPrintable(text));
+    QVERIFY2(text.contains(kCompany), qPrintable(text));
+    QVERIFY2(text.contains(QStringLiteral("53")), qPrintable(text)); // quantity total, format #0
+    for (const QString& s : {QStringLiteral("单价"), QStringLiteral("金额"), QStringLiteral("35.50"),
+                             QStringLiteral("218.00"), QStringLiteral("1382"),
+                             QStringLiteral("送货上门"), capitalAmount(fixtureTotal()), capitalAmount(0)})
+        QVERIFY2(!text.contains(s), qPrintable(s + QStringLiteral(" printed in:\n") + text));
+    // Nor an amount total of zero.
+    QVERIFY2(!text.contains(QRegularExpression(QStringLiteral("(^|\\s)0\\.00(\\s|$)"))), qPrintable(text));
+}
+
+void TstNotePrintJob::withoutCompanyRowPrintsWithFormats()
+{
+    if (!havePdfToText())
+        QSKIP("pdftotext is not installed");
+    test::TestEnv env;
+    setUp(env);
+    env.db().exec(QStringLiteral("delete from DT_公司资料"));
+    setFormat(env.db(), QStringLiteral("单价格式"), QStringLiteral("#0.000"));
+    setFormat(env.db(), QStringLiteral("数量格式"), QStringLiteral("#0.0"));
+    NotePrintJob job(env.db(), kNumber, kWithPrices, false);
+    const QString pdf = env.path(QStringLiteral("nocompany.pdf"));
+    QVERIFY(printToPdf(job, pdf));
+
+    const QString text = pdfText(pdf);
+    for (const QString& s : {kNumber, QStringLiteral("铜芯电线"), QStringLiteral("218.000"), QStringLiteral("12.0"),
+                             capitalAmount(fixtureTotal())})
+        QVERIFY2(text.contains(s), qPrintable(s + QStringLiteral(" missing in:\n") + text));
+    QVERIFY(!text.contains(kCompany));
+    QVERIFY(!text.contains(QStringLiteral("佛山市南海区")));
+    QCOMPARE(state(env.db(), kNumber), QStringLiteral("已打印"));
+    QVERIFY(env.prompt.shown.isEmpty());
+}
+
+void TstNotePrintJob::logo_data()
+{
+    QTest::addColumn<bool>("withLogo");
+    QTest::newRow("logo stored") << true;
+    QTest::newRow("logo Null, old pictemp left over") << false;
+}
+
+void TstNotePrintJob::logo()
+{
+    QFETCH(bool, withLogo);
+    test::TestEnv env;
+    setUp(env);
+    const QByteArray png = pngBytes();
+    if (withLogo) {
+        env.db().exec(QStringLiteral("update DT_公司资料 set 公司标志=? where 序号=1"), {png});
+        // A longer earlier file must not leave bytes behind.
+        QVERIFY(writeWholeFile(NotePrintJob::logoFile(), png + QByteArray(5000, 'x')));
+    } else {
+        QVERIFY(writeWholeFile(NotePrintJob::logoFile(), png));
+    }
+    NotePrintJob job(env.db(), kNumber, kWithPrices, false);
+    QVERIFY(job.prepare());
+    if (withLogo) {
+        QFile f(NotePrintJob::logoFile());
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        QCOMPARE(f.readAll(), png);
+    }
+    const report::LaidReport laid = job.report().layout();
+    QVERIFY(!laid.pages.isEmpty());
+    const report::PlacedItem* logo = laid.pages.first().item(QStringLiteral("LOGOIMAGE"));
+    QVERIFY(logo);
+    QCOMPARE(!logo->image.isNull(), withLogo);
+}
+
+void TstNotePrintJob::unloadableTemplatePrintsNothing_data()
+{
+    QTest::addColumn<QString>("format");
+    QTest::addColumn<QByteArray>("content"); // null: no file
+    QTest::newRow("no working file") << QStringLiteral("没有这个格式") << QByteArray();
+    QTest::newRow("not a template") << QStringLiteral("坏格式") << QByteArray("GRPP binary \x01\x02");
+    QTest::newRow("name leaves the folder") << QStringLiteral("../送货单") << QByteArray();
+    QTest::newRow("empty name") << QString() << QByteArray();
+}
+
+void TstNotePrintJob::unloadableTemplatePrintsNothing()
+{
+    QFETCH(QString, format);
+    QFETCH(QByteArray, content);
+    test::TestEnv env;
+    setUp(env);
+    if (!content.isNull())
+        QVERIFY(writeWholeFile(mainState().strTemplatePath + format, content));
+    // A copy of the shipped format beside the folder, so the ".." name would
+    // find a loadable file if it were followed.
+    QVERIFY(QFile::copy(mainState().strTemplatePath + kWithPrices, env.path(kWithPrices)));
+
+    NotePrintJob job(env.db(), kNumber, format, false);
+    job.setSource(QStringLiteral("SongHuoDanList"));
+    QSignalSpy changed(&job, &NotePrintJob::stateChanged);
+    const QString pdf = env.path(QStringLiteral("never.pdf"));
+    QVERIFY(!printToPdf(job, pdf));
+    QVERIFY(!job.exportPdf(pdf));
+    QVERIFY(!job.preview());
+
+    QVERIFY(!QFile::exists(pdf));
+    QCOMPARE(state(env.db(), kNumber), QStringLiteral("未打印"));
+    QCOMPARE(changed.count(), 0);
+    // Said once, in the system's error form, not once per attempt.
+    QCOMPARE(env.prompt.shown.size(), 1);
+    QVERIFY2(env.prompt.shown.first().text.startsWith(QStringLiteral("出错:SongHuoDanList.frm，过程：DaYin,")),
+             qPrintable(env.prompt.shown.first().text));
+    QCOMPARE(env.prompt.shown.first().icon, Prompt::Critical);
+}
+
+void TstNotePrintJob::noPrinterClaimsNothing()
+{
+    if (!QPrinterInfo::availablePrinterNames().isEmpty())
+        QSKIP("a printer is installed here");
+    test::TestEnv env;
+    setUp(env);
+    NotePrintJob job(env.db(), kNumber, kWithPrices, false);
+    QSignalSpy changed(&job, &NotePrintJob::stateChanged);
+    QVERIFY(!job.print(false));
+    QCOMPARE(env.prompt.shown.size(), 1);
+    QVERIFY(env.prompt.shown.first().text.contains(QStringLiteral("没有安装打印机")));
+
+    // With the dialog the operator may still print to a file; cancelling it
+    // prints nothing and claims nothing.
+    env.prompt.clear();
+    test::rejectNextModal();
+    QVERIFY(!job.print(true));
+    QVERIFY(env.prompt.shown.isEmpty());
+    QCOMPARE(changed.count(), 0);
+    QCOMPARE(state(env.db(), kNumber), QStringLiteral("未打印"));
+}
+
+QTEST_MAIN(TstNotePrintJob)
+#include "tst_noteprintjob.moc"
