@@ -201,7 +201,7 @@ public:
     // 保存: rights, check, save, then a new note or the saved one reloaded.
     void DanJu_BaoCun();
     // Loads a stored note into the window (no reset of the grid first).
-    void load_data(const QString& danHao);
+    Q_INVOKABLE void load_data(const QString& danHao);
     bool load_main_xx(const QString& number);
     bool load_mx_xx(const QString& number);
     // Previous / next note in creation order (after a reset).

@@ -1,6 +1,9 @@
 #include "notes/NotesWindows.h"
 
 #include "notes/GeShiGL.h"
+#include "notes/PiLiangCL.h"
+#include "notes/PiLiangHK.h"
+#include "notes/SongHuoDanList.h"
 #include "services/WindowRegistry.h"
 
 namespace orl {
@@ -8,6 +11,13 @@ namespace orl {
 void registerNotesWindows(WindowRegistry& r)
 {
     r.add(QStringLiteral("GeShiGL"), [](QWidget* parent, const QVariantMap&) { return new GeShiGL(parent); });
+    r.add(QStringLiteral("SongHuoDanList"),
+          [](QWidget* parent, const QVariantMap&) { return new SongHuoDanList(parent); });
+    // The bulk change acts on the open note list.
+    r.add(QStringLiteral("PiLiangCL"), [&r](QWidget* parent, const QVariantMap&) {
+        return new PiLiangCL(r.instance<SongHuoDanList>(QStringLiteral("SongHuoDanList")), parent);
+    });
+    r.add(QStringLiteral("PiLiangHK"), [](QWidget* parent, const QVariantMap&) { return new PiLiangHK(parent); });
 }
 
 } // namespace orl

@@ -3,7 +3,8 @@
 namespace orl {
 class WindowRegistry;
 
-// Registers the windows of the note subsystem: GeShiGL.
+// Registers the windows of the note subsystem: GeShiGL, SongHuoDanList,
+// PiLiangCL, PiLiangHK.
 void registerNotesWindows(WindowRegistry& registry);
 
 } // namespace orl

@@ -9,13 +9,14 @@
 // window exists its step does nothing.
 namespace orl {
 
-void preload_SongHuoDanList() {}
-// The product window is built once, minimised, shown and hidden again, so
-// its load runs early. It is shown with WA_DontShowOnScreen: it goes through
-// show and hide without ever reaching the screen.
-void preload_ChanPin()
+namespace {
+
+// A window is built once, minimised, shown and hidden again, so its load
+// runs early. It is shown with WA_DontShowOnScreen: it goes through show and
+// hide without ever reaching the screen.
+void preload(const QString& name)
 {
-    QDialog* w = windows().get(QStringLiteral("ChanPin"));
+    QDialog* w = windows().get(name);
     if (!w)
         return;
     w->setAttribute(Qt::WA_DontShowOnScreen, true);
@@ -25,11 +26,28 @@ void preload_ChanPin()
     w->setAttribute(Qt::WA_DontShowOnScreen, false);
     w->setWindowState(w->windowState() & ~Qt::WindowMinimized);
 }
+
+const char* const kPreloaded[] = {"SongHuoDanList", "ChanPin"};
+
+} // namespace
+
+void preload_SongHuoDanList()
+{
+    preload(QStringLiteral("SongHuoDanList"));
+}
+void preload_ChanPin()
+{
+    preload(QStringLiteral("ChanPin"));
+}
 void unload_preloaded()
 {
-    // Only a pre-loaded window that nobody has put on screen since.
-    if (QDialog* w = windows().instance(QStringLiteral("ChanPin")); w && !w->isVisible())
-        windows().unload(QStringLiteral("ChanPin"));
+    // Only a pre-loaded window that nobody has put on screen since; the next
+    // opening builds it anew (the note list then starts from its default list).
+    for (const char* n : kPreloaded) {
+        const QString name = QString::fromLatin1(n);
+        if (QDialog* w = windows().instance(name); w && !w->isVisible())
+            windows().unload(name);
+    }
 }
 void showDengLu()
 {

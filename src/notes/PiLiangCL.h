@@ -1,0 +1,37 @@
+#pragma once
+#include <QDialog>
+#include <QPointer>
+
+class QComboBox;
+class QPushButton;
+class QRadioButton;
+
+namespace orl {
+
+class SongHuoDanList;
+
+// "批量处理": sets one state on the list's current note or on every listed
+// note, after a question. It writes nothing itself: the list's up_zt and
+// pl_up_zt do. Opens with 未打印 and the current-row scope.
+class PiLiangCL : public QDialog {
+    Q_OBJECT
+public:
+    explicit PiLiangCL(SongHuoDanList* list, QWidget* parent = nullptr);
+
+    // 0 确定, 1 取消.
+    void PushButton_Click(int index);
+
+    QRadioButton* ssOption(int index) const { return index == 0 ? m_all : m_selected; }
+    QComboBox* combo1() const { return m_combo1; }
+    QPushButton* pushButton(int index) const { return index == 0 ? m_ok : m_cancel; }
+
+private:
+    QPointer<SongHuoDanList> m_list;
+    QRadioButton* m_all = nullptr;
+    QRadioButton* m_selected = nullptr;
+    QComboBox* m_combo1 = nullptr;
+    QPushButton* m_ok = nullptr;
+    QPushButton* m_cancel = nullptr;
+};
+
+} // namespace orl

@@ -1,0 +1,65 @@
+#pragma once
+#include "notes/SignBackStore.h"
+
+#include <QDialog>
+
+class QFrame;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QTableWidget;
+
+namespace orl {
+
+class Database;
+class frmcalendar;
+
+// "批量签回单据录入": notes are typed or scanned (Enter ends a number) into
+// the number box; each accepted one becomes a row with its delivery date and
+// the sign-back date of the moment. 确定 signs back every row in one
+// transaction. The same number may be listed twice.
+class PiLiangHK : public QDialog {
+    Q_OBJECT
+public:
+    explicit PiLiangHK(QWidget* parent = nullptr, Database* db = nullptr);
+
+    // Enter in the number box.
+    void submitNumber();
+    // Looks up one (trimmed) number; shows the refusal and answers false,
+    // or answers true with the note's delivery date.
+    bool check_danhao(const QString& danHao, QString* deliveryDate);
+    // 0 确定, 1 取消.
+    void Command_Click(int index);
+    // ▼ beside the date box: shows or hides the calendar.
+    void Command5_Click();
+
+    QLineEdit* numberBox() const { return m_text; }
+    QLineEdit* dateBox() const { return m_text4; }
+    QTableWidget* grid() const { return m_grid; }
+    QLabel* countLabel() const { return m_label2; }
+    QFrame* calendarFrame() const { return m_ssframe1; }
+    frmcalendar* calendar() const { return m_rq1; }
+    QPushButton* command(int index) const { return index == 0 ? m_ok : m_cancel; }
+
+protected:
+    void mousePressEvent(QMouseEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    void init_grid();
+    void placeCalendar();
+    void rq1_Chosen(const QDate& date);
+
+    Database& m_db;
+    QLineEdit* m_text = nullptr;
+    QLineEdit* m_text4 = nullptr;
+    QPushButton* m_command5 = nullptr;
+    QFrame* m_ssframe1 = nullptr;
+    frmcalendar* m_rq1 = nullptr;
+    QTableWidget* m_grid = nullptr;
+    QLabel* m_label2 = nullptr;
+    QPushButton* m_ok = nullptr;
+    QPushButton* m_cancel = nullptr;
+};
+
+} // namespace orl
