@@ -63,7 +63,7 @@ SongHuoDanList::SongHuoDanList(QWidget* parent, Database* db)
                              {zhuangtai::YiShouKuan, colorFromBgr(255)}},
                             colorFromBgr(0));
     model->setColumnFormat(QStringLiteral("金额"), QStringLiteral("#0.00"));
-    const int widths[] = {900, 2200, 1500, 4200, 1200, 1500, 2800, 1200};
+    const int widths[] = {800, 2000, 1400, 3400, 1100, 1400, 2600, 1100};
     const QStringList cols = NoteListStore::columns();
     for (int c = 0; c < cols.size(); ++c)
         model->setColumnWidthTwips(cols.at(c), widths[c]);
