@@ -36,7 +36,7 @@ struct NoteHeader {
 
 // What check_input found wrong and where the window puts the cursor.
 struct InputProblem {
-    enum Target { CustomerName, Cell, Number, Date };
+    enum Target { CustomerName, Cell, Number, Date, Amount };
     QString message;
     Target target = CustomerName;
     int row = 0;     // grid row (1-based) for Cell
@@ -86,8 +86,10 @@ public:
     // The same for the find: a failing query answers false.
     bool check_dh(const QString& number);
 
-    // The header row of a note, or nothing (no such note, or an error shown).
-    std::optional<QSqlRecord> header(const QString& number);
+    // The header row of a note into *row. Failed: the query failed (error
+    // shown), which is no answer to whether the note exists.
+    enum class Found { Yes, No, Failed };
+    Found header(const QString& number, QSqlRecord* row);
     // The note's lines by 序号 ascending; nothing after an error (shown).
     std::optional<QList<QSqlRecord>> lines(const QString& number);
 

@@ -233,7 +233,8 @@ public:
     // Drops a new line's staged row or marks a stored line for deletion;
     // false when it failed (the caller then keeps the grid row).
     bool del_line(const QString& xh, const QString& no);
-    bool check_temp_db(const QString& no);
+    // After a failure (shown) the answer is false and *failed is set.
+    bool check_temp_db(const QString& no, bool* failed = nullptr);
     void noSave(const QString& no);
     void clear_temp();
 
@@ -301,6 +302,8 @@ private:
     void showSettingsWindow(const QString& name);
     void connectEditor();
     void showState(const QSqlRecord& header);
+    void dropLeftoverLines();
+    void markCustomerName(const QColor& color);
     bool settleStagedLines(const QString& question);
     bool editorEvent(QObject* watched, QEvent* event);
     void placeEditor();
