@@ -68,7 +68,9 @@ public:
     // Saves header, staged lines and (by setting) new customers and products
     // in one transaction. storedNote: the window shows a note loaded from the
     // database (whose number it cannot change). A new note whose number a
-    // stored note already has is refused. Rights: 修改单据 for a stored note
+    // stored note already has is refused; that check runs inside the
+    // transaction (BEGIN IMMEDIATE), so two connections never both store
+    // one number. Rights: 修改单据 for a stored note
     // (the caller asks 填制单据 itself). False after a refusal or a failure,
     // which leaves the database as it was and the staged lines in place.
     bool saveDanJu(const NoteHeader& header, const QList<GridRow>& rows, bool storedNote,

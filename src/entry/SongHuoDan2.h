@@ -201,6 +201,8 @@ public:
     // 保存: rights, check, save, then a new note or the saved one reloaded.
     void DanJu_BaoCun();
     // Loads a stored note into the window (no reset of the grid first).
+    // Rows staged under its number that the grid does not show (left by a
+    // crash) are dropped and the drop logged.
     void load_data(const QString& danHao);
     bool load_main_xx(const QString& number);
     bool load_mx_xx(const QString& number);
