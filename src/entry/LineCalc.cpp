@@ -2,6 +2,8 @@
 
 #include "platform/text/NumberFormat.h"
 #include "platform/text/VbNumber.h"
+#include "services/DaXie.h"
+#include "services/TextServices.h"
 
 namespace orl::linecalc {
 
@@ -38,6 +40,21 @@ Totals totals(const QList<GridRow>& rows)
     return t;
 }
 
+NumberFault numberFault(const QString& text)
+{
+    if (!check_num(text))
+        return NumberFault::NotANumber;
+    // The capitals service sets the limit; its refusal is never a value.
+    if (getDaXie(value(text)) == daXieTooLongText())
+        return NumberFault::TooLarge;
+    return NumberFault::None;
+}
+
+QString tooLargeText(const QString& column)
+{
+    return QStringLiteral("%1的整数部分不能超过12位").arg(column);
+}
+
 std::optional<LineProblem> checkLine(const GridRow& row)
 {
     const bool hasQty = !cell(row, col::ShuLiang).trimmed().isEmpty();
@@ -50,10 +67,16 @@ std::optional<LineProblem> checkLine(const GridRow& row)
             return LineProblem{QStringLiteral("单价不能为空"), col::DanJia};
         if (!hasAmount)
             return LineProblem{QStringLiteral("金额不能为空"), col::JinE};
-        return std::nullopt;
-    }
-    if (hasQty && hasPrice && hasAmount)
+    } else if (hasQty && hasPrice && hasAmount) {
         return LineProblem{QStringLiteral("产品名称不能为空"), col::ChanPinMingCheng};
+    }
+    // A number too large for the amount in capitals could never be saved.
+    for (const auto& [column, name] : {std::pair{int(col::ShuLiang), QStringLiteral("数量")},
+                                       std::pair{int(col::DanJia), QStringLiteral("单价")},
+                                       std::pair{int(col::JinE), QStringLiteral("金额")}}) {
+        if (numberFault(cell(row, column).trimmed()) == NumberFault::TooLarge)
+            return LineProblem{tooLargeText(name), column};
+    }
     return std::nullopt;
 }
 

@@ -36,5 +36,16 @@ struct LineProblem {
 };
 std::optional<LineProblem> checkLine(const GridRow& row);
 
+// The one rule for a number of a line (数量, 单价, 金额, 成本价), shared by the
+// editor, the row check, staging and the save, so that what is staged is
+// what the save accepts: a number by check_num whose amount in capitals can
+// be written (at most 12 integer digits once rounded to fen).
+enum class NumberFault { None, NotANumber, TooLarge };
+NumberFault numberFault(const QString& text);
+
+// The message for a number refused as TooLarge, naming its column
+// ("数量", "单价", "金额").
+QString tooLargeText(const QString& column);
+
 } // namespace linecalc
 } // namespace orl

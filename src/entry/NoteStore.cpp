@@ -1,7 +1,9 @@
 #include "entry/NoteStore.h"
 
+#include "entry/LineCalc.h"
 #include "platform/db/Database.h"
 #include "platform/prompt/Prompt.h"
+#include "services/DaXie.h"
 #include "services/Permission.h"
 #include "services/Pinyin.h"
 #include "services/Settings.h"
@@ -79,6 +81,10 @@ std::optional<InputProblem> NoteStore::headerProblem(const NoteHeader& h)
     if (normalisedDate(h.deliveryDate).isEmpty())
         return InputProblem{QStringLiteral("送货日期“%1”不是有效的日期，请按 yyyy-mm-dd 填写。").arg(h.deliveryDate.trimmed()),
                             InputProblem::Date};
+    // The stored amount in capitals must be one: the capitals service's
+    // refusal text is no value to keep.
+    if (h.capitals == daXieTooLongText() || getDaXie(linecalc::value(h.amount)) == daXieTooLongText())
+        return InputProblem{QStringLiteral("合计金额的整数部分不能超过12位，无法写成大写金额。"), InputProblem::Amount};
     return std::nullopt;
 }
 
@@ -115,12 +121,18 @@ std::optional<InputProblem> NoteStore::check_input(const NoteHeader& h, const QL
             if (cell(r, c).isEmpty())
                 return InputProblem{QStringLiteral("第%1行,第%2列不能为空").arg(j).arg(c), InputProblem::Cell, j, c};
         }
-        if (!check_num(cell(r, col::DanJia)))
-            return InputProblem{QStringLiteral("第%1行,单价必须为数字").arg(j), InputProblem::Cell, j, col::DanJia};
-        if (!check_num(cell(r, col::ShuLiang)))
-            return InputProblem{QStringLiteral("第%1行,数量必须为数字").arg(j), InputProblem::Cell, j, col::ShuLiang};
-        if (!check_num(cell(r, col::JinE)))
-            return InputProblem{QStringLiteral("第%1行,金额必须为数字").arg(j), InputProblem::Cell, j, col::JinE};
+        const std::pair<int, QString> numbers[] = {{col::DanJia, QStringLiteral("单价")},
+                                                   {col::ShuLiang, QStringLiteral("数量")},
+                                                   {col::JinE, QStringLiteral("金额")}};
+        for (const auto& [c, name] : numbers) {
+            if (linecalc::numberFault(cell(r, c)) == linecalc::NumberFault::NotANumber)
+                return InputProblem{QStringLiteral("第%1行,%2必须为数字").arg(j).arg(name), InputProblem::Cell, j, c};
+        }
+        for (const auto& [c, name] : numbers) {
+            if (linecalc::numberFault(cell(r, c)) == linecalc::NumberFault::TooLarge)
+                return InputProblem{QStringLiteral("第%1行,%2").arg(j).arg(linecalc::tooLargeText(name)),
+                                    InputProblem::Cell, j, c};
+        }
     }
     if (!anyLine)
         return InputProblem{QStringLiteral("请输入至少一行产品信息。"), InputProblem::Cell, 1, col::ChanPinBianHao};
@@ -197,44 +209,60 @@ bool NoteStore::saveDanJu(const NoteHeader& h, const QList<GridRow>& rows, bool 
         warn(problem->message);
         return false;
     }
-    const bool stored = YesNoDanHao(no);
-    if (stored && !storedNote) {
-        // Saving would merge this new note into the stored one.
-        warn(QStringLiteral("送货单号“%1”已经存在，请换一个单号再保存。").arg(no));
-        return false;
-    }
-    if (stored && !PanDuanQX(m_db, operatorId, QStringLiteral("送货单列表"), QStringLiteral("修改单据"))) {
-        showNoPermission();
-        return false;
-    }
-
-    const QString procedure = stored ? QStringLiteral("update_Main") : QStringLiteral("insert_Main");
+    enum class Refusal { None, NumberTaken, NoRight } refusal = Refusal::None;
+    QString procedure;
     try {
+        // The existence check runs inside the write's transaction, which
+        // BEGIN IMMEDIATE opens with the write lock: no other connection can
+        // store this number between the check and the commit.
         Transaction tx(m_db);
-        if (stored)
-            update_Main(h);
-        else
-            insert_Main(h);
-        try {
-            saveMX(no);
-        } catch (const DbError& e) {
-            showErrorParam(kForm, QStringLiteral("saveMX"), e.text());
-            return false;
+        const bool stored = YesNoDanHao(no);
+        if (stored && !storedNote) {
+            // Saving would merge this new note into the stored one.
+            refusal = Refusal::NumberTaken;
+        } else if (stored && !PanDuanQX(m_db, operatorId, QStringLiteral("送货单列表"), QStringLiteral("修改单据"))) {
+            refusal = Refusal::NoRight;
+        } else {
+            procedure = stored ? QStringLiteral("update_Main") : QStringLiteral("insert_Main");
+            if (stored)
+                update_Main(h);
+            else
+                insert_Main(h);
+            try {
+                saveMX(no);
+            } catch (const DbError& e) {
+                showErrorParam(kForm, QStringLiteral("saveMX"), e.text());
+                return false;
+            }
+            if (getDanJuCanShu(m_db, QStringLiteral("记忆客户")) == QStringLiteral("-1"))
+                remember_kehu(h);
+            if (getDanJuCanShu(m_db, QStringLiteral("记忆产品")) == QStringLiteral("-1"))
+                remember_cp(rows);
+            tx.commit();
+            return true;
         }
-        if (getDanJuCanShu(m_db, QStringLiteral("记忆客户")) == QStringLiteral("-1"))
-            remember_kehu(h);
-        if (getDanJuCanShu(m_db, QStringLiteral("记忆产品")) == QStringLiteral("-1"))
-            remember_cp(rows);
-        tx.commit();
     } catch (const DbError& e) {
-        showErrorParam(kForm, procedure, e.text());
+        if (procedure.isEmpty())
+            showError(kForm, QStringLiteral("saveDanJu"), e.text());
+        else
+            showErrorParam(kForm, procedure, e.text());
         return false;
     }
-    return true;
+    // Refusals are shown once the transaction has ended, so no lock is held
+    // while the message waits.
+    if (refusal == Refusal::NumberTaken)
+        warn(QStringLiteral("送货单号“%1”已经存在，请换一个单号再保存。").arg(no));
+    else
+        showNoPermission();
+    return false;
 }
 
 bool NoteStore::rewriteHeader(const NoteHeader& h)
 {
+    if (const auto problem = headerProblem(h)) {
+        warn(problem->message);
+        return false;
+    }
     try {
         Transaction tx(m_db);
         update_Main(h);
@@ -327,16 +355,19 @@ bool NoteStore::check_dh(const QString& number)
     }
 }
 
-std::optional<QSqlRecord> NoteStore::header(const QString& number)
+NoteStore::Found NoteStore::header(const QString& number, QSqlRecord* row)
 {
     try {
         const auto r = m_db.rows(QStringLiteral("select * from T_开单_主信息 where 送货单号 = ?"), {number});
-        if (!r.isEmpty())
-            return r.first();
+        if (r.isEmpty())
+            return Found::No;
+        if (row)
+            *row = r.first();
+        return Found::Yes;
     } catch (const DbError& e) {
         showError(kForm, QStringLiteral("load_main_xx"), e.text());
+        return Found::Failed;
     }
-    return std::nullopt;
 }
 
 std::optional<QList<QSqlRecord>> NoteStore::lines(const QString& number)

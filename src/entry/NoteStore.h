@@ -36,7 +36,7 @@ struct NoteHeader {
 
 // What check_input found wrong and where the window puts the cursor.
 struct InputProblem {
-    enum Target { CustomerName, Cell, Number, Date };
+    enum Target { CustomerName, Cell, Number, Date, Amount };
     QString message;
     Target target = CustomerName;
     int row = 0;     // grid row (1-based) for Cell
@@ -68,7 +68,9 @@ public:
     // Saves header, staged lines and (by setting) new customers and products
     // in one transaction. storedNote: the window shows a note loaded from the
     // database (whose number it cannot change). A new note whose number a
-    // stored note already has is refused. Rights: 修改单据 for a stored note
+    // stored note already has is refused; that check runs inside the
+    // transaction (BEGIN IMMEDIATE), so two connections never both store
+    // one number. Rights: 修改单据 for a stored note
     // (the caller asks 填制单据 itself). False after a refusal or a failure,
     // which leaves the database as it was and the staged lines in place.
     bool saveDanJu(const NoteHeader& header, const QList<GridRow>& rows, bool storedNote,
@@ -86,8 +88,10 @@ public:
     // The same for the find: a failing query answers false.
     bool check_dh(const QString& number);
 
-    // The header row of a note, or nothing (no such note, or an error shown).
-    std::optional<QSqlRecord> header(const QString& number);
+    // The header row of a note into *row. Failed: the query failed (error
+    // shown), which is no answer to whether the note exists.
+    enum class Found { Yes, No, Failed };
+    Found header(const QString& number, QSqlRecord* row);
     // The note's lines by 序号 ascending; nothing after an error (shown).
     std::optional<QList<QSqlRecord>> lines(const QString& number);
 

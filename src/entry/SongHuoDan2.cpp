@@ -484,14 +484,16 @@ bool SongHuoDan2::eventFilter(QObject* watched, QEvent* event)
             Command4_Click();
             return true;
         }
-        if (event->type() == QEvent::FocusOut) {
-            // Undoes the marking of an empty customer name by the save check.
-            QPalette p = m_text1[1]->palette();
-            p.setColor(QPalette::Base, Qt::white);
-            m_text1[1]->setPalette(p);
-        }
+        if (event->type() == QEvent::FocusOut)
+            markCustomerName(Qt::white); // undoes the save check's marking of an empty name
     }
     return QDialog::eventFilter(watched, event);
+}
+
+void SongHuoDan2::markCustomerName(const QColor& color)
+{
+    // Only the box itself: its drop button keeps its own look.
+    m_text1[1]->setStyleSheet(QStringLiteral("QLineEdit#Text1_1 { background-color: %1; }").arg(color.name()));
 }
 
 void SongHuoDan2::showSettingsWindow(const QString& name)

@@ -201,6 +201,8 @@ public:
     // 保存: rights, check, save, then a new note or the saved one reloaded.
     void DanJu_BaoCun();
     // Loads a stored note into the window (no reset of the grid first).
+    // Rows staged under its number that the grid does not show (left by a
+    // crash) are dropped and the drop logged.
     Q_INVOKABLE void load_data(const QString& danHao);
     bool load_main_xx(const QString& number);
     bool load_mx_xx(const QString& number);
@@ -233,7 +235,8 @@ public:
     // Drops a new line's staged row or marks a stored line for deletion;
     // false when it failed (the caller then keeps the grid row).
     bool del_line(const QString& xh, const QString& no);
-    bool check_temp_db(const QString& no);
+    // After a failure (shown) the answer is false and *failed is set.
+    bool check_temp_db(const QString& no, bool* failed = nullptr);
     void noSave(const QString& no);
     void clear_temp();
 
@@ -301,6 +304,8 @@ private:
     void showSettingsWindow(const QString& name);
     void connectEditor();
     void showState(const QSqlRecord& header);
+    void dropLeftoverLines();
+    void markCustomerName(const QColor& color);
     bool settleStagedLines(const QString& question);
     bool editorEvent(QObject* watched, QEvent* event);
     void placeEditor();

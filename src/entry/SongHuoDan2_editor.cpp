@@ -153,12 +153,11 @@ void SongHuoDan2::MS1_EnterCell()
 void SongHuoDan2::placeEditor()
 {
     const int c = Col();
-    if (c != col::ChanPinMingCheng) {
-        m_grid1->hide();
-        m_frame3->hide();
-    }
-    if (c != col::DanWei && c != col::YanSe)
-        m_grid2->hide();
+    // A list opened for another cell must not stay open: Enter would pick
+    // from it into this one. Only the drop button or typing opens them.
+    m_grid1->hide();
+    m_frame3->hide();
+    m_grid2->hide();
     if (!hasDropButton(c) || c == col::DanJia)
         m_command3->hide();
 
@@ -241,10 +240,15 @@ void SongHuoDan2::Text3_Change()
             return;
         }
         const bool number = c == col::ShuLiang || c == col::DanJia || c == col::JinE;
-        if (number && !text.isEmpty() && !check_num(text.trimmed())) {
-            prompt().message(QStringLiteral("输入错误，只能输入数字，请重新输入"), QStringLiteral("提示"),
-                             Prompt::Exclamation, Prompt::Ok, this);
-            return;
+        if (number && !text.isEmpty()) {
+            const linecalc::NumberFault fault = linecalc::numberFault(text.trimmed());
+            if (fault != linecalc::NumberFault::None) {
+                const QString message = fault == linecalc::NumberFault::TooLarge
+                    ? linecalc::tooLargeText(StagingStore::columnFor(c)) + QStringLiteral("，请重新输入")
+                    : QStringLiteral("输入错误，只能输入数字，请重新输入");
+                prompt().message(message, QStringLiteral("提示"), Prompt::Exclamation, Prompt::Ok, this);
+                return;
+            }
         }
         if (c == col::ShuLiang || c == col::DanJia)
             setTextMatrix(r, col::JinE,
@@ -411,6 +415,7 @@ void SongHuoDan2::MS1_Click()
 {
     m_text3->show();
     m_text3->raise();
+    m_command3->raise(); // the drop button stays in front of the editor, as after a key move
     m_text3->setFocus();
     m_text3->setText(TextMatrix(Row(), Col()));
 }

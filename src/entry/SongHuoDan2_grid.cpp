@@ -310,12 +310,16 @@ bool SongHuoDan2::del_line(const QString& xh, const QString& no)
     }
 }
 
-bool SongHuoDan2::check_temp_db(const QString& no)
+bool SongHuoDan2::check_temp_db(const QString& no, bool* failed)
 {
+    if (failed)
+        *failed = false;
     try {
         return m_staging.check_temp_db(no);
     } catch (const DbError& e) {
         showError(kForm, QStringLiteral("check_temp_db"), e.text(), this);
+        if (failed)
+            *failed = true;
         return false;
     }
 }

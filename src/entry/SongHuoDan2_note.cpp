@@ -7,6 +7,7 @@
 #include "notes/GeShiList.h"
 #include "platform/db/Database.h"
 #include "platform/prompt/Prompt.h"
+#include "services/Log.h"
 #include "services/MainModule.h"
 #include "services/Permission.h"
 #include "services/Settings.h"
@@ -88,7 +89,7 @@ bool SongHuoDan2::check_input()
     switch (problem->target) {
     case InputProblem::CustomerName:
         m_text1[1]->setFocus();
-        m_text1[1]->setStyleSheet(QStringLiteral("background-color: rgb(0, 255, 0);"));
+        markCustomerName(QColor(0, 255, 0)); // white again when the box loses the focus
         break;
     case InputProblem::Cell:
         setCol(problem->column);
@@ -99,6 +100,8 @@ bool SongHuoDan2::check_input()
         break;
     case InputProblem::Date:
         m_text4->setFocus();
+        break;
+    case InputProblem::Amount:
         break;
     }
     return false;
@@ -138,7 +141,13 @@ void SongHuoDan2::DanJu_BaoCun()
 // caller may go on (saved, or the lines dropped).
 bool SongHuoDan2::settleStagedLines(const QString& question)
 {
-    if (!m_staging.check_temp_db(m_text1[0]->text()))
+    bool failed = false;
+    const bool staged = check_temp_db(m_text1[0]->text(), &failed);
+    // Not knowing whether lines are staged is no leave to drop them: the
+    // note stays (the message has been shown).
+    if (failed)
+        return false;
+    if (!staged)
         return true;
     const auto a = prompt().message(question, QStringLiteral("询问"), Prompt::Question, Prompt::YesNoCancel, this);
     if (a == Prompt::AnswerYes)
@@ -154,8 +163,26 @@ bool SongHuoDan2::settleStagedLines(const QString& question)
 
 void SongHuoDan2::load_data(const QString& danHao)
 {
-    if (load_main_xx(danHao))
-        load_mx_xx(danHao);
+    if (!load_main_xx(danHao))
+        return;
+    dropLeftoverLines();
+    load_mx_xx(danHao);
+}
+
+// Staged rows under the number just loaded are not in the grid (a crash
+// while the note was edited left them): a save would apply them unseen, so
+// what the operator sees is what stays.
+void SongHuoDan2::dropLeftoverLines()
+{
+    const QString no = m_text1[0]->text().trimmed();
+    try {
+        const int dropped = m_staging.noSave(no);
+        if (dropped > 0)
+            write_log(kForm, QStringLiteral("load_data"),
+                      QStringLiteral("送货单号%1：丢弃了%2行上次未保存的暂存明细").arg(no).arg(dropped));
+    } catch (const DbError& e) {
+        showError(kForm, QStringLiteral("load_data"), e.text(), this);
+    }
 }
 
 bool SongHuoDan2::load_main_xx(const QString& number)
@@ -164,12 +191,16 @@ bool SongHuoDan2::load_main_xx(const QString& number)
     m_frmesk->hide();
     m_frmezf->hide();
     showNumber(number);
-    const auto row = NoteStore(m_db).header(number);
-    if (!row) {
+    QSqlRecord r;
+    switch (NoteStore(m_db).header(number, &r)) {
+    case NoteStore::Found::Failed:
+        return false; // the error has been shown; no lines under an unread header
+    case NoteStore::Found::No:
         warn(QStringLiteral("不存在此送货单号！请重新输入"), QStringLiteral("错误"), this);
         return true;
+    case NoteStore::Found::Yes:
+        break;
     }
-    const QSqlRecord& r = *row;
     m_loadedNo = valueText(r, QStringLiteral("送货单号"));
     setStoredNote(true);
     showNumber(m_loadedNo);
@@ -369,7 +400,11 @@ void SongHuoDan2::Command1_Click(int index)
 
 void SongHuoDan2::PushButton_Click(int index)
 {
-    if (m_staging.check_temp_db(m_text1[0]->text())) {
+    bool failed = false;
+    const bool staged = check_temp_db(m_text1[0]->text(), &failed);
+    if (failed)
+        return;
+    if (staged) {
         const auto a = prompt().message(QStringLiteral("数据已改动，是否保存数据？"), QStringLiteral("询问"),
                                         Prompt::Question, Prompt::YesNoCancel, this);
         if (a != Prompt::AnswerYes)

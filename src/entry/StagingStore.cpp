@@ -1,5 +1,6 @@
 #include "entry/StagingStore.h"
 
+#include "entry/LineCalc.h"
 #include "platform/text/VbNumber.h"
 #include "services/TextServices.h"
 
@@ -22,11 +23,17 @@ std::optional<qint64> wholeNumber(const QString& text)
     return ok ? std::optional<qint64>(v) : std::nullopt;
 }
 
-// A number column: the cleaned text must be numeric.
+// A number column: the cleaned text must pass the rule the save applies.
 double numberValue(const QString& text, const QString& column)
 {
-    if (!vbIsNumeric(text))
+    switch (linecalc::numberFault(text)) {
+    case linecalc::NumberFault::NotANumber:
         throw DbError(QStringLiteral("%1 必须是数字：“%2”").arg(column, text));
+    case linecalc::NumberFault::TooLarge:
+        throw DbError(QStringLiteral("%1：“%2”").arg(linecalc::tooLargeText(column), text));
+    case linecalc::NumberFault::None:
+        break;
+    }
     return vbVal(text).value_or(0.0);
 }
 
@@ -168,9 +175,9 @@ bool StagingStore::check_temp_db(const QString& no)
         .isValid();
 }
 
-void StagingStore::noSave(const QString& no)
+int StagingStore::noSave(const QString& no)
 {
-    m_db.exec(QStringLiteral("delete from T_开单_明细_temp where 送货单号 = ?"), {no.trimmed()});
+    return m_db.exec(QStringLiteral("delete from T_开单_明细_temp where 送货单号 = ?"), {no.trimmed()});
 }
 
 void StagingStore::renumber(const QString& from, const QString& to)

@@ -82,8 +82,8 @@ public:
 
     // Whether the note (number trimmed) has staged rows: unsaved changes.
     bool check_temp_db(const QString& no);
-    // Drops the staged rows of the note (number trimmed).
-    void noSave(const QString& no);
+    // Drops the staged rows of the note (number trimmed); the number dropped.
+    int noSave(const QString& no);
 
     // Moves the staged rows of one number to another (numbers trimmed),
     // dropping leftovers already filed under the new number first; one

@@ -97,6 +97,10 @@ private slots:
     void productDropDown();
     void pickListDropDown();
     void productPickerFillsTheRow();
+    void listsCloseWhenAnotherRowIsEntered();
+    void clickShowsTheDropButton_data();
+    void clickShowsTheDropButton();
+    void numbersBeyondTheCapitals();
 };
 
 void TestLineEditing::editorFollowsACodeMove()
@@ -666,6 +670,96 @@ void TestLineEditing::productPickerFillsTheRow()
     QCOMPARE(w->Col(), int(col::ChanPinBianHao));
     QVERIFY(w->Text3()->isHidden());
     QCOMPARE(staged(db, f.no()).size(), 1);
+}
+
+void TestLineEditing::listsCloseWhenAnotherRowIsEntered()
+{
+    Fixture f;
+    Database& db = f.env.db();
+    addProduct(db, QStringLiteral("A1"), QStringLiteral("螺丝"), 2.5);
+    db.exec(QStringLiteral("DELETE FROM DT_基础资料"));
+    db.exec(QStringLiteral("INSERT INTO DT_基础资料 (名称, 类别) VALUES ('箱', '计量单位')"));
+    SongHuoDan2* w = f.open();
+    f.line(1, QStringLiteral("螺丝"), QStringLiteral("2"), QStringLiteral("3"));
+
+    // The product list opened by typing in row 1 ...
+    w->setCurrentCell(1, col::ChanPinMingCheng);
+    w->Text3()->setText(QStringLiteral("螺"));
+    QVERIFY(!w->Grid1()->isHidden());
+    // ... closes when the same column of another row is entered, so Enter
+    // there does not pick from it.
+    w->setCurrentCell(2, col::ChanPinMingCheng);
+    QVERIFY(w->Grid1()->isHidden());
+    QVERIFY(w->Frame3()->isHidden());
+    f.key(Qt::Key_Return);
+    QCOMPARE(w->TextMatrix(2, col::ChanPinBianHao), QString());
+    QCOMPARE(w->TextMatrix(2, col::ChanPinMingCheng), QString());
+    QVERIFY(staged(db, f.no()).size() == 1);
+
+    // The same for the pick list of 单位.
+    w->setCurrentCell(1, col::DanWei);
+    w->Command3()->click();
+    QVERIFY(!w->Grid2()->isHidden());
+    w->setCurrentCell(2, col::DanWei);
+    QVERIFY(w->Grid2()->isHidden());
+    QVERIFY(w->Command3()->isVisible());
+}
+
+void TestLineEditing::clickShowsTheDropButton_data()
+{
+    QTest::addColumn<int>("column");
+    QTest::addColumn<bool>("button");
+    QTest::newRow("产品名称") << int(col::ChanPinMingCheng) << true;
+    QTest::newRow("单位") << int(col::DanWei) << true;
+    QTest::newRow("单价") << int(col::DanJia) << true;
+    QTest::newRow("数量") << int(col::ShuLiang) << false;
+}
+
+void TestLineEditing::clickShowsTheDropButton()
+{
+    QFETCH(int, column);
+    QFETCH(bool, button);
+    Fixture f;
+    SongHuoDan2* w = f.open();
+    w->setCurrentCell(1, col::ChanPinBianHao);
+    QTableWidget* grid = w->MS1();
+    const QRect cell = grid->visualRect(grid->model()->index(1, column));
+    QVERIFY(!cell.isEmpty());
+    QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, cell.center());
+    QCOMPARE(w->Row(), 2);
+    QCOMPARE(w->Col(), column);
+    QVERIFY(w->Text3()->isVisible());
+    QCOMPARE(w->Command3()->isVisible(), button);
+    if (button) // in front of the editor, where the operator can press it
+        QCOMPARE(w->childAt(w->Command3()->geometry().center()), static_cast<QWidget*>(w->Command3()));
+}
+
+void TestLineEditing::numbersBeyondTheCapitals()
+{
+    Fixture f;
+    Database& db = f.env.db();
+    SongHuoDan2* w = f.open();
+    // A typed number whose capitals cannot be written is refused at once.
+    w->setCurrentCell(1, col::ShuLiang);
+    f.type(QStringLiteral("1000000000000"));
+    QCOMPARE(f.env.prompt.texts().last(), QStringLiteral("数量的整数部分不能超过12位，请重新输入"));
+    w->Text3()->setText(QStringLiteral("1000000"));
+
+    // Numbers that fit, whose amount does not: the row may not be left, and
+    // the refusal of the capitals is no text the note keeps.
+    w->setCurrentCell(1, col::ChanPinMingCheng);
+    w->Text3()->setText(QStringLiteral("螺丝"));
+    w->setCurrentCell(1, col::DanJia);
+    f.type(QStringLiteral("2000000"));
+    QCOMPARE(w->TextMatrix(1, col::JinE), QStringLiteral("2000000000000.00"));
+    QVERIFY(w->Label(2)->text() != daXieTooLongText());
+    // Staging keeps the line as it was before the amount grew too large.
+    QCOMPARE(staged(db, f.no()).first().value(QStringLiteral("金额")).toDouble(), 200000000000.0);
+    f.env.prompt.clear();
+    w->setCurrentCell(2, col::ChanPinBianHao);
+    QCOMPARE(f.env.prompt.texts(), QStringList{QStringLiteral("金额的整数部分不能超过12位")});
+    QCOMPARE(w->Row(), 1);
+    QCOMPARE(w->Col(), int(col::JinE));
 }
 
 QTEST_MAIN(TestLineEditing)

@@ -5,6 +5,8 @@
 #include "notes/NotePrintJob.h"
 #include "entry/SongHuoDan2.h"
 #include "platform/report/Report.h"
+#include "platform/text/Gbk.h"
+#include "services/Log.h"
 #include "services/MainModule.h"
 #include "services/Permission.h"
 #include "services/StateStamps.h"
@@ -12,7 +14,9 @@
 #include "masterdata/MasterDataWindows.h"
 #include "entry/EntryWindows.h"
 
+#include <QApplication>
 #include <QFile>
+#include <QFocusEvent>
 #include <QFrame>
 #include <QLabel>
 #include <QLineEdit>
@@ -112,6 +116,10 @@ private slots:
     void cancelledFormatChoicePrintsNothing();
     void closeAsksAboutStagedLines();
     void findAsksAboutStagedLines();
+    void leftoverStagedLinesAreNotSavedUnseen();
+    void brokenStagingTableKeepsTheWindow_data();
+    void brokenStagingTableKeepsTheWindow();
+    void failedHeaderQueryLoadsNoLines();
 };
 
 void TestNoteRoad::saveRights_data()
@@ -166,7 +174,13 @@ void TestNoteRoad::checksPointAtTheProblem()
     f.line(1, QStringLiteral("P1"), QStringLiteral("螺丝"), QStringLiteral("1"), QStringLiteral("2"));
     w->Command1_Click(16);
     QCOMPARE(f.env.prompt.texts().last(), QStringLiteral("请填写客户名称!"));
-    QVERIFY(w->Text1(1)->styleSheet().contains(QStringLiteral("0, 255, 0")));
+    // Green as drawn, and white again once the box loses the focus.
+    QLineEdit* name = w->Text1(1);
+    const auto background = [name] { return name->grab().toImage().pixelColor(name->width() / 3, name->height() / 2); };
+    QCOMPARE(background(), QColor(0, 255, 0));
+    QFocusEvent out(QEvent::FocusOut);
+    QApplication::sendEvent(name, &out);
+    QCOMPARE(background(), QColor(Qt::white));
 
     f.customer(QStringLiteral("甲公司"));
     f.cellText(2, col::ChanPinMingCheng, QStringLiteral("没有单位"));
@@ -426,6 +440,108 @@ void TestNoteRoad::findAsksAboutStagedLines()
     QCOMPARE(w->Label2()->text(), zhuangtai::YiShouKuan);
     QVERIFY(w->Command1(27)->isEnabled());
     QCOMPARE(count(f.db(), QStringLiteral("select count(*) from T_开单_明细_temp")), 0);
+}
+
+void TestNoteRoad::leftoverStagedLinesAreNotSavedUnseen()
+{
+    Fixture f;
+    SongHuoDan2* w = f.open();
+    const QString number = f.savedNote();
+    const qint64 firstKey = w->TextMatrix(1, col::XuHao).toLongLong();
+    QVERIFY(firstKey > 0);
+    // What a crash while the note was edited leaves behind: a new line and
+    // the deletion mark of a stored one.
+    StagingStore staging(f.db());
+    GridRow ghost(col::Count);
+    ghost[col::ChanPinMingCheng] = QStringLiteral("幽灵");
+    ghost[col::ShuLiang] = QStringLiteral("1");
+    ghost[col::DanJia] = QStringLiteral("1");
+    ghost[col::JinE] = QStringLiteral("1");
+    ghost[col::XuHao] = QStringLiteral("-7");
+    staging.stage(ghost, 4, number);
+    staging.del_line(firstKey, number);
+
+    // Opened again from the list, the note shows its stored lines only ...
+    w->reset();
+    w->load_data(number);
+    QCOMPARE(w->TextMatrix(1, col::ChanPinMingCheng), QStringLiteral("螺丝"));
+    QCOMPARE(w->TextMatrix(4, col::ChanPinMingCheng), QString());
+    // ... and a save of a header change writes exactly those.
+    w->Text1(6)->setText(QStringLiteral("改过"));
+    f.env.prompt.answer(Prompt::AnswerNo);
+    w->Command1_Click(16);
+    QCOMPARE(count(f.db(), QStringLiteral("select count(*) from T_开单_明细 where 送货单号 = ?"), {number}), 3);
+    QCOMPARE(count(f.db(), QStringLiteral("select count(*) from T_开单_明细 where 产品名称 = '幽灵'")), 0);
+    QCOMPARE(count(f.db(), QStringLiteral("select count(*) from T_开单_明细 where 序号 = ?"), {firstKey}), 1);
+    QCOMPARE(f.db().scalar(QStringLiteral("select 备注 from T_开单_主信息")).toString(), QStringLiteral("改过"));
+
+    QFile log(logFilePath(QDateTime::currentDateTime()));
+    QVERIFY(log.open(QIODevice::ReadOnly));
+    const QString text = fromGbk(log.readAll());
+    QVERIFY2(text.contains(number) && text.contains(QStringLiteral("丢弃了2行")), qPrintable(text));
+}
+
+void TestNoteRoad::brokenStagingTableKeepsTheWindow_data()
+{
+    QTest::addColumn<int>("path");
+    QTest::newRow("关闭") << 18;
+    QTest::newRow("前一单") << 20;
+    QTest::newRow("后一单") << 21;
+    QTest::newRow("查找") << 0;
+    QTest::newRow("打印预览") << 1;
+}
+
+void TestNoteRoad::brokenStagingTableKeepsTheWindow()
+{
+    QFETCH(int, path);
+    Fixture f;
+    f.db().exec(QStringLiteral("insert into T_开单_主信息 (送货单号, 客户名称, 单据状态) values ('OLD-1', '老客户', '未打印')"));
+    SongHuoDan2* w = f.open();
+    const QString number = f.no();
+    f.db().exec(QStringLiteral("alter table T_开单_明细_temp rename to 暂存_挪走"));
+    f.env.prompt.clear();
+    f.env.prompt.answerInput(QStringLiteral("OLD-1"));
+    if (path == 0)
+        w->Button1_Click(0);
+    else if (path == 1)
+        w->PushButton_Click(0);
+    else
+        w->Command1_Click(path);
+    QStringList messages;
+    for (const auto& shown : f.env.prompt.shown)
+        if (shown.kind == QLatin1String("message"))
+            messages << shown.text;
+    QCOMPARE(messages.size(), 1);
+    QVERIFY2(messages.first().startsWith(QStringLiteral("出错:SongHuoDan2.frm，过程：check_temp_db,")),
+             qPrintable(messages.first()));
+    QVERIFY(w->isVisible());
+    QCOMPARE(f.no(), number);
+
+    // Once the table is back the window goes on as usual.
+    f.db().exec(QStringLiteral("alter table 暂存_挪走 rename to T_开单_明细_temp"));
+    f.customer(QStringLiteral("甲公司"));
+    f.line(1, QStringLiteral("P1"), QStringLiteral("螺丝"), QStringLiteral("1"), QStringLiteral("2"));
+    QCOMPARE(count(f.db(), QStringLiteral("select count(*) from T_开单_明细_temp where 送货单号 = ?"), {number}), 1);
+    f.env.prompt.answer(Prompt::AnswerNo);
+    w->Command1_Click(18);
+    QVERIFY(!w->isVisible());
+}
+
+void TestNoteRoad::failedHeaderQueryLoadsNoLines()
+{
+    Fixture f;
+    SongHuoDan2* w = f.open();
+    const QString number = f.savedNote();
+    w->reset();
+    f.db().exec(QStringLiteral("alter table T_开单_主信息 rename to 主信息_挪走"));
+    f.env.prompt.clear();
+    w->load_data(number);
+    QCOMPARE(f.env.prompt.texts().size(), 1);
+    QVERIFY2(f.env.prompt.texts().first().startsWith(QStringLiteral("出错:SongHuoDan2.frm，过程：load_main_xx,")),
+             qPrintable(f.env.prompt.texts().first()));
+    QCOMPARE(w->TextMatrix(1, col::ChanPinMingCheng), QString());
+    QVERIFY(w->Frame4()->isHidden());
+    f.db().exec(QStringLiteral("alter table 主信息_挪走 rename to T_开单_主信息"));
 }
 
 QTEST_MAIN(TestNoteRoad)

@@ -2,11 +2,13 @@
 #include "TestEnv.h"
 
 #include "entry/NoteStore.h"
+#include "services/DaXie.h"
 #include "services/MainModule.h"
 #include "services/Permission.h"
 #include "services/StateStamps.h"
 
 #include <QtTest>
+#include <sqlite3.h>
 
 using namespace orl;
 
@@ -76,6 +78,8 @@ private slots:
     void newNoteSavesUnprintedAndResaveKeepsState();
     void rightToChangeStoredNotes();
     void numberOfAStoredNoteIsNotTakenByANewOne();
+    void twoWritersNeverBothStoreOneNumber();
+    void capitalsRefusalIsNeverStored();
     void failureInTheMiddleLeavesEverythingAndRetrySavesOnce();
     void changedAndDeletedLinesReachTheStore();
     void failedExistenceCheckWritesNothing();
@@ -116,6 +120,16 @@ void TestNoteStore::validation_data()
                               << "第1行,数量必须为数字" << 1 << 5;
     QTest::newRow("amount") << "甲" << QList<GridRow>{line("P", "螺丝", "1", "1", "1,0")} << kNo << d
                             << "第1行,金额必须为数字" << 1 << 7;
+    QTest::newRow("quantity beyond the capitals") << "甲" << QList<GridRow>{line("P", "螺丝", "1000000000000", "0.5", "500000000000")}
+                                                  << kNo << d << "第1行,数量的整数部分不能超过12位" << 1 << 5;
+    QTest::newRow("amount beyond the capitals, negative") << "甲"
+                                                          << QList<GridRow>{line("P", "螺丝", "1", "-1e12", "-1e12")}
+                                                          << kNo << d << "第1行,单价的整数部分不能超过12位" << 1 << 6;
+    QTest::newRow("largest amount in capitals") << "甲" << QList<GridRow>{line("P", "螺丝", "1", "999999999999.99",
+                                                                               "999999999999.99")}
+                                                << kNo << d << "" << 0 << 0;
+    QTest::newRow("underflowing exponent") << "甲" << QList<GridRow>{line("P", "螺丝", "1e-400", "1", "1")} << kNo << d
+                                           << "第1行,数量必须为数字" << 1 << 5;
     QTest::newRow("empty number") << "甲" << QList<GridRow>{ok} << "  " << d << "请填写送货单号!" << 0 << 0;
     QTest::newRow("no such day") << "甲" << QList<GridRow>{ok} << kNo << "2024-02-30"
                                  << "送货日期“2024-02-30”不是有效的日期，请按 yyyy-mm-dd 填写。" << 0 << 0;
@@ -217,6 +231,76 @@ void TestNoteStore::numberOfAStoredNoteIsNotTakenByANewOne()
     QCOMPARE(db.scalar(QStringLiteral("select 客户名称 from T_开单_主信息")).toString(), QStringLiteral("甲公司"));
     QCOMPARE(count(db, QStringLiteral("T_开单_明细")), 1);
     QCOMPARE(count(db, QStringLiteral("T_开单_明细_temp")), 1);
+}
+
+namespace {
+// Runs another connection's save of the same new number at the moment this
+// connection's save starts its transaction, the narrowest gap two program
+// copies could meet in.
+struct RivalSave {
+    Database* rival = nullptr;
+    QList<GridRow> rows;
+    bool ran = false;
+    bool saved = false;
+    static int onStatement(unsigned, void* context, void* statement, void*)
+    {
+        auto* self = static_cast<RivalSave*>(context);
+        const char* sql = sqlite3_sql(static_cast<sqlite3_stmt*>(statement));
+        if (!self->ran && sql && QByteArray(sql).startsWith("BEGIN")) {
+            self->ran = true;
+            self->saved = NoteStore(*self->rival).saveDanJu(header(), self->rows, false, QStringLiteral("1"));
+        }
+        return 0;
+    }
+};
+} // namespace
+
+void TestNoteStore::twoWritersNeverBothStoreOneNumber()
+{
+    test::TestEnv env;
+    Database& mine = env.db();
+    Database rival(QStringLiteral("rival_writer"));
+    QVERIFY(rival.open(env.path(QStringLiteral("db.mdb"))));
+    RivalSave hook;
+    hook.rival = &rival;
+    hook.rows = stage(mine, {line("P1", "螺丝", "1", "1", "1")});
+    QVERIFY(mine.nativeHandle());
+    sqlite3_trace_v2(mine.nativeHandle(), SQLITE_TRACE_STMT, &RivalSave::onStatement, &hook);
+    NoteHeader other = header();
+    other.customerName = QStringLiteral("乙公司");
+    const bool mineSaved = NoteStore(mine).saveDanJu(other, hook.rows, false, QStringLiteral("1"));
+    sqlite3_trace_v2(mine.nativeHandle(), 0, nullptr, nullptr);
+
+    QVERIFY(hook.ran);
+    QVERIFY(hook.saved);
+    QVERIFY(!mineSaved);
+    QCOMPARE(env.prompt.texts(), QStringList{QStringLiteral("送货单号“%1”已经存在，请换一个单号再保存。").arg(kNo)});
+    QCOMPARE(count(mine, QStringLiteral("T_开单_主信息"), QStringLiteral("where 送货单号 = ?"), {kNo}), 1);
+    QCOMPARE(mine.scalar(QStringLiteral("select 客户名称 from T_开单_主信息")).toString(), QStringLiteral("甲公司"));
+    QCOMPARE(count(mine, QStringLiteral("T_开单_明细")), 1);
+    QVERIFY(!mine.inTransaction());
+}
+
+void TestNoteStore::capitalsRefusalIsNeverStored()
+{
+    // Lines that each fit can still add up to a total the capitals cannot
+    // write; the refusal text never becomes the stored 金额大写.
+    test::TestEnv env;
+    Database& db = env.db();
+    const auto rows = stage(db, {line("P1", "螺丝", "1", "600000000000", "600000000000"),
+                                 line("P2", "螺母", "1", "600000000000", "600000000000")});
+    NoteHeader h = header();
+    h.amount = QStringLiteral("1200000000000.00");
+    h.capitals = getDaXie(1.2e12);
+    QCOMPARE(h.capitals, daXieTooLongText());
+    const auto problem = NoteStore(db).check_input(h, rows);
+    QVERIFY(problem);
+    QCOMPARE(problem->message, QStringLiteral("合计金额的整数部分不能超过12位，无法写成大写金额。"));
+    QVERIFY(!NoteStore(db).saveDanJu(h, rows, false, QStringLiteral("1")));
+    h.capitals.clear();
+    QVERIFY(!NoteStore(db).saveDanJu(h, rows, false, QStringLiteral("1")));
+    QCOMPARE(count(db, QStringLiteral("T_开单_主信息")), 0);
+    QCOMPARE(count(db, QStringLiteral("T_开单_明细_temp")), 2);
 }
 
 void TestNoteStore::failureInTheMiddleLeavesEverythingAndRetrySavesOnce()

@@ -2,6 +2,7 @@
 // deletion marks, the unsaved-changes test and the move to a new number.
 #include "TestEnv.h"
 
+#include "entry/NoteStore.h"
 #include "entry/StagingStore.h"
 
 #include <QSqlRecord>
@@ -50,6 +51,8 @@ private slots:
     void stagedOnceThenUpdated();
     void defaultsAndTextsIntact();
     void numberColumnsMustBeNumbers();
+    void stagingTakesWhatTheSaveTakes_data();
+    void stagingTakesWhatTheSaveTakes();
     void blankedNewLineLeaves();
     void blankedStoredLineIsMarked();
     void refilledStoredLineLosesItsMark();
@@ -152,6 +155,44 @@ void TestStaging::numberColumnsMustBeNumbers()
                                                    QStringLiteral("x")),
                                               1, kNo));
     QCOMPARE(staged(env.db(), -1).value(QStringLiteral("产品名称")).toString(), QStringLiteral("螺丝"));
+}
+
+void TestStaging::stagingTakesWhatTheSaveTakes_data()
+{
+    QTest::addColumn<QString>("quantity");
+    QTest::addColumn<bool>("accepted");
+    QTest::newRow("plain") << "2" << true;
+    QTest::newRow("exponent") << "1e3" << true;
+    QTest::newRow("negative") << "-2.5" << true;
+    QTest::newRow("largest in capitals") << "999999999999.99" << true;
+    QTest::newRow("rounds past the capitals") << "999999999999.995" << false;
+    QTest::newRow("thirteen digits, negative") << "-1000000000000" << false;
+    QTest::newRow("underflowing exponent") << "1e-400" << false;
+    QTest::newRow("inner minus") << "5-3" << false;
+    QTest::newRow("thousands comma") << "1,000" << false;
+}
+
+void TestStaging::stagingTakesWhatTheSaveTakes()
+{
+    // A staged line the save would refuse could never be saved; one the
+    // save takes must stage.
+    QFETCH(QString, quantity);
+    QFETCH(bool, accepted);
+    test::TestEnv env;
+    GridRow row = line(QStringLiteral("-1"), QStringLiteral("螺丝"), quantity, QStringLiteral("1"), QStringLiteral("1"));
+    row[col::DanWei] = QStringLiteral("个");
+    NoteHeader h;
+    h.number = kNo;
+    h.customerName = QStringLiteral("甲");
+    h.deliveryDate = QStringLiteral("2024-10-01");
+    QCOMPARE(!NoteStore(env.db()).check_input(h, {row}).has_value(), accepted);
+    StagingStore s(env.db());
+    if (accepted) {
+        QCOMPARE(s.stage(row, 1, kNo), StagingStore::Staged::Inserted);
+    } else {
+        QVERIFY_THROWS_EXCEPTION(DbError, s.stage(row, 1, kNo));
+        QCOMPARE(stagedCount(env.db()), 0);
+    }
 }
 
 void TestStaging::blankedNewLineLeaves()
