@@ -306,7 +306,11 @@ private:
     void showState(const QSqlRecord& header);
     void dropLeftoverLines();
     void markCustomerName(const QColor& color);
-    bool settleStagedLines(const QString& question);
+    // Asks about the lines staged for the note shown before the window leaves
+    // it. When the staging cannot be read, the message has been shown and the
+    // note stays, unless leaveOnFailure (closing: nothing is dropped then, and
+    // the operator is never shut in the window).
+    bool settleStagedLines(const QString& question, bool leaveOnFailure = false);
     bool editorEvent(QObject* watched, QEvent* event);
     void placeEditor();
     void showProductList(bool show);

@@ -139,14 +139,13 @@ void SongHuoDan2::DanJu_BaoCun()
 
 // The question before leaving a note with staged lines. True when the
 // caller may go on (saved, or the lines dropped).
-bool SongHuoDan2::settleStagedLines(const QString& question)
+bool SongHuoDan2::settleStagedLines(const QString& question, bool leaveOnFailure)
 {
     bool failed = false;
     const bool staged = check_temp_db(m_text1[0]->text(), &failed);
-    // Not knowing whether lines are staged is no leave to drop them: the
-    // note stays (the message has been shown).
+    // Not knowing whether lines are staged is no leave to drop them.
     if (failed)
-        return false;
+        return leaveOnFailure;
     if (!staged)
         return true;
     const auto a = prompt().message(question, QStringLiteral("询问"), Prompt::Question, Prompt::YesNoCancel, this);
@@ -441,7 +440,7 @@ void SongHuoDan2::PushButton_Click(int index)
 
 void SongHuoDan2::done(int result)
 {
-    if (!settleStagedLines(QStringLiteral("数据有变动，是否保存数据？")))
+    if (!settleStagedLines(QStringLiteral("数据有变动，是否保存数据？"), true))
         return;
     // The next window chooses its print format again.
     strGeShi.clear();

@@ -484,16 +484,19 @@ void TestNoteRoad::leftoverStagedLinesAreNotSavedUnseen()
 void TestNoteRoad::brokenStagingTableKeepsTheWindow_data()
 {
     QTest::addColumn<int>("path");
-    QTest::newRow("关闭") << 18;
-    QTest::newRow("前一单") << 20;
-    QTest::newRow("后一单") << 21;
-    QTest::newRow("查找") << 0;
-    QTest::newRow("打印预览") << 1;
+    // Closing still closes (nothing is dropped): the operator is never shut in.
+    QTest::addColumn<bool>("leaves");
+    QTest::newRow("关闭") << 18 << true;
+    QTest::newRow("前一单") << 20 << false;
+    QTest::newRow("后一单") << 21 << false;
+    QTest::newRow("查找") << 0 << false;
+    QTest::newRow("打印预览") << 1 << false;
 }
 
 void TestNoteRoad::brokenStagingTableKeepsTheWindow()
 {
     QFETCH(int, path);
+    QFETCH(bool, leaves);
     Fixture f;
     f.db().exec(QStringLiteral("insert into T_开单_主信息 (送货单号, 客户名称, 单据状态) values ('OLD-1', '老客户', '未打印')"));
     SongHuoDan2* w = f.open();
@@ -514,6 +517,10 @@ void TestNoteRoad::brokenStagingTableKeepsTheWindow()
     QCOMPARE(messages.size(), 1);
     QVERIFY2(messages.first().startsWith(QStringLiteral("出错:SongHuoDan2.frm，过程：check_temp_db,")),
              qPrintable(messages.first()));
+    if (leaves) {
+        QVERIFY(!w->isVisible());
+        return;
+    }
     QVERIFY(w->isVisible());
     QCOMPARE(f.no(), number);
 
