@@ -3,7 +3,8 @@
 namespace orl {
 class WindowRegistry;
 
-// Registers the windows of the note subsystem: GeShiGL.
+// Registers the windows of the note subsystem: GeShiGL and DaYinSheZhi
+// (the entry window's 打印参数设置).
 void registerNotesWindows(WindowRegistry& registry);
 
 } // namespace orl
