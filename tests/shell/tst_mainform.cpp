@@ -66,10 +66,26 @@ private:
     QTimer m_timer;
 };
 
+// Runs a press and answers the class of the modal window it brought up
+// (closed again), or "" when none came up.
+QString press(const std::function<void()>& action, std::function<void(QDialog*)> inspect = {},
+              QDialog* besides = nullptr)
+{
+    ModalCatcher catcher(besides, std::move(inspect));
+    action();
+    return catcher.className;
+}
+
 // What a user meets after pressing a control that names a window: the
-// window of its class, or for a pending window the notice and nothing else.
+// window of its class, for a pending window the notice and nothing else,
+// and for a control that opens nothing by design (no name) nothing at all.
 void verifyOutcome(const test::TestEnv& env, const QString& name, const QString& className, const QString& opened)
 {
+    if (name.isEmpty()) {
+        QCOMPARE(opened, QString());
+        QVERIFY(env.prompt.shown.isEmpty());
+        return;
+    }
     if (kPending.contains(name)) {
         QCOMPARE(opened, QString());
         QCOMPARE(env.prompt.texts(), QStringList{kPendingNotice});
@@ -79,6 +95,7 @@ void verifyOutcome(const test::TestEnv& env, const QString& name, const QString&
     QVERIFY2(!className.isEmpty(), qPrintable(name + QStringLiteral(" is built: name its class in the table")));
     QCOMPARE(opened, className);
     QVERIFY(!windows().instance(name)); // unloaded when it closed
+    QVERIFY(env.prompt.shown.isEmpty());
 }
 
 // Records the arguments a window is handed; only for names still pending,
@@ -210,12 +227,7 @@ void TstMainForm::statementButtonLeavesNoPanel()
     test::TestEnv env;
     MainForm f;
     f.show();
-    QString opened;
-    {
-        ModalCatcher catcher;
-        QTest::mouseClick(f.leftButton(2), Qt::LeftButton);
-        opened = catcher.className;
-    }
+    const QString opened = press([&] { QTest::mouseClick(f.leftButton(2), Qt::LeftButton); });
     verifyOutcome(env, QStringLiteral("ChaXunTJ"), QString(), opened);
     // After the condition window closes only the top row is left.
     QCOMPARE(f.visiblePanel(), -1);
@@ -268,24 +280,13 @@ void TstMainForm::navigationOpensWindows()
     QAbstractButton* b = f.navButton(index);
     QVERIFY(b);
     QVERIFY(b->isVisible());
-    QString opened;
     QString kind;
-    {
-        ModalCatcher catcher(nullptr, [&](QDialog* d) {
-            if (auto* z = qobject_cast<ZiLiao*>(d))
-                kind = z->LeiBie;
-        });
-        QTest::mouseClick(b, Qt::LeftButton);
-        opened = catcher.className;
-    }
-    if (window.isEmpty()) {
-        QCOMPARE(opened, QString());
-        QVERIFY(env.prompt.shown.isEmpty());
-    } else {
-        verifyOutcome(env, window, className, opened);
-        if (!kPending.contains(window))
-            QVERIFY(env.prompt.shown.isEmpty());
-    }
+    const QString opened = press([&] { QTest::mouseClick(b, Qt::LeftButton); },
+                                 [&](QDialog* d) {
+                                     if (auto* z = qobject_cast<ZiLiao*>(d))
+                                         kind = z->LeiBie;
+                                 });
+    verifyOutcome(env, window, className, opened);
     // The pick-list window lists the kind named by the button's caption.
     if (window == QLatin1String("ZiLiao"))
         QCOMPARE(kind, b->text());
@@ -314,18 +315,7 @@ void TstMainForm::menuItems()
     if (!a)
         a = f.findChild<QAction*>(action);
     QVERIFY(a);
-    QString opened;
-    {
-        ModalCatcher catcher;
-        a->trigger();
-        opened = catcher.className;
-    }
-    if (window.isEmpty()) {
-        QCOMPARE(opened, QString());
-        QVERIFY(env.prompt.shown.isEmpty());
-    } else {
-        verifyOutcome(env, window, className, opened);
-    }
+    verifyOutcome(env, window, className, press([&] { a->trigger(); }));
 }
 
 void TstMainForm::argumentsForPendingWindows_data()
@@ -370,32 +360,26 @@ void TstMainForm::entrySettingsMenuOpensPrintSettings()
     test::TestEnv env;
     MainForm f;
     f.show();
-    QString entry;
     QString settings;
     bool menuShown = false;
-    {
-        ModalCatcher outer(nullptr, [&](QDialog* d) {
-            auto* w = qobject_cast<SongHuoDan2*>(d);
-            if (!w)
-                return;
-            // 参数设置 pops up its menu; 打印参数设置 opens the print settings.
-            QTest::mouseClick(w->Button1(1), Qt::LeftButton);
-            menuShown = w->menuCanShu()->isVisible();
-            QAction* print = nullptr;
-            for (QAction* a : w->menuCanShu()->actions())
-                if (a->text() == QStringLiteral("打印参数设置"))
-                    print = a;
-            if (!print)
-                return;
-            // A click on the item closes the menu, then triggers it.
-            w->menuCanShu()->hide();
-            ModalCatcher inner(d);
-            print->trigger();
-            settings = inner.className;
-        });
-        QTest::mouseClick(f.navButton(4), Qt::LeftButton); // 送货开单
-        entry = outer.className;
-    }
+    const QString entry = press([&] { QTest::mouseClick(f.navButton(4), Qt::LeftButton); }, // 送货开单
+                                [&](QDialog* d) {
+                                    auto* w = qobject_cast<SongHuoDan2*>(d);
+                                    if (!w)
+                                        return;
+                                    // 参数设置 pops up its menu; 打印参数设置 opens the print settings.
+                                    QTest::mouseClick(w->Button1(1), Qt::LeftButton);
+                                    menuShown = w->menuCanShu()->isVisible();
+                                    QAction* print = nullptr;
+                                    for (QAction* a : w->menuCanShu()->actions())
+                                        if (a->text() == QStringLiteral("打印参数设置"))
+                                            print = a;
+                                    if (!print)
+                                        return;
+                                    // A click on the item closes the menu, then triggers it.
+                                    w->menuCanShu()->hide();
+                                    settings = press([&] { print->trigger(); }, {}, d);
+                                });
     QCOMPARE(entry, QStringLiteral("orl::SongHuoDan2"));
     QVERIFY(menuShown);
     QCOMPARE(settings, QStringLiteral("orl::DaYinSheZhi"));
@@ -426,12 +410,7 @@ void TstMainForm::administratorGuard()
     MainForm f;
     f.show();
     QTest::mouseClick(f.leftButton(4), Qt::LeftButton);
-    QString opened;
-    {
-        ModalCatcher catcher;
-        QTest::mouseClick(f.navButton(index), Qt::LeftButton);
-        opened = catcher.className;
-    }
+    const QString opened = press([&] { QTest::mouseClick(f.navButton(index), Qt::LeftButton); });
     const QString refusal = QStringLiteral("只有[系统管理员]才能做此操作！");
     if (admitted) {
         // Past the guard: the window, or while it is pending its notice
