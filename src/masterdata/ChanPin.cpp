@@ -195,7 +195,7 @@ void ChanPin::loadWindow()
 
 QString ChanPin::searchText() const
 {
-    return masterdata::trimBlanks(m_text1->text());
+    return m_text1->text();
 }
 
 void ChanPin::jiazai()

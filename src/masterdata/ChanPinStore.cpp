@@ -1,6 +1,7 @@
 #include "masterdata/ChanPinStore.h"
 
 #include "platform/db/Database.h"
+#include "services/SearchText.h"
 #include "services/TextServices.h"
 
 #include <QSqlRecord>
@@ -20,7 +21,6 @@ QString selectColumns()
 }
 
 namespace {
-QString like(const QString& t) { return QLatin1Char('%') + t + QLatin1Char('%'); }
 const QString kNameOrInitials = QStringLiteral("(拼音码 LIKE ? OR 产品名称 LIKE ?)");
 } // namespace
 
@@ -28,7 +28,7 @@ ListQuery jiazai(const QString& t)
 {
     return {selectColumns() + QStringLiteral(" FROM DT_产品档案 WHERE ") + kNameOrInitials
                 + QStringLiteral(" ORDER BY 序号"),
-            {like(t), like(t)}};
+            {searchPattern(t), searchPattern(t)}};
 }
 
 ListQuery search(const QString& t)
@@ -36,13 +36,13 @@ ListQuery search(const QString& t)
     return {selectColumns()
                 + QStringLiteral(" FROM DT_产品档案 WHERE 拼音码 LIKE ? OR 产品名称 LIKE ? "
                                  "OR 产品编号 LIKE ? OR 规格 LIKE ?"),
-            {like(t), like(t), like(t), like(t)}};
+            {searchPattern(t), searchPattern(t), searchPattern(t), searchPattern(t)}};
 }
 
 ListQuery byCategory(const QString& t, const std::optional<QString>& category)
 {
     ListQuery q{selectColumns() + QStringLiteral(" FROM DT_产品档案 WHERE ") + kNameOrInitials,
-                {like(t), like(t)}};
+                {searchPattern(t), searchPattern(t)}};
     if (category) {
         q.sql += QStringLiteral(" AND 产品类别 = ?");
         q.params << *category;
@@ -54,12 +54,12 @@ ListQuery byCustomer(const QString& t, const std::optional<QString>& keHuBianMa)
 {
     if (!keHuBianMa)
         return {selectColumns() + QStringLiteral(" FROM DT_产品档案 WHERE ") + kNameOrInitials,
-                {like(t), like(t)}};
+                {searchPattern(t), searchPattern(t)}};
     return {selectColumns()
                 + QStringLiteral(" FROM DT_产品档案 WHERE 产品编号 IN "
                                  "(SELECT 产品编号 FROM DT_客户单价 WHERE 客户编码 = ?) AND ")
                 + kNameOrInitials,
-            {*keHuBianMa, like(t), like(t)}};
+            {*keHuBianMa, searchPattern(t), searchPattern(t)}};
 }
 
 } // namespace ChanPinQueries

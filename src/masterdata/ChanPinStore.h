@@ -47,8 +47,8 @@ struct ProductInputProblem {
     int box = -1;
 };
 
-// The statements of the product list. t is the search text, already trimmed;
-// it is matched with LIKE '%t%' as a bound value.
+// The statements of the product list. t is the search box's text, matched
+// anywhere through searchPattern (a bound value).
 namespace ChanPinQueries {
 // The eleven list columns, DT_产品档案.序号 ... DT_产品档案.状态.
 QString selectColumns();

@@ -3,6 +3,7 @@
 #include "platform/prompt/Prompt.h"
 #include "services/Permission.h"
 #include "services/Pinyin.h"
+#include "services/SearchText.h"
 #include "services/TextServices.h"
 
 #include <QComboBox>
@@ -20,18 +21,6 @@ namespace orl {
 namespace {
 
 const QString kSource = QStringLiteral("KeHuAdd");
-
-// Blanks (spaces) at both ends removed; line breaks inside and at the ends stay.
-QString trimBlanks(const QString& text)
-{
-    qsizetype from = 0;
-    qsizetype to = text.size();
-    while (from < to && text.at(from) == QLatin1Char(' '))
-        ++from;
-    while (to > from && text.at(to - 1) == QLatin1Char(' '))
-        --to;
-    return text.mid(from, to - from);
-}
 
 } // namespace
 

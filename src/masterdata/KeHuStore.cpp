@@ -1,5 +1,7 @@
 #include "masterdata/KeHuStore.h"
 
+#include "services/SearchText.h"
+
 #include <QSqlQuery>
 #include <QSqlRecord>
 
@@ -15,7 +17,7 @@ const char* const kListColumns[] = {"编号", "客户编码", "客户名称", "�
 // out, as with the empty search.
 QString whereClause()
 {
-    return QStringLiteral(" WHERE 拼音码 LIKE ? ESCAPE '\\' OR 客户名称 LIKE ? ESCAPE '\\'");
+    return QStringLiteral(" WHERE 拼音码 LIKE ? OR 客户名称 LIKE ?");
 }
 
 QString fieldText(const QSqlRecord& r, const char* name)
@@ -62,21 +64,9 @@ QStringList KeHuStore::listColumns()
     return out;
 }
 
-QString KeHuStore::containsPattern(const QString& text)
-{
-    QString escaped;
-    escaped.reserve(text.size() + 2);
-    for (const QChar ch : text) {
-        if (ch == QLatin1Char('\\') || ch == QLatin1Char('%') || ch == QLatin1Char('_'))
-            escaped += QLatin1Char('\\');
-        escaped += ch;
-    }
-    return QLatin1Char('%') + escaped + QLatin1Char('%');
-}
-
 BoundQuery KeHuStore::listQuery(const QString& searchText)
 {
-    const QString pattern = containsPattern(searchText.trimmed());
+    const QString pattern = searchPattern(searchText);
     return {QStringLiteral("SELECT ") + listColumns().join(QLatin1Char(',')) + QStringLiteral(" FROM DT_客户档案") +
                 whereClause() + QStringLiteral(" ORDER BY 编号"),
             {pattern, pattern}};
@@ -84,7 +74,7 @@ BoundQuery KeHuStore::listQuery(const QString& searchText)
 
 BoundQuery KeHuStore::countQuery(const QString& searchText)
 {
-    const QString pattern = containsPattern(searchText.trimmed());
+    const QString pattern = searchPattern(searchText);
     return {QStringLiteral("SELECT COUNT(*) FROM DT_客户档案") + whereClause(), {pattern, pattern}};
 }
 

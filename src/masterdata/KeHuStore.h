@@ -50,10 +50,10 @@ public:
     static QStringList listColumns();
 
     // The list query for a search text: customers whose 拼音码 or 客户名称
-    // contains the text (blanks at both ends removed) anywhere, letters
-    // compared without regard to case. The text is matched literally: %, _
-    // and quotes are ordinary characters. The empty text lists every customer
-    // with a name or initials. Rows in the order they were stored.
+    // contains the text anywhere (searchPattern: % and _ are LIKE's
+    // wildcards, a quote is an ordinary character), letters compared without
+    // regard to case. The empty text lists every customer with a name or
+    // initials. Rows in the order they were stored.
     static BoundQuery listQuery(const QString& searchText);
     // The number of rows listQuery(searchText) yields.
     static BoundQuery countQuery(const QString& searchText);
@@ -76,9 +76,6 @@ public:
     QStringList vehicles();
     QStringList salespeople();
     QStringList paymentMethods();
-
-    // The LIKE pattern that finds text literally (escape character '\').
-    static QString containsPattern(const QString& text);
 
 private:
     QStringList pickList(const QString& kind);

@@ -1,5 +1,6 @@
 #pragma once
 #include "platform/db/Database.h"
+#include "services/SearchText.h"
 
 #include <QString>
 
@@ -14,8 +15,7 @@ struct ListQuery {
 // "SELECT COUNT(*)" over the rows of a list statement, with the same values.
 ListQuery countQuery(const ListQuery& q);
 
-// Removes ASCII blanks at both ends only (line breaks and tabs stay).
-QString trimBlanks(const QString& text);
+using orl::trimBlanks;
 
 // The title of a message box that has no title of its own: the program's name.
 QString programCaption();

@@ -1,5 +1,6 @@
 #include "notes/NotesWindows.h"
 
+#include "notes/DaYinSheZhi.h"
 #include "notes/GeShiGL.h"
 #include "notes/PiLiangCL.h"
 #include "notes/PiLiangHK.h"
@@ -18,6 +19,8 @@ void registerNotesWindows(WindowRegistry& r)
         return new PiLiangCL(r.instance<SongHuoDanList>(QStringLiteral("SongHuoDanList")), parent);
     });
     r.add(QStringLiteral("PiLiangHK"), [](QWidget* parent, const QVariantMap&) { return new PiLiangHK(parent); });
+    r.add(QStringLiteral("DaYinSheZhi"),
+          [](QWidget* parent, const QVariantMap&) { return new DaYinSheZhi(parent); });
 }
 
 } // namespace orl

@@ -4,7 +4,7 @@ namespace orl {
 class WindowRegistry;
 
 // Registers the windows of the note subsystem: GeShiGL, SongHuoDanList,
-// PiLiangCL, PiLiangHK.
+// PiLiangCL, PiLiangHK and DaYinSheZhi (the entry window's 打印参数设置).
 void registerNotesWindows(WindowRegistry& registry);
 
 } // namespace orl

@@ -382,13 +382,25 @@ void MainForm::showPanel(int index)
         m_panels[index]->setVisible(true);
 }
 
+void MainForm::openWindow(const QString& name, const QVariantMap& args)
+{
+    // A window that is not in the program yet says so: a press never passes
+    // in silence.
+    if (!windows().has(name)) {
+        prompt().message(QStringLiteral("此功能尚未提供。"), QStringLiteral("提示"), Prompt::Information, Prompt::Ok,
+                         this);
+        return;
+    }
+    windows().showModal(name, this, args);
+}
+
 void MainForm::openStatementConditions()
 {
-    windows().showModal(QStringLiteral("ChaXunTJ"), this,
-                        {{QStringLiteral("Combo0"), QStringLiteral("本月")},
-                         {QStringLiteral("Width"), 8160},
-                         {QStringLiteral("Frame2Visible"), false},
-                         {QStringLiteral("Frame3Visible"), true}});
+    openWindow(QStringLiteral("ChaXunTJ"),
+               {{QStringLiteral("Combo0"), QStringLiteral("本月")},
+                {QStringLiteral("Width"), 8160},
+                {QStringLiteral("Frame2Visible"), false},
+                {QStringLiteral("Frame3Visible"), true}});
 }
 
 void MainForm::SSCommand1_Click(int index)
@@ -437,7 +449,7 @@ void MainForm::SSCommand2_Click(int index)
             args = {{QStringLiteral("Label4"), mainState().strYongHuMing},
                     {QStringLiteral("text3"), mainState().strYongHuID}};
         }
-        windows().showModal(name, this, args);
+        openWindow(name, args);
     });
 }
 
@@ -455,7 +467,7 @@ void MainForm::chuShiHua_Click()
 
 void MainForm::guanYu_Click()
 {
-    windows().showModal(QStringLiteral("about"), this);
+    openWindow(QStringLiteral("about"));
 }
 
 void MainForm::setHover(QAbstractButton* b, bool on)

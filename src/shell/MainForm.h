@@ -1,5 +1,6 @@
 #pragma once
 #include <QMainWindow>
+#include <QVariantMap>
 
 class QAbstractButton;
 class QAction;
@@ -48,7 +49,7 @@ public:
     QString versionText() const;
 
     // The window each navigation button opens (empty: the button does
-    // nothing), and whether it is reserved for the system administrator.
+    // nothing; a name whose window is not built yet shows a notice), and whether it is reserved for the system administrator.
     static QString windowNameFor(int index);
     static bool administratorOnly(int index);
 
@@ -60,6 +61,9 @@ protected:
 private:
     void build();
     void showPanel(int index);
+    // Shows a registered window modally; for a name not registered yet,
+    // the notice "此功能尚未提供。".
+    void openWindow(const QString& name, const QVariantMap& args = {});
     void openStatementConditions();
     bool adminGuard();
     void setHover(QAbstractButton* b, bool on);

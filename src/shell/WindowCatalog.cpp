@@ -21,7 +21,8 @@ namespace orl {
 // Windows the main window opens by name: ChanPin, KeHu, YeWuYuan,
 // SongHuoDan2, SongHuoDanList, PiLiangHK, PiLiangDaYin, ChaXunTJ, ZiLiao,
 // CaoZuoYuan, MiMa, YaSuoDB, GeShiGL, HuiFuDB, BeiFen, XiTongSheZhi,
-// GongSiXX, about, TuiChu.
+// GongSiXX, about, TuiChu. The entry window opens DanJuSheZhi and
+// DaYinSheZhi.
 void registerKnownWindows(WindowRegistry& r)
 {
     registerServiceWindows(r);

@@ -53,8 +53,9 @@ void TestKeHuStore::searchMatchesNameOrInitials_data()
     QTest::newRow("initials lower") << QStringLiteral("zl") << QStringList{c};
     QTest::newRow("initials inside") << QStringLiteral("WJ") << QStringList{a};
     QTest::newRow("trimmed") << QStringLiteral("  李四 ") << QStringList{b};
-    QTest::newRow("percent literal") << QStringLiteral("%") << QStringList{pct};
-    QTest::newRow("underscore literal") << QStringLiteral("_") << QStringList{under};
+    QTest::newRow("percent is any run") << QStringLiteral("%") << QStringList{a, b, c, pct, under, quote, slash};
+    QTest::newRow("underscore is one character") << QStringLiteral("A_B") << QStringList{under};
+    QTest::newRow("underscore needs a character") << QStringLiteral("行_") << QStringList{};
     QTest::newRow("quote literal") << QStringLiteral("'") << QStringList{quote};
     QTest::newRow("backslash literal") << QStringLiteral("\\") << QStringList{slash};
     QTest::newRow("no match") << QStringLiteral("不存在") << QStringList{};

@@ -1,7 +1,10 @@
-// The main navigation window: panels, navigation, administrator guard,
-// system initialisation, hover looks, version record and the way out.
+// The main navigation window: panels, navigation through the real window
+// catalogue, administrator guard, system initialisation, hover looks,
+// version record and the way out.
 #include "TestEnv.h"
 
+#include "entry/SongHuoDan2.h"
+#include "masterdata/ZiLiao.h"
 #include "platform/paths/AppFolder.h"
 #include "platform/text/IniFile.h"
 #include "shell/MainForm.h"
@@ -15,6 +18,8 @@
 #include <QApplication>
 #include <QDialog>
 #include <QGroupBox>
+#include <QMenu>
+#include <QMenuBar>
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
@@ -23,51 +28,93 @@ using namespace orl;
 
 namespace {
 
-struct Opened {
-    QString name;
-    QVariantMap args;
-};
-QList<Opened> g_opened;
+// Windows that the main window and the entry window name but that are not
+// built yet. Pressing their control shows kPendingNotice. A name leaves this
+// list when its window is registered (pendingWindowsAreNotRegistered fails
+// until it does), and its row below then names the class that must open.
+const QStringList kPending = {
+    QStringLiteral("PiLiangDaYin"), QStringLiteral("ChaXunTJ"),       QStringLiteral("CaoZuoYuan"), QStringLiteral("MiMa"),
+    QStringLiteral("YaSuoDB"),        QStringLiteral("HuiFuDB"),    QStringLiteral("BeiFen"),
+    QStringLiteral("GongSiXX"),       QStringLiteral("about"),      QStringLiteral("DanJuSheZhi")};
 
-// Stands in for a business window: records that it was opened modally.
-class FakeWindow : public QDialog {
+const QString kPendingNotice = QStringLiteral("此功能尚未提供。");
+
+// Catches the next modal dialog other than `besides` while a control is
+// pressed: records its class, lets inspect look at it, then closes it.
+class ModalCatcher {
 public:
-    FakeWindow(const QString& name, const QVariantMap& args, QWidget* parent)
-        : QDialog(parent), m_name(name), m_args(args) {}
-    int exec() override
+    explicit ModalCatcher(QDialog* besides = nullptr, std::function<void(QDialog*)> inspect = {})
     {
-        g_opened.append({m_name, m_args});
-        return QDialog::Accepted;
+        m_timer.setInterval(10);
+        QObject::connect(&m_timer, &QTimer::timeout, [this, besides, inspect] {
+            auto* d = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+            if (!d || d == besides || !d->isVisible())
+                return;
+            m_timer.stop();
+            className = QString::fromLatin1(d->metaObject()->className());
+            if (inspect)
+                inspect(d);
+            if (d->isVisible())
+                d->reject();
+        });
+        m_timer.start();
     }
+    QString className; // empty while nothing came up
+
+private:
+    QTimer m_timer;
+};
+
+// Runs a press and answers the class of the modal window it brought up
+// (closed again), or "" when none came up.
+QString press(const std::function<void()>& action, std::function<void(QDialog*)> inspect = {},
+              QDialog* besides = nullptr)
+{
+    ModalCatcher catcher(besides, std::move(inspect));
+    action();
+    return catcher.className;
+}
+
+// What a user meets after pressing a control that names a window: the
+// window of its class, for a pending window the notice and nothing else,
+// and for a control that opens nothing by design (no name) nothing at all.
+void verifyOutcome(const test::TestEnv& env, const QString& name, const QString& className, const QString& opened)
+{
+    if (name.isEmpty()) {
+        QCOMPARE(opened, QString());
+        QVERIFY(env.prompt.shown.isEmpty());
+        return;
+    }
+    if (kPending.contains(name)) {
+        QCOMPARE(opened, QString());
+        QCOMPARE(env.prompt.texts(), QStringList{kPendingNotice});
+        QCOMPARE(env.prompt.shown[0].title, QStringLiteral("提示"));
+        return;
+    }
+    QVERIFY2(!className.isEmpty(), qPrintable(name + QStringLiteral(" is built: name its class in the table")));
+    QCOMPARE(opened, className);
+    QVERIFY(!windows().instance(name)); // unloaded when it closed
+    QVERIFY(env.prompt.shown.isEmpty());
+}
+
+// Records the arguments a window is handed; only for names still pending,
+// so no built window is ever replaced.
+struct Recorder {
+    explicit Recorder(const QString& name) : m_name(name)
+    {
+        QVERIFY2(kPending.contains(name) && !windows().has(name), qPrintable(name));
+        windows().add(name, [this](QWidget*, const QVariantMap& a) {
+            args = a;
+            ++opened;
+            return nullptr;
+        });
+    }
+    ~Recorder() { windows().remove(m_name); }
+    QVariantMap args;
+    int opened = 0;
+
 private:
     QString m_name;
-    QVariantMap m_args;
-};
-
-const QStringList kNames = {
-    QStringLiteral("ChanPin"),      QStringLiteral("KeHu"),         QStringLiteral("YeWuYuan"),
-    QStringLiteral("SongHuoDan2"),  QStringLiteral("SongHuoDanList"), QStringLiteral("PiLiangHK"),
-    QStringLiteral("PiLiangDaYin"), QStringLiteral("ChaXunTJ"),     QStringLiteral("ZiLiao"),
-    QStringLiteral("CaoZuoYuan"),   QStringLiteral("MiMa"),         QStringLiteral("YaSuoDB"),
-    QStringLiteral("GeShiGL"),      QStringLiteral("HuiFuDB"),      QStringLiteral("BeiFen"),
-    QStringLiteral("XiTongSheZhi"), QStringLiteral("GongSiXX"),     QStringLiteral("about"),
-    QStringLiteral("TuiChu")};
-
-// Replaces every window by a fake for the lifetime of the object.
-struct FakeWindows {
-    FakeWindows()
-    {
-        g_opened.clear();
-        for (const QString& n : kNames)
-            windows().add(n, [n](QWidget* parent, const QVariantMap& args) { return new FakeWindow(n, args, parent); });
-    }
-    ~FakeWindows()
-    {
-        for (const QString& n : kNames)
-            windows().remove(n);
-        registerKnownWindows(windows());
-        g_opened.clear();
-    }
 };
 
 void logIn(const QString& id, const QString& name)
@@ -76,13 +123,21 @@ void logIn(const QString& id, const QString& name)
     mainState().strYongHuMing = name;
 }
 
-int panelOf(int index)
+// The left button that shows the panel holding a navigation button (-1: the
+// top row, always visible).
+int leftButtonFor(int index)
 {
     if (index >= 4 && index <= 8) return 0;
     if (index == 9 || index == 10 || index == 13) return 1;
-    if ((index >= 11 && index <= 20) && index != 13) return 2;
-    if (index >= 21) return 3;
-    return -1; // top row
+    if (index >= 11 && index <= 20) return 3;
+    if (index >= 21) return 4;
+    return -1;
+}
+
+int panelOfLeft(int left)
+{
+    const int panels[5] = {0, 1, -1, 2, 3};
+    return left < 0 ? 0 : panels[left];
 }
 
 } // namespace
@@ -90,13 +145,19 @@ int panelOf(int index)
 class TstMainForm : public QObject {
     Q_OBJECT
 private slots:
+    void initTestCase() { registerKnownWindows(windows()); }
     void cleanup() { resetProgramEnding(); }
+    void pendingWindowsAreNotRegistered();
     void loadsCaptionVersionAndPanels();
     void leftColumnSwitchesPanels();
     void statementButtonLeavesNoPanel();
     void navigationOpensWindows_data();
     void navigationOpensWindows();
-    void unbuiltWindowsDoNothing();
+    void menuItems_data();
+    void menuItems();
+    void argumentsForPendingWindows_data();
+    void argumentsForPendingWindows();
+    void entrySettingsMenuOpensPrintSettings();
     void administratorGuard_data();
     void administratorGuard();
     void initialisation_data();
@@ -104,6 +165,12 @@ private slots:
     void hoverLooks();
     void closeOpensExitOptions();
 };
+
+void TstMainForm::pendingWindowsAreNotRegistered()
+{
+    for (const QString& name : kPending)
+        QVERIFY2(!windows().has(name), qPrintable(name + QStringLiteral(" is registered: take it off the pending list")));
+}
 
 void TstMainForm::loadsCaptionVersionAndPanels()
 {
@@ -138,11 +205,11 @@ void TstMainForm::loadsCaptionVersionAndPanels()
 void TstMainForm::leftColumnSwitchesPanels()
 {
     test::TestEnv env;
-    FakeWindows fakes;
     MainForm f;
     f.show();
     const int expected[5] = {0, 1, -1, 2, 3};
     const char* captions[5] = {"送货管理", "送货统计", "对 账 单", "基础资料", "系统设置"};
+    ModalCatcher catcher;
     for (int i : {3, 4, 1, 0}) {
         QTest::mouseClick(f.leftButton(i), Qt::LeftButton);
         QCOMPARE(f.leftButton(i)->text(), QString::fromUtf8(captions[i]));
@@ -150,22 +217,17 @@ void TstMainForm::leftColumnSwitchesPanels()
         for (int p = 0; p < 4; ++p)
             QCOMPARE(f.panel(p)->isVisible(), p == expected[i]);
     }
-    QVERIFY(g_opened.isEmpty());
+    QCOMPARE(catcher.className, QString());
+    QVERIFY(env.prompt.shown.isEmpty());
 }
 
 void TstMainForm::statementButtonLeavesNoPanel()
 {
     test::TestEnv env;
-    FakeWindows fakes;
     MainForm f;
     f.show();
-    QTest::mouseClick(f.leftButton(2), Qt::LeftButton);
-    QCOMPARE(g_opened.size(), 1);
-    QCOMPARE(g_opened[0].name, QStringLiteral("ChaXunTJ"));
-    QCOMPARE(g_opened[0].args.value(QStringLiteral("Combo0")).toString(), QStringLiteral("本月"));
-    QCOMPARE(g_opened[0].args.value(QStringLiteral("Width")).toInt(), 8160);
-    QCOMPARE(g_opened[0].args.value(QStringLiteral("Frame2Visible")).toBool(), false);
-    QCOMPARE(g_opened[0].args.value(QStringLiteral("Frame3Visible")).toBool(), true);
+    const QString opened = press([&] { QTest::mouseClick(f.leftButton(2), Qt::LeftButton); });
+    verifyOutcome(env, QStringLiteral("ChaXunTJ"), QString(), opened);
     // After the condition window closes only the top row is left.
     QCOMPARE(f.visiblePanel(), -1);
     QVERIFY(f.navButton(0)->isVisible());
@@ -174,34 +236,31 @@ void TstMainForm::statementButtonLeavesNoPanel()
 void TstMainForm::navigationOpensWindows_data()
 {
     QTest::addColumn<int>("index");
-    QTest::addColumn<QString>("window"); // empty: nothing opens
-    QTest::addColumn<QVariantMap>("args");
-    const QVariantMap none;
-    const auto row = [&](int i, const char* w, const QVariantMap& a = {}) {
-        QTest::addRow("%d %s", i, w) << i << QString::fromUtf8(w) << a;
+    QTest::addColumn<QString>("window");    // empty: the button opens nothing by design
+    QTest::addColumn<QString>("className"); // empty for a pending window
+    const auto row = [&](int i, const char* w, const char* cls = "") {
+        QTest::addRow("%d %s", i, w) << i << QString::fromUtf8(w) << QString::fromLatin1(cls);
     };
-    row(0, "ChanPin");
-    row(1, "KeHu");
-    row(2, "YeWuYuan");
-    row(4, "SongHuoDan2");
-    row(5, "SongHuoDanList");
-    row(6, "PiLiangHK");
+    row(0, "ChanPin", "orl::ChanPin");
+    row(1, "KeHu", "orl::KeHu");
+    row(2, "YeWuYuan", "orl::YeWuYuan");
+    row(4, "SongHuoDan2", "orl::SongHuoDan2");
+    row(5, "SongHuoDanList", "orl::SongHuoDanList");
+    row(6, "PiLiangHK", "orl::PiLiangHK");
     row(7, "PiLiangDaYin");
     row(8, "");
-    row(9, "ChaXunTJ", {{"Combo0", QStringLiteral("本年")}, {"Width", 11580}, {"Frame2Visible", true}, {"Frame3Visible", false}});
+    row(9, "ChaXunTJ");
     row(10, "");
-    row(13, "ChaXunTJ", {{"Combo0", QStringLiteral("本月")}, {"Width", 8160}, {"Frame2Visible", false}, {"Frame3Visible", true}});
-    const int pick[] = {11, 12, 14, 15, 16, 17, 18, 19, 20};
-    const char* kinds[] = {"送货车号", "付款方式", "计量单位", "开票方式", "送货方式", "客户类别", "地区资料", "颜色", "产品类别"};
-    for (int k = 0; k < 9; ++k)
-        row(pick[k], "ZiLiao", {{"LeiBie", QString::fromUtf8(kinds[k])}});
+    row(13, "ChaXunTJ");
+    for (int i : {11, 12, 14, 15, 16, 17, 18, 19, 20})
+        row(i, "ZiLiao", "orl::ZiLiao");
     row(21, "CaoZuoYuan");
-    row(22, "MiMa", {{"Label4", QStringLiteral("系统管理员")}, {"text3", QStringLiteral("1")}});
+    row(22, "MiMa");
     row(23, "YaSuoDB");
-    row(25, "GeShiGL");
+    row(25, "GeShiGL", "orl::GeShiGL");
     row(26, "HuiFuDB");
     row(27, "BeiFen");
-    row(28, "XiTongSheZhi");
+    row(28, "XiTongSheZhi", "orl::XiTongSheZhi");
     row(29, "GongSiXX");
 }
 
@@ -209,49 +268,122 @@ void TstMainForm::navigationOpensWindows()
 {
     QFETCH(int, index);
     QFETCH(QString, window);
-    QFETCH(QVariantMap, args);
+    QFETCH(QString, className);
     test::TestEnv env;
-    FakeWindows fakes;
     logIn(QStringLiteral("1"), QStringLiteral("系统管理员"));
     MainForm f;
     f.show();
-    const int p = panelOf(index);
-    if (p >= 0)
-        QTest::mouseClick(f.leftButton(p == 0 ? 0 : p == 1 ? 1 : p == 2 ? 3 : 4), Qt::LeftButton);
+    const int left = leftButtonFor(index);
+    if (left >= 0)
+        QTest::mouseClick(f.leftButton(left), Qt::LeftButton);
     QAbstractButton* b = f.navButton(index);
     QVERIFY(b);
     QVERIFY(b->isVisible());
-    QTest::mouseClick(b, Qt::LeftButton);
-    if (window.isEmpty()) {
-        QVERIFY(g_opened.isEmpty());
-    } else {
-        QCOMPARE(g_opened.size(), 1);
-        QCOMPARE(g_opened[0].name, window);
-        QCOMPARE(g_opened[0].args, args);
-        // The window was unloaded when it closed.
-        QVERIFY(!windows().instance(window));
-    }
-    QVERIFY(env.prompt.shown.isEmpty());
-    QCOMPARE(f.visiblePanel(), p < 0 ? 0 : p);
+    QString kind;
+    const QString opened = press([&] { QTest::mouseClick(b, Qt::LeftButton); },
+                                 [&](QDialog* d) {
+                                     if (auto* z = qobject_cast<ZiLiao*>(d))
+                                         kind = z->LeiBie;
+                                 });
+    verifyOutcome(env, window, className, opened);
+    // The pick-list window lists the kind named by the button's caption.
+    if (window == QLatin1String("ZiLiao"))
+        QCOMPARE(kind, b->text());
+    QCOMPARE(f.visiblePanel(), panelOfLeft(left));
 }
 
-void TstMainForm::unbuiltWindowsDoNothing()
+void TstMainForm::menuItems_data()
 {
+    QTest::addColumn<QString>("action"); // object name of the menu item
+    QTest::addColumn<QString>("window"); // empty: the item does nothing by design
+    QTest::addColumn<QString>("className");
+    QTest::newRow("关于本软件") << "关于本软件" << "about" << "";
+    QTest::newRow("视频教程") << "视频教程" << "" << "";
+    QTest::newRow("格式欣赏") << "格式欣赏" << "" << "";
+}
+
+void TstMainForm::menuItems()
+{
+    QFETCH(QString, action);
+    QFETCH(QString, window);
+    QFETCH(QString, className);
     test::TestEnv env;
-    logIn(QStringLiteral("1"), QStringLiteral("系统管理员"));
-    // No business window is registered at all.
-    for (const QString& n : kNames)
-        windows().remove(n);
     MainForm f;
     f.show();
-    for (int i = 0; i < 30; ++i)
-        if (f.navButton(i))
-            f.SSCommand2_Click(i);
-    f.guanYu_Click();
+    auto* a = f.menuBar()->findChild<QAction*>(action);
+    if (!a)
+        a = f.findChild<QAction*>(action);
+    QVERIFY(a);
+    verifyOutcome(env, window, className, press([&] { a->trigger(); }));
+}
+
+void TstMainForm::argumentsForPendingWindows_data()
+{
+    QTest::addColumn<int>("left");  // left button pressed first, -1 none
+    QTest::addColumn<int>("index"); // navigation button, -1: the left button alone
+    QTest::addColumn<QString>("window");
+    QTest::addColumn<QVariantMap>("args");
+    const QVariantMap year = {{"Combo0", QStringLiteral("本年")}, {"Width", 11580}, {"Frame2Visible", true}, {"Frame3Visible", false}};
+    const QVariantMap month = {{"Combo0", QStringLiteral("本月")}, {"Width", 8160}, {"Frame2Visible", false}, {"Frame3Visible", true}};
+    QTest::newRow("汇总统计") << 1 << 9 << "ChaXunTJ" << year;
+    QTest::newRow("对账单") << 1 << 13 << "ChaXunTJ" << month;
+    QTest::newRow("对 账 单 (left)") << 2 << -1 << "ChaXunTJ" << month;
+    QTest::newRow("修改密码") << 4 << 22 << "MiMa"
+                          << QVariantMap{{"Label4", QStringLiteral("系统管理员")}, {"text3", QStringLiteral("1")}};
+}
+
+// What the main window hands to windows not built yet, kept so that they
+// find it when they come.
+void TstMainForm::argumentsForPendingWindows()
+{
+    QFETCH(int, left);
+    QFETCH(int, index);
+    QFETCH(QString, window);
+    QFETCH(QVariantMap, args);
+    if (!kPending.contains(window))
+        QSKIP("built: its own test checks what it receives");
+    test::TestEnv env;
+    logIn(QStringLiteral("1"), QStringLiteral("系统管理员"));
+    MainForm f;
+    f.show();
+    Recorder rec(window);
+    QTest::mouseClick(f.leftButton(left), Qt::LeftButton);
+    if (index >= 0)
+        QTest::mouseClick(f.navButton(index), Qt::LeftButton);
+    QCOMPARE(rec.opened, 1);
+    QCOMPARE(rec.args, args);
+}
+
+void TstMainForm::entrySettingsMenuOpensPrintSettings()
+{
+    test::TestEnv env;
+    MainForm f;
+    f.show();
+    QString settings;
+    bool menuShown = false;
+    const QString entry = press([&] { QTest::mouseClick(f.navButton(4), Qt::LeftButton); }, // 送货开单
+                                [&](QDialog* d) {
+                                    auto* w = qobject_cast<SongHuoDan2*>(d);
+                                    if (!w)
+                                        return;
+                                    // 参数设置 pops up its menu; 打印参数设置 opens the print settings.
+                                    QTest::mouseClick(w->Button1(1), Qt::LeftButton);
+                                    menuShown = w->menuCanShu()->isVisible();
+                                    QAction* print = nullptr;
+                                    for (QAction* a : w->menuCanShu()->actions())
+                                        if (a->text() == QStringLiteral("打印参数设置"))
+                                            print = a;
+                                    if (!print)
+                                        return;
+                                    // A click on the item closes the menu, then triggers it.
+                                    w->menuCanShu()->hide();
+                                    settings = press([&] { print->trigger(); }, {}, d);
+                                });
+    QCOMPARE(entry, QStringLiteral("orl::SongHuoDan2"));
+    QVERIFY(menuShown);
+    QCOMPARE(settings, QStringLiteral("orl::DaYinSheZhi"));
+    QVERIFY(!windows().instance(QStringLiteral("DaYinSheZhi")));
     QVERIFY(env.prompt.shown.isEmpty());
-    QVERIFY(f.isVisible());
-    QVERIFY(!QApplication::activeModalWidget());
-    registerKnownWindows(windows());
 }
 
 void TstMainForm::administratorGuard_data()
@@ -273,19 +405,21 @@ void TstMainForm::administratorGuard()
     QFETCH(int, index);
     QFETCH(bool, admitted);
     test::TestEnv env;
-    FakeWindows fakes;
     logIn(id, QStringLiteral("某人"));
     MainForm f;
     f.show();
     QTest::mouseClick(f.leftButton(4), Qt::LeftButton);
-    QTest::mouseClick(f.navButton(index), Qt::LeftButton);
+    const QString opened = press([&] { QTest::mouseClick(f.navButton(index), Qt::LeftButton); });
+    const QString refusal = QStringLiteral("只有[系统管理员]才能做此操作！");
     if (admitted) {
-        QCOMPARE(g_opened.size(), 1);
-        QVERIFY(env.prompt.shown.isEmpty());
+        // Past the guard: the window, or while it is pending its notice
+        // (which window opens is navigationOpensWindows' matter).
+        QVERIFY(!env.prompt.texts().contains(refusal));
+        QVERIFY(!opened.isEmpty() || env.prompt.texts() == QStringList{kPendingNotice});
     } else {
-        QVERIFY(g_opened.isEmpty());
+        QCOMPARE(opened, QString());
         QCOMPARE(env.prompt.shown.size(), 1);
-        QCOMPARE(env.prompt.shown[0].text, QStringLiteral("只有[系统管理员]才能做此操作！"));
+        QCOMPARE(env.prompt.shown[0].text, refusal);
         QCOMPARE(env.prompt.shown[0].title, QStringLiteral("提示"));
         QCOMPARE(env.prompt.shown[0].icon, Prompt::Critical);
     }
