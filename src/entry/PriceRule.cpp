@@ -3,6 +3,7 @@
 #include "entry/StagingStore.h"
 #include "platform/db/Database.h"
 #include "services/PriceLookup.h"
+#include "services/SearchText.h"
 #include "services/Settings.h"
 #include "services/TextServices.h"
 
@@ -70,7 +71,7 @@ struct Statement {
 Statement productQuery(Database& db, const QString& columns, const QString& filter, const QString& customerCode)
 {
     QString sql = QStringLiteral("SELECT ") + columns + QStringLiteral(" FROM DT_产品档案");
-    const QString like = QLatin1Char('%') + filter.trimmed() + QLatin1Char('%');
+    const QString like = searchPattern(filter);
     const QString anyColumn =
         QStringLiteral("拼音码 like ? or 产品名称 like ? or 产品编号 like ? or 规格 like ?");
     Params params;
@@ -216,7 +217,7 @@ QList<qint64> ProductKeyFilter::keys(Database& db, const QString& filter, const 
             out << r.key;
         return out;
     }
-    const std::u32string inner = folded(filter.trimmed());
+    const std::u32string inner = folded(trimBlanks(filter));
     const std::u32string pattern = U"%" + inner + U"%";
     // Without wildcards of its own the filter is a plain substring.
     const bool plain = inner.find_first_of(U"%_") == std::u32string::npos;

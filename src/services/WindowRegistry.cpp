@@ -1,6 +1,7 @@
 #include "services/WindowRegistry.h"
 
 #include "services/FrmCalendar.h"
+#include "platform/prompt/Prompt.h"
 
 #include <QDialog>
 
@@ -47,6 +48,13 @@ QDialog* WindowRegistry::get(const QString& name, QWidget* parent, const QVarian
 
 int WindowRegistry::showModal(const QString& name, QWidget* parent, const QVariantMap& args)
 {
+    // A window that is not in the program yet says so: a press never passes
+    // in silence.
+    if (!has(name)) {
+        prompt().message(QStringLiteral("此功能尚未提供。"), QStringLiteral("提示"), Prompt::Information, Prompt::Ok,
+                         parent);
+        return -1;
+    }
     if (QDialog* existing = instance(name); existing && existing->isVisible()) {
         existing->raise();
         existing->activateWindow();

@@ -40,8 +40,9 @@ public:
     }
 
     // Creates the window when needed, shows it modally and unloads it when it
-    // closes. Returns the dialog's result, or -1 when no window of that name
-    // is registered (nothing happens then) or it is already on screen.
+    // closes. Returns the dialog's result, or -1 when it is already on screen
+    // or no window of that name is registered (the operator is told that the
+    // function is not provided yet).
     int showModal(const QString& name, QWidget* parent = nullptr, const QVariantMap& args = {});
 
     // Deletes the instance, if any.

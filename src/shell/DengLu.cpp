@@ -1,5 +1,7 @@
 #include "shell/DengLu.h"
 
+#include "services/SearchText.h"
+
 #include "platform/db/Database.h"
 #include "platform/prompt/Prompt.h"
 #include "shell/MainForm.h"
@@ -18,22 +20,6 @@
 namespace orl {
 
 const QString DengLu::InitialPassword = QStringLiteral("736");
-
-namespace {
-
-// The text without the blanks at its ends (other white space stays).
-QString trimBlanks(const QString& s)
-{
-    qsizetype b = 0;
-    qsizetype e = s.size();
-    while (b < e && s.at(b) == QLatin1Char(' '))
-        ++b;
-    while (e > b && s.at(e - 1) == QLatin1Char(' '))
-        --e;
-    return s.mid(b, e - b);
-}
-
-} // namespace
 
 DengLu::DengLu(QWidget* parent)
     : QWidget(parent)

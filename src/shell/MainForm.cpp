@@ -384,13 +384,6 @@ void MainForm::showPanel(int index)
 
 void MainForm::openWindow(const QString& name, const QVariantMap& args)
 {
-    // A window that is not in the program yet says so: a press never passes
-    // in silence.
-    if (!windows().has(name)) {
-        prompt().message(QStringLiteral("此功能尚未提供。"), QStringLiteral("提示"), Prompt::Information, Prompt::Ok,
-                         this);
-        return;
-    }
     windows().showModal(name, this, args);
 }
 

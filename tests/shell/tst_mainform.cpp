@@ -370,20 +370,28 @@ void TstMainForm::entrySettingsMenuOpensPrintSettings()
                                     QTest::mouseClick(w->Button1(1), Qt::LeftButton);
                                     menuShown = w->menuCanShu()->isVisible();
                                     QAction* print = nullptr;
-                                    for (QAction* a : w->menuCanShu()->actions())
+                                    QAction* layout = nullptr;
+                                    for (QAction* a : w->menuCanShu()->actions()) {
                                         if (a->text() == QStringLiteral("打印参数设置"))
                                             print = a;
-                                    if (!print)
+                                        if (a->text() == QStringLiteral("界面参数设置"))
+                                            layout = a;
+                                    }
+                                    if (!print || !layout)
                                         return;
                                     // A click on the item closes the menu, then triggers it.
                                     w->menuCanShu()->hide();
                                     settings = press([&] { print->trigger(); }, {}, d);
+                                    // The document settings are pending: the item says so.
+                                    QVERIFY(kPending.contains(QStringLiteral("DanJuSheZhi")));
+                                    layout->trigger();
                                 });
     QCOMPARE(entry, QStringLiteral("orl::SongHuoDan2"));
     QVERIFY(menuShown);
     QCOMPARE(settings, QStringLiteral("orl::DaYinSheZhi"));
     QVERIFY(!windows().instance(QStringLiteral("DaYinSheZhi")));
-    QVERIFY(env.prompt.shown.isEmpty());
+    QCOMPARE(env.prompt.shown.size(), 1);
+    QCOMPARE(env.prompt.shown.first().text, kPendingNotice);
 }
 
 void TstMainForm::administratorGuard_data()
