@@ -22,6 +22,7 @@
 #include <memory>
 
 using namespace orl;
+using orl::test::onModal;
 
 namespace {
 
@@ -80,25 +81,6 @@ int rowOf(ListGrid* g, int column, const QString& text)
 
 // Runs f on the modal dialog of type T once it is on screen, then closes it
 // if f left it open. Answers a flag that tells whether it ran.
-template <typename T>
-std::shared_ptr<bool> onModal(std::function<void(T&)> f)
-{
-    auto ran = std::make_shared<bool>(false);
-    auto poll = std::make_shared<std::function<void()>>();
-    *poll = [f, poll, ran] {
-        if (auto* d = qobject_cast<T*>(QApplication::activeModalWidget()); d && d->isVisible()) {
-            *ran = true;
-            f(*d);
-            if (d->isVisible())
-                d->reject();
-            return;
-        }
-        QTimer::singleShot(5, *poll);
-    };
-    QTimer::singleShot(0, *poll);
-    return ran;
-}
-
 // Operator 2, refused the named rights of 产品档案.
 void denyRights(Database& db, const QStringList& rights)
 {

@@ -15,27 +15,9 @@
 #include <memory>
 
 using namespace orl;
+using orl::test::onModal;
 
 namespace {
-
-template <typename T>
-std::shared_ptr<bool> onModal(std::function<void(T&)> f)
-{
-    auto ran = std::make_shared<bool>(false);
-    auto poll = std::make_shared<std::function<void()>>();
-    *poll = [f, poll, ran] {
-        if (auto* d = qobject_cast<T*>(QApplication::activeModalWidget()); d && d->isVisible()) {
-            *ran = true;
-            f(*d);
-            if (d->isVisible())
-                d->reject();
-            return;
-        }
-        QTimer::singleShot(5, *poll);
-    };
-    QTimer::singleShot(0, *poll);
-    return ran;
-}
 
 QList<QStringList> rows(Database& db)
 {

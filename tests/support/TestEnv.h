@@ -2,7 +2,9 @@
 #include "platform/db/Database.h"
 #include "platform/prompt/ScriptedPrompt.h"
 
+#include <QApplication>
 #include <QString>
+#include <QTimer>
 #include <functional>
 #include <QTemporaryDir>
 #include <memory>
@@ -33,6 +35,27 @@ private:
 QTimer* onNextModal(std::function<void(QDialog*)> action);
 // Rejects the next modal dialog (a picker, the printer dialog, a preview).
 void rejectNextModal();
+
+// Runs f on the next visible modal dialog of class T, then rejects it if f
+// left it open. The flag tells whether it ran.
+template <typename T>
+std::shared_ptr<bool> onModal(std::function<void(T&)> f)
+{
+    auto ran = std::make_shared<bool>(false);
+    auto poll = std::make_shared<std::function<void()>>();
+    *poll = [f, poll, ran] {
+        if (auto* d = qobject_cast<T*>(QApplication::activeModalWidget()); d && d->isVisible()) {
+            *ran = true;
+            f(*d);
+            if (d->isVisible())
+                d->reject();
+            return;
+        }
+        QTimer::singleShot(5, *poll);
+    };
+    QTimer::singleShot(0, *poll);
+    return ran;
+}
 
 // Puts a DT_单据参数 row name = value in place of any rows of that name.
 void setSetting(Database& db, const QString& name, const QString& value);
