@@ -247,7 +247,9 @@ void createIndexes(Database& db)
         {"IX_开单_主信息_客户名称", "T_开单_主信息", "客户名称"},
         // A note's lines; 序号 is the rowid, so they come in line order.
         {"IX_开单_明细_送货单号", "T_开单_明细", "送货单号"},
-        {"IX_开单_明细_产品编号", "T_开单_明细", "产品编号"},
+        // The last price walks one product's lines by note number from the
+        // newest and stops at the customer's first one.
+        {"IX_开单_明细_产品编号", "T_开单_明细", "产品编号, 送货单号"},
         // Staged lines are found by note number and line key.
         {"IX_开单_明细_temp_送货单号", "T_开单_明细_temp", "送货单号, 序号"},
         // Remembering looks customers and products up by name; the price
