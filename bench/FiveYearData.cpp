@@ -371,6 +371,37 @@ void printRow(const char* what, double figureMs, double bareMs, double goalMs)
                 bareMs > 0 ? figureMs / bareMs : 0.0, goalMs, verdict);
 }
 
+Bare::Bare(Database& db, const QString& sql) : m_h(db.nativeHandle())
+{
+    const QByteArray s = sql.toUtf8();
+    if (sqlite3_prepare_v2(m_h, s.constData(), int(s.size()), &m_st, nullptr) != SQLITE_OK)
+        std::fprintf(stderr, "prepare: %s\n", sqlite3_errmsg(m_h));
+}
+
+Bare::~Bare()
+{
+    sqlite3_finalize(m_st);
+}
+
+int Bare::run(const QStringList& texts)
+{
+    if (!m_st)
+        return -1;
+    sqlite3_reset(m_st);
+    for (int i = 0; i < texts.size(); ++i) {
+        const QByteArray v = texts[i].toUtf8();
+        sqlite3_bind_text(m_st, i + 1, v.constData(), int(v.size()), SQLITE_TRANSIENT);
+    }
+    int rows = 0;
+    int rc = SQLITE_OK;
+    while ((rc = sqlite3_step(m_st)) == SQLITE_ROW) {
+        for (int c = 0; c < sqlite3_column_count(m_st); ++c)
+            sqlite3_column_text(m_st, c);
+        ++rows;
+    }
+    return rc == SQLITE_DONE ? rows : -1;
+}
+
 double median(std::vector<double> v)
 {
     return percentile(std::move(v), 50);

@@ -3,8 +3,12 @@
 // 2,000,000 lines, 2,000 customers, 20,000 products, built once through the
 // schema module and kept in the temporary folder for later runs.
 #include <QString>
+#include <QStringList>
 #include <QTemporaryDir>
 #include <vector>
+
+struct sqlite3;
+struct sqlite3_stmt;
 
 namespace orl {
 class Database;
@@ -42,6 +46,23 @@ QString journalMode(Database& db);
 // goal (met or by how much it is missed).
 void printRow(const char* what, double figureMs, double bareMs, double goalMs);
 void printTableHead(const char* title);
+
+// One statement prepared once on the connection's SQLite handle and stepped
+// to its end for each set of text values, every column of every row read:
+// the bare cost of a statement, without the layers above it.
+class Bare {
+public:
+    Bare(Database& db, const QString& sql);
+    ~Bare();
+    Bare(const Bare&) = delete;
+    Bare& operator=(const Bare&) = delete;
+    // Rows stepped; -1 when the statement failed.
+    int run(const QStringList& texts);
+
+private:
+    sqlite3* m_h;
+    sqlite3_stmt* m_st = nullptr;
+};
 
 // Median and the p-th percentile (0..100) of a sample.
 double median(std::vector<double> v);

@@ -14,7 +14,6 @@
 #include <QVariantMap>
 
 #include <cstdio>
-#include <sqlite3.h>
 #include <vector>
 
 using namespace orl;
@@ -22,37 +21,6 @@ using namespace orl;
 namespace {
 
 double ms(const QElapsedTimer& t) { return double(t.nsecsElapsed()) / 1e6; }
-
-// One statement prepared once, stepped to its end for each set of texts.
-class Bare {
-public:
-    Bare(Database& db, const QString& sql) : m_h(db.nativeHandle())
-    {
-        const QByteArray s = sql.toUtf8();
-        if (sqlite3_prepare_v2(m_h, s.constData(), int(s.size()), &m_st, nullptr) != SQLITE_OK)
-            std::fprintf(stderr, "prepare: %s\n", sqlite3_errmsg(m_h));
-    }
-    ~Bare() { sqlite3_finalize(m_st); }
-    int run(const QStringList& texts)
-    {
-        sqlite3_reset(m_st);
-        for (int i = 0; i < texts.size(); ++i) {
-            const QByteArray v = texts[i].toUtf8();
-            sqlite3_bind_text(m_st, i + 1, v.constData(), int(v.size()), SQLITE_TRANSIENT);
-        }
-        int rows = 0;
-        while (sqlite3_step(m_st) == SQLITE_ROW) {
-            for (int c = 0; c < sqlite3_column_count(m_st); ++c)
-                sqlite3_column_text(m_st, c);
-            ++rows;
-        }
-        return rows;
-    }
-
-private:
-    sqlite3* m_h;
-    sqlite3_stmt* m_st = nullptr;
-};
 
 } // namespace
 
@@ -82,7 +50,7 @@ int main(int argc, char** argv)
     const QString lastSql = QStringLiteral("select DV_统计基表.单价 from DV_统计基表 where 产品编号=? and 客户名称 = ? "
                                            "and 单据状态 <> ? order by 送货单号 desc limit 1"); // getLastDanJia
     const QString customerSql = QStringLiteral("SELECT * FROM DT_客户单价 WHERE 产品编号= ? AND 客户编码=?"); // getKeHuDanJia
-    Bare bareLast(db, lastSql), bareCustomer(db, customerSql), barePrint(db, getDaYinSQLForNote(true));
+    bench::Bare bareLast(db, lastSql), bareCustomer(db, customerSql), barePrint(db, getDaYinSQLForNote(true));
 
     auto measure = [](std::vector<double>& out, auto&& f) {
         QElapsedTimer t;
