@@ -25,7 +25,7 @@ namespace orl::bench {
 namespace {
 
 // Raise when the generated data changes, so cached files are rebuilt.
-constexpr int kGeneratorVersion = 2;
+constexpr int kGeneratorVersion = 3;
 
 QString cachePath()
 {

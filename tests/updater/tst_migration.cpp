@@ -59,7 +59,6 @@ const QList<QStringList> kIndexedColumns{
     {QStringLiteral("T_开单_明细_temp"), QStringLiteral("送货单号")},
     {QStringLiteral("DT_客户档案"), QStringLiteral("客户名称")},
     {QStringLiteral("DT_产品档案"), QStringLiteral("产品名称")},
-    {QStringLiteral("DT_产品档案"), QStringLiteral("产品编号")},
     {QStringLiteral("DT_客户单价"), QStringLiteral("客户编码")},
 };
 
