@@ -1,5 +1,7 @@
 #include "FiveYearData.h"
 
+#include "masterdata/ChanPinStore.h"
+#include "masterdata/MasterCommon.h"
 #include "platform/db/Database.h"
 #include "services/DaXie.h"
 #include "services/Pinyin.h"
@@ -9,10 +11,15 @@
 #include <QDate>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QSqlQuery>
+#include <QSqlRecord>
+#include <QWidget>
+#include <QWindow>
 #include <QFile>
 #include <QFileInfo>
 #include <QStringList>
 #include <algorithm>
+#include <climits>
 #include <cmath>
 #include <cstdio>
 #include <memory>
@@ -400,6 +407,61 @@ int Bare::run(const QStringList& texts)
         ++rows;
     }
     return rc == SQLITE_DONE ? rows : -1;
+}
+
+double ms(const QElapsedTimer& t)
+{
+    return double(t.nsecsElapsed()) / 1e6;
+}
+
+void offscreenByDefault()
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+}
+
+bool waitExposed(QWidget& w)
+{
+    QElapsedTimer limit;
+    limit.start();
+    while (!(w.windowHandle() && w.windowHandle()->isExposed())) {
+        if (limit.elapsed() > 5000)
+            return false;
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    }
+    return true;
+}
+
+int readRows(Database& db, const QString& sql, const QList<QVariant>& params, int max)
+{
+    QSqlQuery q(db.sql());
+    q.setForwardOnly(true);
+    q.prepare(sql);
+    for (const QVariant& p : params)
+        q.addBindValue(p);
+    if (!q.exec())
+        return -1;
+    const int columns = q.record().count();
+    QList<QVariantList> rows;
+    while (rows.size() < max && q.next()) {
+        QVariantList row;
+        row.reserve(columns);
+        for (int c = 0; c < columns; ++c)
+            row << q.value(c);
+        rows << row;
+    }
+    return int(rows.size());
+}
+
+int productWindowBare(Database& db, int firstScreenRows)
+{
+    const auto q = ChanPinQueries::jiazai(QString());
+    const int rows = readRows(db, q.sql, q.params, firstScreenRows);
+    db.scalar(masterdata::countQuery(q).sql, q.params);
+    readRows(db, QStringLiteral("SELECT 名称 AS 产品类别 FROM DT_基础资料 WHERE 类别 = ?"), {QStringLiteral("产品类别")},
+             INT_MAX);
+    readRows(db, QStringLiteral("SELECT 编号, 客户编码, 客户名称 FROM DT_客户档案"), {}, INT_MAX);
+    return rows;
 }
 
 double median(std::vector<double> v)

@@ -2,11 +2,15 @@
 // The database of a business five years in: 200,000 notes with about
 // 2,000,000 lines, 2,000 customers, 20,000 products, built once through the
 // schema module and kept in the temporary folder for later runs.
+#include <QList>
 #include <QString>
+#include <QVariant>
 #include <QStringList>
 #include <QTemporaryDir>
 #include <vector>
 
+class QElapsedTimer;
+class QWidget;
 struct sqlite3;
 struct sqlite3_stmt;
 
@@ -63,6 +67,22 @@ private:
     sqlite3* m_h;
     sqlite3_stmt* m_st = nullptr;
 };
+
+// Milliseconds since the timer started.
+double ms(const QElapsedTimer& t);
+// The windows of a benchmark render offscreen unless QT_QPA_PLATFORM says
+// otherwise; call before the application object exists.
+void offscreenByDefault();
+// Processes events until the window is on the (offscreen) screen, at most 5 s.
+bool waitExposed(QWidget& w);
+// Up to max rows of a statement read as the list grid reads them: forward
+// only, each row into the list of its values. The rows read; -1 on failure.
+int readRows(Database& db, const QString& sql, const QList<QVariant>& params, int max);
+
+// The product window's load as bare SQL: its list query for the rows of
+// its first screen, the count, and the two side lists (categories,
+// customers), each row read as the grid reads it. The list rows read.
+int productWindowBare(Database& db, int firstScreenRows);
 
 // Median and the p-th percentile (0..100) of a sample.
 double median(std::vector<double> v);

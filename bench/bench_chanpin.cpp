@@ -23,38 +23,9 @@
 
 using namespace orl;
 
-namespace {
-
-double ms(const QElapsedTimer& t) { return double(t.nsecsElapsed()) / 1e6; }
-
-// Up to max rows of a statement, each into the list of its values.
-int readRows(Database& db, const QString& sql, const Params& params, int max)
-{
-    QSqlQuery q(db.sql());
-    q.setForwardOnly(true);
-    q.prepare(sql);
-    for (const QVariant& p : params)
-        q.addBindValue(p);
-    if (!q.exec())
-        return -1;
-    const int columns = q.record().count();
-    QList<QVariantList> rows;
-    while (rows.size() < max && q.next()) {
-        QVariantList row;
-        row.reserve(columns);
-        for (int c = 0; c < columns; ++c)
-            row << q.value(c);
-        rows << row;
-    }
-    return int(rows.size());
-}
-
-} // namespace
-
 int main(int argc, char** argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
+    bench::offscreenByDefault();
     QApplication app(argc, argv);
 
     QTemporaryDir dir;
@@ -75,15 +46,10 @@ int main(int argc, char** argv)
         {
             ChanPin w;
             w.show();
-            QElapsedTimer limit;
-            limit.start();
-            while (!(w.windowHandle() && w.windowHandle()->isExposed())) {
-                if (limit.elapsed() > 5000)
-                    return 3;
-                QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-            }
+            if (!bench::waitExposed(w))
+                return 3;
             w.grid1()->viewport()->repaint();
-            window = std::min(window, ms(t));
+            window = std::min(window, bench::ms(t));
             if (w.recordCount() != n.products)
                 return 4;
             shownRows = w.grid1()->rowCount();
@@ -91,14 +57,9 @@ int main(int argc, char** argv)
 
         // Bare: the same statements, the same rows, the same per-row work.
         t.restart();
-        const auto q = ChanPinQueries::jiazai(QString());
-        bareRows = readRows(db, q.sql, q.params, shownRows);
-        const int counted = db.scalar(masterdata::countQuery(q).sql, q.params).toInt();
-        readRows(db, QStringLiteral("SELECT 名称 AS 产品类别 FROM DT_基础资料 WHERE 类别 = ?"), {QStringLiteral("产品类别")},
-                 INT_MAX);
-        readRows(db, QStringLiteral("SELECT 编号, 客户编码, 客户名称 FROM DT_客户档案"), {}, INT_MAX);
-        bare = std::min(bare, ms(t));
-        if (counted != n.products || bareRows != shownRows)
+        bareRows = bench::productWindowBare(db, shownRows);
+        bare = std::min(bare, bench::ms(t));
+        if (bareRows != shownRows)
             return 2;
     }
     std::printf("five-year database: %lld products, %lld customers; journal_mode=%s\n", n.products, n.customers,

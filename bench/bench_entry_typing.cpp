@@ -27,8 +27,6 @@ namespace {
 
 constexpr int kLines = 200;
 
-double ms(const QElapsedTimer& t) { return double(t.nsecsElapsed()) / 1e6; }
-
 // Types text into the editor one character at a time; the longest
 // keystroke goes into *longest.
 void typeInto(QLineEdit* editor, const QString& text, double* longest)
@@ -37,7 +35,7 @@ void typeInto(QLineEdit* editor, const QString& text, double* longest)
         QElapsedTimer t;
         t.start();
         editor->setText(text.left(i));
-        *longest = std::max(*longest, ms(t));
+        *longest = std::max(*longest, bench::ms(t));
     }
 }
 
@@ -48,8 +46,7 @@ QString price(int i) { return QStringLiteral("%1.5").arg(2 + i % 9); }
 
 int main(int argc, char** argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
+    bench::offscreenByDefault();
     QApplication app(argc, argv);
 
     QTemporaryDir dir;
@@ -85,7 +82,7 @@ int main(int argc, char** argv)
                 store.updateMX(row, i + 1, QStringLiteral("BENCH"));
             ++writes;
         }
-        bareLine.push_back(ms(t));
+        bareLine.push_back(bench::ms(t));
     }
 
     SongHuoDan2 w;
@@ -105,7 +102,7 @@ int main(int argc, char** argv)
         w.setCurrentCell(r, col::DanJia);
         typeInto(w.Text3(), price(i), &longest);
         QCoreApplication::processEvents();
-        perLine.push_back(ms(t));
+        perLine.push_back(bench::ms(t));
     }
     const int staged = db.scalar(QStringLiteral("select count(*) from T_开单_明细_temp where 送货单号 = ?"),
                                  {w.Text1(0)->text()})

@@ -18,12 +18,6 @@
 
 using namespace orl;
 
-namespace {
-
-double ms(const QElapsedTimer& t) { return double(t.nsecsElapsed()) / 1e6; }
-
-} // namespace
-
 int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
@@ -56,7 +50,7 @@ int main(int argc, char** argv)
         QElapsedTimer t;
         t.start();
         f();
-        out.push_back(ms(t));
+        out.push_back(bench::ms(t));
     };
     std::vector<double> lastHit, lastHitBare, lastMiss, lastMissBare, cust, custBare;
     int found = 0;

@@ -19,24 +19,9 @@
 
 using namespace orl;
 
-namespace {
-
-double ms(const QElapsedTimer& t) { return double(t.nsecsElapsed()) / 1e6; }
-
-void waitExposed(QWidget& w)
-{
-    QElapsedTimer limit;
-    limit.start();
-    while (!(w.windowHandle() && w.windowHandle()->isExposed()) && limit.elapsed() < 5000)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-}
-
-} // namespace
-
 int main(int argc, char** argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
+    bench::offscreenByDefault();
     QApplication app(argc, argv);
     QTemporaryDir dir;
     if (!bench::openFiveYearProgramDatabase(dir))
@@ -55,21 +40,21 @@ int main(int argc, char** argv)
     qint64 linesShown = 0, linesRead = 0;
     SongHuoDan2 w;
     w.show();
-    waitExposed(w);
+    bench::waitExposed(w);
     for (const QString& no : numbers) {
         // Bare: the same two statements the load runs, every row read.
         QElapsedTimer t;
         t.start();
         const auto head = db.rows(QStringLiteral("select * from T_开单_主信息 where 送货单号 = ?"), {no});
         const auto lines = db.rows(QStringLiteral("select * from T_开单_明细 where 送货单号 = ? order by 序号 asc"), {no});
-        bare.push_back(ms(t));
+        bare.push_back(bench::ms(t));
         linesRead += lines.size();
 
         w.init_grid(); // the list path starts from an empty grid
         t.restart();
         w.load_data(no);
         w.repaint();
-        open.push_back(ms(t));
+        open.push_back(bench::ms(t));
         for (int r = 1; r < w.Rows(); ++r)
             linesShown += w.TextMatrix(r, col::ChanPinMingCheng).isEmpty() ? 0 : 1;
     }
@@ -82,9 +67,9 @@ int main(int argc, char** argv)
         SongHuoDan2 f;
         f.load_data(numbers[i]);
         f.show();
-        waitExposed(f);
+        bench::waitExposed(f);
         f.repaint();
-        fresh.push_back(ms(t));
+        fresh.push_back(bench::ms(t));
     }
 
     std::printf("five-year database: %lld notes, %lld lines, %lld customers, %lld products; journal_mode=%s\n",

@@ -32,28 +32,6 @@ using namespace orl;
 
 namespace {
 
-double ms(const QElapsedTimer& t) { return double(t.nsecsElapsed()) / 1e6; }
-
-int readRows(Database& db, const QString& sql, const Params& params, int max)
-{
-    QSqlQuery q(db.sql());
-    q.setForwardOnly(true);
-    q.prepare(sql);
-    for (const QVariant& p : params)
-        q.addBindValue(p);
-    if (!q.exec())
-        return -1;
-    const int columns = q.record().count();
-    QList<QVariantList> rows;
-    while (rows.size() < max && q.next()) {
-        QVariantList row;
-        for (int c = 0; c < columns; ++c)
-            row << q.value(c);
-        rows << row;
-    }
-    return int(rows.size());
-}
-
 // Catches the first paint event of the login window.
 class FirstPaint : public QObject {
 public:
@@ -62,7 +40,7 @@ public:
     bool eventFilter(QObject* o, QEvent* e) override
     {
         if (at < 0 && e->type() == QEvent::Paint && qobject_cast<DengLu*>(o)) {
-            at = ms(clock);
+            at = bench::ms(clock);
             QCoreApplication::exit(0);
         }
         return false;
@@ -93,14 +71,9 @@ int runOnce(int argc, char** argv, const QString& folder)
     QString error;
     if (!db.open(folder + QStringLiteral("/db.mdb"), &error))
         return 5;
-    const auto q = ChanPinQueries::jiazai(QString());
-    readRows(db, q.sql, q.params, 256);
-    db.scalar(masterdata::countQuery(q).sql, q.params);
-    readRows(db, QStringLiteral("SELECT 名称 AS 产品类别 FROM DT_基础资料 WHERE 类别 = ?"), {QStringLiteral("产品类别")},
-             INT_MAX);
-    readRows(db, QStringLiteral("SELECT 编号, 客户编码, 客户名称 FROM DT_客户档案"), {}, INT_MAX);
-    readRows(db, QStringLiteral("select * from 用户表 "), {}, INT_MAX);
-    const double bare = ms(t);
+    bench::productWindowBare(db, 256);
+    bench::readRows(db, QStringLiteral("select * from 用户表 "), {}, INT_MAX);
+    const double bare = bench::ms(t);
     std::printf("%.3f %.3f %s\n", probe.at, bare, qPrintable(mode));
     return 0;
 }
@@ -109,8 +82,7 @@ int runOnce(int argc, char** argv, const QString& folder)
 
 int main(int argc, char** argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
+    bench::offscreenByDefault();
     if (argc == 3 && QByteArray(argv[1]) == "--once")
         return runOnce(1, argv, QString::fromLocal8Bit(argv[2]));
 
