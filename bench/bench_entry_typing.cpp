@@ -1,10 +1,12 @@
 // Prints the time per line of typing 200 lines into one note of the entry
-// window through its own slots (product name, quantity and price typed key by
-// key, each change staged as the window stages it), beside the bare time of
-// the staging table's INSERT and UPDATE statements for the same lines,
-// measured in the same run.
+// window on the five-year database through its own slots (product name,
+// quantity and price typed key by key, the drop-down filtering 20,000
+// products, each change staged as the window stages it): median and 99th
+// percentile per line and the longest single keystroke, beside the bare
+// staging INSERT and UPDATE statements for the same lines, measured in the
+// same run.
 
-#include "BenchSupport.h"
+#include "FiveYearData.h"
 #include "entry/SongHuoDan2.h"
 #include "entry/StagingStore.h"
 #include "platform/db/Database.h"
@@ -13,9 +15,11 @@
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QLineEdit>
-#include <QTemporaryDir>
+#include <QSqlRecord>
 
+#include <algorithm>
 #include <cstdio>
+#include <vector>
 
 using namespace orl;
 
@@ -23,24 +27,16 @@ namespace {
 
 constexpr int kLines = 200;
 
-double ms(const QElapsedTimer& t) { return double(t.nsecsElapsed()) / 1e6; }
-
-void fillProducts(Database& db, int count)
+// Types text into the editor one character at a time; the longest
+// keystroke goes into *longest.
+void typeInto(QLineEdit* editor, const QString& text, double* longest)
 {
-    Transaction tx(db);
-    for (int i = 0; i < count; ++i)
-        db.exec(QStringLiteral("INSERT INTO DT_产品档案 (产品编号, 拼音码, 产品名称, 规格, 单位, 单价, 成本价, 产品类别, "
-                               "备注, 状态) VALUES (?, ?, ?, ?, '个', ?, ?, '五金', '', '有效')"),
-                {QStringLiteral("P%1").arg(i, 5, 10, QLatin1Char('0')), QStringLiteral("CP%1").arg(i),
-                 QStringLiteral("产品%1号").arg(i), QStringLiteral("规格%1").arg(i % 97), 1.0 + i % 100, 0.5});
-    tx.commit();
-}
-
-// Types text into the editor one character at a time.
-void typeInto(QLineEdit* editor, const QString& text)
-{
-    for (int i = 1; i <= text.size(); ++i)
+    for (int i = 1; i <= text.size(); ++i) {
+        QElapsedTimer t;
+        t.start();
         editor->setText(text.left(i));
+        *longest = std::max(*longest, bench::ms(t));
+    }
 }
 
 QString quantity(int i) { return QString::number(1 + i % 50); }
@@ -50,26 +46,30 @@ QString price(int i) { return QStringLiteral("%1.5").arg(2 + i % 9); }
 
 int main(int argc, char** argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
+    bench::offscreenByDefault();
     QApplication app(argc, argv);
 
     QTemporaryDir dir;
-    if (!bench::openFreshProgramDatabase(dir))
+    if (!bench::openFiveYearProgramDatabase(dir))
         return 1;
     Database& db = conn();
-    fillProducts(db, 2000);
     mainState().strYongHuMing = QStringLiteral("bench");
+    const bench::FiveYearCounts n = bench::countRows(db);
+    QStringList names;
+    for (const QSqlRecord& r : db.rows(QStringLiteral("SELECT 产品名称 FROM DT_产品档案 WHERE 序号 % 100 = 7 LIMIT ?"),
+                                       {kLines}))
+        names << r.value(0).toString();
 
     // Bare statements: per line one INSERT and the UPDATEs the further
     // keystrokes of a complete line cause, under a number of their own.
     StagingStore store(db);
-    QElapsedTimer bare;
-    bare.start();
+    std::vector<double> bareLine;
     int writes = 0;
     for (int i = 0; i < kLines; ++i) {
+        QElapsedTimer t;
+        t.start();
         GridRow row(col::Count);
-        row[col::ChanPinMingCheng] = QStringLiteral("产品%1号").arg(i);
+        row[col::ChanPinMingCheng] = names[i];
         row[col::ShuLiang] = quantity(i);
         row[col::XuHao] = QString::number(-1 - i);
         const QString p = price(i);
@@ -82,33 +82,38 @@ int main(int argc, char** argv)
                 store.updateMX(row, i + 1, QStringLiteral("BENCH"));
             ++writes;
         }
+        bareLine.push_back(bench::ms(t));
     }
-    const double bareMs = ms(bare);
 
     SongHuoDan2 w;
     w.show();
-    QElapsedTimer typing;
-    typing.start();
+    std::vector<double> perLine;
+    double longest = 0;
     for (int i = 0; i < kLines; ++i) {
+        QElapsedTimer t;
+        t.start();
         const int r = i + 1;
         if (r >= w.Rows())
             w.Command2_Click(0);
         w.setCurrentCell(r, col::ChanPinMingCheng);
-        typeInto(w.Text3(), QStringLiteral("产品%1号").arg(i));
+        typeInto(w.Text3(), names[i], &longest);
         w.setCurrentCell(r, col::ShuLiang);
-        typeInto(w.Text3(), quantity(i));
+        typeInto(w.Text3(), quantity(i), &longest);
         w.setCurrentCell(r, col::DanJia);
-        typeInto(w.Text3(), price(i));
+        typeInto(w.Text3(), price(i), &longest);
+        QCoreApplication::processEvents();
+        perLine.push_back(bench::ms(t));
     }
-    const double typingMs = ms(typing);
     const int staged = db.scalar(QStringLiteral("select count(*) from T_开单_明细_temp where 送货单号 = ?"),
                                  {w.Text1(0)->text()})
                            .toInt();
 
-    std::printf("entry typing: %d lines, %d staged, total %.1f ms\n", kLines, staged, typingMs);
-    std::printf("  per line (keys, amounts, totals, product filter, staging): %.3f ms\n", typingMs / kLines);
-    std::printf("  bare staging INSERT/UPDATE: %d statements, %.1f ms, %.3f ms per line\n", writes, bareMs,
-                bareMs / kLines);
-    std::printf("  window's own work per line (total less bare staging): %.3f ms\n", (typingMs - bareMs) / kLines);
+    std::printf("five-year database: %lld notes, %lld lines, %lld products; journal_mode=%s\n", n.notes, n.lines,
+                n.products, qPrintable(bench::journalMode(db)));
+    std::printf("entry typing: %d lines, %d staged; bare: %d staging statements\n", kLines, staged, writes);
+    bench::printTableHead("typing one line (product name, quantity, price; staged)");
+    bench::printRow("median per line", bench::median(perLine), bench::median(bareLine), 2);
+    bench::printRow("p99 per line", bench::percentile(perLine, 99), bench::percentile(bareLine, 99), 10);
+    bench::printRow("longest single keystroke (stall limit)", longest, 0, 50);
     return staged == kLines ? 0 : 2;
 }

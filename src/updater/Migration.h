@@ -57,7 +57,8 @@ struct UpdateResult {
 // Brings the database to the current version: reads the recorded version,
 // runs every later step in order and stops at the first step that fails
 // (the version then stays at the last committed step). When the database
-// ends at the current version, the two views are dropped and recreated.
+// ends at the current version, the two views are dropped and recreated and
+// missing indexes are added (also when no step ran).
 // A version newer than the current one is left alone (no step, success).
 UpdateResult updateDatabase(Database& db, const QString& fallbackVersion = QString());
 

@@ -236,9 +236,33 @@ void createViews(Database& db)
 
 void createIndexes(Database& db)
 {
-    // The numbering rule looks up the stored numbers of one series by a
-    // range on 送货单号; the index lets it seek instead of scanning.
-    db.exec(QStringLiteral("CREATE INDEX IF NOT EXISTS IX_开单_主信息_送货单号 ON T_开单_主信息 (送货单号)"));
+    // Every column a per-note, per-keystroke or per-pick query seeks by. At
+    // a business's scale (hundreds of thousands of notes, millions of lines)
+    // a scan of either note table is seconds, not milliseconds.
+    static const char* const indexes[][3] = {
+        // The numbering rule's range seek, loading and existence checks.
+        {"IX_开单_主信息_送货单号", "T_开单_主信息", "送货单号"},
+        {"IX_开单_主信息_送货日期", "T_开单_主信息", "送货日期"},
+        // The last price and the per-customer lists and statements.
+        {"IX_开单_主信息_客户名称", "T_开单_主信息", "客户名称"},
+        // A note's lines; 序号 is the rowid, so they come in line order.
+        {"IX_开单_明细_送货单号", "T_开单_明细", "送货单号"},
+        // The last price walks one product's lines by note number from the
+        // newest and stops at the customer's first one.
+        {"IX_开单_明细_产品编号", "T_开单_明细", "产品编号, 送货单号"},
+        // Staged lines are found by note number and line key.
+        {"IX_开单_明细_temp_送货单号", "T_开单_明细_temp", "送货单号, 序号"},
+        // Remembering looks customers and products up by name; the
+        // drop-down's customer scope finds a customer's prices by code.
+        // (Products get no index by code: the product lists without an
+        // ORDER BY would then come in code order instead of entry order.)
+        {"IX_客户档案_客户名称", "DT_客户档案", "客户名称"},
+        {"IX_产品档案_产品名称", "DT_产品档案", "产品名称"},
+        {"IX_客户单价_客户编码", "DT_客户单价", "客户编码"},
+    };
+    for (const auto& ix : indexes)
+        db.exec(QStringLiteral("CREATE INDEX IF NOT EXISTS %1 ON %2 (%3)")
+                    .arg(QString::fromUtf8(ix[0]), QString::fromUtf8(ix[1]), QString::fromUtf8(ix[2])));
 }
 
 bool createFreshDatabase(const QString& path, QString* error)

@@ -39,6 +39,29 @@ QString declaredType(Database& db, const QString& table, const QString& column)
         .toString();
 }
 
+// True when table has an index whose leading column is column.
+bool hasIndexLeadingWith(Database& db, const QString& table, const QString& column)
+{
+    return db.scalar(QStringLiteral("SELECT count(*) FROM pragma_index_list(?) AS l "
+                                    "JOIN pragma_index_info(l.name) AS i ON i.seqno = 0 WHERE i.name = ?"),
+                     {table, column})
+               .toInt()
+        > 0;
+}
+
+// The seeks the per-note, per-keystroke and per-pick queries rely on.
+const QList<QStringList> kIndexedColumns{
+    {QStringLiteral("T_开单_明细"), QStringLiteral("送货单号")},
+    {QStringLiteral("T_开单_明细"), QStringLiteral("产品编号")},
+    {QStringLiteral("T_开单_主信息"), QStringLiteral("送货单号")},
+    {QStringLiteral("T_开单_主信息"), QStringLiteral("送货日期")},
+    {QStringLiteral("T_开单_主信息"), QStringLiteral("客户名称")},
+    {QStringLiteral("T_开单_明细_temp"), QStringLiteral("送货单号")},
+    {QStringLiteral("DT_客户档案"), QStringLiteral("客户名称")},
+    {QStringLiteral("DT_产品档案"), QStringLiteral("产品名称")},
+    {QStringLiteral("DT_客户单价"), QStringLiteral("客户编码")},
+};
+
 const QStringList kBaseLineColumns{QStringLiteral("序号"), QStringLiteral("送货单号"), QStringLiteral("产品编号"),
                                    QStringLiteral("产品名称"), QStringLiteral("规格"), QStringLiteral("单位"),
                                    QStringLiteral("数量"), QStringLiteral("单价"), QStringLiteral("金额"),
@@ -65,6 +88,8 @@ private slots:
     void stepOnMigratedDatabaseFailsAndChangesNothing();
     void unreadableVersionRunsNoStep_data();
     void unreadableVersionRunsNoStep();
+    void indexesOnFreshAndMigratedDatabases_data();
+    void indexesOnFreshAndMigratedDatabases();
 
 private:
     // A database at the base schema (version ""), on its own connection.
@@ -394,6 +419,43 @@ void TestMigration::unreadableVersionRunsNoStep()
     QVERIFY(r.stepsRun.isEmpty());
     QVERIFY(!db.tableExists(QStringLiteral("DT_单据参数")));
     QCOMPARE(schema::readVersion(db), version);
+}
+
+
+void TestMigration::indexesOnFreshAndMigratedDatabases_data()
+{
+    QTest::addColumn<QString>("version");
+    QTest::newRow("fresh") << "fresh";
+    QTest::newRow("base schema") << "";
+    QTest::newRow("2.3") << "2.3";
+    // Installed by a build that made no indexes: the next update adds them.
+    QTest::newRow("2.4 without indexes") << "2.4";
+}
+
+void TestMigration::indexesOnFreshAndMigratedDatabases()
+{
+    QFETCH(QString, version);
+    Database* db = nullptr;
+    if (version == QLatin1String("fresh")) {
+        const QString file = m_dir->filePath(QStringLiteral("fresh.mdb"));
+        QString error;
+        QVERIFY2(schema::createFreshDatabase(file, &error), qPrintable(error));
+        m_db = std::make_unique<Database>();
+        QVERIFY2(m_db->open(file, &error), qPrintable(error));
+        db = m_db.get();
+    } else {
+        db = &databaseAt(version);
+        // Step 2.4 rebuilds the line tables; the steps alone leave no index.
+        QVERIFY(!hasIndexLeadingWith(*db, QStringLiteral("T_开单_明细"), QStringLiteral("送货单号")));
+        QString error;
+        QVERIFY2(schema::update_db(*db, &error), qPrintable(error));
+    }
+    for (const QStringList& ix : kIndexedColumns)
+        QVERIFY2(hasIndexLeadingWith(*db, ix[0], ix[1]), qPrintable(ix.join(QLatin1Char('.'))));
+    // Rerunning the update keeps them and adds none twice.
+    const int before = db->scalar(QStringLiteral("SELECT count(*) FROM sqlite_master WHERE type = 'index'")).toInt();
+    QVERIFY(schema::update_db(*db));
+    QCOMPARE(db->scalar(QStringLiteral("SELECT count(*) FROM sqlite_master WHERE type = 'index'")).toInt(), before);
 }
 
 QTEST_GUILESS_MAIN(TestMigration)

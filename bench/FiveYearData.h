@@ -1,0 +1,91 @@
+#pragma once
+// The database of a business five years in: 200,000 notes with about
+// 2,000,000 lines, 2,000 customers, 20,000 products, built once through the
+// schema module and kept in the temporary folder for later runs.
+#include <QList>
+#include <QString>
+#include <QVariant>
+#include <QStringList>
+#include <QTemporaryDir>
+#include <vector>
+
+class QElapsedTimer;
+class QWidget;
+struct sqlite3;
+struct sqlite3_stmt;
+
+namespace orl {
+class Database;
+}
+
+namespace orl::bench {
+
+struct FiveYearShape {
+    int notes = 200000;
+    int customers = 2000;
+    int products = 20000;
+    int years = 5;          // delivery dates from 2020-01-01 on
+    int maxLinesPerNote = 19; // 1 .. max, 10 on average
+};
+
+// The cached file, built when missing or made by an older generator.
+// Empty (after saying why on stderr) when it cannot be built.
+QString fiveYearDatabase();
+
+// Copies the cached file into dir as db.mdb, makes dir the program folder
+// and opens the copy as the program's connection; benchmarks that write
+// leave the cache untouched. False (after saying why) on failure.
+bool openFiveYearProgramDatabase(const QTemporaryDir& dir);
+
+// What the open database holds, for the benchmarks' headings.
+struct FiveYearCounts {
+    qint64 notes = 0, lines = 0, customers = 0, products = 0;
+};
+FiveYearCounts countRows(Database& db);
+
+// The journal mode the connection really runs with (read back).
+QString journalMode(Database& db);
+
+// One line of the common table: figure, bare SQL of the same work, ratio,
+// goal (met or by how much it is missed).
+void printRow(const char* what, double figureMs, double bareMs, double goalMs);
+void printTableHead(const char* title);
+
+// One statement prepared once on the connection's SQLite handle and stepped
+// to its end for each set of text values, every column of every row read:
+// the bare cost of a statement, without the layers above it.
+class Bare {
+public:
+    Bare(Database& db, const QString& sql);
+    ~Bare();
+    Bare(const Bare&) = delete;
+    Bare& operator=(const Bare&) = delete;
+    // Rows stepped; -1 when the statement failed.
+    int run(const QStringList& texts);
+
+private:
+    sqlite3* m_h;
+    sqlite3_stmt* m_st = nullptr;
+};
+
+// Milliseconds since the timer started.
+double ms(const QElapsedTimer& t);
+// The windows of a benchmark render offscreen unless QT_QPA_PLATFORM says
+// otherwise; call before the application object exists.
+void offscreenByDefault();
+// Processes events until the window is on the (offscreen) screen, at most 5 s.
+bool waitExposed(QWidget& w);
+// Up to max rows of a statement read as the list grid reads them: forward
+// only, each row into the list of its values. The rows read; -1 on failure.
+int readRows(Database& db, const QString& sql, const QList<QVariant>& params, int max);
+
+// The product window's load as bare SQL: its list query for the rows of
+// its first screen, the count, and the two side lists (categories,
+// customers), each row read as the grid reads it. The list rows read.
+int productWindowBare(Database& db, int firstScreenRows);
+
+// Median and the p-th percentile (0..100) of a sample.
+double median(std::vector<double> v);
+double percentile(std::vector<double> v, double p);
+
+} // namespace orl::bench

@@ -1,0 +1,84 @@
+// Opening a stored note into the entry window on the five-year database:
+// load_data (header, state display, lines into the grid) and the repaint
+// that shows it, into the open window and into a window created for it (as
+// the note list does when the window is closed), beside the bare header and
+// line queries of the same note run in the same run.
+
+#include "FiveYearData.h"
+#include "entry/NoteStore.h"
+#include "entry/SongHuoDan2.h"
+#include "platform/db/Database.h"
+#include "services/MainModule.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QWindow>
+
+#include <cstdio>
+#include <vector>
+
+using namespace orl;
+
+int main(int argc, char** argv)
+{
+    bench::offscreenByDefault();
+    QApplication app(argc, argv);
+    QTemporaryDir dir;
+    if (!bench::openFiveYearProgramDatabase(dir))
+        return 1;
+    Database& db = conn();
+    mainState().strYongHuID = QStringLiteral("1");
+    mainState().strYongHuMing = QStringLiteral("系统管理员");
+    const bench::FiveYearCounts n = bench::countRows(db);
+
+    // Notes spread over the five years.
+    QStringList numbers;
+    for (const QSqlRecord& r : db.rows(QStringLiteral("SELECT 送货单号 FROM T_开单_主信息 WHERE 序号 % 4001 = 17")))
+        numbers << r.value(0).toString();
+
+    std::vector<double> bare, open, fresh;
+    qint64 linesShown = 0, linesRead = 0;
+    SongHuoDan2 w;
+    w.show();
+    bench::waitExposed(w);
+    for (const QString& no : numbers) {
+        // Bare: the same two statements the load runs, every row read.
+        QElapsedTimer t;
+        t.start();
+        const auto head = db.rows(QStringLiteral("select * from T_开单_主信息 where 送货单号 = ?"), {no});
+        const auto lines = db.rows(QStringLiteral("select * from T_开单_明细 where 送货单号 = ? order by 序号 asc"), {no});
+        bare.push_back(bench::ms(t));
+        linesRead += lines.size();
+
+        w.init_grid(); // the list path starts from an empty grid
+        t.restart();
+        w.load_data(no);
+        w.repaint();
+        open.push_back(bench::ms(t));
+        for (int r = 1; r < w.Rows(); ++r)
+            linesShown += w.TextMatrix(r, col::ChanPinMingCheng).isEmpty() ? 0 : 1;
+    }
+    w.close();
+    // A window created for the note: its own load (numbering, pick lists,
+    // the product list) comes first.
+    for (int i = 0; i < std::min<int>(10, numbers.size()); ++i) {
+        QElapsedTimer t;
+        t.start();
+        SongHuoDan2 f;
+        f.load_data(numbers[i]);
+        f.show();
+        bench::waitExposed(f);
+        f.repaint();
+        fresh.push_back(bench::ms(t));
+    }
+
+    std::printf("five-year database: %lld notes, %lld lines, %lld customers, %lld products; journal_mode=%s\n",
+                n.notes, n.lines, n.customers, n.products, qPrintable(bench::journalMode(db)));
+    std::printf("%lld notes opened, %lld lines read bare, %lld lines shown\n", qint64(numbers.size()), linesRead,
+                linesShown);
+    bench::printTableHead("opening a stored note (median)");
+    bench::printRow("load_data + repaint, open entry window", bench::median(open), bench::median(bare), 10);
+    bench::printRow("new entry window + load_data + first paint", bench::median(fresh), bench::median(bare), 10);
+    std::printf("  p99 open window: %.3f ms\n", bench::percentile(open, 99));
+    return linesShown == linesRead ? 0 : 2;
+}
