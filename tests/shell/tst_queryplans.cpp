@@ -16,6 +16,7 @@
 
 #include <QLineEdit>
 #include <QSet>
+#include <QSqlRecord>
 #include <QtTest>
 #include <functional>
 #include <sqlite3.h>
@@ -145,7 +146,8 @@ void TstQueryPlans::noNoteTableIsScanned_data()
 
     QTest::newRow("note header and lines") << Action([](Database& db) {
         NoteStore s(db);
-        s.header(QStringLiteral("N1"));
+        QSqlRecord header;
+        s.header(QStringLiteral("N1"), &header);
         s.lines(QStringLiteral("N1"));
     }) << "T_开单_明细";
     QTest::newRow("entry window opens a stored note") << Action([](Database& db) {
