@@ -63,9 +63,7 @@ void TstBackup::copyHoldsSameRowsDespiteOtherWriter()
     QCOMPARE(copy.scalar(QStringLiteral("SELECT count(*) FROM sqlite_master")).toInt(),
              env.db().scalar(QStringLiteral("SELECT count(*) FROM sqlite_master")).toInt());
     // Only the target was written beside the database.
-    QStringList files = QDir(env.folder()).entryList(QDir::Files | QDir::Hidden);
-    files.sort();
-    QCOMPARE(files, (QStringList{QStringLiteral("db.mdb"), QStringLiteral("数据备份_2015-09-26_14点05分33秒.dat")}));
+    QCOMPARE(env.files(), (QStringList{QStringLiteral("db.mdb"), QStringLiteral("数据备份_2015-09-26_14点05分33秒.dat")}));
 }
 
 void TstBackup::replacesExistingTarget()

@@ -32,6 +32,8 @@ void bloat(Database& db)
                 {QStringLiteral("P%1").arg(i), QStringLiteral("产品%1").arg(i), filler});
     db.exec(QStringLiteral("DELETE FROM DT_产品档案 WHERE 产品编号 <> 'P7'"));
     tx.commit();
+    // Into the file itself, so its size and hash say what it holds.
+    db.run(QStringLiteral("PRAGMA wal_checkpoint(TRUNCATE)"));
 }
 } // namespace
 

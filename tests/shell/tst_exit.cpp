@@ -94,7 +94,7 @@ void TstExit::cancelledDialogWritesNothing()
     QVERIFY(!env.prompt.exited);
     QVERIFY(w.isVisible());
     QVERIFY(env.db().isOpen());
-    QCOMPARE(QDir(env.folder()).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("db.mdb")});
+    QCOMPARE(env.files(), QStringList{QStringLiteral("db.mdb")});
 
     // A path chosen earlier stays; cancelling the dialog later backs up there.
     const QString target = env.path(QStringLiteral("first.dat"));

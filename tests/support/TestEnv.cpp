@@ -36,6 +36,15 @@ QString TestEnv::path(const QString& relative) const
     return QDir(m_dir.path()).filePath(relative);
 }
 
+QStringList TestEnv::files() const
+{
+    QStringList out;
+    for (const QString& name : QDir(m_dir.path()).entryList(QDir::Files | QDir::Hidden, QDir::Name))
+        if (!name.endsWith(QLatin1String("-wal")) && !name.endsWith(QLatin1String("-shm")))
+            out << name;
+    return out;
+}
+
 QTimer* onNextModal(std::function<void(QDialog*)> action)
 {
     auto* timer = new QTimer;

@@ -20,6 +20,9 @@ public:
     ~TestEnv();
     QString folder() const { return m_dir.path(); }
     QString path(const QString& relative) const;
+    // The files in the program folder (hidden ones too), without the log and
+    // index SQLite keeps beside an open WAL database (-wal, -shm).
+    QStringList files() const;
     Database& db() { return conn(); }
     ScriptedPrompt prompt;
 

@@ -1,6 +1,7 @@
 #include "platform/db/Backup.h"
 
 #include "platform/db/Database.h"
+#include "platform/db/FileRules.h"
 
 #include <QDir>
 #include <QFile>
@@ -36,7 +37,8 @@ QString sqliteText(sqlite3* db, int rc)
 void removeWithSideFiles(const QString& file)
 {
     QFile::remove(file);
-    QFile::remove(file + QStringLiteral("-journal"));
+    for (const QString& side : databaseSideFiles(file))
+        QFile::remove(side);
 }
 
 } // namespace
@@ -45,11 +47,7 @@ bool isDatabaseOrJournal(const QString& databaseFile, const QString& target)
 {
     const QString db = resolved(databaseFile);
     const QString t = resolved(target);
-    for (const QString& suffix : {QString(), QStringLiteral("-journal"), QStringLiteral("-wal"),
-                                  QStringLiteral("-shm")})
-        if (t == db + suffix)
-            return true;
-    return false;
+    return t == db || databaseSideFiles(db).contains(t);
 }
 
 bool backupDatabase(sqlite3* source, const QString& sourceFile, const QString& target, QString* error)
@@ -109,6 +107,10 @@ bool backupDatabase(sqlite3* source, const QString& sourceFile, const QString& t
             text = QString::fromUtf8(sqlite3_errstr(rc));
         else if (finish != SQLITE_OK)
             text = sqliteText(dest, finish);
+        // The pages carry the live file's WAL mark; a backup is one file
+        // on its own, in rollback-journal mode.
+        else if (sqlite3_exec(dest, "PRAGMA journal_mode=DELETE", nullptr, nullptr, nullptr) != SQLITE_OK)
+            text = sqliteText(dest, SQLITE_ERROR);
     }
     sqlite3_close(dest);
     if (!text.isEmpty()) {
@@ -150,7 +152,7 @@ bool backupDatabaseFile(const QString& sourceFile, const QString& target, QStrin
         sqlite3_close(src);
         return false;
     }
-    sqlite3_busy_timeout(src, 35000);
+    sqlite3_busy_timeout(src, 5000);
     const bool ok = backupDatabase(src, QFileInfo(sourceFile).absoluteFilePath(), target, error);
     sqlite3_close(src);
     return ok;
