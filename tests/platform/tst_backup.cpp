@@ -55,10 +55,20 @@ void TstBackup::copyHoldsSameRowsDespiteOtherWriter()
     QVERIFY2(backupDatabase(env.db(), target, &error), qPrintable(error));
     other.commit();
 
+    // The copy is one file on its own: rollback-journal mode in its header
+    // (bytes 18 and 19), not the live file's WAL mark.
+    {
+        QFile f(target);
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        const QByteArray header = f.read(20);
+        QCOMPARE(int(header.at(18)), 1);
+        QCOMPARE(int(header.at(19)), 1);
+    }
     Database copy;
     QVERIFY(copy.open(target));
     QCOMPARE(names(copy), (QStringList{QStringLiteral("张三"), QStringLiteral("李四")}));
     QCOMPARE(copy.scalar(QStringLiteral("PRAGMA quick_check")).toString(), QStringLiteral("ok"));
+
     // Every table of the live database is in the copy.
     QCOMPARE(copy.scalar(QStringLiteral("SELECT count(*) FROM sqlite_master")).toInt(),
              env.db().scalar(QStringLiteral("SELECT count(*) FROM sqlite_master")).toInt());

@@ -41,6 +41,19 @@ void removeWithSideFiles(const QString& file)
         QFile::remove(side);
 }
 
+// The copied pages carry the live file's WAL mark; a backup is one file on
+// its own, in rollback-journal mode. Empty text on success.
+QString toRollbackJournal(const QString& file)
+{
+    sqlite3* db = nullptr;
+    int rc = sqlite3_open_v2(QFile::encodeName(file).constData(), &db, SQLITE_OPEN_READWRITE, nullptr);
+    if (rc == SQLITE_OK)
+        rc = sqlite3_exec(db, "PRAGMA journal_mode=DELETE", nullptr, nullptr, nullptr);
+    const QString text = rc == SQLITE_OK ? QString() : sqliteText(db, rc);
+    sqlite3_close(db);
+    return text;
+}
+
 } // namespace
 
 bool isDatabaseOrJournal(const QString& databaseFile, const QString& target)
@@ -107,12 +120,10 @@ bool backupDatabase(sqlite3* source, const QString& sourceFile, const QString& t
             text = QString::fromUtf8(sqlite3_errstr(rc));
         else if (finish != SQLITE_OK)
             text = sqliteText(dest, finish);
-        // The pages carry the live file's WAL mark; a backup is one file
-        // on its own, in rollback-journal mode.
-        else if (sqlite3_exec(dest, "PRAGMA journal_mode=DELETE", nullptr, nullptr, nullptr) != SQLITE_OK)
-            text = sqliteText(dest, SQLITE_ERROR);
     }
     sqlite3_close(dest);
+    if (text.isEmpty())
+        text = toRollbackJournal(part);
     if (!text.isEmpty()) {
         removeWithSideFiles(part);
         return fail(text);
