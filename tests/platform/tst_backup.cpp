@@ -3,7 +3,6 @@
 
 #include "platform/db/Backup.h"
 
-#include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
 #include <QTest>
@@ -11,13 +10,7 @@
 using namespace orl;
 
 namespace {
-QByteArray hashOf(const QString& path)
-{
-    QFile f(path);
-    if (!f.open(QIODevice::ReadOnly))
-        return QByteArray();
-    return QCryptographicHash::hash(f.readAll(), QCryptographicHash::Sha256);
-}
+using test::hashOf;
 
 QStringList names(Database& db)
 {

@@ -3,7 +3,6 @@
 
 #include "platform/db/FileRules.h"
 
-#include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
@@ -12,13 +11,7 @@
 using namespace orl;
 
 namespace {
-QByteArray hashOf(const QString& path)
-{
-    QFile f(path);
-    if (!f.open(QIODevice::ReadOnly))
-        return QByteArray();
-    return QCryptographicHash::hash(f.readAll(), QCryptographicHash::Sha256);
-}
+using test::hashOf;
 
 QStringList filesIn(const QString& folder)
 {

@@ -5,7 +5,6 @@
 #include "platform/paths/AppFolder.h"
 #include "services/YaSuo.h"
 
-#include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -14,13 +13,7 @@
 using namespace orl;
 
 namespace {
-QByteArray hashOf(const QString& path)
-{
-    QFile f(path);
-    if (!f.open(QIODevice::ReadOnly))
-        return QByteArray();
-    return QCryptographicHash::hash(f.readAll(), QCryptographicHash::Sha256);
-}
+using test::hashOf;
 
 // Fills the database with many rows and deletes most of them again.
 // The permission bits of owner, group and others (the "user" bits say what

@@ -4,7 +4,6 @@
 #include "platform/paths/AppFolder.h"
 #include "shell/TuiChu.h"
 
-#include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
 #include <QPushButton>
@@ -12,15 +11,7 @@
 
 using namespace orl;
 
-namespace {
-QByteArray hashOf(const QString& path)
-{
-    QFile f(path);
-    if (!f.open(QIODevice::ReadOnly))
-        return QByteArray();
-    return QCryptographicHash::hash(f.readAll(), QCryptographicHash::Sha256);
-}
-} // namespace
+using test::hashOf;
 
 class TstExit : public QObject {
     Q_OBJECT

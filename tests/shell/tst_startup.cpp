@@ -6,7 +6,6 @@
 #include "shell/Startup.h"
 
 #include <QApplication>
-#include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
 #include <QPointer>
@@ -15,13 +14,7 @@
 using namespace orl;
 
 namespace {
-QByteArray hashOf(const QString& path)
-{
-    QFile f(path);
-    if (!f.open(QIODevice::ReadOnly))
-        return QByteArray();
-    return QCryptographicHash::hash(f.readAll(), QCryptographicHash::Sha256);
-}
+using test::hashOf;
 
 // Lets the loading window of a successful start run to its end.
 void closeLoadingWindow()

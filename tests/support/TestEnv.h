@@ -40,6 +40,9 @@ void rejectNextModal();
 // Puts a DT_单据参数 row name = value in place of any rows of that name.
 void setSetting(Database& db, const QString& name, const QString& value);
 
+// SHA-256 of a file's bytes; empty when it cannot be read.
+QByteArray hashOf(const QString& path);
+
 // A fresh database in a file of its own, opened on its own connection.
 std::unique_ptr<Database> freshDatabase(const QString& path);
 
