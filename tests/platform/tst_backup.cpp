@@ -93,6 +93,7 @@ void TstBackup::refusesDatabaseAndJournal_data()
     QTest::newRow("the file by a roundabout path") << "sub/../db.mdb";
     QTest::newRow("its journal") << "db.mdb-journal";
     QTest::newRow("its wal") << "db.mdb-wal";
+    QTest::newRow("its lock") << "db.mdb.lock";
 }
 
 void TstBackup::refusesDatabaseAndJournal()

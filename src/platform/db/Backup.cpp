@@ -1,6 +1,7 @@
 #include "platform/db/Backup.h"
 
 #include "platform/db/Database.h"
+#include "platform/db/DatabaseLock.h"
 #include "platform/db/FileRules.h"
 
 #include <QDir>
@@ -60,7 +61,7 @@ bool isDatabaseOrJournal(const QString& databaseFile, const QString& target)
 {
     const QString db = resolved(databaseFile);
     const QString t = resolved(target);
-    return t == db || databaseSideFiles(db).contains(t);
+    return t == db || databaseSideFiles(db).contains(t) || t == resolved(DatabaseLock::lockFileFor(db));
 }
 
 bool backupDatabase(sqlite3* source, const QString& sourceFile, const QString& target, QString* error)
