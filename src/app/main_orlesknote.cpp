@@ -1,13 +1,14 @@
 #include "services/AppInit.h"
+#include "services/MainModule.h"
 #include "shell/Startup.h"
-
-#include <QApplication>
 
 int main(int argc, char** argv)
 {
-    QApplication app(argc, argv);
+    orl::Application app(argc, argv);
     orl::initApplication(app);
-    if (!orl::Main())
-        return 0;
-    return app.exec();
+    int code = 0;
+    if (orl::Main())
+        code = app.exec();
+    orl::releaseDatabaseLock();
+    return code;
 }

@@ -1,7 +1,23 @@
 #pragma once
-class QApplication;
+#include <QApplication>
 
 namespace orl {
+
 // Names, Chinese translations of the standard dialog buttons, font.
 void initApplication(QApplication& app);
-}
+
+// The application object of OrleskNote and of update. It is the last net for
+// exceptions: one that escapes an event handler is shown as the system's
+// error message (出错:<window>.frm，过程：<object>,<description>), written to
+// the log, and the program goes on with the next event.
+class Application : public QApplication {
+    Q_OBJECT
+public:
+    Application(int& argc, char** argv);
+    bool notify(QObject* receiver, QEvent* event) override;
+
+    // Shows and logs an exception that escaped the handlers of receiver.
+    static void reportEscaped(QObject* receiver, const QString& description);
+};
+
+} // namespace orl

@@ -1,10 +1,14 @@
 #include "services/MainModule.h"
 
 #include "platform/db/Database.h"
+#include "platform/db/DatabaseLock.h"
 #include "platform/paths/AppFolder.h"
 #include "platform/prompt/Prompt.h"
+#include "services/VersionInfo.h"
 
 #include <QDir>
+#include <QFileInfo>
+#include <memory>
 
 namespace orl {
 
@@ -24,6 +28,45 @@ bool isAdministrator(const QString& yongHuId)
 bool currentIsAdministrator()
 {
     return isAdministrator(mainState().strYongHuID);
+}
+
+namespace {
+std::unique_ptr<DatabaseLock>& processLock()
+{
+    static std::unique_ptr<DatabaseLock> lock;
+    return lock;
+}
+} // namespace
+
+bool lockDatabase(const QString& file)
+{
+    const QString path = QFileInfo(file.isEmpty() ? appPath(QStringLiteral("db.mdb")) : file).absoluteFilePath();
+    auto& held = processLock();
+    if (held && held->isLocked() && held->databaseFile() == path)
+        return true;
+    releaseDatabaseLock();
+    auto lock = std::make_unique<DatabaseLock>(path);
+    QString error;
+    if (lock->tryLock(&error) != DatabaseLock::Locked) {
+        prompt().message(error, QStringLiteral("错误提示"), Prompt::Exclamation);
+        return false;
+    }
+    held = std::move(lock);
+    return true;
+}
+
+void releaseDatabaseLock()
+{
+    processLock().reset();
+}
+
+void warnIfDatabaseNewer(Database& db)
+{
+    const std::optional<QString> version = databaseVersion(db);
+    const QString known = knownDatabaseVersion();
+    if (version && compareVersions(*version, known) > 0)
+        warn(QStringLiteral("数据库版本 %1 比本程序支持的版本 %2 新，部分功能可能无法正常使用。")
+                 .arg(version->trimmed(), known));
 }
 
 bool conn_access()

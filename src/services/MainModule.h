@@ -17,6 +17,18 @@ MainState& mainState();
 bool isAdministrator(const QString& yongHuId);
 bool currentIsAdministrator();
 
+// Takes this process's lock on db.mdb beside the program (or on file), held
+// until releaseDatabaseLock or the end of the process; a lock on another file
+// is given up first. When another copy holds it, shows
+// "程序已在运行，同一个数据库不能同时打开两份。" (错误提示, exclamation) and
+// returns false without touching the database file.
+bool lockDatabase(const QString& file = QString());
+void releaseDatabaseLock();
+
+// Warns (提示, exclamation) when the database records a schema version newer
+// than this program knows; the program goes on either way.
+void warnIfDatabaseNewer(Database& db);
+
 // (Re)opens the one connection to db.mdb beside the program. On failure shows
 // "出错:MainModule.frm，过程：conn_access,<reason>" and returns false.
 bool conn_access();

@@ -13,6 +13,11 @@ QString programVersion()
     return QStringLiteral(ORL_PROGRAM_VERSION);
 }
 
+QString knownDatabaseVersion()
+{
+    return QStringLiteral("2.4");
+}
+
 std::optional<QString> databaseVersion(Database& db)
 {
     try {

@@ -14,6 +14,10 @@ class Database;
 // "2.2.969": shown in the main window's banner and written to update.ini.
 QString programVersion();
 
+// The newest schema version this program knows ("2.4"): the schema module
+// builds and migrates to it, start-up warns about a newer database.
+QString knownDatabaseVersion();
+
 // The schema version: BanBenHao of the first row of 版本号; nullopt when the
 // table gives no row, the value is Null or the query fails.
 std::optional<QString> databaseVersion(Database& db);

@@ -10,7 +10,9 @@ QString size_text(const QString& path);
 QString size_text(qint64 bytes);
 
 // Compacts the database file at path into "Temporal.mdb" beside it, which
-// replaces the file only after it passed PRAGMA quick_check. With
+// replaces the file only after it passed PRAGMA quick_check (see
+// compactDatabaseFile: every connection on the file is closed first, its
+// permissions are kept, a read-only file is refused and stays as it was). With
 // showMessages it reports the sizes on success; it always reports a copy
 // that came out larger ("The Final File if Bigger than the Original") and a
 // failed step (the reason, exclamation icon). The connection must be closed.

@@ -2,8 +2,11 @@
 
 namespace orl {
 
-// The program's entry: template folder, connection, loading window. Returns
-// false when the program must end at once (no window was shown).
+// The program's entry: template folder, the lock on db.mdb (a second copy on
+// the same file ends here), connection, a warning for a database newer than
+// the program, loading window. Returns false when the program must end at
+// once (no window was shown); the lock is then given up again, otherwise it
+// is held until main ends.
 bool Main();
 
 } // namespace orl

@@ -1,6 +1,7 @@
 #include "updater/Migration.h"
 
 #include "platform/db/Database.h"
+#include "services/VersionInfo.h"
 #include "updater/Schema.h"
 
 #include <QRegularExpression>
@@ -207,7 +208,7 @@ const QString kHeader = QStringLiteral("T_开单_主信息");
 
 QString currentVersion()
 {
-    return QStringLiteral("2.4");
+    return knownDatabaseVersion();
 }
 
 bool isVersionText(const QString& version)

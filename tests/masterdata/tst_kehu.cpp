@@ -624,7 +624,7 @@ void TestKeHu::exportCancelAndUnwritablePath()
     env.prompt.answerFile(QString());
     w.command1(3)->click();
     QCOMPARE(env.prompt.shown.size(), 1);  // only the save dialog
-    QCOMPARE(QDir(env.folder()).entryList(QDir::Files), QStringList{QStringLiteral("db.mdb")});
+    QCOMPARE(env.files(), QStringList{QStringLiteral("db.mdb")});
 
     env.prompt.clear();
     env.prompt.answerFile(env.path(QStringLiteral("no/such/folder/out.xlsx")));

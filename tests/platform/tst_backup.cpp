@@ -3,7 +3,6 @@
 
 #include "platform/db/Backup.h"
 
-#include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
 #include <QTest>
@@ -11,13 +10,7 @@
 using namespace orl;
 
 namespace {
-QByteArray hashOf(const QString& path)
-{
-    QFile f(path);
-    if (!f.open(QIODevice::ReadOnly))
-        return QByteArray();
-    return QCryptographicHash::hash(f.readAll(), QCryptographicHash::Sha256);
-}
+using test::hashOf;
 
 QStringList names(Database& db)
 {
@@ -55,17 +48,25 @@ void TstBackup::copyHoldsSameRowsDespiteOtherWriter()
     QVERIFY2(backupDatabase(env.db(), target, &error), qPrintable(error));
     other.commit();
 
+    // The copy is one file on its own: rollback-journal mode in its header
+    // (bytes 18 and 19), not the live file's WAL mark.
+    {
+        QFile f(target);
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        const QByteArray header = f.read(20);
+        QCOMPARE(int(header.at(18)), 1);
+        QCOMPARE(int(header.at(19)), 1);
+    }
     Database copy;
     QVERIFY(copy.open(target));
     QCOMPARE(names(copy), (QStringList{QStringLiteral("张三"), QStringLiteral("李四")}));
     QCOMPARE(copy.scalar(QStringLiteral("PRAGMA quick_check")).toString(), QStringLiteral("ok"));
+
     // Every table of the live database is in the copy.
     QCOMPARE(copy.scalar(QStringLiteral("SELECT count(*) FROM sqlite_master")).toInt(),
              env.db().scalar(QStringLiteral("SELECT count(*) FROM sqlite_master")).toInt());
     // Only the target was written beside the database.
-    QStringList files = QDir(env.folder()).entryList(QDir::Files | QDir::Hidden);
-    files.sort();
-    QCOMPARE(files, (QStringList{QStringLiteral("db.mdb"), QStringLiteral("数据备份_2015-09-26_14点05分33秒.dat")}));
+    QCOMPARE(env.files(), (QStringList{QStringLiteral("db.mdb"), QStringLiteral("数据备份_2015-09-26_14点05分33秒.dat")}));
 }
 
 void TstBackup::replacesExistingTarget()
@@ -92,6 +93,7 @@ void TstBackup::refusesDatabaseAndJournal_data()
     QTest::newRow("the file by a roundabout path") << "sub/../db.mdb";
     QTest::newRow("its journal") << "db.mdb-journal";
     QTest::newRow("its wal") << "db.mdb-wal";
+    QTest::newRow("its lock") << "db.mdb.lock";
 }
 
 void TstBackup::refusesDatabaseAndJournal()

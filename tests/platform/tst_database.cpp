@@ -1,5 +1,6 @@
 #include "TestEnv.h"
 
+#include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -21,19 +22,76 @@ private slots:
         QVERIFY(!db.isOpen());
     }
 
-    void textFileIsAFailedOpen()
+    void nonDatabaseFileIsAFailedOpen_data()
     {
+        QTest::addColumn<QByteArray>("content");
+        QTest::newRow("text") << QByteArray("this is not a database, just some text\r\n");
+        QTest::newRow("empty") << QByteArray();
+        QTest::newRow("one page of zeros") << QByteArray(4096, '\0');
+    }
+    void nonDatabaseFileIsAFailedOpen()
+    {
+        QFETCH(QByteArray, content);
         QTemporaryDir dir;
         const QString file = dir.filePath(QStringLiteral("db.mdb"));
         QFile f(file);
         QVERIFY(f.open(QIODevice::WriteOnly));
-        f.write("this is not a database, just some text\r\n");
+        f.write(content);
         f.close();
         Database db;
         QString error;
         QVERIFY(!db.open(file, &error));
         QVERIFY(!error.isEmpty());
         QVERIFY(!db.isOpen());
+        // Left exactly as it was, with nothing beside it.
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        QCOMPARE(f.readAll(), content);
+        QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("db.mdb")});
+    }
+
+    // Every connection, made by open or by create, runs with the same
+    // settings: a committed transaction is durable, a short wait on a lock
+    // does not fail, and rows join by value only.
+    void connectionSettings_data()
+    {
+        QTest::addColumn<bool>("created");
+        QTest::newRow("create") << true;
+        QTest::newRow("open") << false;
+    }
+    void connectionSettings()
+    {
+        QFETCH(bool, created);
+        QTemporaryDir dir;
+        const QString file = dir.filePath(QStringLiteral("a.mdb"));
+        Database db;
+        QVERIFY(db.create(file));
+        if (!created) {
+            db.close();
+            QVERIFY(db.open(file));
+        }
+        QCOMPARE(db.scalar(QStringLiteral("PRAGMA journal_mode")).toString(), QStringLiteral("wal"));
+        QCOMPARE(db.scalar(QStringLiteral("PRAGMA synchronous")).toInt(), 2); // FULL
+        const int busy = db.scalar(QStringLiteral("PRAGMA busy_timeout")).toInt();
+        QVERIFY2(busy >= 1000 && busy <= 10000, qPrintable(QString::number(busy)));
+        QCOMPARE(db.scalar(QStringLiteral("PRAGMA foreign_keys")).toInt(), 0);
+    }
+
+    // A writer does not wait for a reader, and a reader sees the last commit.
+    void readerAndWriterOnTwoConnections()
+    {
+        QTemporaryDir dir;
+        const QString file = dir.filePath(QStringLiteral("a.mdb"));
+        Database writer;
+        QVERIFY(writer.create(file));
+        writer.exec(QStringLiteral("CREATE TABLE t (v INTEGER)"));
+        writer.exec(QStringLiteral("INSERT INTO t VALUES (1)"));
+        Database reader;
+        QVERIFY(reader.open(file));
+        QSqlQuery open = reader.run(QStringLiteral("SELECT v FROM t"));
+        QVERIFY(open.next()); // a read in progress
+        writer.exec(QStringLiteral("INSERT INTO t VALUES (2)"));
+        open.finish();
+        QCOMPARE(reader.scalar(QStringLiteral("SELECT count(*) FROM t")).toInt(), 2);
     }
 
     void valuesRoundTrip_data()

@@ -5,7 +5,6 @@
 #include "platform/paths/AppFolder.h"
 #include "services/YaSuo.h"
 
-#include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -14,15 +13,16 @@
 using namespace orl;
 
 namespace {
-QByteArray hashOf(const QString& path)
-{
-    QFile f(path);
-    if (!f.open(QIODevice::ReadOnly))
-        return QByteArray();
-    return QCryptographicHash::hash(f.readAll(), QCryptographicHash::Sha256);
-}
+using test::hashOf;
 
 // Fills the database with many rows and deletes most of them again.
+// The permission bits of owner, group and others (the "user" bits say what
+// this process may do, which for root is everything).
+QFile::Permissions bitsOf(const QString& path)
+{
+    return QFile::permissions(path) & ~(QFile::ReadUser | QFile::WriteUser | QFile::ExeUser);
+}
+
 void bloat(Database& db)
 {
     Transaction tx(db);
@@ -32,6 +32,8 @@ void bloat(Database& db)
                 {QStringLiteral("P%1").arg(i), QStringLiteral("产品%1").arg(i), filler});
     db.exec(QStringLiteral("DELETE FROM DT_产品档案 WHERE 产品编号 <> 'P7'"));
     tx.commit();
+    // Into the file itself, so its size and hash say what it holds.
+    db.run(QStringLiteral("PRAGMA wal_checkpoint(TRUNCATE)"));
 }
 } // namespace
 
@@ -42,6 +44,9 @@ private slots:
     void failingCopyLeavesDatabaseIntact();
     void damagedCopyNeverReplacesDatabase();
     void closedConnectionIsAnError();
+    void readOnlyFileIsNeverReplaced();
+    void permissionsAreKept();
+    void otherConnectionsAreClosedFirst();
     void sizeText_data();
     void sizeText();
 };
@@ -135,6 +140,67 @@ void TstCompact::closedConnectionIsAnError()
     QVERIFY(env.prompt.last()->text.startsWith(QStringLiteral("出错:压缩ACCESS数据库，公共函数：yasuo,")));
     QCOMPARE(env.prompt.last()->title, QStringLiteral("提示"));
     QCOMPARE(env.prompt.last()->icon, Prompt::Critical);
+}
+
+void TstCompact::readOnlyFileIsNeverReplaced()
+{
+    test::TestEnv env;
+    bloat(env.db());
+    const QString db = appPath(QStringLiteral("db.mdb"));
+    const auto readOnly = QFile::ReadOwner | QFile::ReadGroup | QFile::ReadOther;
+    QVERIFY(QFile::setPermissions(db, readOnly));
+    const QByteArray before = hashOf(db);
+
+    CompactResult r;
+    QVERIFY(!yasuo(db, QString(), &r));
+    QCOMPARE(r.status, CompactResult::Failed);
+    QCOMPARE(env.prompt.shown.size(), 1);
+    QVERIFY2(env.prompt.last()->text.contains(QStringLiteral("只读")), qPrintable(env.prompt.last()->text));
+    QVERIFY(env.db().isOpen()); // the program goes on with the file
+    env.db().close();
+    QCOMPARE(hashOf(db), before);
+    QCOMPARE(bitsOf(db), readOnly);
+    QVERIFY(!QFile::exists(env.path(QStringLiteral("Temporal.mdb"))));
+    QVERIFY(QFile::setPermissions(db, readOnly | QFile::WriteOwner));
+}
+
+void TstCompact::permissionsAreKept()
+{
+    test::TestEnv env;
+    bloat(env.db());
+    const QString db = appPath(QStringLiteral("db.mdb"));
+    const auto mine = QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup;
+    QVERIFY(QFile::setPermissions(db, mine));
+    CompactResult r;
+    QVERIFY(yasuo(db, QString(), &r));
+    QCOMPARE(r.status, CompactResult::Compacted);
+    QCOMPARE(bitsOf(db), mine);
+}
+
+void TstCompact::otherConnectionsAreClosedFirst()
+{
+    test::TestEnv env;
+    bloat(env.db());
+    const QString db = appPath(QStringLiteral("db.mdb"));
+    // A second connection with commits still in the log: they belong in
+    // the compacted file, and the log must not outlive the old file.
+    Database other;
+    QVERIFY(other.open(db));
+    {
+        Transaction tx(other);
+        for (int i = 0; i < 300; ++i)
+            other.exec(QStringLiteral("INSERT INTO DT_产品档案 (产品编号, 产品名称) VALUES (?, ?)"),
+                       {QStringLiteral("Q%1").arg(i), QStringLiteral("后来%1").arg(i)});
+        tx.commit();
+    }
+    CompactResult r;
+    QVERIFY(yasuo(db, QString(), &r));
+    QCOMPARE(r.status, CompactResult::Compacted);
+    QVERIFY(!other.isOpen());
+    QCOMPARE(env.db().scalar(QStringLiteral("PRAGMA quick_check")).toString(), QStringLiteral("ok"));
+    QCOMPARE(env.db().scalar(QStringLiteral("SELECT count(*) FROM DT_产品档案")).toInt(), 301);
+    env.db().close();
+    QCOMPARE(env.files(), QStringList{QStringLiteral("db.mdb")});
 }
 
 void TstCompact::sizeText_data()

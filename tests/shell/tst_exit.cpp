@@ -4,7 +4,6 @@
 #include "platform/paths/AppFolder.h"
 #include "shell/TuiChu.h"
 
-#include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
 #include <QPushButton>
@@ -12,15 +11,7 @@
 
 using namespace orl;
 
-namespace {
-QByteArray hashOf(const QString& path)
-{
-    QFile f(path);
-    if (!f.open(QIODevice::ReadOnly))
-        return QByteArray();
-    return QCryptographicHash::hash(f.readAll(), QCryptographicHash::Sha256);
-}
-} // namespace
+using test::hashOf;
 
 class TstExit : public QObject {
     Q_OBJECT
@@ -94,7 +85,7 @@ void TstExit::cancelledDialogWritesNothing()
     QVERIFY(!env.prompt.exited);
     QVERIFY(w.isVisible());
     QVERIFY(env.db().isOpen());
-    QCOMPARE(QDir(env.folder()).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("db.mdb")});
+    QCOMPARE(env.files(), QStringList{QStringLiteral("db.mdb")});
 
     // A path chosen earlier stays; cancelling the dialog later backs up there.
     const QString target = env.path(QStringLiteral("first.dat"));

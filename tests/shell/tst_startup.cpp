@@ -1,15 +1,34 @@
 #include "TestEnv.h"
 
+#include "platform/db/DatabaseLock.h"
 #include "shell/JinDuTiao.h"
 #include "services/MainModule.h"
 #include "shell/Startup.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QFile>
 #include <QPointer>
 #include <QtTest>
 
 using namespace orl;
+
+namespace {
+using test::hashOf;
+
+// Lets the loading window of a successful start run to its end.
+void closeLoadingWindow()
+{
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (auto* j = qobject_cast<JinDuTiao*>(w)) {
+            QPointer<JinDuTiao> guard(j);
+            QTRY_VERIFY_WITH_TIMEOUT(guard.isNull(), 5000);
+        }
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (w->isVisible())
+            w->close();
+}
+} // namespace
 
 class TstStartup : public QObject {
     Q_OBJECT
@@ -40,16 +59,87 @@ private slots:
         QVERIFY(!QFile::exists(env.path(QStringLiteral("db.mdb"))));
     }
 
-    void textFileAsDatabaseEndsTheProgram()
+    void nonDatabaseFileEndsTheProgram_data()
     {
+        QTest::addColumn<QByteArray>("content");
+        QTest::newRow("text") << QByteArray("not a database\r\n");
+        QTest::newRow("empty") << QByteArray();
+    }
+    void nonDatabaseFileEndsTheProgram()
+    {
+        QFETCH(QByteArray, content);
         test::TestEnv env(false);
         QFile f(env.path(QStringLiteral("db.mdb")));
         QVERIFY(f.open(QIODevice::WriteOnly));
-        f.write("not a database\r\n");
+        f.write(content);
         f.close();
         checkFailedStart(env);
         QVERIFY(f.open(QIODevice::ReadOnly));
-        QCOMPARE(f.readAll(), QByteArray("not a database\r\n"));
+        QCOMPARE(f.readAll(), content);
+        // Nothing written beside it, and the lock given up again.
+        QCOMPARE(QDir(env.folder()).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("db.mdb")});
+    }
+
+    void secondCopyOnTheSameFileEnds()
+    {
+        test::TestEnv env;
+        const QString db = env.path(QStringLiteral("db.mdb"));
+        conn().close();
+        const QByteArray before = hashOf(db);
+        DatabaseLock running(db); // the first copy
+        QCOMPARE(running.tryLock(), DatabaseLock::Locked);
+
+        QVERIFY(!Main());
+        QCOMPARE(env.prompt.shown.size(), 1);
+        QCOMPARE(env.prompt.last()->text, QStringLiteral("程序已在运行，同一个数据库不能同时打开两份。"));
+        QCOMPARE(env.prompt.last()->icon, Prompt::Exclamation);
+        QVERIFY(!conn().isOpen());
+        QCOMPARE(hashOf(db), before);
+        QCOMPARE(env.files(), (QStringList{QStringLiteral("db.mdb"), QStringLiteral("db.mdb.lock")}));
+
+        // Once the first copy has ended, the program starts and holds the
+        // lock itself until it ends.
+        running.unlock();
+        env.prompt.clear();
+        QVERIFY(Main());
+        QVERIFY(env.prompt.shown.isEmpty());
+        DatabaseLock third(db);
+        QCOMPARE(third.tryLock(), DatabaseLock::HeldByOther);
+        releaseDatabaseLock();
+        QCOMPARE(third.tryLock(), DatabaseLock::Locked);
+        closeLoadingWindow();
+    }
+
+    void newerDatabaseWarnsAndGoesOn_data()
+    {
+        QTest::addColumn<QString>("version");
+        QTest::addColumn<bool>("warned");
+        QTest::newRow("newer") << "2.7" << true;
+        QTest::newRow("newer by number, not by text") << "2.10" << true;
+        QTest::newRow("newer major") << "3" << true;
+        QTest::newRow("the same") << "2.4" << false;
+        QTest::newRow("the same, longer") << "2.4.0" << false;
+        QTest::newRow("older") << "2.3" << false;
+    }
+    void newerDatabaseWarnsAndGoesOn()
+    {
+        QFETCH(QString, version);
+        QFETCH(bool, warned);
+        test::TestEnv env;
+        env.db().exec(QStringLiteral("UPDATE 版本号 SET BanBenHao = ?"), {version});
+        conn().close();
+        QVERIFY(Main());
+        QVERIFY(conn().isOpen());
+        if (warned) {
+            QCOMPARE(env.prompt.shown.size(), 1);
+            QCOMPARE(env.prompt.last()->text,
+                     QStringLiteral("数据库版本 %1 比本程序支持的版本 2.4 新，部分功能可能无法正常使用。").arg(version));
+            QCOMPARE(env.prompt.last()->icon, Prompt::Exclamation);
+        } else {
+            QVERIFY(env.prompt.shown.isEmpty());
+        }
+        closeLoadingWindow();
+        releaseDatabaseLock();
     }
 
     void startSetsTemplateFolderAndRunsTheLoadingWindow()

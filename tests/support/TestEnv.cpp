@@ -3,6 +3,8 @@
 #include "updater/Schema.h"
 
 #include <QApplication>
+#include <QCryptographicHash>
+#include <QFile>
 #include <QDialog>
 #include <QDir>
 #include <QTimer>
@@ -36,6 +38,15 @@ QString TestEnv::path(const QString& relative) const
     return QDir(m_dir.path()).filePath(relative);
 }
 
+QStringList TestEnv::files() const
+{
+    QStringList out;
+    for (const QString& name : QDir(m_dir.path()).entryList(QDir::Files | QDir::Hidden, QDir::Name))
+        if (!name.endsWith(QLatin1String("-wal")) && !name.endsWith(QLatin1String("-shm")))
+            out << name;
+    return out;
+}
+
 QTimer* onNextModal(std::function<void(QDialog*)> action)
 {
     auto* timer = new QTimer;
@@ -60,6 +71,14 @@ void setSetting(Database& db, const QString& name, const QString& value)
 {
     db.exec(QStringLiteral("DELETE FROM DT_单据参数 WHERE 参数名称 = ?"), {name});
     db.exec(QStringLiteral("INSERT INTO DT_单据参数 (参数名称, 参数值) VALUES (?, ?)"), {name, value});
+}
+
+QByteArray hashOf(const QString& path)
+{
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly))
+        return QByteArray();
+    return QCryptographicHash::hash(f.readAll(), QCryptographicHash::Sha256);
 }
 
 std::unique_ptr<Database> freshDatabase(const QString& path)

@@ -22,6 +22,9 @@ public:
     ~TestEnv();
     QString folder() const { return m_dir.path(); }
     QString path(const QString& relative) const;
+    // The files in the program folder (hidden ones too), without the log and
+    // index SQLite keeps beside an open WAL database (-wal, -shm).
+    QStringList files() const;
     Database& db() { return conn(); }
     ScriptedPrompt prompt;
 
@@ -59,6 +62,9 @@ std::shared_ptr<bool> onModal(std::function<void(T&)> f)
 
 // Puts a DT_单据参数 row name = value in place of any rows of that name.
 void setSetting(Database& db, const QString& name, const QString& value);
+
+// SHA-256 of a file's bytes; empty when it cannot be read.
+QByteArray hashOf(const QString& path);
 
 // A fresh database in a file of its own, opened on its own connection.
 std::unique_ptr<Database> freshDatabase(const QString& path);

@@ -1,6 +1,8 @@
 #include "platform/db/Backup.h"
 
 #include "platform/db/Database.h"
+#include "platform/db/DatabaseLock.h"
+#include "platform/db/FileRules.h"
 
 #include <QDir>
 #include <QFile>
@@ -36,7 +38,21 @@ QString sqliteText(sqlite3* db, int rc)
 void removeWithSideFiles(const QString& file)
 {
     QFile::remove(file);
-    QFile::remove(file + QStringLiteral("-journal"));
+    for (const QString& side : databaseSideFiles(file))
+        QFile::remove(side);
+}
+
+// The copied pages carry the live file's WAL mark; a backup is one file on
+// its own, in rollback-journal mode. Empty text on success.
+QString toRollbackJournal(const QString& file)
+{
+    sqlite3* db = nullptr;
+    int rc = sqlite3_open_v2(QFile::encodeName(file).constData(), &db, SQLITE_OPEN_READWRITE, nullptr);
+    if (rc == SQLITE_OK)
+        rc = sqlite3_exec(db, "PRAGMA journal_mode=DELETE", nullptr, nullptr, nullptr);
+    const QString text = rc == SQLITE_OK ? QString() : sqliteText(db, rc);
+    sqlite3_close(db);
+    return text;
 }
 
 } // namespace
@@ -45,11 +61,7 @@ bool isDatabaseOrJournal(const QString& databaseFile, const QString& target)
 {
     const QString db = resolved(databaseFile);
     const QString t = resolved(target);
-    for (const QString& suffix : {QString(), QStringLiteral("-journal"), QStringLiteral("-wal"),
-                                  QStringLiteral("-shm")})
-        if (t == db + suffix)
-            return true;
-    return false;
+    return t == db || databaseSideFiles(db).contains(t) || t == resolved(DatabaseLock::lockFileFor(db));
 }
 
 bool backupDatabase(sqlite3* source, const QString& sourceFile, const QString& target, QString* error)
@@ -111,6 +123,8 @@ bool backupDatabase(sqlite3* source, const QString& sourceFile, const QString& t
             text = sqliteText(dest, finish);
     }
     sqlite3_close(dest);
+    if (text.isEmpty())
+        text = toRollbackJournal(part);
     if (!text.isEmpty()) {
         removeWithSideFiles(part);
         return fail(text);
@@ -150,7 +164,7 @@ bool backupDatabaseFile(const QString& sourceFile, const QString& target, QStrin
         sqlite3_close(src);
         return false;
     }
-    sqlite3_busy_timeout(src, 35000);
+    sqlite3_busy_timeout(src, 5000);
     const bool ok = backupDatabase(src, QFileInfo(sourceFile).absoluteFilePath(), target, error);
     sqlite3_close(src);
     return ok;

@@ -6,9 +6,10 @@ struct sqlite3;
 namespace orl {
 class Database;
 
-// True when target names the database file itself or one of the side files
-// SQLite keeps beside it (-journal, -wal, -shm). A backup must never be
-// written there: it would overwrite or corrupt the live database.
+// True when target names the database file itself, one of the side files
+// SQLite keeps beside it (-journal, -wal, -shm) or its lock file. A backup
+// must never be written there: it would overwrite or corrupt the live
+// database, or let a second copy of the program open it.
 bool isDatabaseOrJournal(const QString& databaseFile, const QString& target);
 
 // Copies the database open on source into target through SQLite's online

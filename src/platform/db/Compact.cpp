@@ -1,18 +1,20 @@
 #include "platform/db/Compact.h"
 
 #include "platform/db/Database.h"
+#include "platform/db/DatabaseLock.h"
+#include "platform/db/FileRules.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <filesystem>
 
 namespace orl {
 
 namespace {
 bool removeCopy(const QString& copy)
 {
-    QFile::remove(copy + QStringLiteral("-journal"));
+    for (const QString& side : databaseSideFiles(copy))
+        QFile::remove(side);
     if (QFileInfo::exists(copy) || QFileInfo(copy).isSymLink())
         QFile::remove(copy);
     return !QFileInfo::exists(copy) && !QFileInfo(copy).isSymLink();
@@ -28,40 +30,38 @@ CompactResult compactDatabaseFile(const QString& path, const QString& copyPath,
         r.error = QStringLiteral("找不到数据库文件“%1”。").arg(QDir::toNativeSeparators(path));
         return r;
     }
-    r.sizeBefore = src.size();
+    if (isReadOnlyFile(path)) {
+        r.error = QStringLiteral("数据库文件“%1”是只读的，不能压缩。").arg(QDir::toNativeSeparators(path));
+        return r;
+    }
+    // No other copy of the program may open the file between the copy and
+    // the rename: hold its lock (this process usually holds it already).
+    DatabaseLock lock(path);
+    if (!DatabaseLock::heldByThisProcess(path) && lock.tryLock(&r.error) != DatabaseLock::Locked)
+        return r;
+    // Every connection here is closed too, so no write lands in the old
+    // file after the copy and no log of it outlives the rename.
+    if (!releaseDatabaseFile(path, &r.error))
+        return r;
+    r.sizeBefore = QFileInfo(path).size();
     if (!removeCopy(copyPath)) {
         r.error = QStringLiteral("无法删除临时文件“%1”。").arg(QDir::toNativeSeparators(copyPath));
         return r;
     }
 
     try {
-        {
-            Database db;
-            QString err;
-            if (!db.open(path, &err))
-                throw DbError(err);
-            db.run(QStringLiteral("VACUUM INTO ?"), {QFileInfo(copyPath).absoluteFilePath()});
-        }
-        if (beforeCheck)
-            beforeCheck(copyPath);
-        {
-            Database copy;
-            QString err;
-            if (!copy.open(copyPath, &err))
-                throw DbError(err);
-            const auto rows = copy.rows(QStringLiteral("PRAGMA quick_check"));
-            if (rows.size() != 1 || rows.first().value(0).toString() != QLatin1String("ok")) {
-                QStringList problems;
-                for (const auto& row : rows)
-                    problems << row.value(0).toString();
-                throw DbError(QStringLiteral("压缩后的数据库检查未通过：") + problems.join(QLatin1Char(';')));
-            }
-        }
+        Database db;
+        QString err;
+        if (!db.open(path, &err))
+            throw DbError(err);
+        db.run(QStringLiteral("VACUUM INTO ?"), {QFileInfo(copyPath).absoluteFilePath()});
     } catch (const DbError& e) {
         removeCopy(copyPath);
         r.error = e.text();
         return r;
     }
+    if (beforeCheck)
+        beforeCheck(copyPath);
 
     r.sizeAfter = QFileInfo(copyPath).size();
     if (r.sizeAfter > r.sizeBefore) {
@@ -69,19 +69,8 @@ CompactResult compactDatabaseFile(const QString& path, const QString& copyPath,
         r.status = CompactResult::Larger;
         return r;
     }
-    // A journal beside the database belongs to the old file: renaming the
-    // copy over it would let SQLite roll that journal into the new file.
-    if (QFileInfo::exists(path + QStringLiteral("-journal"))) {
+    if (!replaceDatabaseFile(path, copyPath, &r.error)) {
         removeCopy(copyPath);
-        r.error = QStringLiteral("数据库正在被使用，无法压缩。");
-        return r;
-    }
-    std::error_code ec;
-    std::filesystem::rename(std::filesystem::path(QFile::encodeName(copyPath).toStdString()),
-                            std::filesystem::path(QFile::encodeName(path).toStdString()), ec);
-    if (ec) {
-        removeCopy(copyPath);
-        r.error = QString::fromLocal8Bit(ec.message().c_str());
         return r;
     }
     r.status = CompactResult::Compacted;

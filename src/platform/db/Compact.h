@@ -16,12 +16,15 @@ struct CompactResult {
     QString error;        // reason when Failed
 };
 
-// Compacts the SQLite file at path (which no connection of this program may
-// hold open) into copyPath with VACUUM INTO, checks the copy with
-// PRAGMA quick_check, and only then renames it over path in one step, so the
-// database file is never missing and never replaced by a damaged copy. A
-// leftover copyPath is deleted first. beforeCheck, when given, runs on the
-// finished copy before it is checked (used by tests to damage it).
+// Compacts the SQLite file at path into copyPath (a temporary file in the
+// same folder) with VACUUM INTO and puts the copy in its place through
+// replaceDatabaseFile (quick_check, same permissions, one rename), so the
+// database file is never missing and never replaced by a damaged copy.
+// Every connection of this process on path is closed first, and the file's
+// lock is held from the copy to the rename. A read-only file is refused and
+// stays as it was. A leftover copyPath is deleted first. beforeCheck, when
+// given, runs on the finished copy before it is checked (used by tests to
+// damage it).
 CompactResult compactDatabaseFile(const QString& path, const QString& copyPath,
                                   const std::function<void(const QString&)>& beforeCheck = {});
 

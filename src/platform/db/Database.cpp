@@ -2,6 +2,7 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QMutex>
 #include <QSqlDriver>
 #include <QSqlError>
 #include <QUrl>
@@ -11,6 +12,26 @@
 namespace orl {
 
 namespace {
+// Busy waits are short: one copy of the program per file, so a lock is only
+// ever held by a backup or a checkpoint of this process.
+constexpr int kBusyTimeoutMs = 5000;
+
+// Every open Database, so the file rules can close all connections on a
+// file before another file is put in its place.
+QMutex g_openMutex;
+QList<Database*>& openDatabases()
+{
+    static auto* list = new QList<Database*>;
+    return *list;
+}
+
+QString canonicalOrAbsolute(const QString& file)
+{
+    const QFileInfo fi(file);
+    const QString c = fi.canonicalFilePath();
+    return c.isEmpty() ? fi.absoluteFilePath() : c;
+}
+
 QString describe(const QSqlError& e)
 {
     QString t = e.driverText();
@@ -49,17 +70,27 @@ bool Database::openWith(const QString& file, const QString& mode, QString* error
 {
     close();
     const QString abs = QFileInfo(file).absoluteFilePath();
-    if (mode == QLatin1String("rw") && !QFileInfo(abs).isFile()) {
-        if (error)
-            *error = QStringLiteral("找不到数据库文件“%1”。").arg(QDir::toNativeSeparators(abs));
-        return false;
+    if (mode == QLatin1String("rw")) {
+        const QFileInfo fi(abs);
+        if (!fi.isFile()) {
+            if (error)
+                *error = QStringLiteral("找不到数据库文件“%1”。").arg(QDir::toNativeSeparators(abs));
+            return false;
+        }
+        // SQLite takes an empty file for an empty database and would write
+        // a header into it; to the program it is just not a database.
+        if (fi.size() == 0) {
+            if (error)
+                *error = QStringLiteral("文件“%1”不是数据库（文件为空）。").arg(QDir::toNativeSeparators(abs));
+            return false;
+        }
     }
     {
         QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), m_name);
         QString uri = QUrl::fromLocalFile(abs).toString(QUrl::FullyEncoded);
         uri += QStringLiteral("?mode=") + mode;
         db.setDatabaseName(uri);
-        db.setConnectOptions(QStringLiteral("QSQLITE_OPEN_URI;QSQLITE_BUSY_TIMEOUT=35000"));
+        db.setConnectOptions(QStringLiteral("QSQLITE_OPEN_URI;QSQLITE_BUSY_TIMEOUT=%1").arg(kBusyTimeoutMs));
         if (!db.open()) {
             if (error)
                 *error = describe(db.lastError());
@@ -72,7 +103,17 @@ bool Database::openWith(const QString& file, const QString& mode, QString* error
     try {
         // The probe: a file that is not a database fails here, not later.
         scalar(QStringLiteral("SELECT count(*) FROM sqlite_master"));
-        run(QStringLiteral("PRAGMA journal_mode=DELETE"));
+        // WAL with full sync: a commit is durable after one sync of the log.
+        // A file this process may not write stays in its own mode.
+        QString journal;
+        try {
+            journal = scalar(QStringLiteral("PRAGMA journal_mode=WAL")).toString();
+        } catch (const DbError&) {
+            if (QFileInfo(abs).isWritable())
+                throw;
+        }
+        if (journal.compare(QLatin1String("wal"), Qt::CaseInsensitive) != 0 && QFileInfo(abs).isWritable())
+            throw DbError(QStringLiteral("无法切换到 WAL 日志模式（%1）").arg(journal));
         run(QStringLiteral("PRAGMA synchronous=FULL"));
         run(QStringLiteral("PRAGMA foreign_keys=OFF"));
     } catch (const DbError& e) {
@@ -81,11 +122,30 @@ bool Database::openWith(const QString& file, const QString& mode, QString* error
         close();
         return false;
     }
+    m_canonical = canonicalOrAbsolute(abs);
+    QMutexLocker lock(&g_openMutex);
+    openDatabases().append(this);
     return true;
+}
+
+QList<Database*> Database::openOn(const QString& file)
+{
+    const QString target = canonicalOrAbsolute(file);
+    QList<Database*> out;
+    QMutexLocker lock(&g_openMutex);
+    for (Database* d : openDatabases())
+        if (d->m_canonical == target)
+            out.append(d);
+    return out;
 }
 
 void Database::close()
 {
+    {
+        QMutexLocker lock(&g_openMutex);
+        openDatabases().removeAll(this);
+    }
+    m_canonical.clear();
     if (!QSqlDatabase::contains(m_name))
         return;
     {

@@ -28,8 +28,10 @@ inline QString valueText(const QVariant& v) { return v.isNull() ? QString() : v.
 inline QString valueText(const QSqlRecord& r, const QString& column) { return valueText(r.value(column)); }
 
 // One connection to an SQLite file (named db.mdb by the program). Opening
-// never creates a missing file, and a file that is not a database fails to
-// open. Every value reaches SQL as a bound "?" parameter.
+// never creates a missing file, and a file that is not a database (an empty
+// file among them) fails to open without being written. Every connection runs
+// in WAL mode with synchronous=FULL, a busy timeout of a few seconds and
+// foreign keys off. Every value reaches SQL as a bound "?" parameter.
 class Database {
 public:
     explicit Database(const QString& connectionName = QString());
@@ -48,6 +50,10 @@ public:
     QString connectionName() const { return m_name; }
     QSqlDatabase sql() const;
     sqlite3* nativeHandle() const;
+
+    // The connections of this process that are open on file (the file rules
+    // close them all before another file is put in its place).
+    static QList<Database*> openOn(const QString& file);
 
     // Runs one statement; throws DbError on failure.
     QSqlQuery run(const QString& statement, const Params& params = {});
@@ -73,6 +79,7 @@ private:
     bool openWith(const QString& file, const QString& mode, QString* error);
     QString m_name;
     QString m_file;
+    QString m_canonical;
     int m_txDepth = 0;
 };
 

@@ -1,0 +1,106 @@
+#include "platform/db/FileRules.h"
+
+#include "platform/db/Database.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <filesystem>
+
+namespace orl {
+
+namespace {
+bool fail(QString* error, const QString& text)
+{
+    if (error)
+        *error = text;
+    return false;
+}
+
+QString native(const QString& path)
+{
+    return QDir::toNativeSeparators(path);
+}
+
+bool hasContent(const QString& path)
+{
+    const QFileInfo fi(path);
+    return fi.exists() && fi.size() > 0;
+}
+} // namespace
+
+QStringList databaseSideFiles(const QString& file)
+{
+    return {file + QStringLiteral("-wal"), file + QStringLiteral("-shm"), file + QStringLiteral("-journal")};
+}
+
+bool isReadOnlyFile(const QString& file)
+{
+    const QFileInfo fi(file);
+    const auto writeBits = QFileDevice::WriteOwner | QFileDevice::WriteGroup | QFileDevice::WriteOther;
+    return !(fi.permissions() & writeBits) || !fi.isWritable();
+}
+
+bool releaseDatabaseFile(const QString& file, QString* error)
+{
+    for (Database* d : Database::openOn(file))
+        d->close();
+
+    const QString wal = file + QStringLiteral("-wal");
+    const QString journal = file + QStringLiteral("-journal");
+    if (hasContent(wal) || QFileInfo::exists(journal)) {
+        // Left by a crash: opening folds the log in (or rolls the journal
+        // back), closing the only connection removes it.
+        Database d;
+        if (d.open(file)) {
+            try {
+                d.run(QStringLiteral("PRAGMA wal_checkpoint(TRUNCATE)"));
+            } catch (const DbError&) {
+            }
+            d.close();
+            if (hasContent(wal) || QFileInfo::exists(journal))
+                return fail(error, QStringLiteral("数据库“%1”正被其他程序使用，请先关闭它。").arg(native(file)));
+        }
+    }
+    for (const QString& side : databaseSideFiles(file)) {
+        if (QFileInfo::exists(side) && !QFile::remove(side))
+            return fail(error, QStringLiteral("无法删除文件“%1”。").arg(native(side)));
+    }
+    return true;
+}
+
+bool replaceDatabaseFile(const QString& file, const QString& replacement, QString* error)
+{
+    const bool exists = QFileInfo::exists(file);
+    if (exists && isReadOnlyFile(file))
+        return fail(error, QStringLiteral("数据库文件“%1”是只读的，不能替换。").arg(native(file)));
+    if (!QFileInfo(replacement).isFile())
+        return fail(error, QStringLiteral("找不到文件“%1”。").arg(native(replacement)));
+    {
+        Database check;
+        QString err;
+        if (!check.open(replacement, &err))
+            return fail(error, err);
+        try {
+            QStringList problems;
+            for (const auto& row : check.rows(QStringLiteral("PRAGMA quick_check")))
+                problems << row.value(0).toString();
+            if (problems != QStringList{QStringLiteral("ok")})
+                return fail(error, QStringLiteral("数据库检查未通过：") + problems.join(QLatin1Char(';')));
+        } catch (const DbError& e) {
+            return fail(error, QStringLiteral("数据库检查未通过：") + e.text());
+        }
+    }
+    if (!releaseDatabaseFile(file, error))
+        return false;
+    if (exists && !QFile::setPermissions(replacement, QFile::permissions(file)))
+        return fail(error, QStringLiteral("无法设置文件“%1”的权限。").arg(native(replacement)));
+    std::error_code ec;
+    std::filesystem::rename(std::filesystem::path(QFile::encodeName(replacement).toStdString()),
+                            std::filesystem::path(QFile::encodeName(file).toStdString()), ec);
+    if (ec)
+        return fail(error, QString::fromLocal8Bit(ec.message().c_str()));
+    return true;
+}
+
+} // namespace orl

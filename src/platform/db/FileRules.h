@@ -1,0 +1,39 @@
+#pragma once
+#include <QString>
+#include <QStringList>
+
+// The rules for putting files in the place of a database file. With WAL the
+// database file alone is not the database while a connection is open or
+// after a crash: its log (-wal, with the index -shm) may hold committed
+// pages. So the program never copies, renames or replaces db.mdb by file
+// operations while a connection is open (backups go through the online
+// backup API, see Backup.h), and before another file takes its place every
+// connection is closed and no log is left that SQLite could apply to the new
+// file. Restore and compaction go through replaceDatabaseFile.
+
+namespace orl {
+
+// The side files SQLite keeps beside a database: -wal, -shm, -journal.
+QStringList databaseSideFiles(const QString& file);
+
+// True when the file must not be written: no write bit in its permissions
+// or no write access for this process. Read from the bits, so it also holds
+// for root, whom the file system lets write anyway.
+bool isReadOnlyFile(const QString& file);
+
+// Closes every connection of this process on file (the last close folds the
+// log into the file) and makes sure no side file is left. A log that a crash
+// left behind is folded in first; one that cannot be folded in because the
+// file is not a database is removed. False with the reason when a log with
+// content stays (another program holds the file open).
+bool releaseDatabaseFile(const QString& file, QString* error = nullptr);
+
+// Puts replacement (a finished temporary file in the same folder) in the
+// place of file: refuses a read-only file, checks the replacement with
+// PRAGMA quick_check, releases file (see above), gives the replacement the
+// file's permissions and renames it over file in one step, so the database
+// file is never missing. On failure file stays as it was and replacement is
+// left to the caller.
+bool replaceDatabaseFile(const QString& file, const QString& replacement, QString* error = nullptr);
+
+} // namespace orl

@@ -1,0 +1,167 @@
+// Putting another file in the place of a database file.
+#include "TestEnv.h"
+
+#include "platform/db/FileRules.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QTest>
+
+using namespace orl;
+
+namespace {
+using test::hashOf;
+
+QStringList filesIn(const QString& folder)
+{
+    return QDir(folder).entryList(QDir::Files | QDir::Hidden, QDir::Name);
+}
+
+// A database with one table t holding the values given.
+void makeDatabase(const QString& file, const QList<int>& values)
+{
+    Database db;
+    QVERIFY(db.create(file));
+    db.exec(QStringLiteral("CREATE TABLE t (v INTEGER)"));
+    for (int v : values)
+        db.exec(QStringLiteral("INSERT INTO t VALUES (?)"), {v});
+}
+
+int countIn(const QString& file)
+{
+    Database db;
+    if (!db.open(file))
+        return -1;
+    return db.scalar(QStringLiteral("SELECT count(*) FROM t")).toInt();
+}
+} // namespace
+
+class TstFileRules : public QObject {
+    Q_OBJECT
+private slots:
+    void releaseClosesEveryConnection();
+    void releaseFoldsInALogLeftByACrash();
+    void replaceNeverAppliesTheOldLog();
+    void replaceRefusesReadOnlyFile();
+    void replaceRefusesAFileThatIsNoDatabase_data();
+    void replaceRefusesAFileThatIsNoDatabase();
+};
+
+void TstFileRules::releaseClosesEveryConnection()
+{
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("db.mdb"));
+    makeDatabase(file, {});
+    Database a, b;
+    QVERIFY(a.open(file));
+    QVERIFY(b.open(file));
+    a.exec(QStringLiteral("INSERT INTO t VALUES (1)"));
+    QVERIFY(QFile::exists(file + QStringLiteral("-wal")));
+
+    QString error;
+    QVERIFY2(releaseDatabaseFile(file, &error), qPrintable(error));
+    QVERIFY(!a.isOpen());
+    QVERIFY(!b.isOpen());
+    QCOMPARE(filesIn(dir.path()), QStringList{QStringLiteral("db.mdb")});
+    QCOMPARE(countIn(file), 1); // the committed row is in the file itself
+}
+
+void TstFileRules::releaseFoldsInALogLeftByACrash()
+{
+    QTemporaryDir live, crashed;
+    const QString file = live.filePath(QStringLiteral("db.mdb"));
+    makeDatabase(file, {});
+    Database db;
+    QVERIFY(db.open(file));
+    db.exec(QStringLiteral("INSERT INTO t VALUES (1)"));
+    db.exec(QStringLiteral("INSERT INTO t VALUES (2)"));
+    // The files as a crash would leave them: the commits only in the log.
+    for (const QString& name : {QStringLiteral("db.mdb"), QStringLiteral("db.mdb-wal")})
+        QVERIFY(QFile::copy(live.filePath(name), crashed.filePath(name)));
+    const QString left = crashed.filePath(QStringLiteral("db.mdb"));
+
+    QString error;
+    QVERIFY2(releaseDatabaseFile(left, &error), qPrintable(error));
+    QCOMPARE(filesIn(crashed.path()), QStringList{QStringLiteral("db.mdb")});
+    QCOMPARE(countIn(left), 2);
+}
+
+void TstFileRules::replaceNeverAppliesTheOldLog()
+{
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("db.mdb"));
+    const QString next = dir.filePath(QStringLiteral("next.mdb"));
+    makeDatabase(file, {});
+    makeDatabase(next, {7, 8, 9});
+    // A connection still open on the old file with commits in its log.
+    Database old;
+    QVERIFY(old.open(file));
+    Transaction tx(old);
+    for (int i = 0; i < 200; ++i)
+        old.exec(QStringLiteral("INSERT INTO t VALUES (?)"), {i});
+    tx.commit();
+
+    QString error;
+    QVERIFY2(replaceDatabaseFile(file, next, &error), qPrintable(error));
+    QVERIFY(!old.isOpen());
+    QVERIFY(!QFile::exists(next));
+    QCOMPARE(filesIn(dir.path()), QStringList{QStringLiteral("db.mdb")});
+    Database now;
+    QVERIFY(now.open(file));
+    QCOMPARE(now.scalar(QStringLiteral("PRAGMA quick_check")).toString(), QStringLiteral("ok"));
+    QCOMPARE(now.scalar(QStringLiteral("SELECT group_concat(v) FROM t")).toString(), QStringLiteral("7,8,9"));
+}
+
+void TstFileRules::replaceRefusesReadOnlyFile()
+{
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("db.mdb"));
+    const QString next = dir.filePath(QStringLiteral("next.mdb"));
+    makeDatabase(file, {1});
+    makeDatabase(next, {2, 3});
+    const auto readOnly = QFile::ReadOwner | QFile::ReadGroup | QFile::ReadOther;
+    QVERIFY(QFile::setPermissions(file, readOnly));
+    const QByteArray before = hashOf(file);
+    const auto permissions = QFile::permissions(file);
+
+    QString error;
+    QVERIFY(!replaceDatabaseFile(file, next, &error));
+    QVERIFY2(error.contains(QStringLiteral("只读")), qPrintable(error));
+    QCOMPARE(hashOf(file), before);
+    QCOMPARE(QFile::permissions(file), permissions);
+    QVERIFY(QFile::exists(next));
+    QVERIFY(QFile::setPermissions(file, readOnly | QFile::WriteOwner));
+}
+
+void TstFileRules::replaceRefusesAFileThatIsNoDatabase_data()
+{
+    QTest::addColumn<QByteArray>("content");
+    QTest::newRow("empty") << QByteArray();
+    QTest::newRow("text") << QByteArray("no database here\n");
+}
+
+void TstFileRules::replaceRefusesAFileThatIsNoDatabase()
+{
+    QFETCH(QByteArray, content);
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("db.mdb"));
+    const QString next = dir.filePath(QStringLiteral("next.mdb"));
+    makeDatabase(file, {1, 2});
+    {
+        QFile f(next);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write(content);
+    }
+    Database live;
+    QVERIFY(live.open(file));
+    QString error;
+    QVERIFY(!replaceDatabaseFile(file, next, &error));
+    QVERIFY(!error.isEmpty());
+    // Refused before anything was closed or moved.
+    QVERIFY(live.isOpen());
+    QCOMPARE(live.scalar(QStringLiteral("SELECT count(*) FROM t")).toInt(), 2);
+}
+
+QTEST_GUILESS_MAIN(TstFileRules)
+#include "tst_filerules.moc"
