@@ -51,25 +51,29 @@ void save_version_info(Database& db)
     write_update_ini(programVersion(), databaseVersion(db));
 }
 
-int compareVersions(const QString& a, const QString& b)
+int compareVersions(const QString& first, const QString& second)
 {
-    const QStringList pa = a.trimmed().split(QLatin1Char('.'));
-    const QStringList pb = b.trimmed().split(QLatin1Char('.'));
-    const auto number = [](const QStringList& parts, int i) -> qlonglong {
-        if (i >= parts.size())
-            return 0;
-        // Leading digits of the component; anything else counts as 0.
-        const QString p = parts[i].trimmed();
-        int n = 0;
-        while (n < p.size() && p[n].isDigit())
-            ++n;
-        return p.left(n).toLongLong();
-    };
-    const int count = std::max(pa.size(), pb.size());
-    for (int i = 0; i < count; ++i) {
-        const qlonglong x = number(pa, i), y = number(pb, i);
-        if (x != y)
-            return x < y ? -1 : 1;
+    const QString a = first.trimmed();
+    const QString b = second.trimmed();
+    if (a.isEmpty() || b.isEmpty())
+        return (a.isEmpty() ? 0 : 1) - (b.isEmpty() ? 0 : 1);
+    const QStringList pa = a.split(QLatin1Char('.'));
+    const QStringList pb = b.split(QLatin1Char('.'));
+    const qsizetype n = std::max(pa.size(), pb.size());
+    for (qsizetype i = 0; i < n; ++i) {
+        const QString ca = i < pa.size() ? pa.at(i) : QStringLiteral("0");
+        const QString cb = i < pb.size() ? pb.at(i) : QStringLiteral("0");
+        bool okA = false, okB = false;
+        const qulonglong na = ca.toULongLong(&okA);
+        const qulonglong nb = cb.toULongLong(&okB);
+        if (okA && okB) {
+            if (na != nb)
+                return na < nb ? -1 : 1;
+        } else if (okA != okB) {
+            return okA ? -1 : 1;
+        } else if (const int c = ca.compare(cb); c != 0) {
+            return c < 0 ? -1 : 1;
+        }
     }
     return 0;
 }

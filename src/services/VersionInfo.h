@@ -33,8 +33,11 @@ bool write_update_ini(const QString& programVersion, const std::optional<QString
 // Records both versions for the updater; run once when the main window loads.
 void save_version_info(Database& db);
 
-// Compares two version texts component by component as numbers
-// ("2.10" > "2.9", "2.4" == "2.4.0"); <0, 0 or >0.
+// Compares two version texts (blanks at the ends ignored) component by
+// component as numbers: negative when a is older than b, 0 when equal,
+// positive when newer. "2.10" is newer than "2.2"; a missing component counts
+// as 0 ("2.4" equals "2.4.0"); the empty text (no version) is older than any
+// other; components that are not numbers compare as texts after the numbers.
 int compareVersions(const QString& a, const QString& b);
 
 } // namespace orl

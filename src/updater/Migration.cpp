@@ -217,31 +217,6 @@ bool isVersionText(const QString& version)
     return version.isEmpty() || re.match(version).hasMatch();
 }
 
-int compareVersions(const QString& a, const QString& b)
-{
-    if (a.isEmpty() || b.isEmpty())
-        return (a.isEmpty() ? 0 : 1) - (b.isEmpty() ? 0 : 1);
-    const QStringList pa = a.split(QLatin1Char('.'));
-    const QStringList pb = b.split(QLatin1Char('.'));
-    const qsizetype n = std::max(pa.size(), pb.size());
-    for (qsizetype i = 0; i < n; ++i) {
-        const QString ca = i < pa.size() ? pa.at(i) : QStringLiteral("0");
-        const QString cb = i < pb.size() ? pb.at(i) : QStringLiteral("0");
-        bool okA = false, okB = false;
-        const qulonglong na = ca.toULongLong(&okA);
-        const qulonglong nb = cb.toULongLong(&okB);
-        if (okA && okB) {
-            if (na != nb)
-                return na < nb ? -1 : 1;
-        } else if (okA != okB) {
-            return okA ? -1 : 1;
-        } else if (const int c = ca.compare(cb); c != 0) {
-            return c < 0 ? -1 : 1;
-        }
-    }
-    return 0;
-}
-
 QString readVersion(Database& db, const QString& fallback)
 {
     QSqlQuery q = db.run(QStringLiteral("SELECT BanBenHao FROM 版本号"));

@@ -11,13 +11,6 @@ namespace schema {
 // The schema version this program builds and migrates to: "2.4".
 QString currentVersion();
 
-// Compares two version texts component by component as numbers:
-// negative when a is older than b, 0 when equal, positive when newer.
-// "2.10" is newer than "2.2"; a missing component counts as 0 ("2.4" equals
-// "2.4.0"); the empty text (no version) is older than any other version.
-// Components that are not numbers compare as texts after the numbers.
-int compareVersions(const QString& a, const QString& b);
-
 // True for the empty text and for dot-separated non-negative numbers.
 bool isVersionText(const QString& version);
 

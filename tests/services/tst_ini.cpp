@@ -216,6 +216,19 @@ void TstIni::compareVersions_data()
     QTest::newRow("major wins") << "3.0" << "2.99.99" << 1;
     QTest::newRow("empty is zero") << "" << "2.0" << -1;
     QTest::newRow("blanks") << " 2.3 " << "2.3" << 0;
+    QTest::newRow("2.10 after 2.2") << "2.10" << "2.2" << 1;
+    QTest::newRow("2.2 before 2.10") << "2.2" << "2.10" << -1;
+    QTest::newRow("empty before 2.0") << "" << "2.0" << -1;
+    QTest::newRow("2.0 after empty") << "2.0" << "" << 1;
+    QTest::newRow("empty equals empty") << "" << "" << 0;
+    QTest::newRow("equal") << "2.4" << "2.4" << 0;
+    QTest::newRow("missing part is 0") << "2.4" << "2.4.0" << 0;
+    QTest::newRow("2.4.1 after 2.4") << "2.4.1" << "2.4" << 1;
+    QTest::newRow("2.3 before 2.4") << "2.3" << "2.4" << -1;
+    QTest::newRow("2.5 after 2.4") << "2.5" << "2.4" << 1;
+    QTest::newRow("10.0 after 9.9") << "10.0" << "9.9" << 1;
+    QTest::newRow("2 equals 2.0") << "2" << "2.0" << 0;
+    QTest::newRow("leading zero") << "2.04" << "2.4" << 0;
 }
 
 void TstIni::compareVersions()

@@ -1,6 +1,7 @@
 // Migration of older databases: steps in order, only the later ones, rows
 // and values kept, one transaction per step, stop at the first failure.
 #include "platform/db/Database.h"
+#include "services/VersionInfo.h"
 #include "updater/Migration.h"
 #include "updater/Schema.h"
 
@@ -75,8 +76,6 @@ class TestMigration : public QObject {
 private slots:
     void init();
     void cleanup();
-    void compareVersions_data();
-    void compareVersions();
     void versionText_data();
     void versionText();
     void baseSchemaMigratesKeepingEveryRow();
@@ -127,41 +126,13 @@ Database& TestMigration::databaseAt(const QString& version)
 {
     Database& db = baseDatabase();
     for (const schema::MigrationStep& step : schema::migrationSteps()) {
-        if (schema::compareVersions(step.version, version) > 0)
+        if (compareVersions(step.version, version) > 0)
             break;
         QString error;
         if (!step.run(db, &error))
             qFatal("step %s: %s", qPrintable(step.version), qPrintable(error));
     }
     return db;
-}
-
-void TestMigration::compareVersions_data()
-{
-    QTest::addColumn<QString>("a");
-    QTest::addColumn<QString>("b");
-    QTest::addColumn<int>("expected");
-    QTest::newRow("2.10 after 2.2") << "2.10" << "2.2" << 1;
-    QTest::newRow("2.2 before 2.10") << "2.2" << "2.10" << -1;
-    QTest::newRow("empty before 2.0") << "" << "2.0" << -1;
-    QTest::newRow("2.0 after empty") << "2.0" << "" << 1;
-    QTest::newRow("empty equals empty") << "" << "" << 0;
-    QTest::newRow("equal") << "2.4" << "2.4" << 0;
-    QTest::newRow("missing part is 0") << "2.4" << "2.4.0" << 0;
-    QTest::newRow("2.4.1 after 2.4") << "2.4.1" << "2.4" << 1;
-    QTest::newRow("2.3 before 2.4") << "2.3" << "2.4" << -1;
-    QTest::newRow("2.5 after 2.4") << "2.5" << "2.4" << 1;
-    QTest::newRow("10.0 after 9.9") << "10.0" << "9.9" << 1;
-    QTest::newRow("2 equals 2.0") << "2" << "2.0" << 0;
-    QTest::newRow("leading zero") << "2.04" << "2.4" << 0;
-}
-
-void TestMigration::compareVersions()
-{
-    QFETCH(QString, a);
-    QFETCH(QString, b);
-    QFETCH(int, expected);
-    QCOMPARE(schema::compareVersions(a, b), expected);
 }
 
 void TestMigration::versionText_data()
