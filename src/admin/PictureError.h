@@ -1,0 +1,35 @@
+#pragma once
+#include <QString>
+#include <stdexcept>
+
+namespace orl {
+
+// A numbered run-time error raised by the picture classes, as the old system
+// raised them to its caller: 6 overflow, 9 index out of range, 17 a file that
+// cannot be made.
+class PictureError : public std::runtime_error {
+public:
+    enum Number { Overflow = 6, OutOfRange = 9, CannotCreateFile = 17 };
+
+    PictureError(int number, const QString& source, const QString& description);
+    int number() const { return m_number; }
+    QString source() const { return m_source; }
+    QString description() const { return m_description; }
+
+    // The source every picture error names: the program's file name without
+    // extension followed by ".cDIBSection".
+    static QString pictureSource();
+    [[noreturn]] static void raiseOverflow();
+    [[noreturn]] static void raiseOutOfRange();
+
+private:
+    int m_number;
+    QString m_source;
+    QString m_description;
+};
+
+// The system's message text for an errno value, in the wording a user of the
+// old system knew for the same failure; strerror's text for the rare rest.
+QString systemErrorText(int errnum);
+
+} // namespace orl
