@@ -2,7 +2,8 @@
 // a full-HD picture, each beside Qt doing the same work in the same run:
 // QImage::scaled (smooth) for the resample, a QPainter SourceOver draw with a
 // constant opacity for the blend (the source is opaque, so SourceOver is the
-// same constant-alpha mix).
+// same constant-alpha mix). Qt would spread its scaling over the thread
+// pool; the pool is held to one thread so both sides do the work on one core.
 
 #include "FiveYearData.h"
 
@@ -12,6 +13,7 @@
 #include <QGuiApplication>
 #include <QPainter>
 #include <QRandomGenerator>
+#include <QThreadPool>
 
 #include <algorithm>
 #include <cstdio>
@@ -62,6 +64,7 @@ int main(int argc, char** argv)
 {
     bench::offscreenByDefault();
     QGuiApplication app(argc, argv);
+    QThreadPool::globalInstance()->setMaxThreadCount(1);
 
     PcDibSection a, b;
     paintPicture(a, 1);
@@ -70,7 +73,7 @@ int main(int argc, char** argv)
     const QImage qb = b.hdc();
     qint64 sink = 0;
 
-    bench::printTableHead("Off-screen picture, 1920 x 1080, median of 7 runs");
+    bench::printTableHead("Off-screen picture, 1920 x 1080, median of 7 runs, one thread");
 
     const QSize sizes[] = {{1280, 720}, {2560, 1440}};
     for (const QSize& s : sizes) {

@@ -5,6 +5,8 @@
 
 #include <algorithm>
 #include <cstring>
+#include <type_traits>
+#include <vector>
 
 namespace orl {
 
@@ -21,6 +23,64 @@ PixelGrid gridOver(const PixelBuffer& pixels)
     // The grid only reads through a source's memory.
     auto& b = const_cast<PixelBuffer&>(pixels);
     return PixelGrid(b);
+}
+
+// One axis of the resample: position i of the target lies at scale * i in
+// the source, held as a single.
+struct Scale {
+    Scale(int source, int target) : factor(float(double(source - 1) / target)) {}
+    float at(qint64 i) const { return float(double(factor) * i); }
+    qint64 whole(qint64 i) const { return wholePart(at(i)); }
+    float factor;
+};
+
+// Whole part and fraction of each position along one axis.
+struct Steps {
+    Steps(Scale scale, int count) : whole(size_t(count)), part(size_t(count))
+    {
+        for (int i = 0; i < count; ++i) {
+            const float at = scale.at(i);
+            whole[size_t(i)] = wholePart(at);
+            part[size_t(i)] = float(double(at) - whole[size_t(i)]);
+        }
+    }
+    std::vector<qint64> whole;
+    std::vector<float> part;
+};
+
+// Weighted means of bytes stay within 0..255, so where every index is known to
+// be inside nothing can fail and the conversions need no range check.
+template <typename From, typename To>
+void interpolate(const From& from, const To& to, Scale xs, Scale ys, int tw, int th)
+{
+    constexpr bool checked = std::is_same_v<From, PixelGrid>;
+    const auto integer = [](double v) {
+        if constexpr (checked)
+            return toInteger(v);
+        else
+            return qint32(roundHalfEven(v));
+    };
+    const Steps across(xs, tw);
+    for (qint64 y = 0; y < th; ++y) {
+        const float sy = ys.at(y);
+        const qint64 yi = wholePart(sy);
+        const double yf = float(double(sy) - yi);
+        for (qint64 x = 0; x < tw; ++x) {
+            const qint64 xi = across.whole[size_t(x)];
+            const double xf = across.part[size_t(x)];
+            for (int k = 0; k < 3; ++k) {
+                const int p00 = from(4 * xi + k, yi);
+                const int p01 = from(4 * xi + k, yi + 1);
+                const int p10 = from(4 * (xi + 1) + k, yi);
+                const int p11 = from(4 * (xi + 1) + k, yi + 1);
+                // Vertical step first, each rounded, then the horizontal one.
+                const qint32 v0 = integer((1.0 - yf) * p00 + yf * p01);
+                const qint32 v1 = integer((1.0 - yf) * p10 + yf * p11);
+                const qint32 value = integer((1.0 - xf) * v0 + xf * v1);
+                to(4 * x + k, y) = uchar(std::clamp(value, 0, 255));
+            }
+        }
+    }
 }
 
 } // namespace
@@ -40,6 +100,33 @@ bool PcDibSection::CodeAlphaBlend(PcDibSection& dst, PcDibSection& src, int dest
     const int a = sourceConstantAlpha;
     const double keep = 1.0 - a / 255.0;
     const qint64 left = qint64(destLeft) * 4;
+    const auto mix = [&](qint64 s, uchar d) { return toByte(keep * d + double(s * a) / 255.0); };
+
+    // When no index can leave a picture, no value can leave a byte and no
+    // pixel is read after it was written, the order of the pixels shows in
+    // nothing: the rows then go in memory order, through a table of the same
+    // formula.
+    const bool inside = byteWidth <= 0 || rows <= 0
+                        || (byteWidth <= from.bytesPerLine() && rows <= from.rows() && left >= 0
+                            && left + byteWidth <= to.bytesPerLine() && destTop >= 0
+                            && destTop + rows <= to.rows());
+    if (inside && &dst != &src && a >= 0 && a <= 255) {
+        if (byteWidth <= 0 || rows <= 0)
+            return true;
+        std::vector<uchar> table(256 * 256);
+        for (int s = 0; s < 256; ++s)
+            for (int d = 0; d < 256; ++d)
+                table[size_t(s) << 8 | size_t(d)] = mix(s, uchar(d));
+        const RawPixelGrid f(from), t(to);
+        for (qint64 y = 0; y < rows; ++y) {
+            const uchar* s = &f(0, y);
+            uchar* d = &t(left, y + destTop);
+            for (qint64 x = 0; x < byteWidth; x += 4)
+                for (int k = 0; k < 3; ++k)
+                    d[x + k] = table[size_t(s[x + k]) << 8 | d[x + k]];
+        }
+        return true;
+    }
 
     // Column by column, each column bottom row first.
     for (qint64 x = 0; x <= byteWidth - 4; x += 4) {
@@ -47,7 +134,7 @@ bool PcDibSection::CodeAlphaBlend(PcDibSection& dst, PcDibSection& src, int dest
             for (int k = 0; k < 3; ++k) {
                 const qint64 s = from(x + k, y);
                 uchar& d = to(x + left + k, y + destTop);
-                d = toByte(keep * d + double(s * a) / 255.0);
+                d = mix(s, d);
             }
         }
     }
@@ -116,29 +203,14 @@ void PcDibSection::InterpolateInto(PcDibSection& target) const
     const int tw = target.Width();
     const int th = target.Height();
     // The divisor is the target size itself, not the size minus one.
-    const float xs = float(double(Width() - 1) / tw);
-    const float ys = float(double(Height() - 1) / th);
-    for (qint64 y = 0; y < th; ++y) {
-        const float sy = float(double(ys) * y);
-        const qint64 yi = wholePart(sy);
-        const float yf = float(double(sy) - yi);
-        for (qint64 x = 0; x < tw; ++x) {
-            const float sx = float(double(xs) * x);
-            const qint64 xi = wholePart(sx);
-            const float xf = float(double(sx) - xi);
-            for (int k = 0; k < 3; ++k) {
-                const int p00 = from(4 * xi + k, yi);
-                const int p01 = from(4 * xi + k, yi + 1);
-                const int p10 = from(4 * (xi + 1) + k, yi);
-                const int p11 = from(4 * (xi + 1) + k, yi + 1);
-                // Vertical step first, each rounded, then the horizontal one.
-                const qint32 v0 = toInteger((1.0 - yf) * p00 + double(yf) * p01);
-                const qint32 v1 = toInteger((1.0 - yf) * p10 + double(yf) * p11);
-                const qint32 value = toInteger((1.0 - xf) * v0 + double(xf) * v1);
-                to(4 * x + k, y) = uchar(std::clamp(value, 0, 255));
-            }
-        }
-    }
+    const Scale xs(Width(), tw);
+    const Scale ys(Height(), th);
+    // The positions grow with the index, so the last ones reach farthest: when
+    // they stay inside, every index does and the checks can go.
+    if (xs.whole(tw - 1) + 1 < Width() && ys.whole(th - 1) + 1 < Height())
+        interpolate(RawPixelGrid(from), RawPixelGrid(to), xs, ys, tw, th);
+    else
+        interpolate(from, to, xs, ys, tw, th);
 }
 
 PcDibSection::Hls PcDibSection::ColourToHls(int red, int green, int blue)

@@ -80,18 +80,30 @@ private:
     int m_rows;
 };
 
+// The same view without the checks, for loops whose every index was shown to
+// lie inside before they start.
+class RawPixelGrid {
+public:
+    explicit RawPixelGrid(const PixelGrid& g) : m_bits(&g(0, 0)), m_bytesPerLine(g.bytesPerLine()) {}
+    uchar& operator()(qint64 x, qint64 y) const { return m_bits[y * m_bytesPerLine + x]; }
+
+private:
+    uchar* m_bits;
+    int m_bytesPerLine;
+};
+
 // The old system's conversions of a real number: to the nearest integer,
 // halves to the even one (2.5 -> 2, 3.5 -> 4); a value that does not fit the
 // target (a byte 0..255, a 32-bit integer) raises the overflow error.
 inline double roundHalfEven(double v)
 {
-    const double f = std::floor(v);
-    const double rest = v - f;
-    if (rest > 0.5)
-        return f + 1;
-    if (rest < 0.5)
-        return f;
-    return std::fmod(f, 2.0) == 0 ? f : f + 1;
+    // Adding and taking away 1.5 * 2^52 leaves no fraction, and the default
+    // rounding mode (which the program never leaves) rounds halves to even.
+    // Larger values have no fraction already.
+    constexpr double shift = 6755399441055744.0;
+    if (!(std::fabs(v) < 2251799813685248.0))
+        return v;
+    return (v + shift) - shift;
 }
 
 inline uchar toByte(double v)
