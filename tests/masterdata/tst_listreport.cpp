@@ -15,18 +15,10 @@
 #include <QtTest>
 
 using namespace orl;
+using test::pdfText;
 using report::Report;
 
 namespace {
-
-QString pdfText(const QString& pdf)
-{
-    QProcess proc;
-    proc.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), pdf, QStringLiteral("-")});
-    if (!proc.waitForFinished(30000))
-        return {};
-    return QString::fromUtf8(proc.readAllStandardOutput());
-}
 
 // The shipped templates in the program folder's report/.
 void shipTemplates(test::TestEnv& env)
@@ -63,11 +55,6 @@ void customers(Database& db)
                 {QString::fromUtf8(r[0]), QString::fromUtf8(r[1]), QString::fromUtf8(r[2])});
 }
 
-bool havePdfToText()
-{
-    return !QStandardPaths::findExecutable(QStringLiteral("pdftotext")).isEmpty();
-}
-
 } // namespace
 
 class TstListReport : public QObject {
@@ -82,7 +69,7 @@ private slots:
 
 void TstListReport::customerReportFollowsTheSearch()
 {
-    if (!havePdfToText())
+    if (!test::havePdfToText())
         QSKIP("pdftotext is not installed");
     test::TestEnv env;
     shipTemplates(env);
@@ -124,7 +111,7 @@ void TstListReport::productPriceFormat_data()
 
 void TstListReport::productPriceFormat()
 {
-    if (!havePdfToText())
+    if (!test::havePdfToText())
         QSKIP("pdftotext is not installed");
     QFETCH(QString, format);
     QFETCH(QString, price);
