@@ -99,6 +99,7 @@ void DanJiaByKeHuAdd::openForAdd(const QString& chanPinBianHao)
     m_text2->setText(masterdata::trimBlanks(chanPinBianHao));
     m_push.value(0)->show();
     m_push.value(1)->hide();
+    m_push.value(4)->setFocus(); // the customer comes first
 }
 
 void DanJiaByKeHuAdd::openForEdit(const KeHuDanJiaRow& row)
@@ -112,6 +113,7 @@ void DanJiaByKeHuAdd::openForEdit(const KeHuDanJiaRow& row)
     m_openedCode = row.keHuBianMa;
     m_push.value(0)->hide();
     m_push.value(1)->show();
+    m_text1.value(1)->setFocus();
 }
 
 void DanJiaByKeHuAdd::chooseCustomer()

@@ -9,6 +9,7 @@
 #include <QEvent>
 #include <QGridLayout>
 #include <QHBoxLayout>
+#include <QHeaderView>
 #include <QLabel>
 #include <QPushButton>
 #include <QVBoxLayout>
@@ -54,6 +55,7 @@ DanJiaSheZhi::DanJiaSheZhi(Database& db, ChanPin* products, const ProductRecord&
 
     m_grid = new ListGrid(this);
     m_grid->setObjectName(QStringLiteral("Grid1"));
+    m_grid->horizontalHeader()->setStretchLastSection(true);
 
     auto* bar = new QHBoxLayout;
     const auto button = [this, bar](QHash<int, QPushButton*>& set, const QString& prefix, int index,
@@ -109,7 +111,6 @@ QString DanJiaSheZhi::productCode() const
 void DanJiaSheZhi::init_grid()
 {
     m_grid->gridModel()->setAlternatingColors(QColor(Qt::white), QColor(242, 242, 242));
-    m_grid->setDataRowHeight(13);
     ListGridModel* m = m_grid->gridModel();
     m->setColumnHidden(QStringLiteral("产品编号"), true);
     m->setColumnHidden(QStringLiteral("客户编码"), true);

@@ -32,6 +32,7 @@ ImportWindow::ImportWindow(Database& db, const ImportSpec& spec, QWidget* parent
     m_path = new QLineEdit(this);
     m_path->setObjectName(QStringLiteral("txtFilePath"));
     m_path->setReadOnly(true);
+    m_path->setFocusPolicy(Qt::NoFocus);
     m_choose = new QPushButton(QStringLiteral("选择EXCEL文件..."), this);
     m_choose->setObjectName(QStringLiteral("Command1_0"));
     m_choose->setAutoDefault(false);
