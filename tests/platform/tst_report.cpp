@@ -18,6 +18,7 @@
 #include <QtTest>
 
 using namespace orl;
+using test::pdfText;
 using namespace orl::report;
 
 namespace {
@@ -186,15 +187,6 @@ QImage logoImage()
     p.setFont(f);
     p.drawText(QRectF(30, 10, 140, 120), Qt::AlignCenter, QStringLiteral("奥"));
     return img;
-}
-
-QString pdfText(const QString& pdf)
-{
-    QProcess proc;
-    proc.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), pdf, QStringLiteral("-")});
-    if (!proc.waitForFinished(30000))
-        return {};
-    return QString::fromUtf8(proc.readAllStandardOutput());
 }
 
 int pdfPages(const QString& pdf)

@@ -9,6 +9,7 @@
 #include "entry/PriceRule.h"
 #include "entry/SongHuoDan2.h"
 #include "entry/StagingStore.h"
+#include "masterdata/KeHuDanJiaStore.h"
 #include "masterdata/KeHuStore.h"
 #include "services/MainModule.h"
 #include "services/PriceLookup.h"
@@ -215,6 +216,13 @@ void TstQueryPlans::noNoteTableIsScanned_data()
         s.search(QStringLiteral("张"));
         s.find(1);
     }) << "DT_客户档案";
+    QTest::newRow("customer prices of a product") << Action([](Database& db) {
+        KeHuDanJiaStore s(db);
+        const masterdata::ListQuery q = KeHuDanJiaStore::listQuery(QStringLiteral("P1"));
+        db.rows(q.sql, q.params);
+        s.exists(QStringLiteral("P1"), QStringLiteral("K1"));
+        s.update(QStringLiteral("P1"), QStringLiteral("K1"), QStringLiteral("K1"), QStringLiteral("7"), QString());
+    }) << "DT_客户单价";
     QTest::newRow("save with remembering") << Action([](Database& db) {
         test::setSetting(db, QStringLiteral("记忆客户"), QStringLiteral("-1"));
         test::setSetting(db, QStringLiteral("记忆产品"), QStringLiteral("-1"));

@@ -7,6 +7,8 @@
 #include <QFile>
 #include <QDialog>
 #include <QDir>
+#include <QProcess>
+#include <QStandardPaths>
 #include <QTimer>
 #include <stdexcept>
 
@@ -90,6 +92,20 @@ std::unique_ptr<Database> freshDatabase(const QString& path)
     if (!db->open(path, &error))
         throw std::runtime_error(error.toStdString());
     return db;
+}
+
+QString pdfText(const QString& pdf)
+{
+    QProcess proc;
+    proc.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), pdf, QStringLiteral("-")});
+    if (!proc.waitForFinished(30000))
+        return {};
+    return QString::fromUtf8(proc.readAllStandardOutput());
+}
+
+bool havePdfToText()
+{
+    return !QStandardPaths::findExecutable(QStringLiteral("pdftotext")).isEmpty();
 }
 
 } // namespace orl::test
