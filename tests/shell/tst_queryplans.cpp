@@ -10,6 +10,8 @@
 #include "entry/SongHuoDan2.h"
 #include "entry/StagingStore.h"
 #include "masterdata/KeHuStore.h"
+#include "notes/NoteListStore.h"
+#include "notes/SignBackStore.h"
 #include "services/MainModule.h"
 #include "services/PriceLookup.h"
 #include "services/PrintQueries.h"
@@ -215,6 +217,18 @@ void TstQueryPlans::noNoteTableIsScanned_data()
         s.search(QStringLiteral("张"));
         s.find(1);
     }) << "DT_客户档案";
+    QTest::newRow("note list: delete and state changes") << Action([](Database& db) {
+        NoteListStore s(db);
+        QVERIFY(s.setStates({QStringLiteral("N1"), QStringLiteral("N2")}, QStringLiteral("已作废")));
+        s.removeNote(QStringLiteral("N2"));
+    }) << "T_开单_明细";
+    QTest::newRow("batch sign-back: scan and 确定") << Action([](Database& db) {
+        SignBackStore s(db);
+        s.lookup(QStringLiteral("n1"));
+        s.lookup(QStringLiteral("N'1"));
+        QVERIFY(s.signBack({{QStringLiteral("N1"), QStringLiteral("2024-06-01")}}, QStringLiteral("张会计"), nullptr,
+                           nullptr));
+    }) << "T_开单_主信息";
     QTest::newRow("save with remembering") << Action([](Database& db) {
         test::setSetting(db, QStringLiteral("记忆客户"), QStringLiteral("-1"));
         test::setSetting(db, QStringLiteral("记忆产品"), QStringLiteral("-1"));
