@@ -11,6 +11,8 @@
 #include "entry/StagingStore.h"
 #include "masterdata/KeHuDanJiaStore.h"
 #include "masterdata/KeHuStore.h"
+#include "notes/NoteListStore.h"
+#include "notes/SignBackStore.h"
 #include "services/MainModule.h"
 #include "services/PriceLookup.h"
 #include "services/PrintQueries.h"
@@ -223,6 +225,18 @@ void TstQueryPlans::noNoteTableIsScanned_data()
         s.exists(QStringLiteral("P1"), QStringLiteral("K1"));
         s.update(QStringLiteral("P1"), QStringLiteral("K1"), QStringLiteral("K1"), QStringLiteral("7"), QString());
     }) << "DT_客户单价";
+    QTest::newRow("note list: delete and state changes") << Action([](Database& db) {
+        NoteListStore s(db);
+        QVERIFY(s.setStates({QStringLiteral("N1"), QStringLiteral("N2")}, QStringLiteral("已作废")));
+        s.removeNote(QStringLiteral("N2"));
+    }) << "T_开单_明细";
+    QTest::newRow("batch sign-back: scan and 确定") << Action([](Database& db) {
+        SignBackStore s(db);
+        s.lookup(QStringLiteral("n1"));
+        s.lookup(QStringLiteral("N'1"));
+        QVERIFY(s.signBack({{QStringLiteral("N1"), QStringLiteral("2024-06-01")}}, QStringLiteral("张会计"), nullptr,
+                           nullptr));
+    }) << "T_开单_主信息";
     QTest::newRow("save with remembering") << Action([](Database& db) {
         test::setSetting(db, QStringLiteral("记忆客户"), QStringLiteral("-1"));
         test::setSetting(db, QStringLiteral("记忆产品"), QStringLiteral("-1"));
