@@ -1,30 +1,16 @@
 #pragma once
-#include <QDialog>
-
-class QLineEdit;
-class QPushButton;
+#include "admin/CopyWindow.h"
 
 namespace orl {
 
 // "数据备份": copies the live database into a backup file while the program
-// keeps working. Every operator may open it.
-class BeiFen : public QDialog {
+// keeps working. Every operator may open it. Command is 另存为.
+class BeiFen : public CopyWindow {
     Q_OBJECT
 public:
     explicit BeiFen(QWidget* parent = nullptr);
-
-    QLineEdit* txtFilePath() const { return m_txtFilePath; }
-    QPushButton* command() const { return m_command; }   // 另存为
-    QPushButton* pushButton(int index) const;           // 0 开始备份！, 1 退出
-
-    bool copy_db();
-    void Command_Click();
-    void PushButton_Click(int index);
-
-private:
-    QLineEdit* m_txtFilePath = nullptr;
-    QPushButton* m_command = nullptr;
-    QPushButton* m_push[2] = {};
+    bool copy_db() override;
+    void Command_Click() override;
 };
 
 } // namespace orl

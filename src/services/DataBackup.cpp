@@ -15,6 +15,13 @@ QString backupFileName(const QDateTime& when)
     return QStringLiteral("数据备份_") + when.toString(QStringLiteral("yyyy-MM-dd_HH点mm分ss秒")) + QStringLiteral(".dat");
 }
 
+QString chooseBackupFile(const QString& title, QWidget* parent)
+{
+    const QString proposed = backupFileName();
+    const QString chosen = prompt().saveFile(title, proposed, QString(), parent);
+    return chosen == proposed ? QString() : chosen;
+}
+
 bool confirmCopyTarget(const QString& target, QWidget* parent, QString* error)
 {
     const QFileInfo fi(target);

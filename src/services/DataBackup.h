@@ -10,6 +10,10 @@ namespace orl {
 // ".dat", e.g. 数据备份_2015-09-26_14点05分33秒.dat.
 QString backupFileName(const QDateTime& when = QDateTime::currentDateTime());
 
+// The save dialog for a backup with the proposed name; the chosen path, or
+// the empty text when the dialog was cancelled.
+QString chooseBackupFile(const QString& title, QWidget* parent = nullptr);
+
 // Asks what the system's file copy asked before writing target: whether to
 // create its missing folder ("文件夹“…”不存在，是否创建？") and whether to
 // replace an existing file ("文件“…”已存在，是否替换？"). Creates the folder

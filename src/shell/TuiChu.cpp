@@ -92,9 +92,8 @@ QPushButton* TuiChu::pushButton(int index) const
 
 void TuiChu::Command_Click()
 {
-    const QString proposed = proposedBackupName();
-    const QString chosen = prompt().saveFile(QStringLiteral("备份数据库..."), proposed, QString(), this);
-    if (!chosen.isEmpty() && chosen != proposed)
+    const QString chosen = chooseBackupFile(QStringLiteral("备份数据库..."), this);
+    if (!chosen.isEmpty())
         m_txtFilePath->setText(chosen);
 }
 

@@ -15,6 +15,7 @@
 #include <QTest>
 
 using namespace orl;
+using test::pngBytes;
 
 namespace {
 
@@ -26,16 +27,6 @@ QByteArray randomBytes(int n)
     return b;
 }
 
-QByteArray pngBytes(QColor colour = Qt::red)
-{
-    QImage image(40, 20, QImage::Format_RGB32);
-    image.fill(colour);
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, "PNG");
-    return bytes;
-}
 
 QString writeFile(const test::TestEnv& env, const QString& name, const QByteArray& bytes)
 {

@@ -23,30 +23,14 @@
 #include <QTest>
 
 using namespace orl;
+using test::pngBytes;
+using test::pdfText;
 
 namespace {
 
 const QString kFormat = QStringLiteral("送货单");
 
-QByteArray pngBytes()
-{
-    QImage image(60, 60, QImage::Format_RGB32);
-    image.fill(QColor(200, 30, 30));
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, "PNG");
-    return bytes;
-}
 
-QString pdfText(const QString& pdf)
-{
-    QProcess proc;
-    proc.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), pdf, QStringLiteral("-")});
-    if (!proc.waitForFinished(30000))
-        return {};
-    return QString::fromUtf8(proc.readAllStandardOutput());
-}
 
 } // namespace
 
@@ -73,7 +57,7 @@ void TstAdminWindows::companyEnteredHeadsPrintedNote()
     {
         QFile f(logoFile);
         QVERIFY(f.open(QIODevice::WriteOnly));
-        f.write(pngBytes());
+        f.write(pngBytes(QColor(200, 30, 30), QSize(60, 60)));
     }
     GongSiXX w;
     w.text(0)->setText(QStringLiteral("佛山市恒通五金有限公司"));

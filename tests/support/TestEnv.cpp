@@ -3,6 +3,9 @@
 #include "updater/Schema.h"
 
 #include <QApplication>
+#include <QBuffer>
+#include <QImage>
+#include <QProcess>
 #include <QCryptographicHash>
 #include <QFile>
 #include <QDialog>
@@ -90,6 +93,26 @@ std::unique_ptr<Database> freshDatabase(const QString& path)
     if (!db->open(path, &error))
         throw std::runtime_error(error.toStdString());
     return db;
+}
+
+QString pdfText(const QString& pdf)
+{
+    QProcess proc;
+    proc.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), pdf, QStringLiteral("-")});
+    if (!proc.waitForFinished(30000))
+        return {};
+    return QString::fromUtf8(proc.readAllStandardOutput());
+}
+
+QByteArray pngBytes(const QColor& colour, const QSize& size)
+{
+    QImage image(size, QImage::Format_RGB32);
+    image.fill(colour);
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "PNG");
+    return bytes;
 }
 
 } // namespace orl::test

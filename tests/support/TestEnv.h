@@ -3,6 +3,8 @@
 #include "platform/prompt/ScriptedPrompt.h"
 
 #include <QApplication>
+#include <QColor>
+#include <QSize>
 #include <QString>
 #include <QTimer>
 #include <functional>
@@ -65,6 +67,12 @@ void setSetting(Database& db, const QString& name, const QString& value);
 
 // SHA-256 of a file's bytes; empty when it cannot be read.
 QByteArray hashOf(const QString& path);
+
+// The text pdftotext -layout finds in a PDF; empty when it cannot run.
+QString pdfText(const QString& pdf);
+
+// A small PNG picture of one colour.
+QByteArray pngBytes(const QColor& colour = Qt::red, const QSize& size = QSize(40, 20));
 
 // A fresh database in a file of its own, opened on its own connection.
 std::unique_ptr<Database> freshDatabase(const QString& path);
