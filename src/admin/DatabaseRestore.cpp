@@ -1,6 +1,7 @@
 #include "admin/DatabaseRestore.h"
 
 #include "platform/db/Backup.h"
+#include "platform/db/Database.h"
 #include "platform/db/FileRules.h"
 
 #include <QDir>
@@ -62,7 +63,7 @@ QString notOurs(const QString& file, const QString& why)
     return QStringLiteral("“%1”不是本软件的数据库备份（%2），没有恢复。").arg(QDir::toNativeSeparators(file), why);
 }
 
-bool check(sqlite3* db, const QString& file, QString* error)
+bool checkIntegrity(sqlite3* db, const QString& file, QString* error)
 {
     QString err;
     QStringList result;
@@ -70,6 +71,13 @@ bool check(sqlite3* db, const QString& file, QString* error)
         return fail(error, notOurs(file, err));
     if (result != QStringList{QStringLiteral("ok")})
         return fail(error, notOurs(file, QStringLiteral("文件已损坏：") + result.join(QLatin1Char(';'))));
+    return true;
+}
+
+// The tables that make it a database of this program.
+bool checkIdentity(sqlite3* db, const QString& file, QString* error)
+{
+    QString err;
     QStringList tables;
     if (!column(db, "SELECT name FROM sqlite_master WHERE type = 'table'", &tables, &err))
         return fail(error, notOurs(file, err));
@@ -86,14 +94,12 @@ bool check(sqlite3* db, const QString& file, QString* error)
     return true;
 }
 
-// Keeps the old file under a second name: a hard link costs nothing and
-// keeps the very file; a copy where links are not possible.
-bool keep(const QString& file, const QString& kept)
+// A second name for the very file: costs nothing, and the log folded in
+// when the connections close lands in it too.
+bool link(const QString& file, const QString& kept)
 {
     QFile::remove(kept);
-    if (::link(QFile::encodeName(file).constData(), QFile::encodeName(kept).constData()) == 0)
-        return true;
-    return QFile::copy(file, kept);
+    return ::link(QFile::encodeName(file).constData(), QFile::encodeName(kept).constData()) == 0;
 }
 
 } // namespace
@@ -106,7 +112,7 @@ bool checkBackupFile(const QString& file, QString* error)
     sqlite3* db = openReadOnly(file, &err);
     if (!db)
         return fail(error, notOurs(file, err));
-    const bool ok = check(db, file, error);
+    const bool ok = checkIdentity(db, file, error) && checkIntegrity(db, file, error);
     sqlite3_close(db);
     return ok;
 }
@@ -127,40 +133,52 @@ bool restoreDatabase(const QString& backupFile, const QString& dbFile, const std
 
     if (QFileInfo(backupFile).canonicalFilePath() == QFileInfo(dbFile).canonicalFilePath())
         return fail(error, QStringLiteral("不能用正在使用的数据库文件本身来恢复。"));
-    if (!checkBackupFile(backupFile, error))
-        return false;
+    if (!QFileInfo(backupFile).isFile())
+        return fail(error, QStringLiteral("找不到文件“%1”。").arg(QDir::toNativeSeparators(backupFile)));
 
-    // 1. The backup, copied page by page into a file beside db.mdb, so that
-    //    the last step is one rename in the same folder.
+    // 1. Read-only: is it ours? Then its pages, copied into a file beside
+    //    db.mdb, so that the last step is one rename in the same folder. Its
+    //    integrity is checked on that very copy before anything is closed
+    //    (replaceDatabaseFile), so the check runs once.
     {
         QString err;
         sqlite3* src = openReadOnly(backupFile, &err);
         if (!src)
             return fail(error, notOurs(backupFile, err));
-        const bool ok = backupDatabase(src, backupFile, copy, &err);
+        bool ok = checkIdentity(src, backupFile, error);
+        if (ok) {
+            ok = backupDatabase(src, backupFile, copy, &err);
+            if (!ok)
+                fail(error, notOurs(backupFile, err));
+        }
         sqlite3_close(src);
         if (!ok) {
             QFile::remove(copy);
-            return fail(error, err);
+            return false;
         }
     }
 
-    // 2. No connection and no log left on db.mdb; the old file kept.
+    // 2. The old file kept under a second name. Without hard links it is
+    //    copied, which is allowed only once no connection or log is left.
     QString err;
-    if (!releaseDatabaseFile(dbFile, &err)) {
-        QFile::remove(copy);
-        return reconnectOld(err);
-    }
-    if (!keep(dbFile, kept)) {
-        QFile::remove(copy);
-        return reconnectOld(QStringLiteral("无法保留当前数据库的副本“%1”。").arg(QDir::toNativeSeparators(kept)));
+    if (!link(dbFile, kept)) {
+        if (!releaseDatabaseFile(dbFile, &err) || !QFile::copy(dbFile, kept)) {
+            QFile::remove(copy);
+            QFile::remove(kept);
+            return reconnectOld(err.isEmpty() ? QStringLiteral("无法保留当前数据库的副本“%1”。")
+                                                    .arg(QDir::toNativeSeparators(kept))
+                                              : err);
+        }
     }
 
-    // 3. The copy takes the place of db.mdb in one rename.
+    // 3. The copy takes the place of db.mdb: checked, connections closed,
+    //    no -wal/-shm left, one rename.
     if (!replaceDatabaseFile(dbFile, copy, &err)) {
         QFile::remove(copy);
         QFile::remove(kept);
-        return reconnectOld(err);
+        if (err.startsWith(QStringLiteral("数据库检查未通过")))
+            err = notOurs(backupFile, err);
+        return Database::openOn(dbFile).isEmpty() ? reconnectOld(err) : fail(error, err);
     }
 
     // 4. Reconnect; when the restored file does not open, the old one goes back.

@@ -11,10 +11,11 @@ bool checkBackupFile(const QString& file, QString* error);
 
 // Puts the backup file in the place of the database file dbFile without
 // ever losing the live database:
-//  1. the backup is checked (checkBackupFile) and copied beside dbFile;
-//  2. every connection on dbFile is closed and its log folded in, the old
-//     file kept as dbFile + ".before-restore";
-//  3. the copy is renamed over dbFile (quick_check first, no -wal/-shm left);
+//  1. the backup is opened read-only and must hold 版本号 and 用户表; its
+//     pages are copied beside dbFile;
+//  2. the old file is kept as dbFile + ".before-restore";
+//  3. the copy passes quick_check, every connection on dbFile is closed,
+//     no -wal/-shm is left, and the copy is renamed over dbFile;
 //  4. reconnect() opens the program's connection again.
 // Any failure puts the old database back and reconnects to it; the kept
 // copy is removed once the restored database is connected. False with the
