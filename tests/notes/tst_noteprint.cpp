@@ -68,6 +68,7 @@ void insertFixtureNote(Database& db)
                  QString::fromUtf8(l.unit), l.qty, l.price, l.qty * l.price});
 }
 
+
 void keep(const QString& pdf, const char* envName)
 {
     const QString target = qEnvironmentVariable(envName);

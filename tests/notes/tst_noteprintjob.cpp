@@ -17,6 +17,7 @@
 #include <QtTest>
 
 using namespace orl;
+using test::pngBytes;
 using test::pdfText;
 using report::Report;
 
@@ -91,6 +92,7 @@ void setFormat(Database& db, const QString& name, const QString& value)
     db.exec(QStringLiteral("update DT_单据参数 set 参数值=? where 参数名称=?"), {value, name});
 }
 
+
 // Prints through the engine's PDF redirect, which raises printEnd like a
 // printer would.
 bool printToPdf(NotePrintJob& job, const QString& pdf)
@@ -101,16 +103,6 @@ bool printToPdf(NotePrintJob& job, const QString& pdf)
     return ok;
 }
 
-QByteArray pngBytes()
-{
-    QImage image(40, 20, QImage::Format_RGB32);
-    image.fill(Qt::red);
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, "PNG");
-    return bytes;
-}
 
 } // namespace
 

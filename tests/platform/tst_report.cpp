@@ -189,6 +189,7 @@ QImage logoImage()
     return img;
 }
 
+
 int pdfPages(const QString& pdf)
 {
     QProcess proc;

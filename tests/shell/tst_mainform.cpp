@@ -32,10 +32,8 @@ namespace {
 // built yet. Pressing their control shows kPendingNotice. A name leaves this
 // list when its window is registered (pendingWindowsAreNotRegistered fails
 // until it does), and its row below then names the class that must open.
-const QStringList kPending = {
-    QStringLiteral("PiLiangDaYin"), QStringLiteral("ChaXunTJ"),       QStringLiteral("CaoZuoYuan"), QStringLiteral("MiMa"),
-    QStringLiteral("YaSuoDB"),        QStringLiteral("HuiFuDB"),    QStringLiteral("BeiFen"),
-    QStringLiteral("GongSiXX"),       QStringLiteral("about"),      QStringLiteral("DanJuSheZhi")};
+const QStringList kPending = {QStringLiteral("PiLiangDaYin"), QStringLiteral("ChaXunTJ"), QStringLiteral("about"),
+                               QStringLiteral("DanJuSheZhi")};
 
 const QString kPendingNotice = QStringLiteral("此功能尚未提供。");
 
@@ -254,14 +252,14 @@ void TstMainForm::navigationOpensWindows_data()
     row(13, "ChaXunTJ");
     for (int i : {11, 12, 14, 15, 16, 17, 18, 19, 20})
         row(i, "ZiLiao", "orl::ZiLiao");
-    row(21, "CaoZuoYuan");
-    row(22, "MiMa");
-    row(23, "YaSuoDB");
+    row(21, "CaoZuoYuan", "orl::CaoZuoYuan");
+    row(22, "MiMa", "orl::MiMa");
+    row(23, "YaSuoDB", "orl::YaSuoDB");
     row(25, "GeShiGL", "orl::GeShiGL");
-    row(26, "HuiFuDB");
-    row(27, "BeiFen");
+    row(26, "HuiFuDB", "orl::HuiFuDB");
+    row(27, "BeiFen", "orl::BeiFen");
     row(28, "XiTongSheZhi", "orl::XiTongSheZhi");
-    row(29, "GongSiXX");
+    row(29, "GongSiXX", "orl::GongSiXX");
 }
 
 void TstMainForm::navigationOpensWindows()

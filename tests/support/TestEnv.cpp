@@ -3,6 +3,9 @@
 #include "updater/Schema.h"
 
 #include <QApplication>
+#include <QBuffer>
+#include <QImage>
+#include <QProcess>
 #include <QCryptographicHash>
 #include <QFile>
 #include <QDialog>
@@ -106,6 +109,17 @@ QString pdfText(const QString& pdf)
 bool havePdfToText()
 {
     return !QStandardPaths::findExecutable(QStringLiteral("pdftotext")).isEmpty();
+}
+
+QByteArray pngBytes(const QColor& colour, const QSize& size)
+{
+    QImage image(size, QImage::Format_RGB32);
+    image.fill(colour);
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "PNG");
+    return bytes;
 }
 
 } // namespace orl::test

@@ -3,6 +3,8 @@
 #include "platform/prompt/ScriptedPrompt.h"
 
 #include <QApplication>
+#include <QColor>
+#include <QSize>
 #include <QString>
 #include <QTimer>
 #include <functional>
@@ -70,6 +72,9 @@ QByteArray hashOf(const QString& path);
 QString pdfText(const QString& pdf);
 // Whether pdftotext is installed.
 bool havePdfToText();
+
+// A small PNG picture of one colour.
+QByteArray pngBytes(const QColor& colour = Qt::red, const QSize& size = QSize(40, 20));
 
 // A fresh database in a file of its own, opened on its own connection.
 std::unique_ptr<Database> freshDatabase(const QString& path);
