@@ -128,20 +128,20 @@ DateRange datePreset(const QString& entry, const QDate& today)
     const auto iso = [](const QDate& d) { return d.toString(QStringLiteral("yyyy-MM-dd")); };
     const QDate monthStart(today.year(), today.month(), 1);
     const QDate yearStart(today.year(), 1, 1);
-    if (entry == QLatin1String("本月"))
+    if (entry == QStringLiteral("本月"))
         return {iso(monthStart), iso(monthStart.addMonths(1).addDays(-1))};
-    if (entry == QLatin1String("上月")) {
+    if (entry == QStringLiteral("上月")) {
         const QDate m = today.addMonths(-1);
         const QDate start(m.year(), m.month(), 1);
         return {iso(start), iso(start.addMonths(1).addDays(-1))};
     }
-    if (entry == QLatin1String("本年"))
+    if (entry == QStringLiteral("本年"))
         return {iso(yearStart), iso(yearStart.addYears(1).addDays(-1))};
-    if (entry == QLatin1String("去年"))
+    if (entry == QStringLiteral("去年"))
         return {iso(yearStart.addYears(-1)), iso(yearStart.addDays(-1))};
-    if (entry == QLatin1String("今天"))
+    if (entry == QStringLiteral("今天"))
         return {iso(today), iso(today)};
-    if (entry == QLatin1String("昨天"))
+    if (entry == QStringLiteral("昨天"))
         return {iso(today.addDays(-1)), iso(today.addDays(-1))};
     return {};
 }
