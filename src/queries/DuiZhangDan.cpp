@@ -209,7 +209,7 @@ void DuiZhangDan::load()
     js_sum();
 }
 
-void DuiZhangDan::show(StatementTable table, bool numbersRight)
+void DuiZhangDan::showTable(StatementTable table, bool numbersRight)
 {
     m_grid->setUpdatesEnabled(false);
     m_grid->clearSpans();
@@ -246,7 +246,7 @@ bool DuiZhangDan::jiazai()
     setWindowTitle(QStringLiteral("对账单"));
     try {
         m_formats = StatementFormats::read(m_db);
-        show(StatementStore(m_db).statement(sql_where, m_formats), true);
+        showTable(StatementStore(m_db).statement(sql_where, m_formats), true);
         return true;
     } catch (const DbError& e) {
         showError(kSource, QStringLiteral("jiazai"), e.text(), this);
@@ -280,14 +280,14 @@ bool DuiZhangDan::group_subtotals()
         showError(kSource, QStringLiteral("group_subtotals"), QStringLiteral("对账单行数太多，内存不足。"), this);
         return false;
     }
-    show(std::move(t), true);
+    showTable(std::move(t), true);
     return true;
 }
 
 void DuiZhangDan::showAllFields()
 {
     try {
-        show(StatementStore(m_db).allFields(sql_where), false);
+        showTable(StatementStore(m_db).allFields(sql_where), false);
     } catch (const DbError& e) {
         showError(kSource, QStringLiteral("chaxun"), e.text(), this);
     }

@@ -76,7 +76,7 @@ private:
     void js_sum();
     bool group_subtotals();
     void showAllFields();
-    void show(StatementTable table, bool numbersRight);
+    void showTable(StatementTable table, bool numbersRight);
     void applySpans();
     void setMerged(bool merged);
 
