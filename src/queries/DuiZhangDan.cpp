@@ -216,7 +216,7 @@ void DuiZhangDan::showTable(StatementTable table, bool numbersRight)
     m_spans.clear();
     m_model->setTable(std::move(table), numbersRight);
     if (numbersRight) {
-        static const int widths[] = {1300, 2000, 2800, 1000, 2400, 1400, 700, 1100, 1100, 1300, 1800};
+        static const int widths[] = {1200, 1500, 2400, 900, 2400, 1000, 600, 900, 1000, 1200, 1500};
         for (int c = 0; c < StatementStore::ColumnCount; ++c)
             m_grid->setColumnWidth(c, ListGrid::twipsToPixels(widths[c]));
     } else {
