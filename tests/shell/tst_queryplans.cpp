@@ -13,6 +13,8 @@
 #include "masterdata/KeHuStore.h"
 #include "notes/NoteListStore.h"
 #include "notes/SignBackStore.h"
+#include "queries/QueryConditions.h"
+#include "queries/StatementStore.h"
 #include "services/MainModule.h"
 #include "services/PriceLookup.h"
 #include "services/PrintQueries.h"
@@ -253,6 +255,26 @@ void TstQueryPlans::noNoteTableIsScanned_data()
         NoteHeader h = header(QStringLiteral("N1"));
         QVERIFY(store.saveDanJu(h, changed, true, QStringLiteral("1")));
         QVERIFY(store.rewriteHeader(h));
+    }) << "T_开单_明细";
+    QTest::newRow("a customer's month statement with subtotals") << Action([](Database& db) {
+        QueryConditions c;
+        c.keHuMingCheng = QStringLiteral("张记五金");
+        c.songHuoRiQiFrom = QStringLiteral("2024-05-01");
+        c.songHuoRiQiTo = QStringLiteral("2024-05-31");
+        StatementStore s(db);
+        const StatementTable t = s.statement(where_statement(c), StatementFormats::read(db));
+        subtotalLayout(t.rows, StatementFormats{});
+        s.totals(where_statement(c), StatementFormats{});
+        s.allFields(where_statement(c));
+    }) << "T_开单_明细";
+    QTest::newRow("the note list filtered by month, customer and product") << Action([](Database& db) {
+        QueryConditions c;
+        c.songHuoRiQiFrom = QStringLiteral("2024-05-01");
+        c.songHuoRiQiTo = QStringLiteral("2024-05-31");
+        db.rows(filter_sql(c).sql, filter_sql(c).params);
+        c.keHuMingCheng = QStringLiteral("张记");
+        c.chanPinMingCheng = QStringLiteral("螺丝1");
+        db.rows(filter_sql(c).sql, filter_sql(c).params);
     }) << "T_开单_明细";
 }
 

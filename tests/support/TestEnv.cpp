@@ -1,5 +1,7 @@
 #include "TestEnv.h"
 
+#include "services/MainModule.h"
+#include "services/Permission.h"
 #include "updater/Schema.h"
 
 #include <QApplication>
@@ -76,6 +78,15 @@ void setSetting(Database& db, const QString& name, const QString& value)
 {
     db.exec(QStringLiteral("DELETE FROM DT_单据参数 WHERE 参数名称 = ?"), {name});
     db.exec(QStringLiteral("INSERT INTO DT_单据参数 (参数名称, 参数值) VALUES (?, ?)"), {name, value});
+}
+
+void denyRight(Database& db, const QString& area, const QString& right, int id)
+{
+    mainState().strYongHuID = QString::number(id);
+    const QString number = getMoKuaiBianHao(db, area, right);
+    if (number.isEmpty())
+        throw std::runtime_error("no such right in 软件功能表");
+    db.exec(QStringLiteral("INSERT INTO 权限表 (YongHuID, 模块编号, 允许) VALUES (?, ?, '0')"), {id, number.toInt()});
 }
 
 QByteArray hashOf(const QString& path)

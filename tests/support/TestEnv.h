@@ -65,6 +65,10 @@ std::shared_ptr<bool> onModal(std::function<void(T&)> f)
 // Puts a DT_单据参数 row name = value in place of any rows of that name.
 void setSetting(Database& db, const QString& name, const QString& value);
 
+// Denies operator id the right (功能模块 area, 权限名称 right) through a
+// 权限表 row and makes that operator the current one.
+void denyRight(Database& db, const QString& area, const QString& right, int id = 2);
+
 // SHA-256 of a file's bytes; empty when it cannot be read.
 QByteArray hashOf(const QString& path);
 
