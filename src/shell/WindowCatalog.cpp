@@ -1,5 +1,6 @@
 #include "shell/WindowCatalog.h"
 
+#include "admin/AboutWindows.h"
 #include "entry/EntryWindows.h"
 #include "masterdata/MasterDataWindows.h"
 #include "notes/NotesWindows.h"
@@ -29,6 +30,7 @@ void registerKnownWindows(WindowRegistry& r)
     registerMasterDataWindows(r);
     registerNotesWindows(r);
     registerEntryWindows(r);
+    registerAboutWindows(r);
     r.add(QStringLiteral("TuiChu"), [](QWidget* parent, const QVariantMap&) { return new TuiChu(parent); });
     r.add(QStringLiteral("XiTongSheZhi"),
           [](QWidget* parent, const QVariantMap&) { return new XiTongSheZhi(parent); });
