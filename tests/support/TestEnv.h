@@ -3,6 +3,7 @@
 #include "platform/prompt/ScriptedPrompt.h"
 
 #include <QApplication>
+#include <QFileDevice>
 #include <QString>
 #include <QTimer>
 #include <functional>
@@ -65,6 +66,13 @@ void setSetting(Database& db, const QString& name, const QString& value);
 
 // SHA-256 of a file's bytes; empty when it cannot be read.
 QByteArray hashOf(const QString& path);
+
+// Points the maker's host of the program folder at baseUrl (net.ini).
+void pointMakerHostAt(const TestEnv& env, const QString& baseUrl);
+
+// Writes bytes to a file with the given permissions (a stub program).
+void writeFile(const QString& path, const QByteArray& bytes,
+               QFileDevice::Permissions mode = QFileDevice::ReadOwner | QFileDevice::WriteOwner);
 
 // A fresh database in a file of its own, opened on its own connection.
 std::unique_ptr<Database> freshDatabase(const QString& path);
