@@ -198,8 +198,9 @@ void Downloader::complete()
             fail(TargetBusy, QStringLiteral("文件“%1”正在运行，不能替换。").arg(native(m_target)));
             return;
         }
+        // A replaced file keeps its mode; a new program becomes executable.
         const QFileDevice::Permissions exec =
-            m_executable ? QFileDevice::ExeOwner | QFileDevice::ExeUser | QFileDevice::ExeGroup | QFileDevice::ExeOther
+            m_executable && !QFileInfo::exists(m_target) ? QFileDevice::ExeOwner | QFileDevice::ExeUser | QFileDevice::ExeGroup | QFileDevice::ExeOther
                                 | QFileDevice::ReadGroup | QFileDevice::ReadOther
                          : QFileDevice::Permissions{};
         QString error;

@@ -33,7 +33,8 @@ public:
 
     void setTimeout(int ms) { m_timeoutMs = ms; }
     int timeout() const { return m_timeoutMs; }
-    // A downloaded program: the file gets the executable bits.
+    // A downloaded program: a new file gets the executable bits (a replaced
+    // one keeps its mode).
     void setExecutable(bool on) { m_executable = on; }
 
     // Starts fetching url into targetPath. finished() follows, also when the
