@@ -13,10 +13,16 @@ FormatListPage parseFormatListPage(const QString& text)
     if (!text.contains(QStringLiteral("格式名称")))
         return page;
     page.status = FormatListPage::Broken;
-    bool ok = false;
-    const QString list = getMidStr(text, QStringLiteral("总开始"), QStringLiteral("总结束"), &ok);
-    if (!ok)
+    const QString begin = QStringLiteral("总开始");
+    if (!text.contains(begin))
         return page;
+    bool ok = false;
+    QString list = getMidStr(text, begin, QStringLiteral("总结束"), &ok);
+    // Without its end (a page cut at 20,000 bytes) the complete rows that
+    // did arrive are still listed, and the list counts as broken.
+    const bool cut = !ok;
+    if (cut)
+        list = text.mid(text.indexOf(begin) + begin.size());
     QStringList pieces = list.split(QStringLiteral("行结束"));
     pieces.removeLast();   // what follows the last row end (or a row without its end)
     static const char* const tags[] = {"序号", "格式名称", "下载路径"};
@@ -31,7 +37,7 @@ FormatListPage parseFormatListPage(const QString& text)
         }
         page.rows.append(FormatListRow{fields[0], fields[1], fields[2]});
     }
-    page.status = FormatListPage::Complete;
+    page.status = cut ? FormatListPage::Broken : FormatListPage::Complete;
     return page;
 }
 

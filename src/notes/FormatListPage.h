@@ -28,7 +28,9 @@ struct FormatListPage {
 
 // Parses the page text: the list stands between the first "总开始" and the
 // first "总结束", each row ends with "行结束" (a last row without it is
-// dropped), and the fields are the texts between their tags, verbatim.
+// dropped), and the fields are the texts between their tags, verbatim. A
+// list without its end, or a row with a missing tag, is Broken; the rows
+// before the fault are kept.
 FormatListPage parseFormatListPage(const QString& text);
 
 // The file name a downloaded format is saved under: the last segment of
