@@ -4,6 +4,8 @@
 #include "notes/FormatListPage.h"
 #include "notes/FormatStore.h"
 #include "notes/GeShiGL.h"
+#include "notes/NotesWindows.h"
+#include "services/WindowRegistry.h"
 #include "notes/XiaZaiGeShi.h"
 #include "platform/net/LoopbackServer.h"
 #include "platform/text/Gbk.h"
@@ -58,6 +60,7 @@ private slots:
     void doubleClickDownloadsAndImports();
     void failedDownloadImportsNothing();
     void refusedAddressFetchesNothing();
+    void managerOpensTheList();
 
 private:
     void serveList(const QString& text) { m_server.setBody(FormatListPage::path(), toGbk(text)); }
@@ -246,6 +249,23 @@ void TstFormatDownload::refusedAddressFetchesNothing()
     QCOMPARE(m_server.requests().size(), requests);
     QCOMPARE(env.prompt.shown.size(), 1);
     QVERIFY(env.prompt.shown[0].text.contains(QStringLiteral("file:///etc/passwd")));
+}
+
+void TstFormatDownload::managerOpensTheList()
+{
+    test::TestEnv env;
+    test::pointMakerHostAt(env, m_server.baseUrl());
+    serveList(page(row(QStringLiteral("1"), QStringLiteral("甲"), QStringLiteral("http://h/a"))));
+    registerNotesWindows(windows());
+    GeShiGL manager(env.db());
+    int rows = -1;
+    auto ran = test::onModal<XiaZaiGeShi>([&](XiaZaiGeShi& w) {
+        QTRY_COMPARE(w.label()->text(), XiaZaiGeShi::readyText());
+        rows = w.grid1()->rowCount();
+    });
+    manager.commandClick(3);
+    QVERIFY(*ran);
+    QCOMPARE(rows, 1);
 }
 
 QTEST_MAIN(TstFormatDownload)

@@ -35,7 +35,7 @@ namespace {
 const QStringList kPending = {
     QStringLiteral("PiLiangDaYin"), QStringLiteral("ChaXunTJ"),       QStringLiteral("CaoZuoYuan"), QStringLiteral("MiMa"),
     QStringLiteral("YaSuoDB"),        QStringLiteral("HuiFuDB"),    QStringLiteral("BeiFen"),
-    QStringLiteral("GongSiXX"),       QStringLiteral("about"),      QStringLiteral("DanJuSheZhi")};
+    QStringLiteral("GongSiXX"),       QStringLiteral("DanJuSheZhi")};
 
 const QString kPendingNotice = QStringLiteral("此功能尚未提供。");
 
@@ -297,7 +297,7 @@ void TstMainForm::menuItems_data()
     QTest::addColumn<QString>("action"); // object name of the menu item
     QTest::addColumn<QString>("window"); // empty: the item does nothing by design
     QTest::addColumn<QString>("className");
-    QTest::newRow("关于本软件") << "关于本软件" << "about" << "";
+    QTest::newRow("关于本软件") << "关于本软件" << "about" << "orl::About";
     QTest::newRow("视频教程") << "视频教程" << "" << "";
     QTest::newRow("格式欣赏") << "格式欣赏" << "" << "";
 }
