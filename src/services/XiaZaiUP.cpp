@@ -25,7 +25,9 @@ XiaZaiUP::XiaZaiUP(const QUrl& url, const QString& savePath, QWidget* parent)
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(m_progress);
     layout->addWidget(m_label3);
-    connect(m_download, &Downloader::progress, this, &XiaZaiUP::showProgress);
+    connect(m_download, &Downloader::progress, this, [this](qint64 received, qint64 total) {
+        showDownloadProgress(m_progress, m_label3, QStringLiteral("已下载了%1(MB),共计%2(MB)"), received, total);
+    });
     connect(m_download, &Downloader::finished, this, &XiaZaiUP::onFinished);
 }
 
@@ -57,14 +59,12 @@ void XiaZaiUP::showEvent(QShowEvent* event)
     QTimer::singleShot(0, this, [this] { m_download->startToFile(m_url, m_savePath); });
 }
 
-void XiaZaiUP::showProgress(qint64 received, qint64 total)
+void showDownloadProgress(QProgressBar* bar, QLabel* label, const QString& format, qint64 received, qint64 total)
 {
-    // Without a length the total is what has come so far.
     const qint64 whole = total >= 0 ? total : received;
-    m_progress->setRange(0, 1000);
-    m_progress->setValue(whole > 0 ? int(received * 1000 / whole) : 0);
-    m_label3->setText(QStringLiteral("已下载了%1(MB),共计%2(MB)")
-                          .arg(Downloader::megabytes(received), Downloader::megabytes(whole)));
+    bar->setRange(0, 1000);
+    bar->setValue(whole > 0 ? int(received * 1000 / whole) : 0);
+    label->setText(format.arg(Downloader::megabytes(received), Downloader::megabytes(whole)));
 }
 
 void XiaZaiUP::onFinished(bool ok)

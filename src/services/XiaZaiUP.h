@@ -8,6 +8,11 @@ class QProgressBar;
 namespace orl {
 class Downloader;
 
+// Shows a download's progress on a bar and in a label: format gets the
+// megabytes received (%1) and in all (%2); without a length the total is
+// what has come so far.
+void showDownloadProgress(QProgressBar* bar, QLabel* label, const QString& format, qint64 received, qint64 total);
+
 // The modal download dialog ("正在下载升级文件！请耐心等待..."): fetches one
 // URL into one file and shows the progress. Used by the about box (the
 // updater) and the format download.
@@ -38,7 +43,6 @@ protected:
     void showEvent(QShowEvent* event) override;
 
 private:
-    void showProgress(qint64 received, qint64 total);
     void onFinished(bool ok);
 
     QUrl m_url;

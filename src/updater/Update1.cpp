@@ -9,6 +9,7 @@
 #include "platform/prompt/Prompt.h"
 #include "services/MainModule.h"
 #include "services/VersionInfo.h"
+#include "services/XiaZaiUP.h"
 #include "updater/Migration.h"
 #include "updater/UpdateIni.h"
 
@@ -79,12 +80,7 @@ void Update1::tellMainProgramRunning()
 
 void Update1::showProgress(qint64 received, qint64 total)
 {
-    // Without a length the total is what has come so far.
-    const qint64 whole = total >= 0 ? total : received;
-    m_progress->setRange(0, 1000);
-    m_progress->setValue(whole > 0 ? int(received * 1000 / whole) : 0);
-    m_label3->setText(QStringLiteral("已下载了%1 MB,共计%2 MB")
-                          .arg(Downloader::megabytes(received), Downloader::megabytes(whole)));
+    showDownloadProgress(m_progress, m_label3, QStringLiteral("已下载了%1 MB,共计%2 MB"), received, total);
 }
 
 void Update1::PushButton_Click()

@@ -21,6 +21,22 @@ QByteArray versionPage(const QString& version)
 {
     return (QStringLiteral("<html><body>欢迎 最新版本") + version + QStringLiteral("结束 最新版本9.9结束</body></html>")).toUtf8();
 }
+// A program folder whose maker's host is the server, and the about box
+// shown with its first check done.
+struct ShownAbout {
+    explicit ShownAbout(const LoopbackServer& server)
+    {
+        test::pointMakerHostAt(env, server.baseUrl());
+    }
+    void show()
+    {
+        QSignalSpy done(&about, &About::checkDone);
+        about.show();
+        QTRY_COMPARE(done.size(), 1);
+    }
+    test::TestEnv env;
+    About about;
+};
 } // namespace
 
 class TstAbout : public QObject {
@@ -114,14 +130,12 @@ void TstAbout::checkOnShow()
     QFETCH(bool, upgrade);
     QFETCH(bool, upToDate);
     QFETCH(bool, failure);
-    test::TestEnv env;
-    test::pointMakerHostAt(env, m_server.baseUrl());
     m_server.setAnswer(About::pagePath(), LoopbackServer::Answer{status, page});
     const int before = m_server.requests().count(About::pagePath());
-    About a;
-    QSignalSpy done(&a, &About::checkDone);
-    a.show();
-    QTRY_COMPARE(done.size(), 1);
+    ShownAbout s(m_server);
+    s.show();
+    About& a = s.about;
+    test::TestEnv& env = s.env;
     QCOMPARE(a.label(8)->text(), label8);
     QCOMPARE(a.command(0)->isEnabled(), upgrade);
     QCOMPARE(!a.ssCheck()->isHidden(), upToDate);
@@ -143,26 +157,21 @@ void TstAbout::checkOnShow()
 
 void TstAbout::markersBeyond20000BytesCountAsAbsent()
 {
-    test::TestEnv env;
-    test::pointMakerHostAt(env, m_server.baseUrl());
     serveVersion(QByteArray(19998, ' ') + versionPage(QStringLiteral("3.0")));
-    About a;
-    QSignalSpy done(&a, &About::checkDone);
-    a.show();
-    QTRY_COMPARE(done.size(), 1);
+    ShownAbout s(m_server);
+    s.show();
+    About& a = s.about;
     QVERIFY(!a.label(9)->isHidden());
     QVERIFY(!a.command(0)->isEnabled());
 }
 
 void TstAbout::cancelOnTheBackupQuestionStartsNothing()
 {
-    test::TestEnv env;
-    test::pointMakerHostAt(env, m_server.baseUrl());
     serveVersion(versionPage(QStringLiteral("3.0")));
-    About a;
-    QSignalSpy done(&a, &About::checkDone);
-    a.show();
-    QTRY_COMPARE(done.size(), 1);
+    ShownAbout s(m_server);
+    s.show();
+    About& a = s.about;
+    test::TestEnv& env = s.env;
     QVERIFY(a.command(0)->isEnabled());
     env.prompt.answer(Prompt::AnswerCancel);
     const int requests = m_server.requests().size();
@@ -180,14 +189,12 @@ void TstAbout::cancelOnTheBackupQuestionStartsNothing()
 
 void TstAbout::upgradeDownloadsStartsUpdateAndEnds()
 {
-    test::TestEnv env;
-    test::pointMakerHostAt(env, m_server.baseUrl());
     serveVersion(versionPage(QStringLiteral("3.0")));
     m_server.setBody(About::updaterPath(), "#!/bin/sh\ntouch \"$(dirname \"$0\")/updater-ran\"\n");
-    About a;
-    QSignalSpy done(&a, &About::checkDone);
-    a.show();
-    QTRY_COMPARE(done.size(), 1);
+    ShownAbout s(m_server);
+    s.show();
+    About& a = s.about;
+    test::TestEnv& env = s.env;
     env.prompt.answer(Prompt::AnswerOk);
     a.commandClick(0);
     QCOMPARE(env.prompt.texts(),
@@ -199,16 +206,15 @@ void TstAbout::upgradeDownloadsStartsUpdateAndEnds()
 
 void TstAbout::failedUpgradeDownloadSaysWhyAndChecksAgain()
 {
-    test::TestEnv env;
-    test::pointMakerHostAt(env, m_server.baseUrl());
     serveVersion(versionPage(QStringLiteral("3.0")));
+    m_server.setAnswer(About::updaterPath(), LoopbackServer::Answer{200, QByteArray(5000, 'u'), true, 100});
+    ShownAbout s(m_server);
+    s.show();
+    About& a = s.about;
+    test::TestEnv& env = s.env;
     // An earlier, complete updater stays when the new one arrives cut short.
     test::writeFile(env.path(QStringLiteral("update")), "old updater");
-    m_server.setAnswer(About::updaterPath(), LoopbackServer::Answer{200, QByteArray(5000, 'u'), true, 100});
-    About a;
     QSignalSpy done(&a, &About::checkDone);
-    a.show();
-    QTRY_COMPARE(done.size(), 1);
     env.prompt.answer(Prompt::AnswerOk);
     a.commandClick(0);
     QCOMPARE(env.prompt.shown.size(), 3);
@@ -220,7 +226,7 @@ void TstAbout::failedUpgradeDownloadSaysWhyAndChecksAgain()
     QFile f(env.path(QStringLiteral("update")));
     QVERIFY(f.open(QIODevice::ReadOnly));
     QCOMPARE(f.readAll(), QByteArray("old updater"));
-    QTRY_COMPARE(done.size(), 2);   // checked again after the download
+    QTRY_COMPARE(done.size(), 1);   // checked again after the download
     QVERIFY(a.command(0)->isEnabled());
 }
 
