@@ -5,6 +5,7 @@
 #include "notes/PiLiangCL.h"
 #include "notes/PiLiangHK.h"
 #include "notes/SongHuoDanList.h"
+#include "notes/XiaZaiGeShi.h"
 #include "services/WindowRegistry.h"
 
 namespace orl {
@@ -19,6 +20,11 @@ void registerNotesWindows(WindowRegistry& r)
         return new PiLiangCL(r.instance<SongHuoDanList>(QStringLiteral("SongHuoDanList")), parent);
     });
     r.add(QStringLiteral("PiLiangHK"), [](QWidget* parent, const QVariantMap&) { return new PiLiangHK(parent); });
+    // The download imports through the manager that opened it.
+    r.add(QStringLiteral("XiaZaiGeShi"), [&r](QWidget* parent, const QVariantMap&) {
+        auto* manager = qobject_cast<GeShiGL*>(parent);
+        return new XiaZaiGeShi(manager ? manager : r.instance<GeShiGL>(QStringLiteral("GeShiGL")), parent);
+    });
     r.add(QStringLiteral("DaYinSheZhi"),
           [](QWidget* parent, const QVariantMap&) { return new DaYinSheZhi(parent); });
 }

@@ -6,7 +6,10 @@
 #include "platform/prompt/Prompt.h"
 #include "services/VersionInfo.h"
 
+#include <QCoreApplication>
+#include <QDeadlineTimer>
 #include <QDir>
+#include <QThread>
 #include <QFileInfo>
 #include <memory>
 
@@ -38,7 +41,7 @@ std::unique_ptr<DatabaseLock>& processLock()
 }
 } // namespace
 
-bool lockDatabase(const QString& file)
+bool lockDatabase(const QString& file, int waitMs, const QString& heldText)
 {
     const QString path = QFileInfo(file.isEmpty() ? appPath(QStringLiteral("db.mdb")) : file).absoluteFilePath();
     auto& held = processLock();
@@ -47,7 +50,16 @@ bool lockDatabase(const QString& file)
     releaseDatabaseLock();
     auto lock = std::make_unique<DatabaseLock>(path);
     QString error;
-    if (lock->tryLock(&error) != DatabaseLock::Locked) {
+    QDeadlineTimer deadline(waitMs);
+    DatabaseLock::Result result = lock->tryLock(&error);
+    while (result == DatabaseLock::HeldByOther && !deadline.hasExpired()) {
+        QThread::msleep(100);
+        QCoreApplication::processEvents();
+        result = lock->tryLock(&error);
+    }
+    if (result != DatabaseLock::Locked) {
+        if (result == DatabaseLock::HeldByOther && !heldText.isEmpty())
+            error = heldText;
         prompt().message(error, QStringLiteral("错误提示"), Prompt::Exclamation);
         return false;
     }

@@ -21,8 +21,10 @@ bool currentIsAdministrator();
 // until releaseDatabaseLock or the end of the process; a lock on another file
 // is given up first. When another copy holds it, shows
 // "程序已在运行，同一个数据库不能同时打开两份。" (错误提示, exclamation) and
-// returns false without touching the database file.
-bool lockDatabase(const QString& file = QString());
+// returns false without touching the database file. waitMs > 0 keeps trying
+// that long first (the updater, started by a main program that is ending);
+// heldText replaces the message then shown.
+bool lockDatabase(const QString& file = QString(), int waitMs = 0, const QString& heldText = QString());
 void releaseDatabaseLock();
 
 // Warns (提示, exclamation) when the database records a schema version newer

@@ -502,7 +502,7 @@ void MainForm::resizeEvent(QResizeEvent* event)
 void MainForm::closeEvent(QCloseEvent* event)
 {
     // The program ends only from the exit options; they end it themselves.
-    if (programEnding()) {
+    if (programEnding() || programExitRequested()) {
         event->accept();
         return;
     }

@@ -1,6 +1,7 @@
 #include "shell/WindowCatalog.h"
 
 #include "admin/AdminWindows.h"
+#include "admin/AboutWindows.h"
 #include "entry/EntryWindows.h"
 #include "masterdata/MasterDataWindows.h"
 #include "notes/NotesWindows.h"
@@ -32,6 +33,7 @@ void registerKnownWindows(WindowRegistry& r)
     registerEntryWindows(r);
     registerAdminWindows(r);
     registerQueriesWindows(r);
+    registerAboutWindows(r);
     r.add(QStringLiteral("TuiChu"), [](QWidget* parent, const QVariantMap&) { return new TuiChu(parent); });
     r.add(QStringLiteral("XiTongSheZhi"),
           [](QWidget* parent, const QVariantMap&) { return new XiTongSheZhi(parent); });

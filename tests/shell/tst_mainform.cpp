@@ -32,7 +32,7 @@ namespace {
 // built yet. Pressing their control shows kPendingNotice. A name leaves this
 // list when its window is registered (pendingWindowsAreNotRegistered fails
 // until it does), and its row below then names the class that must open.
-const QStringList kPending = {QStringLiteral("PiLiangDaYin"), QStringLiteral("about"), QStringLiteral("DanJuSheZhi")};
+const QStringList kPending = {QStringLiteral("PiLiangDaYin"), QStringLiteral("DanJuSheZhi")};
 
 const QString kPendingNotice = QStringLiteral("此功能尚未提供。");
 
@@ -294,7 +294,7 @@ void TstMainForm::menuItems_data()
     QTest::addColumn<QString>("action"); // object name of the menu item
     QTest::addColumn<QString>("window"); // empty: the item does nothing by design
     QTest::addColumn<QString>("className");
-    QTest::newRow("关于本软件") << "关于本软件" << "about" << "";
+    QTest::newRow("关于本软件") << "关于本软件" << "about" << "orl::About";
     QTest::newRow("视频教程") << "视频教程" << "" << "";
     QTest::newRow("格式欣赏") << "格式欣赏" << "" << "";
 }

@@ -97,6 +97,20 @@ QByteArray hashOf(const QString& path)
     return QCryptographicHash::hash(f.readAll(), QCryptographicHash::Sha256);
 }
 
+void pointMakerHostAt(const TestEnv& env, const QString& baseUrl)
+{
+    writeFile(env.path(QStringLiteral("net.ini")), "[Net]\r\nhost=" + baseUrl.toUtf8() + "\r\n");
+}
+
+void writeFile(const QString& path, const QByteArray& bytes, QFileDevice::Permissions mode)
+{
+    QFile f(path);
+    if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate) || f.write(bytes) != bytes.size())
+        throw std::runtime_error("cannot write " + path.toStdString());
+    f.close();
+    QFile::setPermissions(path, mode);
+}
+
 std::unique_ptr<Database> freshDatabase(const QString& path)
 {
     QString error;

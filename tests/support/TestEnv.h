@@ -5,6 +5,7 @@
 #include <QApplication>
 #include <QColor>
 #include <QSize>
+#include <QFileDevice>
 #include <QString>
 #include <QTimer>
 #include <functional>
@@ -79,6 +80,13 @@ bool havePdfToText();
 
 // A small PNG picture of one colour.
 QByteArray pngBytes(const QColor& colour = Qt::red, const QSize& size = QSize(40, 20));
+
+// Points the maker's host of the program folder at baseUrl (net.ini).
+void pointMakerHostAt(const TestEnv& env, const QString& baseUrl);
+
+// Writes bytes to a file with the given permissions (a stub program).
+void writeFile(const QString& path, const QByteArray& bytes,
+               QFileDevice::Permissions mode = QFileDevice::ReadOwner | QFileDevice::WriteOwner);
 
 // A fresh database in a file of its own, opened on its own connection.
 std::unique_ptr<Database> freshDatabase(const QString& path);

@@ -7,6 +7,10 @@
 #include <QFileInfo>
 #include <filesystem>
 
+#include <cerrno>
+#include <fcntl.h>
+#include <unistd.h>
+
 namespace orl {
 
 namespace {
@@ -93,7 +97,14 @@ bool replaceDatabaseFile(const QString& file, const QString& replacement, QStrin
     }
     if (!releaseDatabaseFile(file, error))
         return false;
-    if (exists && !QFile::setPermissions(replacement, QFile::permissions(file)))
+    return renameOverFile(replacement, file, {}, error);
+}
+
+bool renameOverFile(const QString& replacement, const QString& file, QFileDevice::Permissions extra, QString* error)
+{
+    const QFileDevice::Permissions mode =
+        (QFileInfo::exists(file) ? QFile::permissions(file) : QFile::permissions(replacement)) | extra;
+    if (!QFile::setPermissions(replacement, mode))
         return fail(error, QStringLiteral("无法设置文件“%1”的权限。").arg(native(replacement)));
     std::error_code ec;
     std::filesystem::rename(std::filesystem::path(QFile::encodeName(replacement).toStdString()),
@@ -101,6 +112,16 @@ bool replaceDatabaseFile(const QString& file, const QString& replacement, QStrin
     if (ec)
         return fail(error, QString::fromLocal8Bit(ec.message().c_str()));
     return true;
+}
+
+bool isRunningProgram(const QString& file)
+{
+    const int fd = ::open(QFile::encodeName(file).constData(), O_WRONLY | O_CLOEXEC);
+    if (fd >= 0) {
+        ::close(fd);
+        return false;
+    }
+    return errno == ETXTBSY;
 }
 
 } // namespace orl

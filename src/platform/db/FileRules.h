@@ -1,5 +1,6 @@
 #pragma once
 #include <QString>
+#include <QFileDevice>
 #include <QStringList>
 
 // The rules for putting files in the place of a database file. With WAL the
@@ -35,5 +36,16 @@ bool releaseDatabaseFile(const QString& file, QString* error = nullptr);
 // file is never missing. On failure file stays as it was and replacement is
 // left to the caller.
 bool replaceDatabaseFile(const QString& file, const QString& replacement, QString* error = nullptr);
+
+// Renames replacement over file in one step (file is never missing). An
+// existing file's permissions go to the replacement first, so a replaced
+// program stays executable; extra adds permissions (a new program's
+// executable bits). On failure file stays as it was.
+bool renameOverFile(const QString& replacement, const QString& file,
+                    QFileDevice::Permissions extra = {}, QString* error = nullptr);
+
+// True when file is a program that is running now: the system refuses to
+// open it for writing (ETXTBSY). Nothing is written.
+bool isRunningProgram(const QString& file);
 
 } // namespace orl

@@ -40,6 +40,10 @@ public:
     static void install(Prompt* p);
 };
 
+// True once the Qt prompt has been asked to end the program: windows that
+// would ask before closing (the main window's exit options) let it go.
+bool programExitRequested();
+
 // Shorthands for the common message shapes.
 inline Prompt& prompt() { return Prompt::get(); }
 void info(const QString& text, const QString& title = QStringLiteral("提示"), QWidget* parent = nullptr);

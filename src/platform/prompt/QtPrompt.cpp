@@ -62,8 +62,18 @@ QString QtPrompt::chooseFolder(const QString& title, const QString& startPath, Q
     return QFileDialog::getExistingDirectory(parent, title, startPath);
 }
 
+namespace {
+bool g_exitRequested = false;
+}
+
+bool programExitRequested()
+{
+    return g_exitRequested;
+}
+
 void QtPrompt::exitProgram(int code)
 {
+    g_exitRequested = true;
     QApplication::closeAllWindows();
     QCoreApplication::exit(code);
 }

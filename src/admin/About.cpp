@@ -1,0 +1,230 @@
+#include "admin/About.h"
+
+#include "platform/net/Downloader.h"
+#include "platform/net/MakerHost.h"
+#include "platform/paths/AppFolder.h"
+#include "platform/paths/StartProgram.h"
+#include "platform/prompt/Prompt.h"
+#include "services/TextServices.h"
+#include "services/VersionInfo.h"
+#include "services/XiaZaiUP.h"
+
+#include <QCheckBox>
+#include <QDesktopServices>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QRegularExpression>
+#include <QTabWidget>
+#include <QTimer>
+#include <QUrl>
+#include <QVBoxLayout>
+
+namespace orl {
+
+namespace {
+const QString kSource = QStringLiteral("about");
+constexpr qint64 kPageBytes = 20000;
+}
+
+std::optional<QString> newestVersionOfPage(const QString& page)
+{
+    const QString start = QStringLiteral("最新版本");
+    if (!page.contains(start))
+        return std::nullopt;
+    bool ok = false;
+    const QString newest = getMidStr(page, start, QStringLiteral("结束"), &ok).trimmed();
+    // Anything but a version (an error page that happens to hold the
+    // markers) must not offer an upgrade.
+    static const QRegularExpression version(QStringLiteral("^[0-9]+(\\.[0-9]+)*$"));
+    if (!ok || !version.match(newest).hasMatch())
+        return std::nullopt;
+    return newest;
+}
+
+bool isNewerVersion(const QString& newest, const QString& current)
+{
+    return compareVersions(newest, current) > 0;
+}
+
+About::About(QWidget* parent) : QDialog(parent), m_fetch(new Downloader(this))
+{
+    setObjectName(kSource);
+    setWindowTitle(QStringLiteral("关于本软件"));
+    resize(520, 360);
+
+    auto makeLabel = [this](int index, const QString& text, QWidget* owner) {
+        auto* l = new QLabel(text, owner);
+        l->setObjectName(QStringLiteral("Label_%1").arg(index));
+        m_labels.insert(index, l);
+        return l;
+    };
+
+    auto* banner = new QLabel(QStringLiteral("OrleskNote打印软件"), this);
+    banner->setObjectName(QStringLiteral("SSPanel"));
+    QFont big = banner->font();
+    big.setPointSize(big.pointSize() + 8);
+    big.setBold(true);
+    banner->setFont(big);
+    banner->setAlignment(Qt::AlignCenter);
+    banner->setMinimumHeight(60);
+    banner->setStyleSheet(QStringLiteral("QLabel { background: rgb(36, 84, 156); color: white; }"));
+
+    m_tabs = new QTabWidget(this);
+    m_tabs->setObjectName(QStringLiteral("SSIndexTab"));
+
+    auto* info = new QWidget(m_tabs);
+    auto* infoGrid = new QGridLayout(info);
+    infoGrid->addWidget(makeLabel(0, QStringLiteral("版    本："), info), 0, 0);
+    infoGrid->addWidget(makeLabel(1, programVersion(), info), 0, 1);
+    infoGrid->addWidget(makeLabel(2, QStringLiteral("OrleskNote软件工作室 出品"), info), 1, 0, 1, 2);
+    infoGrid->addWidget(makeLabel(3, QStringLiteral("公司网址："), info), 2, 0);
+    auto* web = new QPushButton(makerHost(), info);
+    web->setObjectName(QStringLiteral("SSCommand2"));
+    web->setFlat(true);
+    web->setCursor(Qt::PointingHandCursor);
+    web->setStyleSheet(QStringLiteral("QPushButton { color: blue; text-decoration: underline; text-align: left; }"));
+    connect(web, &QPushButton::clicked, this, [] { QDesktopServices::openUrl(QUrl(makerHost())); });
+    infoGrid->addWidget(web, 2, 1);
+    QLabel* blurb = makeLabel(4,
+                              QStringLiteral("OrleskNote打印软件，是面向中小企业的开单打印的应用软件，全方位的帮助企业"
+                                             "实现信息自动化。"),
+                              info);
+    blurb->setWordWrap(true);
+    infoGrid->addWidget(blurb, 3, 0, 1, 2);
+    infoGrid->setColumnStretch(1, 1);
+    infoGrid->setRowStretch(4, 1);
+    m_tabs->addTab(info, QStringLiteral("版本信息"));
+
+    auto* upgradeTab = new QWidget(m_tabs);
+    auto* upGrid = new QGridLayout(upgradeTab);
+    upGrid->addWidget(makeLabel(5, QStringLiteral("当前版本号："), upgradeTab), 0, 0);
+    upGrid->addWidget(makeLabel(6, programVersion(), upgradeTab), 0, 1);
+    upGrid->addWidget(makeLabel(7, QStringLiteral("最新版本号："), upgradeTab), 1, 0);
+    upGrid->addWidget(makeLabel(8, QString(), upgradeTab), 1, 1);
+    QLabel* failure = makeLabel(9, failureText(), upgradeTab);
+    failure->setStyleSheet(QStringLiteral("QLabel { color: red; }"));
+    failure->hide();
+    upGrid->addWidget(failure, 2, 0, 1, 2);
+    m_ssCheck = new QCheckBox(QStringLiteral("当前已经是最新版本，无需升级"), upgradeTab);
+    m_ssCheck->setObjectName(QStringLiteral("SSCheck"));
+    upGrid->addWidget(m_ssCheck, 3, 0, 1, 2);
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch(1);
+    const QStringList captions{QStringLiteral("确定升级↑↑"), QStringLiteral("退出")};
+    for (int i = 0; i < captions.size(); ++i) {
+        auto* b = new QPushButton(captions.at(i), upgradeTab);
+        b->setObjectName(QStringLiteral("Command_%1").arg(i));
+        b->setAutoDefault(false);
+        connect(b, &QPushButton::clicked, this, [this, i] { commandClick(i); });
+        m_commands.insert(i, b);
+        buttons->addWidget(b);
+    }
+    m_commands.value(0)->setEnabled(false);
+    upGrid->addLayout(buttons, 4, 0, 1, 2);
+    upGrid->setColumnStretch(1, 1);
+    upGrid->setRowStretch(5, 1);
+    m_tabs->addTab(upgradeTab, QStringLiteral("软件升级"));
+
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(banner);
+    layout->addWidget(m_tabs, 1);
+
+    connect(m_fetch, &Downloader::finished, this, &About::onPage);
+}
+
+About::~About() = default;
+
+void About::showEvent(QShowEvent* event)
+{
+    QDialog::showEvent(event);
+    // Checked once when shown (and again after a failed download), not on
+    // every activation.
+    if (m_checkedOnShow)
+        return;
+    m_checkedOnShow = true;
+    QTimer::singleShot(0, this, &About::check_version);
+}
+
+bool About::isChecking() const
+{
+    return m_fetch->isRunning();
+}
+
+void About::check_version()
+{
+    if (m_fetch->isRunning())
+        return;
+    m_labels.value(1)->setText(programVersion());
+    m_commands.value(0)->setEnabled(false);
+    m_labels.value(8)->setText(QStringLiteral("正在检测最新版本号..."));
+    m_fetch->startToMemory(makerUrl(pagePath()), kPageBytes);
+}
+
+void About::onPage(bool ok)
+{
+    if (ok)
+        m_text1 = Utf8ToStr(m_fetch->data());
+    const std::optional<QString> newest = ok ? newestVersionOfPage(m_text1) : std::nullopt;
+    if (!newest) {
+        showCheckFailure();
+        emit checkDone();
+        return;
+    }
+    m_labels.value(8)->setText(*newest);
+    m_labels.value(8)->repaint();
+    if (isNewerVersion(*newest, m_labels.value(6)->text())) {
+        m_ssCheck->hide();
+        m_commands.value(0)->setEnabled(true);
+    } else {
+        m_ssCheck->show();
+        m_ssCheck->setChecked(true);
+        m_ssCheck->setEnabled(false);
+        m_commands.value(0)->setEnabled(false);
+    }
+    emit checkDone();
+}
+
+void About::showCheckFailure()
+{
+    m_labels.value(9)->show();
+    m_labels.value(8)->setText(QString());
+    m_labels.value(8)->repaint();
+    m_ssCheck->hide();
+    m_commands.value(0)->setEnabled(false);
+}
+
+void About::commandClick(int index)
+{
+    if (index == 0)
+        upgrade();
+    else if (index == 1)
+        reject();
+}
+
+void About::upgrade()
+{
+    if (prompt().message(QStringLiteral("升级前，请备份一下数据库！\r\n\r\n如果已备份好数据库，请点击确定。"),
+                         QStringLiteral("询问"), Prompt::Question, Prompt::OkCancel, this)
+        != Prompt::AnswerOk)
+        return;
+    const QString target = appPath(QStringLiteral("update"));
+    QString error;
+    if (!XiaZaiUP::start_download(this, makerUrl(updaterPath()), target, &error, true)) {
+        prompt().message(QStringLiteral("下载升级文件失败,") + error, QStringLiteral("提示"), Prompt::Critical, Prompt::Ok,
+                         this);
+        check_version();
+        return;
+    }
+    prompt().message(QStringLiteral("升级安装包下载成功，关闭本软件继续下一步操作。"), QStringLiteral("提示"),
+                     Prompt::NoIcon, Prompt::Ok, this);
+    if (!startProgram(target, &error)) {
+        showError(kSource, QStringLiteral("Command_Click"), error, this);
+        return;
+    }
+    // The updater waits for this program's lock on the database to go.
+    prompt().exitProgram(0);
+}
+
+} // namespace orl

@@ -1,0 +1,68 @@
+#pragma once
+#include <QDialog>
+#include <QHash>
+#include <optional>
+
+class QCheckBox;
+class QLabel;
+class QPushButton;
+class QTabWidget;
+
+namespace orl {
+class Downloader;
+
+// The newest version the version page states: the text after the first
+// "最新版本" and before the first "结束", without blanks at the ends;
+// nullopt when a marker is missing, misplaced or the text is no version.
+std::optional<QString> newestVersionOfPage(const QString& page);
+
+// True when newest is a later version than current (numbers compared
+// component by component).
+bool isNewerVersion(const QString& newest, const QString& current);
+
+// "关于本软件": the running version, the maker, and the upgrade: asks the
+// maker's host for the newest version and, when it is newer, downloads the
+// program `update`, starts it and ends the main program.
+class About : public QDialog {
+    Q_OBJECT
+public:
+    explicit About(QWidget* parent = nullptr);
+    ~About() override;
+
+    static QString pagePath() { return QStringLiteral("/shd/lastbbh.html"); }
+    static QString updaterPath() { return QStringLiteral("/shd/update"); }
+    static QString failureText() { return QStringLiteral("网络不通，无法获得最新版本号"); }
+
+    // Asks for the newest version (asynchronous; checkDone follows).
+    void check_version();
+    bool isChecking() const;
+    // 0 确定升级↑↑, 1 退出.
+    void commandClick(int index);
+
+    QLabel* label(int index) const { return m_labels.value(index); }
+    QCheckBox* ssCheck() const { return m_ssCheck; }
+    QPushButton* command(int index) const { return m_commands.value(index); }
+    QTabWidget* tabs() const { return m_tabs; }
+    QString text1() const { return m_text1; }
+
+signals:
+    void checkDone();
+
+protected:
+    void showEvent(QShowEvent* event) override;
+
+private:
+    void onPage(bool ok);
+    void showCheckFailure();
+    void upgrade();
+
+    QHash<int, QLabel*> m_labels;
+    QHash<int, QPushButton*> m_commands;
+    QCheckBox* m_ssCheck = nullptr;
+    QTabWidget* m_tabs = nullptr;
+    Downloader* m_fetch = nullptr;
+    QString m_text1;
+    bool m_checkedOnShow = false;
+};
+
+} // namespace orl

@@ -1,0 +1,204 @@
+#include "notes/XiaZaiGeShi.h"
+
+#include "notes/FormatListPage.h"
+#include "notes/GeShiGL.h"
+#include "platform/net/Downloader.h"
+#include "platform/net/MakerHost.h"
+#include "platform/paths/AppFolder.h"
+#include "platform/prompt/Prompt.h"
+#include "services/FolderServices.h"
+#include "services/MainModule.h"
+#include "services/TextServices.h"
+#include "services/XiaZaiUP.h"
+
+#include <QDir>
+#include <QEvent>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QPushButton>
+#include <QTableWidget>
+#include <QTimer>
+#include <QVBoxLayout>
+
+namespace orl {
+
+namespace {
+const QString kSource = QStringLiteral("XiaZaiGeShi");
+}
+
+XiaZaiGeShi::XiaZaiGeShi(GeShiGL* manager, QWidget* parent)
+    : QDialog(parent), m_manager(manager), m_fetch(new Downloader(this))
+{
+    setObjectName(kSource);
+    setWindowTitle(QStringLiteral("最新格式列表"));
+    resize(560, 420);
+
+    m_label = new QLabel(this);
+    m_label->setObjectName(QStringLiteral("Label"));
+    m_grid = new QTableWidget(this);
+    m_grid->setObjectName(QStringLiteral("Grid1"));
+    m_grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    m_grid->setSelectionBehavior(QAbstractItemView::SelectRows);
+    m_grid->setSelectionMode(QAbstractItemView::SingleSelection);
+    m_grid->setAlternatingRowColors(true);
+    m_grid->setStyleSheet(QStringLiteral("QTableWidget { alternate-background-color: rgb(242,242,242); background: white; }"));
+    m_grid->verticalHeader()->hide();
+    connect(m_grid, &QTableWidget::cellDoubleClicked, this, &XiaZaiGeShi::onDoubleClick);
+
+    m_command1 = new QPushButton(QStringLiteral("刷新网络..."), this);
+    m_command1->setObjectName(QStringLiteral("Command_1"));
+    m_command1->setAutoDefault(false);
+    connect(m_command1, &QPushButton::clicked, this, [this] {
+        init_grid();
+        get_format_list();
+    });
+    m_command0 = new QPushButton(QStringLiteral("确定下载"), this);
+    m_command0->setObjectName(QStringLiteral("Command_0"));
+    m_command0->setAutoDefault(false);
+    m_command0->hide();
+    connect(m_command0, &QPushButton::clicked, this, [this] { downloadfile(); });
+
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch(1);
+    buttons->addWidget(m_command0);
+    buttons->addWidget(m_command1);
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(m_label);
+    layout->addWidget(m_grid, 1);
+    layout->addLayout(buttons);
+
+    connect(m_fetch, &Downloader::finished, this, &XiaZaiGeShi::onPage);
+    init_grid();
+}
+
+XiaZaiGeShi::~XiaZaiGeShi() = default;
+
+void XiaZaiGeShi::init_grid()
+{
+    m_grid->clear();
+    m_grid->setRowCount(0);
+    m_grid->setColumnCount(3);
+    m_grid->setHorizontalHeaderLabels({QStringLiteral("序号"), QStringLiteral("格式名称"), QStringLiteral("下载路径")});
+    // Widths in the grid's character units: 10, 40 and hidden.
+    const int unit = fontMetrics().averageCharWidth();
+    m_grid->setColumnWidth(0, 10 * unit);
+    m_grid->setColumnWidth(1, 40 * unit);
+    m_grid->setColumnHidden(2, true);
+    m_grid->verticalHeader()->setDefaultSectionSize(13 * 15 / 10 + 6);
+}
+
+void XiaZaiGeShi::setStatus(const QString& text, const QColor& color)
+{
+    m_label->setText(text);
+    QPalette p = m_label->palette();
+    p.setColor(QPalette::WindowText, color);
+    m_label->setPalette(p);
+    m_label->repaint();
+}
+
+bool XiaZaiGeShi::isFetching() const
+{
+    return m_fetch->isRunning();
+}
+
+void XiaZaiGeShi::get_format_list()
+{
+    if (m_fetch->isRunning())
+        return;
+    setStatus(connectingText(), QColor(0, 0, 255));
+    m_fetch->startToMemory(makerUrl(FormatListPage::path()), FormatListPage::kBytes);
+}
+
+void XiaZaiGeShi::onPage(bool ok)
+{
+    // A failed fetch shows the failure, never the list of an earlier one.
+    m_text1 = ok ? BytesToStr(m_fetch->data()) : QString();
+    const FormatListPage page = parseFormatListPage(m_text1);
+    if (page.status == FormatListPage::NoList) {
+        setStatus(noPageText(), QColor(255, 0, 0));
+        emit listFetched();
+        return;
+    }
+    for (const FormatListRow& r : page.rows) {
+        const int row = m_grid->rowCount();
+        m_grid->insertRow(row);
+        m_grid->setItem(row, 0, new QTableWidgetItem(r.xuHao));
+        m_grid->setItem(row, 1, new QTableWidgetItem(r.name));
+        m_grid->setItem(row, 2, new QTableWidgetItem(r.address));
+    }
+    if (m_grid->rowCount() > 0)
+        m_grid->selectRow(0);
+    if (page.status == FormatListPage::Complete)
+        setStatus(readyText(), QColor(0, 0, 255));
+    else
+        setStatus(brokenPageText(), QColor(255, 0, 0));
+    emit listFetched();
+}
+
+void XiaZaiGeShi::showEvent(QShowEvent* event)
+{
+    QDialog::showEvent(event);
+    if (m_needRefresh)
+        QTimer::singleShot(0, this, [this] {
+            if (m_needRefresh)
+                get_format_list();
+        });
+}
+
+void XiaZaiGeShi::changeEvent(QEvent* event)
+{
+    QDialog::changeEvent(event);
+    if (event->type() == QEvent::ActivationChange && isActiveWindow() && m_needRefresh && !m_fetch->isRunning()
+        && m_label->text() != connectingText()) {
+        init_grid();
+        get_format_list();
+    }
+}
+
+void XiaZaiGeShi::onDoubleClick()
+{
+    if (m_grid->rowCount() == 0)
+        return;
+    if (downloadfile())
+        accept();
+}
+
+bool XiaZaiGeShi::downloadfile()
+{
+    const int row = m_grid->currentRow();
+    if (row < 0)
+        return false;
+    const QString address = m_grid->item(row, 2) ? m_grid->item(row, 2)->text() : QString();
+    const QString name = get_url_file_name(address);
+    if (name.isEmpty()) {
+        prompt().message(QStringLiteral("下载路径“%1”无效，无法下载此格式。").arg(address), QStringLiteral("提示"),
+                         Prompt::Exclamation, Prompt::Ok, this);
+        return false;
+    }
+    const QString templates = mainState().strTemplatePath.isEmpty() ? appPath(QStringLiteral("template888"))
+                                                                    : mainState().strTemplatePath;
+    const QString folder = QDir(templates).filePath(QStringLiteral("download"));
+    if (!create_Folder(templates) || !create_Folder(folder)) {
+        showError(kSource, QStringLiteral("downloadfile"),
+                  QStringLiteral("无法创建文件夹“%1”").arg(QDir::toNativeSeparators(folder)), this);
+        return false;
+    }
+    m_needRefresh = false;
+    const QString target = QDir(folder).filePath(name);
+    if (!XiaZaiUP::start_download(this, QUrl(address.trimmed()), target))
+        return false;
+    if (!m_manager) {
+        showError(kSource, QStringLiteral("downloadfile"), QStringLiteral("打印格式管理窗口没有打开"), this);
+        return false;
+    }
+    if (m_manager->load_new_gs(target)) {
+        prompt().message(QStringLiteral("下载成功! 加载成功!"), QStringLiteral("提示"), Prompt::Information, Prompt::Ok,
+                         this);
+        return true;
+    }
+    prompt().message(QStringLiteral("下载成功，但加载失败"), QStringLiteral("提示"), Prompt::Critical, Prompt::Ok, this);
+    return false;
+}
+
+} // namespace orl

@@ -1,0 +1,63 @@
+#pragma once
+#include <QDialog>
+
+class QLabel;
+class QPushButton;
+class QTableWidget;
+
+namespace orl {
+class Downloader;
+class GeShiGL;
+
+// "最新格式列表": the print formats the maker offers. Fetches the format
+// list page, lists its rows, and on a double-click downloads the chosen
+// template into template888/download/ and imports it through the manager.
+class XiaZaiGeShi : public QDialog {
+    Q_OBJECT
+public:
+    // manager: the format manager that imports a download (the opener).
+    explicit XiaZaiGeShi(GeShiGL* manager, QWidget* parent = nullptr);
+    ~XiaZaiGeShi() override;
+
+    // Fetches the page again (刷新网络...). Ignored while a fetch runs.
+    void get_format_list();
+    bool isFetching() const;
+    // Downloads and imports the active row; true when the import succeeded.
+    bool downloadfile();
+
+    // Status texts.
+    static QString connectingText() { return QStringLiteral("正在连接网络...."); }
+    static QString readyText() { return QStringLiteral("  [双击格式名称，开始下载!]"); }
+    static QString noPageText() { return QStringLiteral("网络错误，无法获得最新打印格式"); }
+    static QString brokenPageText() { return QStringLiteral("网络连接错误，无法获得最新打印格式"); }
+
+    QLabel* label() const { return m_label; }
+    QTableWidget* grid1() const { return m_grid; }
+    QPushButton* command(int index) const { return index == 0 ? m_command0 : m_command1; }
+    QString text1() const { return m_text1; }
+
+signals:
+    // A fetch of the list has ended (shown or failed).
+    void listFetched();
+
+protected:
+    void changeEvent(QEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+
+private:
+    void init_grid();
+    void onPage(bool ok);
+    void onDoubleClick();
+    void setStatus(const QString& text, const QColor& color);
+
+    GeShiGL* m_manager = nullptr;
+    Downloader* m_fetch = nullptr;
+    QLabel* m_label = nullptr;
+    QTableWidget* m_grid = nullptr;
+    QPushButton* m_command0 = nullptr;
+    QPushButton* m_command1 = nullptr;
+    QString m_text1;
+    bool m_needRefresh = true;
+};
+
+} // namespace orl

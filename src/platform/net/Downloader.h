@@ -1,0 +1,98 @@
+#pragma once
+#include <QByteArray>
+#include <QFileDevice>
+#include <QObject>
+#include <QPointer>
+#include <QString>
+#include <QUrl>
+#include <memory>
+
+class QNetworkAccessManager;
+class QNetworkReply;
+class QTemporaryFile;
+class QTimer;
+
+namespace orl {
+
+// The one HTTP downloader (GET). A download succeeds only when the server
+// answers 2xx and, when it announced a Content-Length, every byte of it
+// arrived. A file download writes into a temporary file in the target's
+// folder and renames it over the target only then, keeping the target's
+// permissions; on any failure the target stays as it was. Every wait is
+// bounded: no data for timeout() milliseconds ends the download.
+class Downloader : public QObject {
+    Q_OBJECT
+public:
+    enum Failure { NoFailure, Network, HttpStatus, Incomplete, Timeout, FileError, TargetBusy, Cancelled };
+
+    explicit Downloader(QObject* parent = nullptr);
+    ~Downloader() override;
+
+    static constexpr int kDefaultTimeoutMs = 30000;
+    static constexpr qint64 kChunk = 1024;
+
+    void setTimeout(int ms) { m_timeoutMs = ms; }
+    int timeout() const { return m_timeoutMs; }
+    // A downloaded program: a new file gets the executable bits (a replaced
+    // one keeps its mode).
+    void setExecutable(bool on) { m_executable = on; }
+
+    // Starts fetching url into targetPath. finished() follows, also when the
+    // start itself fails.
+    void startToFile(const QUrl& url, const QString& targetPath);
+    // Starts fetching the first limit bytes of url into data() (a page).
+    void startToMemory(const QUrl& url, qint64 limit);
+    // Ends a running download as failed (Cancelled).
+    void cancel();
+    // Waits (serving events) until the download has finished; true on success.
+    bool waitForFinished();
+
+    bool isRunning() const { return m_running; }
+    bool ok() const { return m_done && m_failure == NoFailure; }
+    Failure failure() const { return m_failure; }
+    QString errorText() const { return m_error; }
+    int httpStatus() const { return m_status; }
+    qint64 received() const { return m_received; }
+    // The announced length; -1 when the server gave none.
+    qint64 total() const { return m_total; }
+    QByteArray data() const { return m_data; }
+    QString targetPath() const { return m_target; }
+
+    // Megabytes (1024 x 1024 bytes) with three decimals: 1572864 -> "1.500".
+    static QString megabytes(qint64 bytes);
+
+signals:
+    void progress(qint64 received, qint64 total);
+    void finished(bool ok);
+
+private:
+    void begin(const QUrl& url);
+    void onMetaData();
+    void onReadyRead();
+    void onFinished();
+    void onTimeout();
+    void fail(Failure f, const QString& text);
+    void complete();
+    void announce(bool success);
+    bool statusOk() const { return m_status >= 200 && m_status < 300; }
+
+    QNetworkAccessManager* m_nam = nullptr;
+    QPointer<QNetworkReply> m_reply;
+    QTimer* m_timer = nullptr;
+    std::unique_ptr<QTemporaryFile> m_temp;
+    QString m_target;
+    bool m_toFile = false;
+    bool m_executable = false;
+    qint64 m_limit = -1;
+    int m_timeoutMs = kDefaultTimeoutMs;
+    bool m_running = false;
+    bool m_done = false;
+    Failure m_failure = NoFailure;
+    QString m_error;
+    int m_status = 0;
+    qint64 m_received = 0;
+    qint64 m_total = -1;
+    QByteArray m_data;
+};
+
+} // namespace orl

@@ -1,0 +1,53 @@
+#pragma once
+#include <QByteArray>
+#include <QHash>
+#include <QObject>
+#include <QString>
+#include <QStringList>
+
+class QTcpServer;
+class QTcpSocket;
+
+namespace orl {
+
+// A small HTTP server on 127.0.0.1 for tests and trial runs: answers GET
+// requests by path from a table of canned answers (404 for any other path)
+// and records every request path.
+class LoopbackServer : public QObject {
+    Q_OBJECT
+public:
+    struct Answer {
+        int status = 200;
+        QByteArray body;
+        bool sendLength = true;    // Content-Length header
+        qint64 sendBytes = -1;     // send only this much of the body, then close
+        bool hang = false;         // read the request, answer nothing
+    };
+
+    explicit LoopbackServer(QObject* parent = nullptr);
+    ~LoopbackServer() override;
+
+    // Listens on a free port of 127.0.0.1 (or the given one).
+    bool listen(quint16 port = 0);
+    quint16 port() const;
+    // "http://127.0.0.1:<port>"
+    QString baseUrl() const;
+
+    // path as it is requested, percent-decoded ("/shd/update").
+    void setAnswer(const QString& path, const Answer& answer);
+    void setBody(const QString& path, const QByteArray& body) { setAnswer(path, Answer{200, body}); }
+
+    // Decoded paths of the requests so far, in order.
+    QStringList requests() const { return m_requests; }
+
+private:
+    void onConnection();
+    void onData(QTcpSocket* socket);
+
+    QTcpServer* m_server = nullptr;
+    QHash<QString, Answer> m_answers;
+    QStringList m_requests;
+    QHash<QTcpSocket*, QByteArray> m_pending;
+};
+
+} // namespace orl

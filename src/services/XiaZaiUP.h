@@ -1,0 +1,56 @@
+#pragma once
+#include <QDialog>
+#include <QUrl>
+
+class QLabel;
+class QProgressBar;
+
+namespace orl {
+class Downloader;
+
+// Shows a download's progress on a bar and in a label: format gets the
+// megabytes received (%1) and in all (%2); without a length the total is
+// what has come so far.
+void showDownloadProgress(QProgressBar* bar, QLabel* label, const QString& format, qint64 received, qint64 total);
+
+// The modal download dialog ("正在下载升级文件！请耐心等待..."): fetches one
+// URL into one file and shows the progress. Used by the about box (the
+// updater) and the format download.
+class XiaZaiUP : public QDialog {
+    Q_OBJECT
+public:
+    XiaZaiUP(const QUrl& url, const QString& savePath, QWidget* parent = nullptr);
+    ~XiaZaiUP() override;
+
+    // Shows the dialog over owner until the download has ended. True only
+    // when the complete file is at savePath; otherwise the file there is as
+    // it was, the user has been told (unless he cancelled) and *error says
+    // why. executable: the file is a program.
+    static bool start_download(QWidget* owner, const QUrl& url, const QString& savePath, QString* error = nullptr,
+                               bool executable = false);
+
+    // "下载文件的过程中，出现错误。..." (title 异常错误).
+    static QString failureText();
+
+    Downloader* downloader() const { return m_download; }
+    QLabel* label3() const { return m_label3; }
+    QProgressBar* progressBar1() const { return m_progress; }
+
+    // Closing the dialog by hand cancels a running download.
+    void reject() override;
+
+protected:
+    void showEvent(QShowEvent* event) override;
+
+private:
+    void onFinished(bool ok);
+
+    QUrl m_url;
+    QString m_savePath;
+    Downloader* m_download = nullptr;
+    QLabel* m_label3 = nullptr;
+    QProgressBar* m_progress = nullptr;
+    bool m_started = false;
+};
+
+} // namespace orl

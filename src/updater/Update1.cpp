@@ -1,0 +1,141 @@
+#include "updater/Update1.h"
+
+#include "platform/db/Database.h"
+#include "platform/db/FileRules.h"
+#include "platform/net/Downloader.h"
+#include "platform/net/MakerHost.h"
+#include "platform/paths/AppFolder.h"
+#include "platform/paths/StartProgram.h"
+#include "platform/prompt/Prompt.h"
+#include "services/MainModule.h"
+#include "services/VersionInfo.h"
+#include "services/XiaZaiUP.h"
+#include "updater/Migration.h"
+#include "updater/UpdateIni.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace orl {
+
+namespace {
+const QString kSource = QStringLiteral("update1");
+}
+
+Update1::Update1(Database& db, QWidget* parent) : QWidget(parent), m_db(db), m_timeoutMs(Downloader::kDefaultTimeoutMs)
+{
+    setObjectName(kSource);
+    setWindowTitle(QStringLiteral("OrleskNote-软件升级..."));
+    resize(460, 220);
+
+    auto* title = new QLabel(QStringLiteral("OrleskNote升级程序"), this);
+    QFont big = title->font();
+    big.setPointSize(big.pointSize() + 6);
+    big.setBold(true);
+    title->setFont(big);
+    m_label1 = new QLabel(QStringLiteral(" V") + programVersion(), this);
+    m_label1->setObjectName(QStringLiteral("Label1"));
+    m_button = new QPushButton(QStringLiteral("开始下载"), this);
+    m_button->setObjectName(QStringLiteral("PushButton"));
+    connect(m_button, &QPushButton::clicked, this, &Update1::PushButton_Click);
+    m_progress = new QProgressBar(this);
+    m_progress->setObjectName(QStringLiteral("ProgressBar1"));
+    m_progress->setRange(0, 100);
+    m_progress->setValue(0);
+    m_label3 = new QLabel(this);
+    m_label3->setObjectName(QStringLiteral("Label3"));
+
+    auto* head = new QHBoxLayout;
+    head->addWidget(title);
+    head->addWidget(m_label1);
+    head->addStretch(1);
+    auto* bar = new QHBoxLayout;
+    bar->addWidget(new QLabel(QStringLiteral("下载进度："), this));
+    bar->addWidget(m_progress, 1);
+    auto* layout = new QVBoxLayout(this);
+    layout->addLayout(head);
+    layout->addStretch(1);
+    layout->addLayout(bar);
+    layout->addWidget(m_label3);
+    layout->addWidget(m_button, 0, Qt::AlignHCenter);
+}
+
+QString Update1::mainProgramPath()
+{
+    return appPath(QStringLiteral("OrleskNote"));
+}
+
+QString Update1::closeMainProgramText()
+{
+    return QStringLiteral("请先关闭[rivirev],再进行升级操作");
+}
+
+void Update1::tellMainProgramRunning()
+{
+    prompt().message(closeMainProgramText(), QStringLiteral("提示"), Prompt::Critical, Prompt::Ok, this);
+}
+
+void Update1::showProgress(qint64 received, qint64 total)
+{
+    showDownloadProgress(m_progress, m_label3, QStringLiteral("已下载了%1 MB,共计%2 MB"), received, total);
+}
+
+void Update1::PushButton_Click()
+{
+    const QString target = mainProgramPath();
+    // Nothing is migrated or written while the main program still runs.
+    if (isRunningProgram(target)) {
+        tellMainProgramRunning();
+        return;
+    }
+    QString iniProgram, iniDatabase;
+    read_update_ini(iniProgram, iniDatabase);
+    QString reason;
+    if (!schema::update_db(m_db, &reason, iniDatabase)) {
+        prompt().message(QStringLiteral("更新数据库，出错了。\r\n") + reason, QStringLiteral("操作失败"), Prompt::Critical,
+                         Prompt::Ok, this);
+        return;
+    }
+
+    m_button->setEnabled(false);
+    Downloader download;
+    download.setExecutable(true);
+    download.setTimeout(m_timeoutMs);
+    connect(&download, &Downloader::progress, this, &Update1::showProgress);
+    download.startToFile(makerUrl(mainProgramUrlPath()), target);
+    if (download.waitForFinished()) {
+        showProgress(download.received(), download.received());
+        prompt().message(QStringLiteral("升级成功！"), QStringLiteral("提示"), Prompt::NoIcon, Prompt::Ok, this);
+        QString error;
+        if (startProgram(target, &error)) {
+            prompt().exitProgram(0);
+            return;
+        }
+        showError(kSource, QStringLiteral("PushButton_Click"), error, this);
+    } else if (download.failure() == Downloader::TargetBusy) {
+        tellMainProgramRunning();
+    } else {
+        showError(kSource, QStringLiteral("Inet1_StateChanged"), QStringLiteral("原因是：") + download.errorText(), this);
+    }
+    m_button->setEnabled(true);
+}
+
+bool startUpdater(int waitMs)
+{
+    const QString file = appPath(QStringLiteral("db.mdb"));
+    if (!lockDatabase(file, waitMs, Update1::closeMainProgramText()))
+        return false;
+    QString error;
+    if (!conn().open(file, &error)) {
+        prompt().message(QStringLiteral("数据库连接异常！未知错误"), QStringLiteral("错误提示"), Prompt::Exclamation);
+        prompt().message(error, QStringLiteral("OrleskNote"), Prompt::NoIcon);
+        releaseDatabaseLock();
+        return false;
+    }
+    return true;
+}
+
+} // namespace orl

@@ -1,0 +1,272 @@
+// The format download: the format list page (markers, rows, GBK, first
+// 20,000 bytes), the file name of a download address, and the window that
+// downloads a format into template888/download/ and imports it.
+#include "notes/FormatListPage.h"
+#include "notes/FormatStore.h"
+#include "notes/GeShiGL.h"
+#include "notes/NotesWindows.h"
+#include "services/WindowRegistry.h"
+#include "notes/XiaZaiGeShi.h"
+#include "platform/net/LoopbackServer.h"
+#include "platform/text/Gbk.h"
+#include "services/MainModule.h"
+#include "services/XiaZaiUP.h"
+#include "TestEnv.h"
+
+#include "platform/grid/ListGrid.h"
+
+#include <QLabel>
+#include <QPushButton>
+#include <QTableWidget>
+#include <QtTest>
+
+using namespace orl;
+
+namespace {
+QString row(const QString& n, const QString& name, const QString& address, bool end = true)
+{
+    return QStringLiteral("<tr>[序号]%1[/序号]<td>[格式名称]%2[/格式名称]</td>[下载路径]%3[/下载路径]")
+               .arg(n, name, address)
+           + (end ? QStringLiteral("行结束\r\n") : QString());
+}
+
+QString page(const QString& rows, bool withEnd = true)
+{
+    return QStringLiteral("<html>格式名称 列表\r\n总开始\r\n") + rows + (withEnd ? QStringLiteral("总结束</html>") : QString());
+}
+
+QStringList namesOf(const FormatListPage& p)
+{
+    QStringList out;
+    for (const FormatListRow& r : p.rows)
+        out << r.xuHao + QLatin1Char('|') + r.name + QLatin1Char('|') + r.address;
+    return out;
+}
+} // namespace
+
+class TstFormatDownload : public QObject {
+    Q_OBJECT
+private slots:
+    void initTestCase() { QVERIFY(m_server.listen()); }
+
+    void parsePage_data();
+    void parsePage();
+    void fileNameOfAddress_data();
+    void fileNameOfAddress();
+
+    void listsThePageDecodedFromGbk();
+    void onlyTheFirst20000BytesCount();
+    void failedFetchShowsTheErrorText();
+    void doubleClickDownloadsAndImports();
+    void failedDownloadImportsNothing();
+    void refusedAddressFetchesNothing();
+    void managerOpensTheList();
+
+private:
+    void serveList(const QString& text) { m_server.setBody(FormatListPage::path(), toGbk(text)); }
+    LoopbackServer m_server;
+};
+
+void TstFormatDownload::parsePage_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<int>("status");
+    QTest::addColumn<QStringList>("rows");
+    const QString a = row(QStringLiteral("1"), QStringLiteral("标准"), QStringLiteral("http://h/a.grf"));
+    const QString b = row(QStringLiteral("2"), QStringLiteral(" 宽 "), QStringLiteral("http://h/b"));
+    const QString c = row(QStringLiteral("3"), QStringLiteral("窄"), QStringLiteral("http://h/c.x"));
+    const QStringList three{QStringLiteral("1|标准|http://h/a.grf"), QStringLiteral("2| 宽 |http://h/b"),
+                            QStringLiteral("3|窄|http://h/c.x")};
+    QTest::newRow("three rows, line break before the end") << page(a + b + c) << int(FormatListPage::Complete) << three;
+    QTest::newRow("last row without its row end dropped")
+        << page(a + b + row(QStringLiteral("3"), QStringLiteral("窄"), QStringLiteral("http://h/c.x"), false))
+        << int(FormatListPage::Complete) << three.mid(0, 2);
+    QTest::newRow("no list end: error, complete rows kept")
+        << page(a + b + QStringLiteral("<tr>[序号]3[/序"), false) << int(FormatListPage::Broken) << three.mid(0, 2);
+    QTest::newRow("row with a missing end tag: rows before it kept")
+        << page(a + QStringLiteral("[序号]2[/序号][格式名称]宽[下载路径]http://h/b[/下载路径]行结束") + c)
+        << int(FormatListPage::Broken) << three.mid(0, 1);
+    QTest::newRow("empty list") << page(QStringLiteral("\r\n")) << int(FormatListPage::Complete) << QStringList();
+    QTest::newRow("no 格式名称 anywhere") << QStringLiteral("<html>404</html>") << int(FormatListPage::NoList)
+                                         << QStringList();
+    QTest::newRow("end only before the start: the list has no end")
+        << QStringLiteral("格式名称 总结束 总开始 ") + a << int(FormatListPage::Broken) << three.mid(0, 1);
+    QTest::newRow("no list start") << QStringLiteral("格式名称 ") + a + QStringLiteral("总结束")
+                                   << int(FormatListPage::Broken) << QStringList();
+}
+
+void TstFormatDownload::parsePage()
+{
+    QFETCH(QString, text);
+    QFETCH(int, status);
+    QFETCH(QStringList, rows);
+    const FormatListPage p = parseFormatListPage(text);
+    QCOMPARE(int(p.status), status);
+    QCOMPARE(namesOf(p), rows);
+}
+
+void TstFormatDownload::fileNameOfAddress_data()
+{
+    QTest::addColumn<QString>("address");
+    QTest::addColumn<QString>("name");
+    QTest::newRow("extension dropped") << "http://h/shd/fmt/常用格式.grf" << "常用格式";
+    QTest::newRow("dot only in a folder") << "http://h/a.b/c" << "c";
+    QTest::newRow("last dot counts") << "https://h/x/a.b.grf" << "a.b";
+    QTest::newRow("percent-encoded") << "http://h/x/%E5%AE%BD.grf" << "宽";
+    QTest::newRow("ftp refused") << "ftp://h/x/a.grf" << "";
+    QTest::newRow("file refused") << "file:///etc/passwd" << "";
+    QTest::newRow("no scheme refused") << "x/a.grf" << "";
+    QTest::newRow("folder address: empty name") << "http://h/x/" << "";
+    QTest::newRow("extension only") << "http://h/x/.grf" << "";
+    QTest::newRow("dot dot") << "http://h/x/.." << "";
+    QTest::newRow("encoded dot dot") << "http://h/x/%2E%2E%2E" << "";
+}
+
+void TstFormatDownload::fileNameOfAddress()
+{
+    QFETCH(QString, address);
+    QFETCH(QString, name);
+    QCOMPARE(get_url_file_name(address), name);
+}
+
+void TstFormatDownload::listsThePageDecodedFromGbk()
+{
+    test::TestEnv env;
+    test::pointMakerHostAt(env, m_server.baseUrl());
+    serveList(page(row(QStringLiteral("1"), QStringLiteral("出库单"), QStringLiteral("http://h/a")) +
+                   row(QStringLiteral("2"), QStringLiteral("送货单（宽）"), QStringLiteral("http://h/b"))));
+    XiaZaiGeShi w(nullptr);
+    QCOMPARE(w.windowTitle(), QStringLiteral("最新格式列表"));
+    QVERIFY(!w.command(0)->isVisibleTo(&w));
+    w.show();
+    QTRY_COMPARE(w.label()->text(), XiaZaiGeShi::readyText());
+    QCOMPARE(w.grid1()->rowCount(), 2);
+    QCOMPARE(w.grid1()->item(1, 1)->text(), QStringLiteral("送货单（宽）"));
+    QVERIFY(w.grid1()->isColumnHidden(2));
+    QCOMPARE(w.label()->palette().color(QPalette::WindowText), QColor(0, 0, 255));
+}
+
+void TstFormatDownload::onlyTheFirst20000BytesCount()
+{
+    test::TestEnv env;
+    test::pointMakerHostAt(env, m_server.baseUrl());
+    // The list end stands beyond the first 20,000 bytes: the rows before it
+    // show, with the error text.
+    QString rows;
+    for (int i = 0; i < 400; ++i)
+        rows += row(QString::number(i), QStringLiteral("格式%1").arg(i), QStringLiteral("http://h/f%1").arg(i));
+    const QByteArray body = toGbk(page(rows));
+    QVERIFY(body.size() > 20000);
+    m_server.setBody(FormatListPage::path(), body);
+    XiaZaiGeShi w(nullptr);
+    QSignalSpy fetched(&w, &XiaZaiGeShi::listFetched);
+    w.show();
+    QTRY_COMPARE(fetched.size(), 1);
+    QCOMPARE(w.label()->text(), XiaZaiGeShi::brokenPageText());
+    QCOMPARE(w.label()->palette().color(QPalette::WindowText), QColor(255, 0, 0));
+    const int complete = int(toGbk(QStringLiteral("<html>格式名称 列表\r\n总开始\r\n")).size());
+    QVERIFY(w.grid1()->rowCount() > 0);
+    QVERIFY(w.grid1()->rowCount() < 400);
+    QVERIFY(complete < 20000);
+    QCOMPARE(w.grid1()->item(w.grid1()->rowCount() - 1, 0)->text(), QString::number(w.grid1()->rowCount() - 1));
+}
+
+void TstFormatDownload::failedFetchShowsTheErrorText()
+{
+    test::TestEnv env;
+    test::pointMakerHostAt(env, m_server.baseUrl());
+    m_server.setAnswer(FormatListPage::path(), LoopbackServer::Answer{404, toGbk(QStringLiteral("格式名称 总开始 总结束"))});
+    XiaZaiGeShi w(nullptr);
+    QSignalSpy fetched(&w, &XiaZaiGeShi::listFetched);
+    w.show();
+    QTRY_COMPARE(fetched.size(), 1);
+    QCOMPARE(w.label()->text(), XiaZaiGeShi::noPageText());
+    QCOMPARE(w.grid1()->rowCount(), 0);
+    QVERIFY(env.prompt.shown.isEmpty());
+}
+
+void TstFormatDownload::doubleClickDownloadsAndImports()
+{
+    test::TestEnv env;
+    test::pointMakerHostAt(env, m_server.baseUrl());
+    mainState().strTemplatePath = env.path(QStringLiteral("template888/"));
+    const QByteArray templ = "{\"version\":1,\"bands\":[]}";
+    m_server.setBody(QStringLiteral("/fmt/宽格式.grf"), templ);
+    serveList(page(row(QStringLiteral("1"), QStringLiteral("列表里的名字"), m_server.baseUrl() + QStringLiteral("/fmt/宽格式.grf"))));
+    GeShiGL manager(env.db());
+    XiaZaiGeShi w(&manager);
+    w.show();
+    QTRY_COMPARE(w.label()->text(), XiaZaiGeShi::readyText());
+    QVERIFY(w.downloadfile());
+    QCOMPARE(env.prompt.texts(), QStringList{QStringLiteral("下载成功! 加载成功!")});
+    const QString saved = env.path(QStringLiteral("template888/download/宽格式"));
+    QFile f(saved);
+    QVERIFY(f.open(QIODevice::ReadOnly));
+    QCOMPARE(f.readAll(), templ);
+    const auto stored = FormatStore(env.db()).findByName(QStringLiteral("宽格式"));
+    QVERIFY(stored);
+    QCOMPARE(*FormatStore(env.db()).readFile(stored->id), templ);
+    QCOMPARE(manager.grid1()->gridModel()->rowCount(), FormatStore(env.db()).list().size());
+    // After a download the window no longer refetches by itself.
+    const int fetches = m_server.requests().count(FormatListPage::path());
+    w.hide();
+    w.show();
+    QTest::qWait(50);
+    QCOMPARE(m_server.requests().count(FormatListPage::path()), fetches);
+    mainState().strTemplatePath.clear();
+}
+
+void TstFormatDownload::failedDownloadImportsNothing()
+{
+    test::TestEnv env;
+    test::pointMakerHostAt(env, m_server.baseUrl());
+    mainState().strTemplatePath = env.path(QStringLiteral("template888/"));
+    serveList(page(row(QStringLiteral("1"), QStringLiteral("缺"), m_server.baseUrl() + QStringLiteral("/fmt/missing.grf"))));
+    GeShiGL manager(env.db());
+    const int formats = FormatStore(env.db()).list().size();
+    XiaZaiGeShi w(&manager);
+    w.show();
+    QTRY_COMPARE(w.label()->text(), XiaZaiGeShi::readyText());
+    QVERIFY(!w.downloadfile());
+    QCOMPARE(env.prompt.texts(), QStringList{XiaZaiUP::failureText()});
+    QCOMPARE(env.prompt.last()->title, QStringLiteral("异常错误"));
+    QVERIFY(!QFileInfo::exists(env.path(QStringLiteral("template888/download/missing"))));
+    QCOMPARE(FormatStore(env.db()).list().size(), formats);
+    mainState().strTemplatePath.clear();
+}
+
+void TstFormatDownload::refusedAddressFetchesNothing()
+{
+    test::TestEnv env;
+    test::pointMakerHostAt(env, m_server.baseUrl());
+    serveList(page(row(QStringLiteral("1"), QStringLiteral("坏"), QStringLiteral("file:///etc/passwd"))));
+    GeShiGL manager(env.db());
+    XiaZaiGeShi w(&manager);
+    w.show();
+    QTRY_COMPARE(w.label()->text(), XiaZaiGeShi::readyText());
+    const int requests = m_server.requests().size();
+    QVERIFY(!w.downloadfile());
+    QCOMPARE(m_server.requests().size(), requests);
+    QCOMPARE(env.prompt.shown.size(), 1);
+    QVERIFY(env.prompt.shown[0].text.contains(QStringLiteral("file:///etc/passwd")));
+}
+
+void TstFormatDownload::managerOpensTheList()
+{
+    test::TestEnv env;
+    test::pointMakerHostAt(env, m_server.baseUrl());
+    serveList(page(row(QStringLiteral("1"), QStringLiteral("甲"), QStringLiteral("http://h/a"))));
+    registerNotesWindows(windows());
+    GeShiGL manager(env.db());
+    int rows = -1;
+    auto ran = test::onModal<XiaZaiGeShi>([&](XiaZaiGeShi& w) {
+        QTRY_COMPARE(w.label()->text(), XiaZaiGeShi::readyText());
+        rows = w.grid1()->rowCount();
+    });
+    manager.commandClick(3);
+    QVERIFY(*ran);
+    QCOMPARE(rows, 1);
+}
+
+QTEST_MAIN(TstFormatDownload)
+#include "tst_formatdownload.moc"

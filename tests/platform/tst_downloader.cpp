@@ -1,0 +1,187 @@
+// The one downloader against a loopback server: a download is a success only
+// with a 2xx status and every announced byte; otherwise the target stays as
+// it was and nothing is left beside it.
+#include "platform/net/Downloader.h"
+#include "platform/net/LoopbackServer.h"
+#include "TestEnv.h"
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QProcess>
+#include <QRandomGenerator>
+#include <QtTest>
+
+using namespace orl;
+using Answer = LoopbackServer::Answer;
+Q_DECLARE_METATYPE(LoopbackServer::Answer)
+
+namespace {
+QByteArray randomBytes(int n)
+{
+    QByteArray b(n, Qt::Uninitialized);
+    for (int i = 0; i < n; ++i)
+        b[i] = char(QRandomGenerator::global()->bounded(256));
+    return b;
+}
+
+QByteArray readAll(const QString& path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
+}
+} // namespace
+
+class TstDownloader : public QObject {
+    Q_OBJECT
+private slots:
+    void initTestCase() { QVERIFY(m_server.listen()); }
+
+    void fileDownload_data();
+    void fileDownload();
+    void replacedProgramKeepsItsMode();
+    void newProgramIsExecutable();
+    void runningProgramIsNotReplaced();
+    void missingFolderFailsBeforeAnyRequest();
+    void pageReadsOnlyItsFirstBytes();
+
+private:
+    QUrl url(const QString& path) const { return QUrl(m_server.baseUrl() + path); }
+    LoopbackServer m_server;
+};
+
+void TstDownloader::fileDownload_data()
+{
+    QTest::addColumn<Answer>("answer");
+    QTest::addColumn<QByteArray>("before");       // the target's content before; empty: no file
+    QTest::addColumn<int>("failure");             // Downloader::Failure
+    QTest::addColumn<QString>("messagePart");
+
+    const QByteArray body = randomBytes(5000);
+    const QByteArray longer = randomBytes(9000);
+    QTest::newRow("length given, longer file replaced") << Answer{200, body} << longer << int(Downloader::NoFailure) << "";
+    QTest::newRow("length given, new file") << Answer{200, body} << QByteArray() << int(Downloader::NoFailure) << "";
+    QTest::newRow("no Content-Length: read to the end")
+        << Answer{200, body, false} << longer << int(Downloader::NoFailure) << "";
+    QTest::newRow("empty body") << Answer{200, QByteArray()} << longer << int(Downloader::NoFailure) << "";
+    QTest::newRow("short body") << Answer{200, body, true, 1500} << longer << int(Downloader::Incomplete)
+                                << "1500";
+    QTest::newRow("404") << Answer{404, "not here"} << longer << int(Downloader::HttpStatus) << "404";
+    QTest::newRow("500 with a body") << Answer{500, body} << QByteArray() << int(Downloader::HttpStatus) << "500";
+    QTest::newRow("hang") << Answer{200, body, true, -1, true} << longer << int(Downloader::Timeout) << "超时";
+}
+
+void TstDownloader::fileDownload()
+{
+    QFETCH(Answer, answer);
+    QFETCH(QByteArray, before);
+    QFETCH(int, failure);
+    QFETCH(QString, messagePart);
+    QTemporaryDir dir;
+    const QString target = dir.filePath(QStringLiteral("file"));
+    if (!before.isEmpty())
+        test::writeFile(target, before);
+    m_server.setAnswer(QStringLiteral("/f"), answer);
+
+    Downloader d;
+    d.setTimeout(700);
+    QSignalSpy finished(&d, &Downloader::finished);
+    QElapsedTimer clock;
+    clock.start();
+    d.startToFile(url(QStringLiteral("/f")), target);
+    const bool ok = d.waitForFinished();
+    QVERIFY(clock.elapsed() < 5000);
+    QCOMPARE(int(d.failure()), failure);
+    QCOMPARE(ok, failure == Downloader::NoFailure);
+    QTRY_COMPARE(finished.size(), 1);
+    QCOMPARE(finished.at(0).at(0).toBool(), ok);
+    if (ok) {
+        QCOMPARE(readAll(target), answer.body);
+        QVERIFY(d.errorText().isEmpty());
+    } else {
+        QCOMPARE(readAll(target), before.isEmpty() ? QByteArray("<missing>") : before);
+        QVERIFY2(d.errorText().contains(messagePart), qPrintable(d.errorText()));
+    }
+    // No temporary file stays beside the target.
+    const QStringList left = QDir(dir.path()).entryList(QDir::Files | QDir::Hidden);
+    QCOMPARE(left, QFileInfo::exists(target) ? QStringList{QStringLiteral("file")} : QStringList{});
+}
+
+void TstDownloader::replacedProgramKeepsItsMode()
+{
+    QTemporaryDir dir;
+    const QString target = dir.filePath(QStringLiteral("prog"));
+    const auto mode = QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner | QFileDevice::ReadGroup
+                      | QFileDevice::ExeGroup;
+    test::writeFile(target, "old", mode);
+    m_server.setBody(QStringLiteral("/prog"), "#!/bin/sh\nexit 0\n");
+    Downloader d;
+    d.startToFile(url(QStringLiteral("/prog")), target);
+    QVERIFY(d.waitForFinished());
+    QCOMPARE(readAll(target), QByteArray("#!/bin/sh\nexit 0\n"));
+    QCOMPARE(QFile::permissions(target) & ~(QFileDevice::ReadUser | QFileDevice::WriteUser | QFileDevice::ExeUser),
+             mode);
+}
+
+void TstDownloader::newProgramIsExecutable()
+{
+    QTemporaryDir dir;
+    const QString target = dir.filePath(QStringLiteral("prog"));
+    m_server.setBody(QStringLiteral("/prog"), "#!/bin/sh\nexit 3\n");
+    Downloader d;
+    d.setExecutable(true);
+    d.startToFile(url(QStringLiteral("/prog")), target);
+    QVERIFY(d.waitForFinished());
+    QCOMPARE(QProcess::execute(target, {}), 3);
+}
+
+void TstDownloader::runningProgramIsNotReplaced()
+{
+    QTemporaryDir dir;
+    const QString target = dir.filePath(QStringLiteral("sleeper"));
+    QVERIFY(QFile::copy(QStringLiteral("/bin/sleep"), target));
+    const QByteArray hash = test::hashOf(target);
+    QProcess running;
+    running.start(target, {QStringLiteral("30")});
+    QVERIFY(running.waitForStarted());
+    const int requests = m_server.requests().size();
+    m_server.setBody(QStringLiteral("/prog"), "new");
+    Downloader d;
+    d.startToFile(url(QStringLiteral("/prog")), target);
+    QVERIFY(!d.waitForFinished());
+    QCOMPARE(d.failure(), Downloader::TargetBusy);
+    QCOMPARE(m_server.requests().size(), requests);
+    running.kill();
+    running.waitForFinished();
+    QCOMPARE(test::hashOf(target), hash);
+}
+
+void TstDownloader::missingFolderFailsBeforeAnyRequest()
+{
+    QTemporaryDir dir;
+    const int requests = m_server.requests().size();
+    Downloader d;
+    d.startToFile(url(QStringLiteral("/f")), dir.filePath(QStringLiteral("no/such/file")));
+    QVERIFY(!d.waitForFinished());
+    QCOMPARE(d.failure(), Downloader::FileError);
+    QCOMPARE(m_server.requests().size(), requests);
+}
+
+void TstDownloader::pageReadsOnlyItsFirstBytes()
+{
+    const QByteArray body = randomBytes(30000);
+    for (const bool withLength : {true, false}) {
+        m_server.setAnswer(QStringLiteral("/page"), Answer{200, body, withLength});
+        Downloader d;
+        d.startToMemory(url(QStringLiteral("/page")), 20000);
+        QVERIFY(d.waitForFinished());
+        QCOMPARE(d.data(), body.left(20000));
+    }
+    m_server.setAnswer(QStringLiteral("/page"), Answer{200, "short page"});
+    Downloader d;
+    d.startToMemory(url(QStringLiteral("/page")), 20000);
+    QVERIFY(d.waitForFinished());
+    QCOMPARE(d.data(), QByteArray("short page"));
+}
+
+QTEST_MAIN(TstDownloader)
+#include "tst_downloader.moc"
