@@ -170,6 +170,13 @@ bool NotePrintJob::print(bool showDialog, QWidget* parent)
     return m_report.print(showDialog, parent);
 }
 
+bool NotePrintJob::printOnto(QPainter& painter, QPagedPaintDevice& device)
+{
+    if (!prepare())
+        return false;
+    return m_report.printOnto(painter, device);
+}
+
 bool NotePrintJob::exportPdf(const QString& filePath)
 {
     if (!prepare())

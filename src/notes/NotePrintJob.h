@@ -4,6 +4,8 @@
 #include <QObject>
 #include <QString>
 
+class QPagedPaintDevice;
+class QPainter;
 class QWidget;
 
 namespace orl {
@@ -61,6 +63,9 @@ public:
     // True only when every page reached the printer; a cancelled dialog, no
     // installed printer or a failure give false and leave the state as it is.
     bool print(bool showDialog, QWidget* parent = nullptr);
+    // Prints as the next pages of a document shared by several notes (batch
+    // printing into one file); a print like print(): the state follows.
+    bool printOnto(QPainter& painter, QPagedPaintDevice& device);
     // Writes the note as a PDF file. Not a print: the state stays.
     bool exportPdf(const QString& filePath);
 

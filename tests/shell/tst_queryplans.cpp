@@ -4,7 +4,7 @@
 // note table read from end to end is seconds at a business's scale.
 #include "TestEnv.h"
 
-#include "entry/DanHaoRule.h"
+#include "services/DanHaoRule.h"
 #include "entry/NoteStore.h"
 #include "entry/PriceRule.h"
 #include "entry/SongHuoDan2.h"
