@@ -67,14 +67,7 @@ void insertFixtureNote(Database& db)
                  QString::fromUtf8(l.unit), l.qty, l.price, l.qty * l.price});
 }
 
-QString pdfText(const QString& pdf)
-{
-    QProcess proc;
-    proc.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), pdf, QStringLiteral("-")});
-    if (!proc.waitForFinished(30000))
-        return {};
-    return QString::fromUtf8(proc.readAllStandardOutput());
-}
+using test::pdfText;
 
 void keep(const QString& pdf, const char* envName)
 {

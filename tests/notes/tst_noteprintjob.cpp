@@ -90,14 +90,7 @@ void setFormat(Database& db, const QString& name, const QString& value)
     db.exec(QStringLiteral("update DT_单据参数 set 参数值=? where 参数名称=?"), {value, name});
 }
 
-QString pdfText(const QString& pdf)
-{
-    QProcess proc;
-    proc.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), pdf, QStringLiteral("-")});
-    if (!proc.waitForFinished(30000))
-        return {};
-    return QString::fromUtf8(proc.readAllStandardOutput());
-}
+using test::pdfText;
 
 // Prints through the engine's PDF redirect, which raises printEnd like a
 // printer would.

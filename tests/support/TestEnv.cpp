@@ -5,6 +5,7 @@
 #include <QApplication>
 #include <QCryptographicHash>
 #include <QFile>
+#include <QProcess>
 #include <QDialog>
 #include <QDir>
 #include <QTimer>
@@ -71,6 +72,15 @@ void setSetting(Database& db, const QString& name, const QString& value)
 {
     db.exec(QStringLiteral("DELETE FROM DT_单据参数 WHERE 参数名称 = ?"), {name});
     db.exec(QStringLiteral("INSERT INTO DT_单据参数 (参数名称, 参数值) VALUES (?, ?)"), {name, value});
+}
+
+QString pdfText(const QString& pdf)
+{
+    QProcess proc;
+    proc.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), pdf, QStringLiteral("-")});
+    if (!proc.waitForFinished(30000))
+        return {};
+    return QString::fromUtf8(proc.readAllStandardOutput());
 }
 
 QByteArray hashOf(const QString& path)

@@ -66,6 +66,10 @@ void setSetting(Database& db, const QString& name, const QString& value);
 // SHA-256 of a file's bytes; empty when it cannot be read.
 QByteArray hashOf(const QString& path);
 
+// The text of a PDF file as pdftotext -layout gives it (pages end with a
+// form feed); empty when it cannot be read or pdftotext is missing.
+QString pdfText(const QString& pdf);
+
 // A fresh database in a file of its own, opened on its own connection.
 std::unique_ptr<Database> freshDatabase(const QString& path);
 
