@@ -10,6 +10,8 @@
 #include "entry/SongHuoDan2.h"
 #include "entry/StagingStore.h"
 #include "masterdata/KeHuStore.h"
+#include "notes/BatchPrint.h"
+#include "notes/GeShiList.h"
 #include "services/MainModule.h"
 #include "services/PriceLookup.h"
 #include "services/PrintQueries.h"
@@ -17,6 +19,7 @@
 #include <QLineEdit>
 #include <QSet>
 #include <QSqlRecord>
+#include <QTemporaryDir>
 #include <QtTest>
 #include <functional>
 #include <sqlite3.h>
@@ -199,6 +202,15 @@ void TstQueryPlans::noNoteTableIsScanned_data()
         db.rows(getDaYinSQLForNote(false), {QStringLiteral("N1")});
         db.rows(getEXCEL_SQLForNote(true), {QStringLiteral("N1")});
     }) << "T_开单_明细";
+    QTest::newRow("batch printing, per note") << Action([](Database& db) {
+        QTemporaryDir dir;
+        mainState().strTemplatePath = dir.filePath(QStringLiteral("template888/"));
+        QString geShi, xs;
+        GeShiList::jk2(db, nullptr, geShi, xs);
+        PdfFileTarget target(dir.filePath(QStringLiteral("batch.pdf")));
+        const BatchPrintResult r = BatchPrinter(db, target).run({QStringLiteral("N1")}, geShi, false);
+        QCOMPARE(r.printed, 1);
+    }) << QStringLiteral("单据状态");
     QTest::newRow("numbering") << Action([](Database& db) {
         DanHaoRule(db).getDanHao2(QStringLiteral("K1"));
     }) << "T_开单_主信息";
