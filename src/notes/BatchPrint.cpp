@@ -2,7 +2,11 @@
 
 #include "notes/NotePrintJob.h"
 #include "notes/PrinterService.h"
+#include "platform/db/Database.h"
 #include "platform/report/Report.h"
+
+#include <QElapsedTimer>
+#include <optional>
 
 namespace orl {
 
@@ -89,26 +93,78 @@ BatchPrintResult BatchPrinter::run(const QStringList& danHaos, const QString& ge
                                    QWidget* parent)
 {
     BatchPrintResult result;
+    // One logo file serves every note of the batch.
+    NotePrintJob::writeLogo(m_db);
+
+    // The marks of the notes printed within a short time go into one
+    // transaction: a commit per note would wait for the disk once per note.
+    // A printed note is reported marked only once its mark is committed.
+    std::optional<Transaction> group;
+    QElapsedTimer groupAge;
+    QList<QPair<QString, QString>> marked;
+    const auto commitGroup = [&]() -> bool {
+        if (!group)
+            return true;
+        try {
+            group->commit();
+        } catch (const DbError& e) {
+            group.reset();
+            marked.clear();
+            result.error = QStringLiteral("打印后的单据状态没有保存（%1）").arg(e.text());
+            return false;
+        }
+        group.reset();
+        if (onStateChanged)
+            for (const auto& [n, state] : marked)
+                onStateChanged(n, state);
+        marked.clear();
+        return true;
+    };
+
     for (int i = 0; i < danHaos.size(); ++i) {
         const QString& n = danHaos.at(i);
         if (onNote)
             onNote(i, int(danHaos.size()), n);
+        try {
+            if (!group) {
+                group.emplace(m_db);
+                groupAge.start();
+            }
+        } catch (const DbError& e) {
+            result.failedAt = i;
+            result.error = e.text();
+            break;
+        }
         NotePrintJob job(m_db, n, geShi, hidePrices);
         job.setSource(m_source);
-        if (onStateChanged)
-            QObject::connect(&job, &NotePrintJob::stateChanged, [this](const QString& d, const QString& s) {
-                onStateChanged(d, s);
-            });
+        job.setLogoWritten();
+        QObject::connect(&job, &NotePrintJob::stateChanged,
+                         [&marked](const QString& d, const QString& s) { marked.append({d, s}); });
         QString why;
         if (!m_target.print(job, parent, &why)) {
             result.failedAt = i;
             result.error = why;
             break;
         }
+        if (!m_db.inTransaction()) {
+            // A failed write rolled the group back: those notes printed but
+            // are not marked, and the batch stops here.
+            group.reset();
+            marked.clear();
+            result.failedAt = i;
+            result.error = QStringLiteral("打印后的单据状态没有保存");
+            break;
+        }
         ++result.printed;
+        if (groupAge.elapsed() >= kGroupMs && !commitGroup()) {
+            result.failedAt = i;
+            break;
+        }
     }
+    if (!commitGroup() && result.failedAt < 0)
+        result.failedAt = int(danHaos.size());
     QString why;
-    if (!m_target.finish(&why) && result.error.isEmpty()) {
+    if (!m_target.finish(&why) && result.failedAt < 0) {
         result.failedAt = int(danHaos.size());
         result.error = why;
     }

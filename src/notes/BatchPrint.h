@@ -72,7 +72,8 @@ struct BatchPrintResult {
 
 // The print loop: every note in the order given, through one NotePrintJob
 // each, with the chosen format; the loop stops at the first note that does
-// not print, so the notes after it are neither printed nor marked.
+// not print, so the notes after it are neither printed nor marked, while the
+// notes printed before it keep their marks. The logo file is written once.
 class BatchPrinter {
 public:
     BatchPrinter(Database& db, BatchPrintTarget& target) : m_db(db), m_target(target) {}
@@ -85,6 +86,9 @@ public:
 
     BatchPrintResult run(const QStringList& danHaos, const QString& geShi, bool hidePrices,
                          QWidget* parent = nullptr);
+
+    // Longest time the marks of printed notes wait for their commit.
+    static constexpr int kGroupMs = 250;
 
     // Source named in the print job's own error messages.
     void setSource(const QString& source) { m_source = source; }

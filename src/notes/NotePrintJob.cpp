@@ -63,17 +63,20 @@ bool NotePrintJob::prepare()
 
 void NotePrintJob::load_logo()
 {
-    // Rewritten before every job so a logo removed since the last print does
-    // not linger; the file is replaced whole.
-    m_hasLogo = false;
+    if (!m_logoWritten)
+        writeLogo(m_db);
+}
+
+void NotePrintJob::writeLogo(Database& db)
+{
+    // Rewritten before every print so a logo removed since the last print
+    // does not linger; the file is replaced whole.
     try {
         const QList<QSqlRecord> rows =
-            m_db.rows(QStringLiteral("SELECT 公司标志 FROM DT_公司资料 where 序号=?"), {1});
+            db.rows(QStringLiteral("SELECT 公司标志 FROM DT_公司资料 where 序号=?"), {1});
         if (rows.isEmpty())
             return;
-        const QVariant logo = rows.first().value(0);
-        m_hasLogo = !logo.isNull();
-        writeWholeFile(logoFile(), logo.toByteArray());
+        writeWholeFile(logoFile(), rows.first().value(0).toByteArray());
     } catch (const DbError&) {
         // The job prints without a logo.
     }

@@ -74,6 +74,12 @@ public:
     report::Report& report() { return m_report; }
     // Full path of the logo file the job writes.
     static QString logoFile();
+    // Writes the company logo to logoFile() (replaced whole; emptied when
+    // there is no logo). Jobs write it themselves unless told it is written.
+    static void writeLogo(Database& db);
+    // The logo file is already written for this job (batch printing writes
+    // it once for the whole batch).
+    void setLogoWritten() { m_logoWritten = true; }
 
 signals:
     // The note moved to a new state after printing (only 未打印 -> 已打印).
@@ -92,7 +98,7 @@ private:
     QString m_folder;
     QString m_source;
     bool m_prepared = false;
-    bool m_hasLogo = false;
+    bool m_logoWritten = false;
     report::Report m_report;
 };
 
