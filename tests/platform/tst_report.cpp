@@ -188,14 +188,7 @@ QImage logoImage()
     return img;
 }
 
-QString pdfText(const QString& pdf)
-{
-    QProcess proc;
-    proc.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), pdf, QStringLiteral("-")});
-    if (!proc.waitForFinished(30000))
-        return {};
-    return QString::fromUtf8(proc.readAllStandardOutput());
-}
+using test::pdfText;
 
 int pdfPages(const QString& pdf)
 {
