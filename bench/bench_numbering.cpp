@@ -3,7 +3,7 @@
 // SELECT count(*) over the same table and the full scan with a per-row yield,
 // all measured in the same run on the same database.
 
-#include "entry/DanHaoRule.h"
+#include "services/DanHaoRule.h"
 #include "platform/db/Database.h"
 #include "updater/Schema.h"
 

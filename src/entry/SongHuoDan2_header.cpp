@@ -2,7 +2,7 @@
 // lists, the spare fields, the customer picker and the calendar.
 #include "entry/SongHuoDan2.h"
 
-#include "entry/DanHaoRule.h"
+#include "services/DanHaoRule.h"
 #include "entry/EntryLayout.h"
 #include "masterdata/KeHu.h"
 #include "platform/db/Database.h"

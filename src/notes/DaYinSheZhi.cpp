@@ -15,14 +15,6 @@
 
 namespace orl {
 
-void setDaYinCanShu(Database& db, const QString& name, const QString& value)
-{
-    Transaction tx(db);
-    if (db.exec(QStringLiteral("update DT_打印参数 set 参数值 = ? where 参数名称 = ?"), {value, name}) == 0)
-        db.exec(QStringLiteral("insert into DT_打印参数 (参数名称, 参数值) values (?, ?)"), {name, value});
-    tx.commit();
-}
-
 DaYinSheZhi::DaYinSheZhi(QWidget* parent) : DaYinSheZhi(conn(), parent) {}
 
 DaYinSheZhi::DaYinSheZhi(Database& db, QWidget* parent) : QDialog(parent), m_db(db)

@@ -10,10 +10,6 @@ class QPushButton;
 namespace orl {
 class Database;
 
-// Stores a DT_打印参数 value: updates the row of that name, or adds it when
-// there is none, so the value is always stored afterwards. Throws DbError.
-void setDaYinCanShu(Database& db, const QString& name, const QString& value);
-
 // "打印设置": the print setting 显示单价 ("-1" = notes print without unit
 // prices and amounts by default). The three text boxes are shown empty and
 // never saved.

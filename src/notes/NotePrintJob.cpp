@@ -64,7 +64,13 @@ bool NotePrintJob::prepare()
 
 void NotePrintJob::load_logo()
 {
-    m_hasLogo = writeCompanyLogo(m_db);
+    if (!m_logoWritten)
+        writeLogo(m_db);
+}
+
+void NotePrintJob::writeLogo(Database& db)
+{
+    writeCompanyLogo(db);
 }
 
 void NotePrintJob::onInitialize()
@@ -144,6 +150,13 @@ bool NotePrintJob::print(bool showDialog, QWidget* parent)
     // Without a printer, printing straight away is refused with a message by
     // the report; the printer dialog still offers printing to a PDF file.
     return m_report.print(showDialog, parent);
+}
+
+bool NotePrintJob::printOnto(QPainter& painter, QPagedPaintDevice& device)
+{
+    if (!prepare())
+        return false;
+    return m_report.printOnto(painter, device);
 }
 
 bool NotePrintJob::exportPdf(const QString& filePath)

@@ -4,6 +4,8 @@
 #include <QObject>
 #include <QString>
 
+class QPagedPaintDevice;
+class QPainter;
 class QWidget;
 
 namespace orl {
@@ -61,6 +63,9 @@ public:
     // True only when every page reached the printer; a cancelled dialog, no
     // installed printer or a failure give false and leave the state as it is.
     bool print(bool showDialog, QWidget* parent = nullptr);
+    // Prints as the next pages of a document shared by several notes (batch
+    // printing into one file); a print like print(): the state follows.
+    bool printOnto(QPainter& painter, QPagedPaintDevice& device);
     // Writes the note as a PDF file. Not a print: the state stays.
     bool exportPdf(const QString& filePath);
 
@@ -69,6 +74,12 @@ public:
     report::Report& report() { return m_report; }
     // Full path of the logo file the job writes.
     static QString logoFile();
+    // Writes the company logo to logoFile() (replaced whole; emptied when
+    // there is no logo). Jobs write it themselves unless told it is written.
+    static void writeLogo(Database& db);
+    // The logo file is already written for this job (batch printing writes
+    // it once for the whole batch).
+    void setLogoWritten() { m_logoWritten = true; }
 
 signals:
     // The note moved to a new state after printing (only 未打印 -> 已打印).
@@ -87,7 +98,7 @@ private:
     QString m_folder;
     QString m_source;
     bool m_prepared = false;
-    bool m_hasLogo = false;
+    bool m_logoWritten = false;
     report::Report m_report;
 };
 

@@ -1,9 +1,12 @@
 #include "notes/NotesWindows.h"
 
+#include "notes/DanJuSheZhi.h"
 #include "notes/DaYinSheZhi.h"
 #include "notes/GeShiGL.h"
 #include "notes/PiLiangCL.h"
+#include "notes/PiLiangDaYin.h"
 #include "notes/PiLiangHK.h"
+#include "notes/Printer_set.h"
 #include "notes/SongHuoDanList.h"
 #include "notes/XiaZaiGeShi.h"
 #include "services/WindowRegistry.h"
@@ -25,6 +28,11 @@ void registerNotesWindows(WindowRegistry& r)
         auto* manager = qobject_cast<GeShiGL*>(parent);
         return new XiaZaiGeShi(manager ? manager : r.instance<GeShiGL>(QStringLiteral("GeShiGL")), parent);
     });
+    r.add(QStringLiteral("PiLiangDaYin"),
+          [](QWidget* parent, const QVariantMap&) { return new PiLiangDaYin(parent); });
+    r.add(QStringLiteral("Printer_set"), [](QWidget* parent, const QVariantMap&) { return new Printer_set(parent); });
+    r.add(QStringLiteral("DanJuSheZhi"),
+          [](QWidget* parent, const QVariantMap&) { return new DanJuSheZhi(parent); });
     r.add(QStringLiteral("DaYinSheZhi"),
           [](QWidget* parent, const QVariantMap&) { return new DaYinSheZhi(parent); });
 }

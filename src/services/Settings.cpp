@@ -55,6 +55,29 @@ QString getDaYinCanShu(Database& db, const QString& name)
     return firstValue(db, kDaYinSql, name, QString());
 }
 
+namespace {
+
+// The tables' names are fixed here; only the values are bound.
+void storeValue(Database& db, const QString& table, const QString& name, const QString& value)
+{
+    Transaction tx(db);
+    if (db.exec(QStringLiteral("update %1 set 参数值 = ? where 参数名称 = ?").arg(table), {value, name}) == 0)
+        db.exec(QStringLiteral("insert into %1 (参数名称, 参数值) values (?, ?)").arg(table), {name, value});
+    tx.commit();
+}
+
+} // namespace
+
+void setDanJuCanShu(Database& db, const QString& name, const QString& value)
+{
+    storeValue(db, QStringLiteral("DT_单据参数"), name, value);
+}
+
+void setDaYinCanShu(Database& db, const QString& name, const QString& value)
+{
+    storeValue(db, QStringLiteral("DT_打印参数"), name, value);
+}
+
 QString getGeShi(const QString& name) { return getGeShi(conn(), name); }
 QString getDanJuCanShu(const QString& name) { return getDanJuCanShu(conn(), name); }
 QString getDaYinCanShu(const QString& name) { return getDaYinCanShu(conn(), name); }

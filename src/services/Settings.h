@@ -23,6 +23,12 @@ QString getDanJuCanShu(Database& db, const QString& name);
 // 参数值 of the first DT_打印参数 row with this name; the empty text when none.
 QString getDaYinCanShu(Database& db, const QString& name);
 
+// Store a value: the rows of that name are updated, or one is added when
+// there is none, so the value is stored afterwards. Inside the caller's
+// transaction when one is open. Throw DbError.
+void setDanJuCanShu(Database& db, const QString& name, const QString& value);
+void setDaYinCanShu(Database& db, const QString& name, const QString& value);
+
 // The same readers on the program's connection.
 QString getGeShi(const QString& name);
 QString getDanJuCanShu(const QString& name);

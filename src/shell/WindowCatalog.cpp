@@ -24,7 +24,7 @@ namespace orl {
 // SongHuoDan2, SongHuoDanList, PiLiangHK, PiLiangDaYin, ChaXunTJ, ZiLiao,
 // CaoZuoYuan, MiMa, YaSuoDB, GeShiGL, HuiFuDB, BeiFen, XiTongSheZhi,
 // GongSiXX, about, TuiChu. The entry window opens DanJuSheZhi and
-// DaYinSheZhi.
+// DaYinSheZhi; batch printing opens Printer_set.
 void registerKnownWindows(WindowRegistry& r)
 {
     registerServiceWindows(r);

@@ -3,7 +3,7 @@
 // staging that follows the note's number.
 #include "TestEnv.h"
 
-#include "entry/DanHaoRule.h"
+#include "services/DanHaoRule.h"
 #include "entry/SongHuoDan2.h"
 #include "masterdata/KeHu.h"
 #include "platform/grid/ListGrid.h"

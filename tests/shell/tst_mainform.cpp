@@ -32,7 +32,8 @@ namespace {
 // built yet. Pressing their control shows kPendingNotice. A name leaves this
 // list when its window is registered (pendingWindowsAreNotRegistered fails
 // until it does), and its row below then names the class that must open.
-const QStringList kPending = {QStringLiteral("PiLiangDaYin"), QStringLiteral("DanJuSheZhi")};
+// Windows not built yet: none.
+const QStringList kPending = {};
 
 const QString kPendingNotice = QStringLiteral("此功能尚未提供。");
 
@@ -244,7 +245,7 @@ void TstMainForm::navigationOpensWindows_data()
     row(4, "SongHuoDan2", "orl::SongHuoDan2");
     row(5, "SongHuoDanList", "orl::SongHuoDanList");
     row(6, "PiLiangHK", "orl::PiLiangHK");
-    row(7, "PiLiangDaYin");
+    row(7, "PiLiangDaYin", "orl::PiLiangDaYin");
     row(8, "");
     row(9, "ChaXunTJ", "orl::ChaXunTJ");
     row(10, "");
@@ -356,14 +357,14 @@ void TstMainForm::entrySettingsMenuOpensPrintSettings()
     test::TestEnv env;
     MainForm f;
     f.show();
-    QString settings;
+    QString printSettings, docSettings;
     bool menuShown = false;
     const QString entry = press([&] { QTest::mouseClick(f.navButton(4), Qt::LeftButton); }, // 送货开单
                                 [&](QDialog* d) {
                                     auto* w = qobject_cast<SongHuoDan2*>(d);
                                     if (!w)
                                         return;
-                                    // 参数设置 pops up its menu; 打印参数设置 opens the print settings.
+                                    // 参数设置 pops up its menu; its items open the two settings windows.
                                     QTest::mouseClick(w->Button1(1), Qt::LeftButton);
                                     menuShown = w->menuCanShu()->isVisible();
                                     QAction* print = nullptr;
@@ -378,17 +379,16 @@ void TstMainForm::entrySettingsMenuOpensPrintSettings()
                                         return;
                                     // A click on the item closes the menu, then triggers it.
                                     w->menuCanShu()->hide();
-                                    settings = press([&] { print->trigger(); }, {}, d);
-                                    // The document settings are pending: the item says so.
-                                    QVERIFY(kPending.contains(QStringLiteral("DanJuSheZhi")));
-                                    layout->trigger();
+                                    printSettings = press([&] { print->trigger(); }, {}, d);
+                                    docSettings = press([&] { layout->trigger(); }, {}, d);
                                 });
     QCOMPARE(entry, QStringLiteral("orl::SongHuoDan2"));
     QVERIFY(menuShown);
-    QCOMPARE(settings, QStringLiteral("orl::DaYinSheZhi"));
+    QCOMPARE(printSettings, QStringLiteral("orl::DaYinSheZhi"));
+    QCOMPARE(docSettings, QStringLiteral("orl::DanJuSheZhi"));
     QVERIFY(!windows().instance(QStringLiteral("DaYinSheZhi")));
-    QCOMPARE(env.prompt.shown.size(), 1);
-    QCOMPARE(env.prompt.shown.first().text, kPendingNotice);
+    QVERIFY(!windows().instance(QStringLiteral("DanJuSheZhi")));
+    QVERIFY(env.prompt.shown.isEmpty());
 }
 
 void TstMainForm::administratorGuard_data()

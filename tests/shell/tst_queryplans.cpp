@@ -4,7 +4,7 @@
 // note table read from end to end is seconds at a business's scale.
 #include "TestEnv.h"
 
-#include "entry/DanHaoRule.h"
+#include "services/DanHaoRule.h"
 #include "entry/NoteStore.h"
 #include "entry/PriceRule.h"
 #include "entry/SongHuoDan2.h"
@@ -15,6 +15,8 @@
 #include "notes/SignBackStore.h"
 #include "queries/QueryConditions.h"
 #include "queries/StatementStore.h"
+#include "notes/BatchPrint.h"
+#include "notes/GeShiList.h"
 #include "services/MainModule.h"
 #include "services/PriceLookup.h"
 #include "services/PrintQueries.h"
@@ -22,6 +24,7 @@
 #include <QLineEdit>
 #include <QSet>
 #include <QSqlRecord>
+#include <QTemporaryDir>
 #include <QtTest>
 #include <functional>
 #include <sqlite3.h>
@@ -204,6 +207,15 @@ void TstQueryPlans::noNoteTableIsScanned_data()
         db.rows(getDaYinSQLForNote(false), {QStringLiteral("N1")});
         db.rows(getEXCEL_SQLForNote(true), {QStringLiteral("N1")});
     }) << "T_开单_明细";
+    QTest::newRow("batch printing, per note") << Action([](Database& db) {
+        QTemporaryDir dir;
+        mainState().strTemplatePath = dir.filePath(QStringLiteral("template888/"));
+        QString geShi, xs;
+        GeShiList::jk2(db, nullptr, geShi, xs);
+        PdfFileTarget target(dir.filePath(QStringLiteral("batch.pdf")));
+        const BatchPrintResult r = BatchPrinter(db, target).run({QStringLiteral("N1")}, geShi, false);
+        QCOMPARE(r.printed, 1);
+    }) << QStringLiteral("单据状态");
     QTest::newRow("numbering") << Action([](Database& db) {
         DanHaoRule(db).getDanHao2(QStringLiteral("K1"));
     }) << "T_开单_主信息";

@@ -10,6 +10,7 @@
 #include <QProcess>
 #include <QCryptographicHash>
 #include <QFile>
+#include <QProcess>
 #include <QDialog>
 #include <QDir>
 #include <QProcess>

@@ -398,6 +398,33 @@ bool Report::printTo(QPrinter& printer)
     return true;
 }
 
+bool paintPagesOnto(QPainter& painter, QPagedPaintDevice& device, const ReportTemplate& tpl,
+                    const LaidReport& laid)
+{
+    device.setPageLayout(pageLayoutOf(tpl));
+    if (!painter.isActive()) {
+        if (!painter.begin(&device))
+            return false;
+    } else if (!device.newPage()) {
+        return false;
+    }
+    paintAll(painter, laid, device.logicalDpiX(), device.logicalDpiY(), [&] { return device.newPage(); });
+    return painter.isActive();
+}
+
+bool Report::printOnto(QPainter& painter, QPagedPaintDevice& device)
+{
+    LaidReport laid;
+    if (!prepare(&laid, nullptr))
+        return false;
+    if (!paintPagesOnto(painter, device, m_tpl, laid)) {
+        reportFailure(QStringLiteral("打印失败：无法输出到打印文档。"), nullptr);
+        return false;
+    }
+    emit printEnd();
+    return true;
+}
+
 bool Report::print(bool showDialog, QWidget* parent)
 {
     if (!g_printRedirect.isEmpty()) {

@@ -10,6 +10,8 @@
 #include <QString>
 #include <QVariantMap>
 
+class QPagedPaintDevice;
+class QPainter;
 class QPrinter;
 class QSqlQuery;
 class QWidget;
@@ -89,6 +91,10 @@ public:
     bool print(bool showDialog = true, QWidget* parent = nullptr);
     // Prints on the given printer (a real one or QPrinter::PdfFormat).
     bool printTo(QPrinter& printer);
+    // Prints as the next pages of a document that several reports share (a
+    // batch into one PDF file): see paintPagesOnto. Emits printEnd() once
+    // its pages are painted; false, reported, when nothing could be laid out.
+    bool printOnto(QPainter& painter, QPagedPaintDevice& device);
     // Writes the report as a PDF file. Not a print job: no printEnd().
     bool exportPdf(const QString& filePath);
 
@@ -124,6 +130,12 @@ private:
     Params m_params;
     Database* m_db = nullptr;
 };
+
+// Paints laid-out pages as the next pages of a document: when the painter is
+// not active yet it begins on the device with the template's paper,
+// otherwise the first page is a new page on that paper.
+bool paintPagesOnto(QPainter& painter, QPagedPaintDevice& device, const ReportTemplate& tpl,
+                    const LaidReport& laid);
 
 // The default delivery-note template shipped with the program (JSON bytes).
 QByteArray defaultDeliveryNoteTemplate();

@@ -1,4 +1,4 @@
-#include "entry/DanHaoRule.h"
+#include "services/DanHaoRule.h"
 
 #include "platform/db/Database.h"
 #include "platform/text/VbNumber.h"
@@ -110,6 +110,21 @@ DanHaoLayout DanHaoRule::layout(const DanHaoSettings& s, const QString& customer
     l.tail = text.mid(pos + kNumToken.size());
     l.tail.replace(kNumToken, s.start);
     return l;
+}
+
+const QString DanHaoRule::kSampleCustomer = QStringLiteral("ABC1");
+
+QString DanHaoRule::preview(const DanHaoSettings& stored, const QString& rule, const QDate& date)
+{
+    DanHaoSettings s = stored;
+    s.rule = rule;
+    return layout(s, kSampleCustomer, date).assembled();
+}
+
+QString DanHaoRule::preview(const QString& rule)
+{
+    const auto s = readSettings();
+    return s ? preview(*s, rule, today()) : rule;
 }
 
 std::optional<qint64> DanHaoRule::serialOf(const char* x, int xn, const QByteArray& head, const QByteArray& tail,

@@ -2,7 +2,7 @@
 // narrows the candidates) and the full scan must give the same number.
 #include "TestEnv.h"
 
-#include "entry/DanHaoRule.h"
+#include "services/DanHaoRule.h"
 #include "updater/Schema.h"
 
 #include <QRandomGenerator>

@@ -61,6 +61,16 @@ public:
     // The rule expanded for a customer code (cleaned with clean_input) and a date.
     static DanHaoLayout layout(const DanHaoSettings& settings, const QString& customerCode, const QDate& date);
 
+    // The preview of a rule while it is edited: the rule expanded exactly as
+    // numbering expands it, with the sample customer code "ABC1" for [CN] and
+    // 起始编号 as written for [NUM] - the shape of the next number, without
+    // looking at the stored notes.
+    static QString preview(const DanHaoSettings& stored, const QString& rule, const QDate& date);
+    // The same with the stored settings of this moment and today's date; the
+    // rule unexpanded when the settings cannot be read.
+    QString preview(const QString& rule);
+    static const QString kSampleCustomer;
+
     // The serial a stored number carries in the series, or nullopt when it
     // does not belong to it.
     static std::optional<qint64> serialOf(const QString& number, const DanHaoLayout& layout);

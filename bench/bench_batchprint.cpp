@@ -1,0 +1,133 @@
+// Batch printing 1,000 stored notes into one PDF file on the five-year
+// database, through the real path (per note: the note print job with its
+// print query, logo, template, initialize, layout, painting and the state
+// update, the loop yielding to the event loop once per note), beside the
+// report engine's bare render of the same notes' pages from rows already in
+// memory (one template, rows set, layout, painting into one PDF).
+// Goals: at least 300 notes per second, at most twice the bare render.
+#include "BenchSupport.h"
+#include "FiveYearData.h"
+
+#include "notes/BatchPrint.h"
+#include "notes/GeShiList.h"
+#include "platform/report/Report.h"
+#include "services/MainModule.h"
+#include "services/PrintQueries.h"
+#include "services/Settings.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QPainter>
+#include <QPdfWriter>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QSqlRecord>
+#include <cstdio>
+
+using namespace orl;
+using namespace orl::bench;
+
+namespace {
+
+constexpr int kNotes = 1000;
+
+int pdfPages(const QString& pdf)
+{
+    QProcess p;
+    p.start(QStringLiteral("pdfinfo"), {pdf});
+    if (!p.waitForFinished(60000))
+        return -1;
+    const auto m = QRegularExpression(QStringLiteral("Pages:\\s+(\\d+)")).match(QString::fromUtf8(p.readAllStandardOutput()));
+    return m.hasMatch() ? m.captured(1).toInt() : -1;
+}
+
+int printedCount(Database& db)
+{
+    return db.scalar(QStringLiteral("SELECT count(*) FROM T_开单_主信息 WHERE 单据状态 = ?"), {QStringLiteral("已打印")})
+        .toInt();
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    offscreenByDefault();
+    QApplication app(argc, argv);
+    QTemporaryDir dir;
+    if (!openFiveYearProgramDatabase(dir))
+        return 1;
+    Database& db = conn();
+    const FiveYearCounts counts = countRows(db);
+
+    // The newest notes, made 未打印 so that every one is also marked.
+    QStringList numbers;
+    for (const QSqlRecord& r : db.rows(QStringLiteral("SELECT 送货单号 FROM T_开单_主信息 ORDER BY 序号 DESC LIMIT ?"),
+                                       {kNotes}))
+        numbers << r.value(0).toString();
+    {
+        Transaction tx(db);
+        for (const QString& n : numbers)
+            db.exec(QStringLiteral("UPDATE T_开单_主信息 SET 单据状态 = '未打印' WHERE 送货单号 = ?"), {n});
+        tx.commit();
+    }
+    mainState().strTemplatePath = dir.filePath(QStringLiteral("template888/"));
+    QString geShi, xs;
+    GeShiList::jk2(db, nullptr, geShi, xs);
+    if (geShi.isEmpty()) {
+        std::fprintf(stderr, "no default print format\n");
+        return 1;
+    }
+
+    const int printedBefore = printedCount(db);
+
+    // Real path, as the batch window runs it.
+    const QString realPdf = dir.filePath(QStringLiteral("batch.pdf"));
+    QElapsedTimer t;
+    t.start();
+    PdfFileTarget target(realPdf);
+    BatchPrinter printer(db, target);
+    printer.onNote = [](int, int, const QString&) { QCoreApplication::processEvents(); };
+    const BatchPrintResult result = printer.run(numbers, geShi, false);
+    const double realMs = ms(t);
+    const int marked = printedCount(db) - printedBefore;
+
+    // Bare: the same rows read beforehand, one template, the same formats.
+    QList<QList<QSqlRecord>> rows;
+    for (const QString& n : numbers)
+        rows << db.rows(getDaYinSQLForNote(true), {n});
+    report::Report bare;
+    if (!bare.loadFromFile(mainState().strTemplatePath + geShi)) {
+        std::fprintf(stderr, "template: %s\n", qPrintable(bare.errorString()));
+        return 1;
+    }
+    bare.setTitle(QStringLiteral("送货单"));
+    bare.setFieldFormat(QStringLiteral("数量"), getGeShi(db, QStringLiteral("数量格式")));
+    bare.setFieldFormat(QStringLiteral("单价"), getGeShi(db, QStringLiteral("单价格式")));
+    bare.setFieldFormat(QStringLiteral("金额"), getGeShi(db, QStringLiteral("金额格式")));
+    const QString barePdf = dir.filePath(QStringLiteral("bare.pdf"));
+    t.restart();
+    {
+        QPdfWriter writer(barePdf);
+        writer.setResolution(600);
+        QPainter painter;
+        for (const QList<QSqlRecord>& r : rows) {
+            bare.setDetailRows(r);
+            paintPagesOnto(painter, writer, bare.reportTemplate(), bare.layout());
+        }
+        painter.end();
+    }
+    const double bareMs = ms(t);
+
+    const int realPages = pdfPages(realPdf);
+    const int barePages = pdfPages(barePdf);
+    std::printf("five-year database: %lld notes, %lld lines; journal %s\n", counts.notes, counts.lines,
+                qPrintable(journalMode(db)));
+    std::printf("batch: %d notes printed, %d marked 已打印, failed at %d; pages real %d, bare %d\n", result.printed,
+                marked, result.failedAt, realPages, barePages);
+    std::printf("notes per second: real %.0f, bare %.0f (goal >= 300 real, real <= 2x bare)\n",
+                kNotes * 1000.0 / realMs, kNotes * 1000.0 / bareMs);
+    printTableHead("Batch printing 1,000 notes into one PDF");
+    printRow("1,000 notes, real path (goal 300 notes/s)", realMs, bareMs, kNotes * 1000.0 / 300.0);
+    printRow("1,000 notes, real path (goal 2x the bare render)", realMs, bareMs, 2 * bareMs);
+    return result.printed == kNotes && realPages == barePages ? 0 : 1;
+}

@@ -1,0 +1,75 @@
+#include "notes/DocSettings.h"
+
+#include "platform/db/Database.h"
+#include "services/Settings.h"
+#include "services/TextServices.h"
+
+#include <QSqlRecord>
+
+namespace orl {
+
+void DocSettings::save(const SettingPairs& pairs)
+{
+    Transaction tx(m_db);
+    for (const auto& [name, value] : pairs)
+        setDanJuCanShu(m_db, name, value);
+    tx.commit();
+}
+
+QList<FieldLayoutRow> DocSettings::fieldRows(const QString& table)
+{
+    QList<FieldLayoutRow> out;
+    const QList<QSqlRecord> rows =
+        m_db.rows(QStringLiteral("select 序号, 字段名, 显示名, 显示, 列宽 from DT_表字段 where 表名 = ? order by 序号"),
+                  {table});
+    for (const QSqlRecord& r : rows) {
+        FieldLayoutRow f;
+        f.xuHao = r.value(0).toLongLong();
+        f.field = r.value(1).toString();
+        f.caption = r.value(2).toString();
+        f.shown = r.value(3).toString().trimmed() == QLatin1String("1");
+        f.width = r.value(4).toString();
+        out << f;
+    }
+    return out;
+}
+
+void DocSettings::saveFieldRows(const QString& table, const QList<FieldLayoutRow>& rows, bool replaceBadWidths)
+{
+    Transaction tx(m_db);
+    m_db.exec(QStringLiteral("UPDATE DT_表字段 SET 显示 = '' WHERE 表名 = ?"), {table});
+    for (const FieldLayoutRow& f : rows) {
+        QString width = f.width;
+        if (replaceBadWidths) {
+            width = clean_input(width);
+            if (width.isEmpty() || !check_num(width))
+                width = QStringLiteral("0");
+        }
+        m_db.exec(QStringLiteral("UPDATE DT_表字段 SET 显示名 = ?, 列宽 = ?, 显示 = ? WHERE 序号 = ?"),
+                  {f.caption, width, f.shown ? QStringLiteral("1") : QString(), f.xuHao});
+    }
+    tx.commit();
+}
+
+QString DocSettings::numberingRefusal(const QString& start, const QString& rule)
+{
+    if (start.isEmpty())
+        return QStringLiteral("起始编号不能为空。\r\n请填写流水号的起始数字，例如 001（位数即流水号的位数）。");
+    for (const QChar c : start)
+        if (c < QLatin1Char('0') || c > QLatin1Char('9'))
+            return QStringLiteral("起始编号只能由数字组成，例如 001。\r\n"
+                                  "含有其他字符的流水号无法递增，会重复发出同一个送货单号。");
+    if (!rule.contains(QStringLiteral("[NUM]")))
+        return QStringLiteral("组合规则中没有流水号 [NUM]，同一期间的单据会得到相同的送货单号。\r\n"
+                              "请点击“设置”，再点击“流水号：[NUM]”把流水号加入规则。");
+    return QString();
+}
+
+QString DocSettings::formatRefusal(const QString& label, const QString& format)
+{
+    if (format.isEmpty())
+        return QStringLiteral("%1的格式不能为空。\r\n请从列表中选择一种格式，例如 #0.00。").arg(label);
+    return QString();
+}
+
+} // namespace orl

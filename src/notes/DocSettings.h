@@ -1,0 +1,51 @@
+#pragma once
+#include <QList>
+#include <QPair>
+#include <QString>
+#include <QStringList>
+
+namespace orl {
+class Database;
+
+// Name/value pairs of DT_单据参数, in the order they are written.
+using SettingPairs = QList<QPair<QString, QString>>;
+
+// One row of DT_表字段 as the layout tabs edit it.
+struct FieldLayoutRow {
+    qint64 xuHao = 0;
+    QString field;     // 字段名 (not edited)
+    QString caption;   // 显示名
+    bool shown = false;// 显示 "1" / ""
+    QString width;     // 列宽, as typed
+};
+
+// What the document settings window stores. Every save is one transaction:
+// all of a tab's values are stored, or (DbError thrown) none is.
+class DocSettings {
+public:
+    explicit DocSettings(Database& db) : m_db(db) {}
+
+    // Stores the pairs in order, each updating the rows of its name or adding
+    // a row when there is none.
+    void save(const SettingPairs& pairs);
+
+    // The DT_表字段 rows of one table ("T_开单_明细" or "T_开单_主信息") in 序号 order.
+    QList<FieldLayoutRow> fieldRows(const QString& table);
+    // Writes 显示名, 显示 and 列宽 of each row by its 序号; rows of the table
+    // not given are stored as not shown. With replaceBadWidths an empty or
+    // non-numeric width is stored as "0" (the line grid reads it as a number).
+    void saveFieldRows(const QString& table, const QList<FieldLayoutRow>& rows, bool replaceBadWidths);
+
+    // Why the numbering tab's values must not be stored, or the empty text.
+    // Refused: an empty or non-digit 起始编号 and a rule without [NUM], since
+    // each would hand out the same number more than once.
+    static QString numberingRefusal(const QString& start, const QString& rule);
+    // Why a format text must not be stored (it is empty), or the empty text;
+    // label names the box ("数量").
+    static QString formatRefusal(const QString& label, const QString& format);
+
+private:
+    Database& m_db;
+};
+
+} // namespace orl

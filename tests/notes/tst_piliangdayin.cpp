@@ -1,0 +1,286 @@
+// Batch printing: the list by state, the tick column, the print loop through
+// the note print job, and where a batch goes.
+#include "TestEnv.h"
+
+#include "notes/BatchPrint.h"
+#include "notes/NotePrintJob.h"
+#include "notes/NotesWindows.h"
+#include "notes/PiLiangDaYin.h"
+#include "notes/PrinterService.h"
+#include "platform/grid/ListGrid.h"
+#include "platform/report/Report.h"
+#include "services/MainModule.h"
+#include "services/WindowRegistry.h"
+
+#include <QBuffer>
+#include <QCheckBox>
+#include <QDir>
+#include <QLabel>
+#include <QPushButton>
+#include <QtTest>
+
+using namespace orl;
+
+namespace {
+
+struct Note {
+    const char* number;
+    const char* state;
+};
+
+// Newest last: the list shows them newest first.
+const Note kNotes[] = {
+    {"PD-001", "未打印"}, {"PD-002", "已打印"}, {"PD-003", "已签回"}, {"PD-004", "未打印"},
+    {"PD-005", "已作废"}, {"PD-006", "已收款"}, {"PD-007", "未打印"},
+};
+
+void seed(test::TestEnv& env)
+{
+    Database& db = env.db();
+    for (const Note& n : kNotes) {
+        db.exec(QStringLiteral("INSERT INTO T_开单_主信息 (送货单号, 客户名称, 送货日期, 制单时间, 数量, 金额, 单据状态) "
+                               "VALUES (?, '东莞市宏达五金', '2024-05-06', '2024-05-06 08:00:00', 2, 30, ?)"),
+                {QString::fromUtf8(n.number), QString::fromUtf8(n.state)});
+        db.exec(QStringLiteral("INSERT INTO T_开单_明细 (送货单号, 产品名称, 数量, 单价, 金额) VALUES (?, '膨胀螺丝', 2, 15, 30)"),
+                {QString::fromUtf8(n.number)});
+    }
+    mainState().strTemplatePath = env.path(QStringLiteral("template888/"));
+}
+
+QString stateOf(Database& db, const QString& n)
+{
+    return db.scalar(QStringLiteral("SELECT 单据状态 FROM T_开单_主信息 WHERE 送货单号 = ?"), {n}).toString();
+}
+
+QStringList column(const PiLiangDaYin& w, int c)
+{
+    QStringList out;
+    for (int r = 0; r < w.grid1()->rowCount(); ++r)
+        out << w.grid1()->text(r, c);
+    return out;
+}
+
+// Records the notes in the order they come and prints them for real into an
+// in-memory PDF (so the job's print end moves the state); the note named in
+// failOn fails instead.
+class FakeTarget : public BatchPrintTarget {
+public:
+    QStringList printed;
+    QString failOn;
+    QString reason;
+    QList<int> busyWhilePrinting;
+    PiLiangDaYin* window = nullptr;
+
+    QString unusableReason() override { return reason; }
+    bool print(NotePrintJob& job, QWidget*, QString* error) override
+    {
+        if (window)
+            busyWhilePrinting << int(window->isPrinting());
+        if (job.danHao() == failOn) {
+            *error = QStringLiteral("卡纸");
+            return false;
+        }
+        printed << job.danHao();
+        if (!m_writer) {
+            m_buffer.open(QIODevice::WriteOnly);
+            m_writer = std::make_unique<QPdfWriter>(&m_buffer);
+        }
+        return job.printOnto(m_painter, *m_writer);
+    }
+    bool finish(QString*) override { return !m_painter.isActive() || m_painter.end(); }
+
+private:
+    QBuffer m_buffer;
+    std::unique_ptr<QPdfWriter> m_writer;
+    QPainter m_painter;
+};
+
+} // namespace
+
+class TstPiLiangDaYin : public QObject {
+    Q_OBJECT
+private slots:
+    void initTestCase() { registerNotesWindows(windows()); }
+
+    void listsTheTickedStates()
+    {
+        test::TestEnv env;
+        seed(env);
+        PiLiangDaYin w;
+        QCOMPARE(w.windowTitle(), QStringLiteral("批量打印"));
+        QCOMPARE(w.grid1()->gridModel()->headerTexts().first(), QStringLiteral("选择"));
+        QCOMPARE(column(w, PiLiangDaYin::kNumberColumn), (QStringList{"PD-007", "PD-004", "PD-001"}));
+        QCOMPARE(column(w, PiLiangDaYin::kTickColumn), (QStringList{"", "", ""}));
+        QCOMPARE(w.label1()->text(), QStringLiteral("3条单据"));
+
+        w.ssCheck(1)->click(); // 已打印 too
+        w.ssCheck(3)->click(); // 已收款 too
+        QCOMPARE(column(w, PiLiangDaYin::kNumberColumn),
+                 (QStringList{"PD-007", "PD-006", "PD-004", "PD-002", "PD-001"}));
+        QCOMPARE(w.label1()->text(), QStringLiteral("5条单据"));
+
+        // No state: nothing listed, and 查询 does nothing.
+        for (int i : {0, 1, 3})
+            w.ssCheck(i)->click();
+        QCOMPARE(w.grid1()->rowCount(), 0);
+        QCOMPARE(w.label1()->text(), QString());
+        w.button1(0)->click();
+        QCOMPARE(w.grid1()->rowCount(), 0);
+        // 已作废 has no box: a void note is never listed.
+        for (int i = 0; i < 4; ++i)
+            w.ssCheck(i)->click();
+        QVERIFY(!column(w, PiLiangDaYin::kNumberColumn).contains(QStringLiteral("PD-005")));
+        QVERIFY(env.prompt.shown.isEmpty());
+    }
+
+    // Ticked rows print in list order; only 未打印 ones become 已打印 (red).
+    void printsTickedRowsInListOrder()
+    {
+        test::TestEnv env;
+        seed(env);
+        PiLiangDaYin w;
+        FakeTarget target;
+        target.window = &w;
+        w.setPrintTarget(&target);
+        w.ssCheck(1)->click(); // 未打印 and 已打印: PD-007, PD-004, PD-002, PD-001
+        ListGridModel* m = w.grid1()->gridModel();
+        m->setChecked(0, PiLiangDaYin::kTickColumn, true);
+        m->setChecked(2, PiLiangDaYin::kTickColumn, true);
+        m->setChecked(3, PiLiangDaYin::kTickColumn, true);
+        env.prompt.answer(Prompt::AnswerOk);
+        w.button1(1)->click();
+
+        QCOMPARE(env.prompt.texts(), QStringList{QStringLiteral("已选中了 3 条单据\r\n\r\n确定要批量打印吗？")});
+        QCOMPARE(env.prompt.shown[0].title, QStringLiteral("询问"));
+        QCOMPARE(target.printed, (QStringList{"PD-007", "PD-002", "PD-001"}));
+        QCOMPARE(target.busyWhilePrinting, (QList<int>{1, 1, 1}));
+        QVERIFY(!w.isPrinting());
+        QCOMPARE(stateOf(env.db(), "PD-007"), QStringLiteral("已打印"));
+        QCOMPARE(stateOf(env.db(), "PD-002"), QStringLiteral("已打印"));
+        QCOMPARE(stateOf(env.db(), "PD-001"), QStringLiteral("已打印"));
+        QCOMPARE(stateOf(env.db(), "PD-004"), QStringLiteral("未打印")); // not ticked
+        QCOMPARE(column(w, PiLiangDaYin::kStateColumn), (QStringList{"已打印", "未打印", "已打印", "已打印"}));
+        QCOMPARE(m->rowTextColor(0).rgb(), QColor(Qt::red).rgb());
+        QCOMPARE(m->rowTextColor(1).rgb(), QColor(Qt::black).rgb());
+        QCOMPARE(m->rowTextColor(2).rgb(), QColor(Qt::black).rgb()); // was 已打印 already
+        QCOMPARE(m->rowTextColor(3).rgb(), QColor(Qt::red).rgb());
+        // Ticks stay; the count comes back after the progress.
+        QCOMPARE(column(w, PiLiangDaYin::kTickColumn), (QStringList{"1", "", "1", "1"}));
+        QCOMPARE(w.label1()->text(), QStringLiteral("4条单据"));
+    }
+
+    void stopsAtTheFirstFailure()
+    {
+        test::TestEnv env;
+        seed(env);
+        PiLiangDaYin w;
+        FakeTarget target;
+        target.failOn = QStringLiteral("PD-004");
+        w.setPrintTarget(&target);
+        w.button1(2)->click(); // 全选中: PD-007, PD-004, PD-001
+        env.prompt.answer(Prompt::AnswerOk);
+        w.button1(1)->click();
+
+        QCOMPARE(target.printed, QStringList{"PD-007"});
+        QCOMPARE(stateOf(env.db(), "PD-007"), QStringLiteral("已打印"));
+        QCOMPARE(stateOf(env.db(), "PD-004"), QStringLiteral("未打印"));
+        QCOMPARE(stateOf(env.db(), "PD-001"), QStringLiteral("未打印"));
+        QCOMPARE(column(w, PiLiangDaYin::kStateColumn), (QStringList{"已打印", "未打印", "未打印"}));
+        QCOMPARE(env.prompt.shown.size(), 2);
+        const auto& error = env.prompt.shown[1];
+        QVERIFY2(error.text.startsWith(QStringLiteral("出错:PiLiangDaYin.frm，过程：pl_print,")), qPrintable(error.text));
+        QVERIFY(error.text.contains(QStringLiteral("PD-004")));
+        QVERIFY(error.text.contains(QStringLiteral("其后的 1 张单据没有打印")));
+    }
+
+    void asksEvenWithNothingTickedAndCancelPrintsNothing_data()
+    {
+        QTest::addColumn<bool>("tickAll");
+        QTest::addColumn<int>("answer");
+        QTest::addColumn<QString>("question");
+        QTest::newRow("nothing ticked, OK") << false << int(Prompt::AnswerOk)
+                                            << QStringLiteral("已选中了 0 条单据\r\n\r\n确定要批量打印吗？");
+        QTest::newRow("all ticked, cancel") << true << int(Prompt::AnswerCancel)
+                                            << QStringLiteral("已选中了 3 条单据\r\n\r\n确定要批量打印吗？");
+    }
+    void asksEvenWithNothingTickedAndCancelPrintsNothing()
+    {
+        QFETCH(bool, tickAll);
+        QFETCH(int, answer);
+        QFETCH(QString, question);
+        test::TestEnv env;
+        seed(env);
+        PiLiangDaYin w;
+        FakeTarget target;
+        w.setPrintTarget(&target);
+        w.button1(2)->click();
+        if (!tickAll)
+            w.button1(3)->click(); // 全取消
+        env.prompt.answer(Prompt::Answer(answer));
+        w.button1(1)->click();
+        QCOMPARE(env.prompt.texts(), QStringList{question});
+        QVERIFY(target.printed.isEmpty());
+        QCOMPARE(stateOf(env.db(), "PD-001"), QStringLiteral("未打印"));
+    }
+
+    // No installed printer: said before anything else happens.
+    void refusesWithoutPrinter()
+    {
+        test::TestEnv env;
+        seed(env);
+        FakePrinterService printers; // no printer
+        QVERIFY(report::Report::printRedirect().isEmpty());
+        PiLiangDaYin w;
+        w.button1(2)->click();
+        w.button1(1)->click();
+        QCOMPARE(env.prompt.shown.size(), 1);
+        QVERIFY(env.prompt.shown[0].text.startsWith(QStringLiteral("没有安装打印机，不能批量打印。")));
+        QCOMPARE(stateOf(env.db(), "PD-001"), QStringLiteral("未打印"));
+        QCOMPARE(column(w, PiLiangDaYin::kStateColumn), (QStringList{"未打印", "未打印", "未打印"}));
+
+        // With a printer installed the check passes (the batch is then cancelled).
+        printers.list = {{QStringLiteral("HP_LaserJet"), QStringLiteral("hpcups"), QStringLiteral("usb://HP")}};
+        DefaultPrinterTarget target;
+        QCOMPARE(target.unusableReason(), QString());
+    }
+
+    // A batch into one PDF file: every note begins a page of the same file.
+    void batchIntoOnePdf()
+    {
+        test::TestEnv env;
+        seed(env);
+        const QString pdf = env.path(QStringLiteral("batch.pdf"));
+        report::Report::setPrintRedirect(pdf);
+        PiLiangDaYin w;
+        w.button1(2)->click();
+        env.prompt.answer(Prompt::AnswerOk);
+        w.button1(1)->click();
+        report::Report::setPrintRedirect(QString());
+        QCOMPARE(env.prompt.shown.size(), 1);
+        for (const char* n : {"PD-007", "PD-004", "PD-001"})
+            QCOMPARE(stateOf(env.db(), QString::fromLatin1(n)), QStringLiteral("已打印"));
+        const QString text = test::pdfText(pdf);
+        if (text.isEmpty())
+            QSKIP("pdftotext is not installed");
+        const QStringList pages = text.split(QLatin1Char('\f'), Qt::SkipEmptyParts);
+        QCOMPARE(pages.size(), 3);
+        QVERIFY(pages[0].contains(QStringLiteral("PD-007")));
+        QVERIFY(pages[1].contains(QStringLiteral("PD-004")));
+        QVERIFY(pages[2].contains(QStringLiteral("PD-001")));
+    }
+
+    void printerButtonOpensTheDefaultPrinterWindow()
+    {
+        test::TestEnv env;
+        FakePrinterService printers;
+        PiLiangDaYin w;
+        auto opened = test::onModal<QDialog>([](QDialog& d) {
+            QCOMPARE(QString::fromLatin1(d.metaObject()->className()), QStringLiteral("orl::Printer_set"));
+        });
+        w.button1(4)->click();
+        QVERIFY(*opened);
+    }
+};
+
+QTEST_MAIN(TstPiLiangDaYin)
+#include "tst_piliangdayin.moc"
