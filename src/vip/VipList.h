@@ -1,0 +1,17 @@
+#pragma once
+#include "platform/db/BoundSql.h"
+
+class QLabel;
+
+namespace orl {
+class ListGrid;
+
+namespace vip {
+
+// Loads a list with every row of the query and writes its count
+// ("n条记录"). A query that fails leaves the list and the count as they
+// were and answers false with the reason in *error.
+bool loadList(ListGrid& grid, QLabel& count, const BoundSql& q, QString* error = nullptr);
+
+} // namespace vip
+} // namespace orl
