@@ -45,6 +45,7 @@ ShangChuan::ShangChuan(QWidget* parent) : QDialog(parent)
     m_grid1 = new ListGrid(this);
     m_grid1->setObjectName(QStringLiteral("Grid1"));
     m_grid1->gridModel()->setAlternatingColors(QColor(Qt::white), QColor(242, 242, 242));
+    vip::setRecordColumnWidths(*m_grid1);
     m_label4 = new QLabel(this);
     m_label4->setObjectName(QStringLiteral("Label4"));
     m_label4->hide();

@@ -16,4 +16,12 @@ bool loadList(ListGrid& grid, QLabel& count, const BoundSql& q, QString* error)
     return true;
 }
 
+void setRecordColumnWidths(ListGrid& grid)
+{
+    ListGridModel* m = grid.gridModel();
+    m->setColumnWidthTwips(QStringLiteral("流水编号"), 2100);
+    m->setColumnWidthTwips(QStringLiteral("消费项目"), 3600);
+    m->setColumnWidthTwips(QStringLiteral("消费时间"), 2700);
+}
+
 } // namespace orl::vip

@@ -13,5 +13,9 @@ namespace vip {
 // were and answers false with the reason in *error.
 bool loadList(ListGrid& grid, QLabel& count, const BoundSql& q, QString* error = nullptr);
 
+// Widths of the record lists' columns, wide enough for a whole record
+// number, time and a few items.
+void setRecordColumnWidths(ListGrid& grid);
+
 } // namespace vip
 } // namespace orl

@@ -7,6 +7,7 @@
 #include "vip/xiaofei.h"
 
 #include <QHBoxLayout>
+#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -41,6 +42,8 @@ VipPicker::VipPicker(const QString& objectName, const QString& caption, QWidget*
     m_grid1 = new ListGrid(this);
     m_grid1->setObjectName(QStringLiteral("Grid1"));
     m_grid1->gridModel()->setAlternatingColors(QColor(Qt::white), QColor(242, 242, 242));
+    // A double-click anywhere along a row picks it, not only on its text.
+    m_grid1->horizontalHeader()->setStretchLastSection(true);
 
     auto* top = new QHBoxLayout;
     top->addWidget(new QLabel(QStringLiteral("查找："), this));

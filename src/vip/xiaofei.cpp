@@ -52,11 +52,15 @@ xiaofei::xiaofei(QWidget* parent) : QDialog(parent)
     hf.setBold(true);
     heading->setFont(hf);
 
-    // Member boxes are filled by the picker only.
+    // Member boxes are filled by the picker only: they look read-only and
+    // the Tab key passes them by.
     m_name = makeBox(QStringLiteral("Text1_0"), this);
-    m_name->setReadOnly(true);
     m_memberId = makeBox(QStringLiteral("Text1_1"), this);
-    m_memberId->setReadOnly(true);
+    for (QLineEdit* e : {m_name, m_memberId}) {
+        e->setReadOnly(true);
+        e->setFocusPolicy(Qt::ClickFocus);
+        e->setStyleSheet(QStringLiteral("QLineEdit { background: palette(window); }"));
+    }
     m_items = new QPlainTextEdit(this);
     m_items->setObjectName(QStringLiteral("Text1_2"));
     m_items->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
@@ -95,6 +99,7 @@ xiaofei::xiaofei(QWidget* parent) : QDialog(parent)
     m_grid1 = new ListGrid(this);
     m_grid1->setObjectName(QStringLiteral("Grid1"));
     m_grid1->gridModel()->setAlternatingColors(QColor(Qt::white), QColor(242, 242, 242));
+    vip::setRecordColumnWidths(*m_grid1);
 
     auto* outer = new QVBoxLayout(this);
     outer->addWidget(heading, 0, Qt::AlignHCenter);
@@ -154,12 +159,12 @@ void xiaofei::load_grid()
 
 void xiaofei::Command1_Click()
 {
-    windows().showModal(QStringLiteral("KeHuList"));
+    windows().showModal(QStringLiteral("KeHuList"), this);
 }
 
 void xiaofei::Command2_Click()
 {
-    windows().showModal(QStringLiteral("XiangMuList"));
+    windows().showModal(QStringLiteral("XiangMuList"), this);
 }
 
 void xiaofei::SSCommand1_Click()
