@@ -434,6 +434,12 @@ bool waitExposed(QWidget& w)
 
 int readRows(Database& db, const QString& sql, const QList<QVariant>& params, int max)
 {
+    return readRows(db, sql, params, max, 0, nullptr);
+}
+
+int readRows(Database& db, const QString& sql, const QList<QVariant>& params, int max, int skip,
+             QList<QVariantList>* into)
+{
     QSqlQuery q(db.sql());
     q.setForwardOnly(true);
     q.prepare(sql);
@@ -441,6 +447,8 @@ int readRows(Database& db, const QString& sql, const QList<QVariant>& params, in
         q.addBindValue(p);
     if (!q.exec())
         return -1;
+    for (int i = 0; i < skip && q.next(); ++i) {
+    }
     const int columns = q.record().count();
     QList<QVariantList> rows;
     while (rows.size() < max && q.next()) {
@@ -450,7 +458,10 @@ int readRows(Database& db, const QString& sql, const QList<QVariant>& params, in
             row << q.value(c);
         rows << row;
     }
-    return int(rows.size());
+    const int n = int(rows.size());
+    if (into)
+        *into = std::move(rows);
+    return n;
 }
 
 int productWindowBare(Database& db, int firstScreenRows)

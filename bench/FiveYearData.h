@@ -78,6 +78,10 @@ bool waitExposed(QWidget& w);
 // Up to max rows of a statement read as the list grid reads them: forward
 // only, each row into the list of its values. The rows read; -1 on failure.
 int readRows(Database& db, const QString& sql, const QList<QVariant>& params, int max);
+// The same, after stepping over the first `skip` rows unread (rows a grid
+// holds already), keeping the rows read in *into when given.
+int readRows(Database& db, const QString& sql, const QList<QVariant>& params, int max, int skip,
+             QList<QVariantList>* into);
 
 // The product window's load as bare SQL: its list query for the rows of
 // its first screen, the count, and the two side lists (categories,

@@ -6,6 +6,7 @@
 #include "services/DaXie.h"
 #include "services/Permission.h"
 #include "services/Pinyin.h"
+#include "services/DateText.h"
 #include "services/Settings.h"
 #include "services/StateStamps.h"
 #include "services/TextServices.h"
@@ -90,12 +91,7 @@ std::optional<InputProblem> NoteStore::headerProblem(const NoteHeader& h)
 
 QString NoteStore::normalisedDate(const QString& text)
 {
-    static const QRegularExpression re(QStringLiteral("^(\\d{4})[-/](\\d{1,2})[-/](\\d{1,2})$"));
-    const auto m = re.match(text.trimmed());
-    if (!m.hasMatch())
-        return QString();
-    const QDate d(m.captured(1).toInt(), m.captured(2).toInt(), m.captured(3).toInt());
-    return d.isValid() ? d.toString(QStringLiteral("yyyy-MM-dd")) : QString();
+    return orl::normalisedDate(text);
 }
 
 // ---- validation ----

@@ -188,19 +188,7 @@ void SongHuoDan2::customerCodeChanged()
 
 void SongHuoDan2::Command4_Click()
 {
-    std::unique_ptr<KeHu> local;
-    KeHu* picker = windows().get<KeHu>(QStringLiteral("KeHu"), nullptr);
-    if (!picker) {
-        local = std::make_unique<KeHu>(nullptr);
-        picker = local.get();
-    }
-    picker->setWindowTitle(QStringLiteral("双击，选择并返回"));
-    picker->lY = QStringLiteral("SongHuoDan");
-    connect(picker, &KeHu::customerPicked, this, [this](const KeHuRecord& c) { fillCustomer(c); });
-    if (local)
-        local->exec();
-    else
-        windows().showModal(QStringLiteral("KeHu"), nullptr);
+    KeHu::choose(QStringLiteral("SongHuoDan"), nullptr, [this](const KeHuRecord& c) { fillCustomer(c); });
     m_text3->hide();
 }
 

@@ -1,6 +1,7 @@
 #include "masterdata/ChanPin.h"
 
 #include "masterdata/ChanPinAdd.h"
+#include "masterdata/ListReport.h"
 #include "platform/db/Database.h"
 #include "platform/grid/ListGrid.h"
 #include "platform/prompt/Prompt.h"
@@ -29,12 +30,6 @@ namespace {
 const QString kShowAll = QStringLiteral("显示全部产品");
 const QString kModule = QStringLiteral("产品档案");
 
-ChanPin::ReportHook& reportHook()
-{
-    static ChanPin::ReportHook hook;
-    return hook;
-}
-
 // Each load step runs even when an earlier one failed.
 template <typename F>
 void loadStep(QWidget* w, F f)
@@ -47,11 +42,6 @@ void loadStep(QWidget* w, F f)
 }
 
 } // namespace
-
-void ChanPin::setReportHook(ReportHook hook)
-{
-    reportHook() = std::move(hook);
-}
 
 ChanPin::ChanPin(QWidget* parent) : ChanPin(conn(), parent) {}
 
@@ -340,10 +330,10 @@ void ChanPin::command1Click(int index)
             deleteCurrent();
         break;
     case 3: exportList(); break;
-    case 4: runReport(true); break;
+    case 4: DaYin(true); break;
     case 5: reject(); break;
     case 6: jiazai(); break;
-    case 7: runReport(false); break;
+    case 7: DaYin(false); break;
     case 8: showImport(); break;
     case 9:
         if (!isEmpty())
@@ -413,10 +403,15 @@ void ChanPin::exportList()
     exportGridToExcel(*m_grid1, QStringLiteral("产品资料列表.xls"), QStringLiteral("ChanPin"), this);
 }
 
-void ChanPin::runReport(bool preview)
+// The report ignores the side lists: it prints every product whose 拼音码
+// or 产品名称 holds the search text.
+void ChanPin::DaYin(bool preview)
 {
-    if (reportHook())
-        reportHook()(*this, preview);
+    ListReport job(m_db, ListReport::Products, searchText());
+    if (preview)
+        job.preview(this);
+    else
+        job.print(true, this);
 }
 
 void ChanPin::showImport()

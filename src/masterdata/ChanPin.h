@@ -57,10 +57,9 @@ public:
     bool movePrevious();
     bool moveNext();
 
-    // Reports of the list (打印预览 / 打印): called with preview = true for
-    // the preview, false for printing; nothing happens while none is set.
-    using ReportHook = std::function<void(ChanPin& window, bool preview)>;
-    static void setReportHook(ReportHook hook);
+    // 打印预览 (preview) and 打印 (with the printer dialog): the product list
+    // report.
+    void DaYin(bool preview);
 
     // Actions, as the controls trigger them.
     void command1Click(int index);
@@ -98,7 +97,6 @@ private:
     void load_categories();
     void load_customers();
     void exportList();
-    void runReport(bool preview);
     void showCustomerPrices();
     void showImport();
 

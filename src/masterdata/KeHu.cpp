@@ -1,6 +1,7 @@
 #include "masterdata/KeHu.h"
 
 #include "masterdata/KeHuAdd.h"
+#include "masterdata/ListReport.h"
 #include "platform/grid/ListGrid.h"
 #include "platform/prompt/Prompt.h"
 #include "platform/sheet/SheetExport.h"
@@ -16,6 +17,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QVBoxLayout>
+#include <memory>
 
 namespace orl {
 
@@ -128,6 +130,25 @@ void KeHu::bind_list(const QString& searchText)
         }
     }
     m_label1->setText(QString::number(count) + QStringLiteral("条记录"));
+}
+
+void KeHu::choose(const QString& tag, QWidget* parent, const std::function<void(const KeHuRecord&)>& onPick)
+{
+    // The registered single instance when there is one; a window of its own
+    // otherwise (a program part without the window catalogue).
+    std::unique_ptr<KeHu> local;
+    KeHu* picker = windows().get<KeHu>(QStringLiteral("KeHu"), parent);
+    if (!picker) {
+        local = std::make_unique<KeHu>(parent);
+        picker = local.get();
+    }
+    picker->setWindowTitle(QStringLiteral("双击，选择并返回"));
+    picker->lY = tag;
+    connect(picker, &KeHu::customerPicked, picker, onPick);
+    if (local)
+        local->exec();
+    else
+        windows().showModal(QStringLiteral("KeHu"), parent);
 }
 
 bool KeHu::isPicker() const
@@ -272,7 +293,11 @@ void KeHu::delete_customer()
 
 void KeHu::DaYin(bool preview)
 {
-    Q_UNUSED(preview);
+    ListReport job(conn(), ListReport::Customers, m_text1->text());
+    if (preview)
+        job.preview(this);
+    else
+        job.print(true, this);
 }
 
 void KeHu::command1Click(int index)

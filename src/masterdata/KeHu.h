@@ -2,6 +2,7 @@
 #include "masterdata/KeHuStore.h"
 
 #include <QDialog>
+#include <functional>
 #include <optional>
 
 class QLabel;
@@ -37,6 +38,12 @@ public:
     // search text; the first customer becomes current.
     void jiazai();
 
+    // Opens the customer list as a caller's picker: caption
+    // "双击，选择并返回", lY = tag, shown modally; onPick gets the customer
+    // double-clicked. Returns when the picker has closed.
+    static void choose(const QString& tag, QWidget* parent,
+                       const std::function<void(const KeHuRecord&)>& onPick);
+
     // The customer handed over by the last pick, if any.
     std::optional<KeHuRecord> pickedCustomer() const { return m_picked; }
     // True when lY names a caller that receives picks.
@@ -55,8 +62,8 @@ public:
     // The customer dialog while it is open (nullptr otherwise).
     KeHuAdd* dialog() const { return m_dialog; }
 
-    // Button 打印预览 (preview) and 打印: the customer list report. It does
-    // nothing until the list report is available.
+    // Buttons 打印预览 (preview) and 打印 (with the printer dialog): the
+    // customer list report of the customers matching the search text.
     void DaYin(bool preview);
 
     static constexpr int kButtonCount = 9;

@@ -135,24 +135,4 @@ QString workingFilePath(const QString& folder, const QString& name)
     return QDir(folder).filePath(name.trimmed());
 }
 
-bool writeWholeFile(const QString& path, const QByteArray& bytes, QString* error)
-{
-    QSaveFile f(path);
-    // A folder's own rights may forbid the temporary file beside the target;
-    // write in place then (still truncating the old content).
-    f.setDirectWriteFallback(true);
-    if (!f.open(QIODevice::WriteOnly)) {
-        if (error)
-            *error = f.errorString();
-        return false;
-    }
-    if (f.write(bytes) != bytes.size() || !f.commit()) {
-        if (error)
-            *error = f.errorString();
-        f.cancelWriting();
-        return false;
-    }
-    return true;
-}
-
 } // namespace orl

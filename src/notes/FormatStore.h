@@ -1,4 +1,5 @@
 #pragma once
+#include "services/FolderServices.h"
 #include <QByteArray>
 #include <QList>
 #include <QString>
@@ -62,10 +63,5 @@ bool isSafeFormatName(const QString& name);
 // The working file of a format: folder + trimmed name. Empty when the name
 // would not stay inside the folder (see isSafeFormatName).
 QString workingFilePath(const QString& folder, const QString& name);
-
-// Writes bytes to a file, replacing it whole (nothing of a longer earlier
-// content remains); on failure the earlier file is untouched and *error says
-// why.
-bool writeWholeFile(const QString& path, const QByteArray& bytes, QString* error = nullptr);
 
 } // namespace orl

@@ -4,6 +4,7 @@
 #include "platform/db/Database.h"
 #include "platform/paths/AppFolder.h"
 #include "platform/prompt/Prompt.h"
+#include "services/CompanyHeader.h"
 #include "services/MainModule.h"
 #include "services/PrintQueries.h"
 #include "services/Settings.h"
@@ -34,7 +35,7 @@ NotePrintJob::~NotePrintJob() = default;
 
 QString NotePrintJob::logoFile()
 {
-    return tempPath(QStringLiteral("pictemp"));
+    return companyLogoFile();
 }
 
 bool NotePrintJob::prepare()
@@ -63,51 +64,26 @@ bool NotePrintJob::prepare()
 
 void NotePrintJob::load_logo()
 {
-    // Rewritten before every job so a logo removed since the last print does
-    // not linger; the file is replaced whole.
-    m_hasLogo = false;
-    try {
-        const QList<QSqlRecord> rows =
-            m_db.rows(QStringLiteral("SELECT 公司标志 FROM DT_公司资料 where 序号=?"), {1});
-        if (rows.isEmpty())
-            return;
-        const QVariant logo = rows.first().value(0);
-        m_hasLogo = !logo.isNull();
-        writeWholeFile(logoFile(), logo.toByteArray());
-    } catch (const DbError&) {
-        // The job prints without a logo.
-    }
+    m_hasLogo = writeCompanyLogo(m_db);
 }
 
 void NotePrintJob::onInitialize()
 {
-    try {
-        const QList<QSqlRecord> rows = m_db.rows(QStringLiteral("select * from DT_公司资料 where 序号 = ?"), {1});
-        if (!rows.isEmpty()) {
-            const QSqlRecord& c = rows.first();
-            const auto text = [&c](const char* column) { return c.value(QString::fromUtf8(column)).toString(); };
-            // A Null column leaves the template's own value in place.
-            const auto single = [&](const char* param, const char* column) {
-                const QVariant v = c.value(QString::fromUtf8(column));
-                if (!v.isNull())
-                    m_report.setParameter(QString::fromUtf8(param), v.toString());
-            };
-            m_report.setTitle(QStringLiteral("送货单"));
-            single("公司名称", "公司全称");
-            m_report.setParameter(QStringLiteral("公司地址"), QStringLiteral("地址：") + text("地址"));
-            m_report.setParameter(QStringLiteral("公司联系方式"), QStringLiteral("电话：") + text("电话")
-                                                                    + QStringLiteral(" 传真：") + text("传真"));
-            single("公司简称", "公司简称");
-            single("公司英文名", "英文名");
-            single("公司电话", "电话");
-            single("公司传真", "传真");
-            single("公司邮箱", "邮箱");
-            single("公司主页", "主页");
-            if (!c.value(QStringLiteral("公司标志")).isNull())
-                m_report.setPicture(QStringLiteral("LOGOIMAGE"), logoFile());
-        }
-    } catch (const DbError&) {
-        // Printed without company data.
+    if (const auto company = setCompanyHeader(m_db, m_report, QStringLiteral("LOGOIMAGE"))) {
+        const QSqlRecord& c = *company;
+        // A Null column leaves the template's own value in place.
+        const auto single = [&](const char* param, const char* column) {
+            const QVariant v = c.value(QString::fromUtf8(column));
+            if (!v.isNull())
+                m_report.setParameter(QString::fromUtf8(param), v.toString());
+        };
+        m_report.setTitle(QStringLiteral("送货单"));
+        single("公司简称", "公司简称");
+        single("公司英文名", "英文名");
+        single("公司电话", "电话");
+        single("公司传真", "传真");
+        single("公司邮箱", "邮箱");
+        single("公司主页", "主页");
     }
 
     const QString amountFormat = getGeShi(m_db, QStringLiteral("金额格式"));

@@ -12,6 +12,7 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMouseEvent>
 #include <QPushButton>
 #include <QTableWidget>
 #include <QVBoxLayout>
@@ -105,6 +106,9 @@ PiLiangHK::PiLiangHK(QWidget* parent, Database* db) : QDialog(parent), m_db(db ?
     frameLayout->setContentsMargins(1, 1, 1, 1);
     frameLayout->addWidget(m_rq1);
     m_ssframe1->hide();
+    // A click on a day chooses it at once (the calendar alone waits for 确认).
+    for (int i = 0; i < 31; ++i)
+        m_rq1->dayLabel(i)->installEventFilter(this);
 
     connect(m_text, &QLineEdit::returnPressed, this, &PiLiangHK::submitNumber);
     connect(m_command5, &QPushButton::clicked, this, &PiLiangHK::Command5_Click);
@@ -218,9 +222,25 @@ void PiLiangHK::rq1_Chosen(const QDate& date)
     m_ssframe1->hide();
 }
 
+bool PiLiangHK::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() == QEvent::MouseButtonRelease) {
+        for (int i = 0; i < 31; ++i)
+            if (watched == m_rq1->dayLabel(i)) {
+                m_rq1->lblnumber_Click(i);
+                m_rq1->cmdok_Click();
+                return true;
+            }
+    }
+    return QDialog::eventFilter(watched, event);
+}
+
+// A click elsewhere in the window closes the calendar; clicks inside it that
+// no control takes (between the days) reach here too and must not.
 void PiLiangHK::mousePressEvent(QMouseEvent* event)
 {
-    m_ssframe1->hide();
+    if (!m_ssframe1->geometry().contains(event->position().toPoint()))
+        m_ssframe1->hide();
     QDialog::mousePressEvent(event);
 }
 
@@ -252,12 +272,14 @@ void PiLiangHK::Command_Click(int index)
             }
             showError(kSource, QStringLiteral("up_ZhuangTai"), text + QStringLiteral("\r\n本次没有签回任何单据。"),
                       this);
+            m_text->setFocus();
             return;
         }
         prompt().message(QStringLiteral("处理完成\r\n本次共处理%1张单据").arg(rows.size()), QStringLiteral("成功"),
                          Prompt::Information, Prompt::Ok, this);
         m_text->clear();
         m_grid->setRowCount(0);
+        m_text->setFocus();   // ready for the next scan
     } catch (const std::exception& e) {
         const auto* db = dynamic_cast<const DbError*>(&e);
         showError(kSource, QStringLiteral("Command_Click"), db ? db->text() : QString::fromUtf8(e.what()), this);

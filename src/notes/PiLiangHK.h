@@ -42,6 +42,7 @@ public:
     QPushButton* command(int index) const { return index == 0 ? m_ok : m_cancel; }
 
 protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
 

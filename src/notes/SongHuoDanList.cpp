@@ -263,12 +263,7 @@ void SongHuoDanList::Command1_Click(int index)
                 exportGridToExcel(*m_grid, QStringLiteral("送货单列表.xls"), kSource, this);
             break;
         case 8:
-            windows().showModal(QStringLiteral("ChaXunTJ"), this,
-                                {{QStringLiteral("Width"), 8160},
-                                 {QStringLiteral("Frame2Visible"), false},
-                                 {QStringLiteral("Frame3Visible"), true},
-                                 {QStringLiteral("Command6Visible"), true},
-                                 {QStringLiteral("Command1Visible"), false}});
+            windows().showModal(QStringLiteral("ChaXunTJ"), this, {{QStringLiteral("Mode"), QStringLiteral("filter")}});
             break;
         case 9:
             reject();

@@ -4,6 +4,7 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QSaveFile>
 
 namespace orl {
 
@@ -109,6 +110,26 @@ QString ReplaceHolder(const QString& text, const QStringList& pairs)
     }
     out += QStringView(text).mid(pos);
     return out;
+}
+
+bool writeWholeFile(const QString& path, const QByteArray& bytes, QString* error)
+{
+    QSaveFile f(path);
+    // A folder's own rights may forbid the temporary file beside the target;
+    // write in place then (still truncating the old content).
+    f.setDirectWriteFallback(true);
+    if (!f.open(QIODevice::WriteOnly)) {
+        if (error)
+            *error = f.errorString();
+        return false;
+    }
+    if (f.write(bytes) != bytes.size() || !f.commit()) {
+        if (error)
+            *error = f.errorString();
+        f.cancelWriting();
+        return false;
+    }
+    return true;
 }
 
 } // namespace orl

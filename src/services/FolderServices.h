@@ -1,4 +1,5 @@
 #pragma once
+#include <QByteArray>
 #include <QString>
 #include <QStringList>
 
@@ -30,5 +31,10 @@ int getPathType(const QString& path, int kind = 0, const QString& extraLine = QS
 // again, so a value may hold its own placeholder. Empty placeholders and a
 // trailing placeholder without a value are ignored.
 QString ReplaceHolder(const QString& text, const QStringList& pairs);
+
+// Writes bytes to a file, replacing it whole (nothing of a longer earlier
+// content remains); on failure the earlier file is untouched and *error says
+// why.
+bool writeWholeFile(const QString& path, const QByteArray& bytes, QString* error = nullptr);
 
 } // namespace orl

@@ -46,13 +46,17 @@ QDialog* WindowRegistry::get(const QString& name, QWidget* parent, const QVarian
     return w;
 }
 
+void showNotProvided(QWidget* parent)
+{
+    prompt().message(QStringLiteral("此功能尚未提供。"), QStringLiteral("提示"), Prompt::Information, Prompt::Ok, parent);
+}
+
 int WindowRegistry::showModal(const QString& name, QWidget* parent, const QVariantMap& args)
 {
     // A window that is not in the program yet says so: a press never passes
     // in silence.
     if (!has(name)) {
-        prompt().message(QStringLiteral("此功能尚未提供。"), QStringLiteral("提示"), Prompt::Information, Prompt::Ok,
-                         parent);
+        showNotProvided(parent);
         return -1;
     }
     if (QDialog* existing = instance(name); existing && existing->isVisible()) {

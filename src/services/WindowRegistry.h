@@ -56,6 +56,9 @@ private:
 // The program's registry (empty until the window catalogue fills it).
 WindowRegistry& windows();
 
+// "此功能尚未提供。" (提示): what a press on a function not built yet shows.
+void showNotProvided(QWidget* parent = nullptr);
+
 // Registers the shared services' windows (the calendar picker).
 void registerServiceWindows(WindowRegistry& registry);
 

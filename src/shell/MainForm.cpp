@@ -399,11 +399,7 @@ void MainForm::openWindow(const QString& name, const QVariantMap& args)
 
 void MainForm::openStatementConditions()
 {
-    openWindow(QStringLiteral("ChaXunTJ"),
-               {{QStringLiteral("Combo0"), QStringLiteral("本月")},
-                {QStringLiteral("Width"), 8160},
-                {QStringLiteral("Frame2Visible"), false},
-                {QStringLiteral("Frame3Visible"), true}});
+    openWindow(QStringLiteral("ChaXunTJ"), {{QStringLiteral("Mode"), QStringLiteral("statement")}});
 }
 
 void MainForm::SSCommand1_Click(int index)
@@ -438,10 +434,7 @@ void MainForm::SSCommand2_Click(int index)
             return;
         QVariantMap args;
         if (index == 9) {
-            args = {{QStringLiteral("Combo0"), QStringLiteral("本年")},
-                    {QStringLiteral("Width"), 11580},
-                    {QStringLiteral("Frame2Visible"), true},
-                    {QStringLiteral("Frame3Visible"), false}};
+            args = {{QStringLiteral("Mode"), QStringLiteral("statistics")}};
         } else if (index == 13) {
             openStatementConditions();
             return;

@@ -1,9 +1,8 @@
 #include "shell/TuiChu.h"
 
-#include "platform/db/Backup.h"
 #include "platform/db/Database.h"
-#include "platform/paths/AppFolder.h"
 #include "platform/prompt/Prompt.h"
+#include "services/DataBackup.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -73,7 +72,7 @@ TuiChu::TuiChu(QWidget* parent)
 
 QString TuiChu::proposedBackupName(const QDateTime& when)
 {
-    return QStringLiteral("数据备份_") + when.toString(QStringLiteral("yyyy-MM-dd_HH点mm分ss秒")) + QStringLiteral(".dat");
+    return backupFileName(when);
 }
 
 QString TuiChu::filePath() const
@@ -93,25 +92,14 @@ QPushButton* TuiChu::pushButton(int index) const
 
 void TuiChu::Command_Click()
 {
-    const QString proposed = proposedBackupName();
-    const QString chosen = prompt().saveFile(QStringLiteral("备份数据库..."), proposed, QString(), this);
-    if (!chosen.isEmpty() && chosen != proposed)
+    const QString chosen = chooseBackupFile(QStringLiteral("备份数据库..."), this);
+    if (!chosen.isEmpty())
         m_txtFilePath->setText(chosen);
 }
 
 bool TuiChu::copy_db()
 {
-    QString error;
-    bool ok = false;
-    const QString target = m_txtFilePath->text().trimmed();
-    if (conn().isOpen())
-        ok = backupDatabase(conn(), target, &error);
-    else
-        ok = backupDatabaseFile(appPath(QStringLiteral("db.mdb")), target, &error);
-    if (!ok)
-        prompt().message(QStringLiteral("备份数据库失败！,") + error, QStringLiteral("提示"), Prompt::Critical,
-                         Prompt::Ok, this);
-    return ok;
+    return backupLiveDatabase(m_txtFilePath->text().trimmed(), QStringLiteral("备份数据库失败！"), this);
 }
 
 void TuiChu::endProgram()

@@ -15,10 +15,11 @@ class TuiChu : public QDialog {
 public:
     explicit TuiChu(QWidget* parent = nullptr);
 
-    // Backs up the live database into the file in txtFilePath through the
-    // online backup API. On failure shows "备份数据库失败！,<reason>" (提示,
-    // critical) and returns false; the database file itself or its journal
-    // is refused that way.
+    // Backs up the live database into the file in txtFilePath
+    // (backupLiveDatabase: asks before replacing a file or creating its
+    // folder). On failure shows "备份数据库失败！,<reason>" (提示, critical)
+    // and returns false; the database file itself or its journal is refused
+    // that way.
     bool copy_db();
     // The save dialog "备份数据库..." with the proposed name; a confirmed
     // file goes into txtFilePath, a cancelled dialog leaves it as it was.

@@ -1,8 +1,10 @@
 #include "shell/WindowCatalog.h"
 
+#include "admin/AdminWindows.h"
 #include "entry/EntryWindows.h"
 #include "masterdata/MasterDataWindows.h"
 #include "notes/NotesWindows.h"
+#include "queries/QueriesWindows.h"
 #include "services/WindowRegistry.h"
 #include "shell/TuiChu.h"
 #include "shell/XiTongSheZhi.h"
@@ -16,8 +18,7 @@ namespace orl {
 //
 // Arguments the main window hands over (see MainForm::SSCommand2_Click):
 //   ZiLiao        LeiBie (the pick-list kind; also the caption of its Label2)
-//   ChaXunTJ      Combo0 (送货日期 preset text), Width (twips),
-//                 Frame2Visible, Frame3Visible
+//   ChaXunTJ      Mode ("statement", "statistics"; the note list: "filter")
 //   MiMa          Label4 (operator name), text3 (operator id)
 // Windows the main window opens by name: ChanPin, KeHu, YeWuYuan,
 // SongHuoDan2, SongHuoDanList, PiLiangHK, PiLiangDaYin, ChaXunTJ, ZiLiao,
@@ -30,6 +31,8 @@ void registerKnownWindows(WindowRegistry& r)
     registerMasterDataWindows(r);
     registerNotesWindows(r);
     registerEntryWindows(r);
+    registerAdminWindows(r);
+    registerQueriesWindows(r);
     registerVipWindows(r);
     r.add(QStringLiteral("TuiChu"), [](QWidget* parent, const QVariantMap&) { return new TuiChu(parent); });
     r.add(QStringLiteral("XiTongSheZhi"),

@@ -14,6 +14,7 @@
 #include <QtTest>
 
 using namespace orl;
+using test::pdfText;
 using namespace orl::report;
 
 namespace {
@@ -67,14 +68,6 @@ void insertFixtureNote(Database& db)
                  QString::fromUtf8(l.unit), l.qty, l.price, l.qty * l.price});
 }
 
-QString pdfText(const QString& pdf)
-{
-    QProcess proc;
-    proc.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), pdf, QStringLiteral("-")});
-    if (!proc.waitForFinished(30000))
-        return {};
-    return QString::fromUtf8(proc.readAllStandardOutput());
-}
 
 void keep(const QString& pdf, const char* envName)
 {

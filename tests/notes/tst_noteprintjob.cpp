@@ -17,6 +17,8 @@
 #include <QtTest>
 
 using namespace orl;
+using test::pngBytes;
+using test::pdfText;
 using report::Report;
 
 namespace {
@@ -90,14 +92,6 @@ void setFormat(Database& db, const QString& name, const QString& value)
     db.exec(QStringLiteral("update DT_单据参数 set 参数值=? where 参数名称=?"), {value, name});
 }
 
-QString pdfText(const QString& pdf)
-{
-    QProcess proc;
-    proc.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), pdf, QStringLiteral("-")});
-    if (!proc.waitForFinished(30000))
-        return {};
-    return QString::fromUtf8(proc.readAllStandardOutput());
-}
 
 // Prints through the engine's PDF redirect, which raises printEnd like a
 // printer would.
@@ -109,16 +103,6 @@ bool printToPdf(NotePrintJob& job, const QString& pdf)
     return ok;
 }
 
-QByteArray pngBytes()
-{
-    QImage image(40, 20, QImage::Format_RGB32);
-    image.fill(Qt::red);
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, "PNG");
-    return bytes;
-}
 
 } // namespace
 
@@ -139,10 +123,7 @@ private slots:
     void noPrinterClaimsNothing();
 
 private:
-    bool havePdfToText() const
-    {
-        return !QStandardPaths::findExecutable(QStringLiteral("pdftotext")).isEmpty();
-    }
+    bool havePdfToText() const { return test::havePdfToText(); }
 };
 
 void TstNotePrintJob::printsCompanyNumberLinesAndCapitals()

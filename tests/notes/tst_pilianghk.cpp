@@ -246,6 +246,46 @@ private slots:
         QVERIFY(!w.calendarFrame()->isVisible());
     }
 
+    // With the mouse, as the operator does: a day click chooses it at once,
+    // a click on the calendar between its controls keeps it open, a click
+    // elsewhere in the window closes it.
+    void calendarByMouse()
+    {
+        test::TestEnv env;
+        PiLiangHK w;
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        w.dateBox()->setText(QStringLiteral("2023-11-20"));
+        QTest::mouseClick(w.findChild<QPushButton*>(QStringLiteral("Command5")), Qt::LeftButton);
+        QVERIFY(w.calendarFrame()->isVisible());
+        QTest::mouseClick(w.calendar()->weekdayLabel(), Qt::LeftButton);
+        QVERIFY(w.calendarFrame()->isVisible());
+        QTest::mouseClick(w.calendar()->dayLabel(6), Qt::LeftButton);
+        QCOMPARE(w.dateBox()->text(), QStringLiteral("2023-11-07"));
+        QVERIFY(!w.calendarFrame()->isVisible());
+
+        w.Command5_Click();
+        QVERIFY(w.calendarFrame()->isVisible());
+        QTest::mouseClick(&w, Qt::LeftButton, {}, QPoint(2, w.height() - 2));
+        QVERIFY(!w.calendarFrame()->isVisible());
+        QCOMPARE(w.dateBox()->text(), QStringLiteral("2023-11-07"));
+    }
+
+    // After 确定 the next scan goes straight into the number box.
+    void confirmLeavesTheNumberBoxReady()
+    {
+        test::TestEnv env;
+        seed(env.db());
+        PiLiangHK w;
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        w.activateWindow();
+        scan(w, QStringLiteral("QH-01"));
+        QTest::mouseClick(w.command(0), Qt::LeftButton);
+        QCOMPARE(w.grid()->rowCount(), 0);
+        QTRY_VERIFY(w.numberBox()->hasFocus());
+    }
+
     // One look-up per scan: it must seek, never scan the notes.
     void lookupSeeksByIndex()
     {

@@ -87,6 +87,15 @@ private slots:
         }
         QVERIFY(grid.rowCount() > first);
         QVERIFY(grid.rowCount() < kRows);
+
+        // Ctrl+End reaches the last row of the result, not of the rows read;
+        // Ctrl+Home goes back to the first.
+        QTest::keyClick(&grid, Qt::Key_End, Qt::ControlModifier);
+        QCOMPARE(grid.rowCount(), kRows);
+        QCOMPARE(grid.currentRow(), kRows - 1);
+        QCOMPARE(grid.text(grid.currentRow(), QStringLiteral("名称")), QStringLiteral("客户%1").arg(kRows));
+        QTest::keyClick(&grid, Qt::Key_Home, Qt::ControlModifier);
+        QCOMPARE(grid.currentRow(), 0);
     }
 
     void boundParametersAreTakenLiterally_data()

@@ -18,6 +18,7 @@
 #include <QtTest>
 
 using namespace orl;
+using test::pdfText;
 using namespace orl::report;
 
 namespace {
@@ -188,14 +189,6 @@ QImage logoImage()
     return img;
 }
 
-QString pdfText(const QString& pdf)
-{
-    QProcess proc;
-    proc.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), pdf, QStringLiteral("-")});
-    if (!proc.waitForFinished(30000))
-        return {};
-    return QString::fromUtf8(proc.readAllStandardOutput());
-}
 
 int pdfPages(const QString& pdf)
 {

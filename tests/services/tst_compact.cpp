@@ -211,7 +211,10 @@ void TstCompact::sizeText_data()
     QTest::newRow("Kb") << qint64(1024) << "1.00 Kb";
     QTest::newRow("Kb rounded") << qint64(1536 + 5) << "1.50 Kb";
     QTest::newRow("Mb") << qint64(1048576 * 3 / 2) << "1.50 Mb";
+    QTest::newRow("Mb edge") << qint64(1048576) << "1.00 Mb";
+    QTest::newRow("Gb edge") << qint64(1073741824) << "1.00 Gb";
     QTest::newRow("Gb") << qint64(1073741824) * 2 << "2.00 Gb";
+    QTest::newRow("5 GiB, past 32 bits") << qint64(5) * 1073741824 << "5.00 Gb";
 }
 
 void TstCompact::sizeText()

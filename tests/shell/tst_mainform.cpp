@@ -32,10 +32,7 @@ namespace {
 // built yet. Pressing their control shows kPendingNotice. A name leaves this
 // list when its window is registered (pendingWindowsAreNotRegistered fails
 // until it does), and its row below then names the class that must open.
-const QStringList kPending = {
-    QStringLiteral("PiLiangDaYin"), QStringLiteral("ChaXunTJ"),       QStringLiteral("CaoZuoYuan"), QStringLiteral("MiMa"),
-    QStringLiteral("YaSuoDB"),        QStringLiteral("HuiFuDB"),    QStringLiteral("BeiFen"),
-    QStringLiteral("GongSiXX"),       QStringLiteral("about"),      QStringLiteral("DanJuSheZhi")};
+const QStringList kPending = {QStringLiteral("PiLiangDaYin"), QStringLiteral("about"), QStringLiteral("DanJuSheZhi")};
 
 const QString kPendingNotice = QStringLiteral("此功能尚未提供。");
 
@@ -227,7 +224,7 @@ void TstMainForm::statementButtonLeavesNoPanel()
     MainForm f;
     f.show();
     const QString opened = press([&] { QTest::mouseClick(f.leftButton(2), Qt::LeftButton); });
-    verifyOutcome(env, QStringLiteral("ChaXunTJ"), QString(), opened);
+    verifyOutcome(env, QStringLiteral("ChaXunTJ"), QStringLiteral("orl::ChaXunTJ"), opened);
     // After the condition window closes only the top row is left.
     QCOMPARE(f.visiblePanel(), -1);
     QVERIFY(f.navButton(0)->isVisible());
@@ -249,19 +246,19 @@ void TstMainForm::navigationOpensWindows_data()
     row(6, "PiLiangHK", "orl::PiLiangHK");
     row(7, "PiLiangDaYin");
     row(8, "");
-    row(9, "ChaXunTJ");
+    row(9, "ChaXunTJ", "orl::ChaXunTJ");
     row(10, "");
-    row(13, "ChaXunTJ");
+    row(13, "ChaXunTJ", "orl::ChaXunTJ");
     for (int i : {11, 12, 14, 15, 16, 17, 18, 19, 20})
         row(i, "ZiLiao", "orl::ZiLiao");
-    row(21, "CaoZuoYuan");
-    row(22, "MiMa");
-    row(23, "YaSuoDB");
+    row(21, "CaoZuoYuan", "orl::CaoZuoYuan");
+    row(22, "MiMa", "orl::MiMa");
+    row(23, "YaSuoDB", "orl::YaSuoDB");
     row(25, "GeShiGL", "orl::GeShiGL");
-    row(26, "HuiFuDB");
-    row(27, "BeiFen");
+    row(26, "HuiFuDB", "orl::HuiFuDB");
+    row(27, "BeiFen", "orl::BeiFen");
     row(28, "XiTongSheZhi", "orl::XiTongSheZhi");
-    row(29, "GongSiXX");
+    row(29, "GongSiXX", "orl::GongSiXX");
 }
 
 void TstMainForm::navigationOpensWindows()
@@ -325,8 +322,8 @@ void TstMainForm::argumentsForPendingWindows_data()
     QTest::addColumn<int>("index"); // navigation button, -1: the left button alone
     QTest::addColumn<QString>("window");
     QTest::addColumn<QVariantMap>("args");
-    const QVariantMap year = {{"Combo0", QStringLiteral("本年")}, {"Width", 11580}, {"Frame2Visible", true}, {"Frame3Visible", false}};
-    const QVariantMap month = {{"Combo0", QStringLiteral("本月")}, {"Width", 8160}, {"Frame2Visible", false}, {"Frame3Visible", true}};
+    const QVariantMap year = {{"Mode", QStringLiteral("statistics")}};
+    const QVariantMap month = {{"Mode", QStringLiteral("statement")}};
     QTest::newRow("汇总统计") << 1 << 9 << "ChaXunTJ" << year;
     QTest::newRow("对账单") << 1 << 13 << "ChaXunTJ" << month;
     QTest::newRow("对 账 单 (left)") << 2 << -1 << "ChaXunTJ" << month;

@@ -9,7 +9,12 @@
 #include "entry/PriceRule.h"
 #include "entry/SongHuoDan2.h"
 #include "entry/StagingStore.h"
+#include "masterdata/KeHuDanJiaStore.h"
 #include "masterdata/KeHuStore.h"
+#include "notes/NoteListStore.h"
+#include "notes/SignBackStore.h"
+#include "queries/QueryConditions.h"
+#include "queries/StatementStore.h"
 #include "services/MainModule.h"
 #include "services/PriceLookup.h"
 #include "services/PrintQueries.h"
@@ -218,6 +223,25 @@ void TstQueryPlans::noNoteTableIsScanned_data()
         s.search(QStringLiteral("张"));
         s.find(1);
     }) << "DT_客户档案";
+    QTest::newRow("customer prices of a product") << Action([](Database& db) {
+        KeHuDanJiaStore s(db);
+        const masterdata::ListQuery q = KeHuDanJiaStore::listQuery(QStringLiteral("P1"));
+        db.rows(q.sql, q.params);
+        s.exists(QStringLiteral("P1"), QStringLiteral("K1"));
+        s.update(QStringLiteral("P1"), QStringLiteral("K1"), QStringLiteral("K1"), QStringLiteral("7"), QString());
+    }) << "DT_客户单价";
+    QTest::newRow("note list: delete and state changes") << Action([](Database& db) {
+        NoteListStore s(db);
+        QVERIFY(s.setStates({QStringLiteral("N1"), QStringLiteral("N2")}, QStringLiteral("已作废")));
+        s.removeNote(QStringLiteral("N2"));
+    }) << "T_开单_明细";
+    QTest::newRow("batch sign-back: scan and 确定") << Action([](Database& db) {
+        SignBackStore s(db);
+        s.lookup(QStringLiteral("n1"));
+        s.lookup(QStringLiteral("N'1"));
+        QVERIFY(s.signBack({{QStringLiteral("N1"), QStringLiteral("2024-06-01")}}, QStringLiteral("张会计"), nullptr,
+                           nullptr));
+    }) << "T_开单_主信息";
     QTest::newRow("save with remembering") << Action([](Database& db) {
         test::setSetting(db, QStringLiteral("记忆客户"), QStringLiteral("-1"));
         test::setSetting(db, QStringLiteral("记忆产品"), QStringLiteral("-1"));
@@ -234,6 +258,26 @@ void TstQueryPlans::noNoteTableIsScanned_data()
         NoteHeader h = header(QStringLiteral("N1"));
         QVERIFY(store.saveDanJu(h, changed, true, QStringLiteral("1")));
         QVERIFY(store.rewriteHeader(h));
+    }) << "T_开单_明细";
+    QTest::newRow("a customer's month statement with subtotals") << Action([](Database& db) {
+        QueryConditions c;
+        c.keHuMingCheng = QStringLiteral("张记五金");
+        c.songHuoRiQiFrom = QStringLiteral("2024-05-01");
+        c.songHuoRiQiTo = QStringLiteral("2024-05-31");
+        StatementStore s(db);
+        const StatementTable t = s.statement(where_statement(c), StatementFormats::read(db));
+        subtotalLayout(t.rows, StatementFormats{});
+        s.totals(where_statement(c), StatementFormats{});
+        s.allFields(where_statement(c));
+    }) << "T_开单_明细";
+    QTest::newRow("the note list filtered by month, customer and product") << Action([](Database& db) {
+        QueryConditions c;
+        c.songHuoRiQiFrom = QStringLiteral("2024-05-01");
+        c.songHuoRiQiTo = QStringLiteral("2024-05-31");
+        db.rows(filter_sql(c).sql, filter_sql(c).params);
+        c.keHuMingCheng = QStringLiteral("张记");
+        c.chanPinMingCheng = QStringLiteral("螺丝1");
+        db.rows(filter_sql(c).sql, filter_sql(c).params);
     }) << "T_开单_明细";
     QTest::newRow("consumption register saves and lists") << Action([](Database& db) {
         vip::ConsumptionStore s(db);

@@ -1,12 +1,19 @@
 #include "TestEnv.h"
 
+#include "services/MainModule.h"
+#include "services/Permission.h"
 #include "updater/Schema.h"
 
 #include <QApplication>
+#include <QBuffer>
+#include <QImage>
+#include <QProcess>
 #include <QCryptographicHash>
 #include <QFile>
 #include <QDialog>
 #include <QDir>
+#include <QProcess>
+#include <QStandardPaths>
 #include <QTimer>
 #include <stdexcept>
 
@@ -73,6 +80,15 @@ void setSetting(Database& db, const QString& name, const QString& value)
     db.exec(QStringLiteral("INSERT INTO DT_单据参数 (参数名称, 参数值) VALUES (?, ?)"), {name, value});
 }
 
+void denyRight(Database& db, const QString& area, const QString& right, int id)
+{
+    mainState().strYongHuID = QString::number(id);
+    const QString number = getMoKuaiBianHao(db, area, right);
+    if (number.isEmpty())
+        throw std::runtime_error("no such right in 软件功能表");
+    db.exec(QStringLiteral("INSERT INTO 权限表 (YongHuID, 模块编号, 允许) VALUES (?, ?, '0')"), {id, number.toInt()});
+}
+
 QByteArray hashOf(const QString& path)
 {
     QFile f(path);
@@ -90,6 +106,31 @@ std::unique_ptr<Database> freshDatabase(const QString& path)
     if (!db->open(path, &error))
         throw std::runtime_error(error.toStdString());
     return db;
+}
+
+QString pdfText(const QString& pdf)
+{
+    QProcess proc;
+    proc.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), pdf, QStringLiteral("-")});
+    if (!proc.waitForFinished(30000))
+        return {};
+    return QString::fromUtf8(proc.readAllStandardOutput());
+}
+
+bool havePdfToText()
+{
+    return !QStandardPaths::findExecutable(QStringLiteral("pdftotext")).isEmpty();
+}
+
+QByteArray pngBytes(const QColor& colour, const QSize& size)
+{
+    QImage image(size, QImage::Format_RGB32);
+    image.fill(colour);
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "PNG");
+    return bytes;
 }
 
 } // namespace orl::test

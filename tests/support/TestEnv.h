@@ -3,6 +3,8 @@
 #include "platform/prompt/ScriptedPrompt.h"
 
 #include <QApplication>
+#include <QColor>
+#include <QSize>
 #include <QString>
 #include <QTimer>
 #include <functional>
@@ -63,8 +65,20 @@ std::shared_ptr<bool> onModal(std::function<void(T&)> f)
 // Puts a DT_单据参数 row name = value in place of any rows of that name.
 void setSetting(Database& db, const QString& name, const QString& value);
 
+// Denies operator id the right (功能模块 area, 权限名称 right) through a
+// 权限表 row and makes that operator the current one.
+void denyRight(Database& db, const QString& area, const QString& right, int id = 2);
+
 // SHA-256 of a file's bytes; empty when it cannot be read.
 QByteArray hashOf(const QString& path);
+
+// The text of a PDF file as pdftotext -layout gives it; empty when it fails.
+QString pdfText(const QString& pdf);
+// Whether pdftotext is installed.
+bool havePdfToText();
+
+// A small PNG picture of one colour.
+QByteArray pngBytes(const QColor& colour = Qt::red, const QSize& size = QSize(40, 20));
 
 // A fresh database in a file of its own, opened on its own connection.
 std::unique_ptr<Database> freshDatabase(const QString& path);

@@ -47,6 +47,13 @@ void ListGrid::afterReset()
         setCurrentRow(0);
 }
 
+QModelIndex ListGrid::moveCursor(CursorAction cursorAction, Qt::KeyboardModifiers modifiers)
+{
+    if (cursorAction == MoveEnd && (modifiers & Qt::ControlModifier))
+        m_model->fetchAll();
+    return QTableView::moveCursor(cursorAction, modifiers);
+}
+
 int ListGrid::currentRow() const
 {
     const QModelIndex i = currentIndex();

@@ -48,6 +48,11 @@ public:
     void resumePainting();
     bool isPaintingSuspended() const { return m_suspended > 0; }
 
+protected:
+    // Ctrl+End goes to the last row of the whole result, not of the rows
+    // read so far.
+    QModelIndex moveCursor(CursorAction cursorAction, Qt::KeyboardModifiers modifiers) override;
+
 signals:
     void cellClicked(int row, int column);
     void cellDoubleClicked(int row, int column);

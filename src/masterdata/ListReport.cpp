@@ -1,0 +1,91 @@
+#include "masterdata/ListReport.h"
+
+#include "platform/db/Database.h"
+#include "platform/paths/AppFolder.h"
+#include "platform/prompt/Prompt.h"
+#include "services/CompanyHeader.h"
+#include "services/SearchText.h"
+#include "services/Settings.h"
+
+namespace orl {
+
+namespace {
+
+QString titleOf(ListReport::Kind kind)
+{
+    return kind == ListReport::Customers ? QStringLiteral("客户档案") : QStringLiteral("产品档案");
+}
+
+} // namespace
+
+ListReport::ListReport(Database& db, Kind kind, const QString& searchText, QObject* parent)
+    : QObject(parent),
+      m_db(db),
+      m_kind(kind),
+      m_search(searchText),
+      m_source(kind == Customers ? QStringLiteral("KeHu") : QStringLiteral("ChanPin"))
+{
+    connect(&m_report, &report::Report::initialize, this, &ListReport::onInitialize);
+}
+
+ListReport::~ListReport() = default;
+
+QString ListReport::templatePath(Kind kind)
+{
+    return appPath(QStringLiteral("report/") + titleOf(kind) + QStringLiteral(".grf"));
+}
+
+masterdata::ListQuery ListReport::detailQuery(Kind kind, const QString& searchText)
+{
+    const QString p = searchPattern(searchText);
+    if (kind == Customers)
+        return {QStringLiteral("SELECT 编号, 客户名称, 简称, 客户类型, 地址, 联系人, 联系电话, 送货车号, 业务员, "
+                               "付款方式, 传真, email, 手机, 备注, 拼音码 FROM DT_客户档案 "
+                               "WHERE 拼音码 LIKE ? OR 客户名称 LIKE ? ORDER BY 编号"),
+                {p, p}};
+    return {QStringLiteral("SELECT 序号, 产品编号, 拼音码, 产品名称, 规格, 单位, 单价, 成本价, 产品类别, 备注, 状态 "
+                           "FROM DT_产品档案 WHERE 拼音码 LIKE ? OR 产品名称 LIKE ? ORDER BY 序号"),
+            {p, p}};
+}
+
+bool ListReport::prepare()
+{
+    if (m_prepared)
+        return m_report.isLoaded();
+    m_prepared = true;
+    writeCompanyLogo(m_db);
+    const QString path = templatePath(m_kind);
+    if (!m_report.loadFromFile(path)) {
+        showError(m_source, QStringLiteral("DaYin"),
+                  QStringLiteral("报表模板“%1”无法载入，没有打印。%2").arg(path, m_report.errorString()));
+        return false;
+    }
+    const masterdata::ListQuery q = detailQuery(m_kind, m_search);
+    m_report.setDetailQuery(q.sql, q.params, &m_db);
+    return true;
+}
+
+void ListReport::onInitialize()
+{
+    setCompanyHeader(m_db, m_report, QStringLiteral("标志"));
+    m_report.setTitle(titleOf(m_kind));
+    if (m_kind == Products)
+        m_report.setFieldFormat(QStringLiteral("单价"), getGeShi(m_db, QStringLiteral("单价格式")));
+}
+
+bool ListReport::preview(QWidget* parent)
+{
+    return prepare() && m_report.preview(parent);
+}
+
+bool ListReport::print(bool showDialog, QWidget* parent)
+{
+    return prepare() && m_report.print(showDialog, parent);
+}
+
+bool ListReport::exportPdf(const QString& filePath)
+{
+    return prepare() && m_report.exportPdf(filePath);
+}
+
+} // namespace orl

@@ -1,0 +1,82 @@
+#pragma once
+#include <QList>
+#include <QString>
+#include <QStringList>
+#include <QVariant>
+#include <functional>
+#include <optional>
+
+namespace orl {
+class Database;
+
+// One target of a spreadsheet import, in the order of the mapping combos.
+struct ImportField {
+    QString label;          // "产品编号：", shown beside the combo
+    QString column;         // column of the master table
+    bool number = false;    // a price: stored as a number, 0 when unmapped
+    QString required;       // message when left unmapped; empty = optional
+};
+
+// What one importer writes: its window, table, fields, the field whose text
+// gives 拼音码 and the values every row gets.
+struct ImportSpec {
+    QString source;                 // window source name for error messages
+    QString caption;
+    QString table;
+    QList<ImportField> fields;
+    int pinyinFrom = 0;             // index into fields
+    QList<QPair<QString, QString>> fixed;
+};
+const ImportSpec& productImportSpec();
+const ImportSpec& customerImportSpec();
+
+// The first failed check before a run: its message and what gets the focus
+// (a combo index, or one of the two values below).
+struct ImportProblem {
+    static constexpr int StartRow = -1;
+    static constexpr int Nothing = -2;
+    QString message;
+    int focus = Nothing;
+};
+
+// The checks of the start button, in their order: required fields mapped,
+// every mapped column a whole column number from 1 on, the start row given
+// and a row number from 1 on, a sheet with rows loaded.
+std::optional<ImportProblem> checkMapping(const ImportSpec& spec, const QStringList& comboTexts,
+                                          const QString& startRowText, int sheetRows);
+// A combo's column (from 1), or -1 when the text is empty.
+int mappedColumn(const QString& comboText);
+// The start row as a number (nullopt when the text is not one).
+std::optional<int> startRowOf(const QString& text);
+
+// Reads the first sheet of an .xls or .xlsx file as cell texts: rows[r][c]
+// is sheet row r + 1, column c + 1, every row padded to *columns cells.
+bool loadSheetCells(const QString& file, QList<QVariantList>* rows, int* columns, QString* error);
+
+struct ImportResult {
+    bool ok = false;
+    int inserted = 0;
+    int failedRow = 0;      // sheet row that stopped the run (0 when none)
+    QString error;          // names the row
+};
+
+// Inserts every non-empty sheet row from startRow (1 = the sheet's first row)
+// to the last as a new record, all in one transaction: a row that fails
+// (a mapped price that is empty or not a number, a refused statement) stops
+// the run, nothing of it stays, and the error names the row. A row is empty
+// when every cell of it, mapped or not, is empty. progress(row) is called
+// before each row.
+class SheetImport {
+public:
+    SheetImport(Database& db, const ImportSpec& spec) : m_db(db), m_spec(spec) {}
+
+    // columns: per field, its sheet column (from 1) or -1 when unmapped.
+    ImportResult run(const QList<QVariantList>& rows, const QList<int>& columns, int startRow,
+                     const std::function<void(int row)>& progress = {});
+
+private:
+    Database& m_db;
+    const ImportSpec& m_spec;
+};
+
+} // namespace orl

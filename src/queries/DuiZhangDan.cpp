@@ -1,0 +1,346 @@
+#include "queries/DuiZhangDan.h"
+
+#include "platform/grid/ListGrid.h"
+#include "platform/prompt/Prompt.h"
+#include "services/MainModule.h"
+#include "services/Permission.h"
+#include "services/WindowRegistry.h"
+
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QPainter>
+#include <QPushButton>
+#include <QStyledItemDelegate>
+#include <QTableView>
+#include <QVBoxLayout>
+
+namespace orl {
+
+namespace {
+
+const QString kSource = QStringLiteral("DuiZhangDan");
+const QString kArea = QStringLiteral("对账单");
+
+// Draws the red line under the cells that close a note.
+class BorderDelegate : public QStyledItemDelegate {
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+    void paint(QPainter* p, const QStyleOptionViewItem& option, const QModelIndex& index) const override
+    {
+        QStyledItemDelegate::paint(p, option, index);
+        if (!index.data(StatementModel::BottomBorderRole).toBool())
+            return;
+        p->save();
+        p->setPen(QPen(QColor(255, 0, 0), 1));
+        const QRect r = option.rect;
+        p->drawLine(r.bottomLeft(), r.bottomRight());
+        p->restore();
+    }
+};
+
+bool isNumberColumn(int c)
+{
+    return c == StatementStore::ShuLiang || c == StatementStore::DanJia || c == StatementStore::JinE;
+}
+
+} // namespace
+
+// ---- model ----
+
+void StatementModel::setTable(StatementTable table, bool numbersRight)
+{
+    beginResetModel();
+    m_table = std::move(table);
+    m_numbersRight = numbersRight;
+    endResetModel();
+}
+
+int StatementModel::rowCount(const QModelIndex& parent) const
+{
+    return parent.isValid() ? 0 : int(m_table.rows.size());
+}
+
+int StatementModel::columnCount(const QModelIndex& parent) const
+{
+    return parent.isValid() ? 0 : int(m_table.columns.size());
+}
+
+QVariant StatementModel::data(const QModelIndex& index, int role) const
+{
+    if (!index.isValid() || index.row() >= m_table.rows.size())
+        return {};
+    const StatementRow& r = m_table.rows.at(index.row());
+    switch (role) {
+    case Qt::DisplayRole:
+        return r.cells.value(index.column());
+    case Qt::ForegroundRole:
+        return QColor(Qt::black);
+    case Qt::TextAlignmentRole:
+        if (m_numbersRight && isNumberColumn(index.column()))
+            return int(Qt::AlignRight | Qt::AlignVCenter);
+        return int(Qt::AlignLeft | Qt::AlignVCenter);
+    case BottomBorderRole:
+        return r.bottomBorder && isNumberColumn(index.column());
+    default:
+        return {};
+    }
+}
+
+QVariant StatementModel::headerData(int section, Qt::Orientation orientation, int role) const
+{
+    if (role != Qt::DisplayRole)
+        return {};
+    if (orientation == Qt::Vertical)
+        return section + 1;
+    return m_table.columns.value(section);
+}
+
+// ---- window ----
+
+DuiZhangDan::DuiZhangDan(QWidget* parent, Database* db)
+    : QDialog(parent), m_db(db ? *db : conn())
+{
+    setObjectName(kSource);
+    setWindowTitle(QStringLiteral("对账单"));
+    setWindowFlag(Qt::WindowContextHelpButtonHint, false);
+    setWindowFlag(Qt::WindowMaximizeButtonHint, true);
+    resize(1000, 640);
+
+    m_bar = new QFrame(this);
+    m_bar->setObjectName(QStringLiteral("Frame1"));
+    m_bar->setFrameShape(QFrame::StyledPanel);
+    auto* bar = new QHBoxLayout(m_bar);
+    const auto button = [&](const QString& caption, const QString& name) {
+        auto* b = new QPushButton(caption, m_bar);
+        b->setObjectName(name);
+        b->setAutoDefault(false);
+        bar->addWidget(b);
+        return b;
+    };
+    const QString captions[3] = {QStringLiteral("分组合并"), QStringLiteral("取消合并"), QStringLiteral("分组带小合计")};
+    for (int i = 0; i < 3; ++i) {
+        m_command[i] = button(captions[i], QStringLiteral("Command_%1").arg(i));
+        connect(m_command[i], &QPushButton::clicked, this, [this, i] { Command_Click(i); });
+    }
+    const std::pair<int, QString> right[] = {{3, QStringLiteral("显示所有字段")},
+                                             {2, QStringLiteral("导出EXCEL")},
+                                             {1, QStringLiteral("打印")},
+                                             {0, QStringLiteral("预览")}};
+    for (const auto& [i, caption] : right)
+        m_command1[i] = button(caption, QStringLiteral("Command1_%1").arg(i));
+    bar->addStretch();
+    m_command1[9] = button(QStringLiteral("关闭"), QStringLiteral("Command1_9"));
+    for (int i : {0, 1, 2, 3, 9})
+        connect(m_command1[i], &QPushButton::clicked, this, [this, i] { Command1_Click(i); });
+
+    m_model = new StatementModel(this);
+    m_grid = new QTableView(this);
+    m_grid->setObjectName(QStringLiteral("Grid1"));
+    m_grid->setModel(m_model);
+    m_grid->setItemDelegate(new BorderDelegate(m_grid));
+    m_grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    m_grid->setSelectionBehavior(QAbstractItemView::SelectRows);
+    m_grid->setSelectionMode(QAbstractItemView::SingleSelection);
+    m_grid->setWordWrap(false);
+    m_grid->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    m_grid->verticalHeader()->setDefaultSectionSize(ListGrid::unitsToPixels(13));
+    m_grid->horizontalHeader()->setFixedHeight(ListGrid::unitsToPixels(17) + 4);
+    m_grid->horizontalHeader()->setDefaultSectionSize(100);
+
+    auto* totals = new QFrame(this);
+    totals->setObjectName(QStringLiteral("SSPanel1"));
+    totals->setFrameShape(QFrame::StyledPanel);
+    auto* tl = new QHBoxLayout(totals);
+    const auto panel = [&](const QString& caption) {
+        auto* l = new QLabel(caption, totals);
+        tl->addWidget(l);
+        return l;
+    };
+    panel(QStringLiteral("合 计："));
+    tl->addSpacing(40);
+    panel(QStringLiteral(" 数量："));
+    m_label[0] = panel(QString());
+    tl->addSpacing(40);
+    panel(QStringLiteral(" 金额："));
+    m_label[2] = panel(QString());
+    tl->addStretch();
+    for (int i : {0, 2}) {
+        m_label[i]->setObjectName(QStringLiteral("Label_%1").arg(i));
+        m_label[i]->setMinimumWidth(120);
+    }
+
+    auto* outer = new QVBoxLayout(this);
+    outer->setContentsMargins(4, 4, 4, 4);
+    outer->addWidget(m_bar);
+    outer->addWidget(m_grid, 1);
+    outer->addWidget(totals);
+
+    m_command[1]->hide();
+}
+
+DuiZhangDan::~DuiZhangDan() = default;
+
+QPushButton* DuiZhangDan::command(int index) const
+{
+    return index >= 0 && index < 3 ? m_command[index] : nullptr;
+}
+
+QPushButton* DuiZhangDan::command1(int index) const
+{
+    return index >= 0 && index < 10 ? m_command1[index] : nullptr;
+}
+
+QLabel* DuiZhangDan::label(int index) const
+{
+    return index >= 0 && index < 3 ? m_label[index] : nullptr;
+}
+
+void DuiZhangDan::setShiJian(const QDate& ks, const QDate& js)
+{
+    m_ks = ks;
+    m_js = js;
+}
+
+void DuiZhangDan::load()
+{
+    jiazai();
+    js_sum();
+}
+
+void DuiZhangDan::showTable(StatementTable table, bool numbersRight)
+{
+    m_grid->setUpdatesEnabled(false);
+    m_grid->clearSpans();
+    m_spans.clear();
+    m_model->setTable(std::move(table), numbersRight);
+    if (numbersRight) {
+        static const int widths[] = {1200, 1500, 2400, 900, 2400, 1000, 600, 900, 1000, 1200, 1500};
+        for (int c = 0; c < StatementStore::ColumnCount; ++c)
+            m_grid->setColumnWidth(c, ListGrid::twipsToPixels(widths[c]));
+    } else {
+        for (int c = 0; c < m_model->columnCount(); ++c)
+            m_grid->setColumnWidth(c, 100);
+    }
+    // The merge belongs to the columns: it holds in every view.
+    applySpans();
+    m_grid->setUpdatesEnabled(true);
+}
+
+void DuiZhangDan::applySpans()
+{
+    m_grid->clearSpans();
+    m_spans = m_merged ? mergeSpans(m_model->table().rows) : QList<CellSpan>();
+    for (const CellSpan& s : m_spans)
+        m_grid->setSpan(s.row, s.column, s.rowCount, 1);
+}
+
+QList<CellSpan> DuiZhangDan::shownSpans() const
+{
+    return m_spans;
+}
+
+bool DuiZhangDan::jiazai()
+{
+    setWindowTitle(QStringLiteral("对账单"));
+    try {
+        m_formats = StatementFormats::read(m_db);
+        showTable(StatementStore(m_db).statement(sql_where, m_formats), true);
+        return true;
+    } catch (const DbError& e) {
+        showError(kSource, QStringLiteral("jiazai"), e.text(), this);
+        return false;
+    }
+}
+
+void DuiZhangDan::js_sum()
+{
+    try {
+        const StatementStore::Totals t = StatementStore(m_db).totals(sql_where, m_formats);
+        m_label[0]->setText(t.quantity);
+        m_label[2]->setText(t.amount);
+    } catch (const DbError& e) {
+        showError(kSource, QStringLiteral("js_sum"), e.text(), this);
+    }
+}
+
+// Always rebuilt from a fresh statement query, whatever was shown.
+bool DuiZhangDan::group_subtotals()
+{
+    StatementTable t;
+    try {
+        m_formats = StatementFormats::read(m_db);
+        t = StatementStore(m_db).statement(sql_where, m_formats);
+        t.rows = subtotalLayout(t.rows, m_formats);
+    } catch (const DbError& e) {
+        showError(kSource, QStringLiteral("group_subtotals"), e.text(), this);
+        return false;
+    } catch (const std::bad_alloc&) {
+        showError(kSource, QStringLiteral("group_subtotals"), QStringLiteral("对账单行数太多，内存不足。"), this);
+        return false;
+    }
+    showTable(std::move(t), true);
+    return true;
+}
+
+void DuiZhangDan::showAllFields()
+{
+    try {
+        showTable(StatementStore(m_db).allFields(sql_where), false);
+    } catch (const DbError& e) {
+        showError(kSource, QStringLiteral("chaxun"), e.text(), this);
+    }
+}
+
+void DuiZhangDan::setMerged(bool merged)
+{
+    m_merged = merged;
+    m_grid->setUpdatesEnabled(false);
+    applySpans();
+    m_grid->setUpdatesEnabled(true);
+    m_command[0]->setVisible(!merged);
+    m_command[1]->setVisible(merged);
+}
+
+void DuiZhangDan::Command_Click(int index)
+{
+    switch (index) {
+    case 0: setMerged(true); break;
+    case 1: setMerged(false); break;
+    case 2: group_subtotals(); break;
+    default: break;
+    }
+}
+
+void DuiZhangDan::Command1_Click(int index)
+{
+    const auto allowed = [this](const QString& right) {
+        if (PanDuanQX(m_db, mainState().strYongHuID, kArea, right))
+            return true;
+        showNoPermission(this);
+        return false;
+    };
+    switch (index) {
+    case 3:
+        if (allowed(QStringLiteral("导出EXCEL")))
+            showAllFields();
+        break;
+    case 2:
+        if (allowed(QStringLiteral("导出EXCEL")))
+            showNotProvided(this);
+        break;
+    case 0:
+    case 1:
+        if (allowed(QStringLiteral("打印")))
+            showNotProvided(this);
+        break;
+    case 9:
+        reject();
+        break;
+    default:
+        break;
+    }
+}
+
+} // namespace orl

@@ -1,0 +1,26 @@
+#include "queries/QueriesWindows.h"
+
+#include "queries/ChaXunTJ.h"
+#include "queries/DuiZhangDan.h"
+#include "services/WindowRegistry.h"
+
+namespace orl {
+
+void registerQueriesWindows(WindowRegistry& r)
+{
+    r.add(QStringLiteral("ChaXunTJ"), [](QWidget* parent, const QVariantMap& args) {
+        auto* w = new ChaXunTJ(parent);
+        w->setMode(ChaXunTJ::modeNamed(args.value(QStringLiteral("Mode")).toString()).value_or(QueryMode::Filter));
+        return w;
+    });
+    r.add(QStringLiteral("DuiZhangDan"), [](QWidget* parent, const QVariantMap& args) {
+        auto* w = new DuiZhangDan(parent);
+        w->setShiJian(args.value(QStringLiteral("From")).toDate(), args.value(QStringLiteral("To")).toDate());
+        w->sql_where = args.value(QStringLiteral("Where")).value<BoundSql>();
+        w->setWindowState(Qt::WindowMaximized);
+        w->load();
+        return w;
+    });
+}
+
+} // namespace orl

@@ -1,0 +1,89 @@
+#pragma once
+#include "platform/db/BoundSql.h"
+
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+namespace orl {
+
+// The three number formats of the statement (DT_单据参数 数量格式, 单价格式,
+// 金额格式; "#0.00" when a row is missing).
+struct StatementFormats {
+    QString quantity = QStringLiteral("#0.00");
+    QString price = QStringLiteral("#0.00");
+    QString amount = QStringLiteral("#0.00");
+    static StatementFormats read(Database& db);
+};
+
+// One row of a statement view as shown: its cells' texts, and for the
+// subtotal layout what the row is.
+struct StatementRow {
+    QStringList cells;
+    bool subtotal = false;
+    // A group's last line carries a red line under 数量 .. 金额.
+    bool bottomBorder = false;
+    // For a subtotal row: the grid rows (from 1) of its group.
+    int groupFirst = 0, groupLast = 0;
+};
+
+struct StatementTable {
+    QStringList columns;   // captions
+    QList<StatementRow> rows;
+};
+
+// A merged block of one column: rows [row, row + rowCount) show as one cell.
+struct CellSpan {
+    int row = 0, column = 0, rowCount = 1;
+    bool operator==(const CellSpan&) const = default;
+};
+
+// The account statement's SQL and its layouts. where is the statement's
+// WHERE text over the note header joined with its lines (where_statement).
+// Failing queries throw DbError.
+class StatementStore {
+public:
+    explicit StatementStore(Database& db) : m_db(db) {}
+
+    // Column positions of the statement view (0-based).
+    enum Column { SongHuoRiQi, SongHuoDanHao, KeHuMingCheng, DanJuZhuangTai, ChanPinMingCheng, GuiGe,
+                  DanWei, ShuLiang, DanJia, JinE, BeiZhu, ColumnCount };
+    static QStringList statementColumns();
+
+    // One row per matching line: by delivery date, then the note's entry
+    // order, then line order.
+    static BoundSql statementQuery(const BoundSql& where);
+    static BoundSql totalsQuery(const BoundSql& where);
+    // Every header field and every line column, by entry order.
+    static BoundSql allFieldsQuery(const BoundSql& where);
+
+    // The statement view: dates as yyyy-MM-dd, numbers through the one
+    // formatter in the three formats.
+    StatementTable statement(const BoundSql& where, const StatementFormats& f);
+    // Total quantity and amount of the statement, formatted.
+    struct Totals {
+        QString quantity, amount;
+    };
+    Totals totals(const BoundSql& where, const StatementFormats& f);
+    // The all-fields view, unformatted, captions from DT_表字段.
+    StatementTable allFields(const BoundSql& where);
+
+    // The caption DT_表字段 gives a field (first row by 字段名, whatever its
+    // table); the field name when there is none or the lookup fails.
+    QString showName(const QString& field);
+
+private:
+    Database& m_db;
+};
+
+// The subtotal layout of a plain statement: each note's lines (a run of
+// rows with the same 送货单号), then a subtotal row with the sums of the
+// group's 数量 and 金额 as shown, formatted like them.
+QList<StatementRow> subtotalLayout(const QList<StatementRow>& plain, const StatementFormats& f);
+
+// The merged blocks of columns 1-4: 送货日期 and 送货单号 merge every run of
+// equal texts; 客户名称 and 单据状态 only inside a merged block of the column
+// to their left. Empty cells never merge.
+QList<CellSpan> mergeSpans(const QList<StatementRow>& rows);
+
+} // namespace orl

@@ -1,0 +1,308 @@
+// Backup, restore and compaction windows: the backup is consistent while
+// another connection writes; a restore never loses the live database.
+#include "TestEnv.h"
+
+#include "admin/BeiFen.h"
+#include "admin/DatabaseRestore.h"
+#include "admin/HuiFuDB.h"
+#include "admin/YaSuoDB.h"
+#include "platform/paths/AppFolder.h"
+#include "services/MainModule.h"
+#include "services/YaSuo.h"
+
+#include <QDir>
+#include <QFile>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
+#include <QThread>
+#include <atomic>
+
+using namespace orl;
+
+namespace {
+
+void addNote(Database& db, const QString& number, int lines = 3)
+{
+    Transaction tx(db);
+    db.exec(QStringLiteral("INSERT INTO T_开单_主信息 (送货单号, 客户名称, 数量) VALUES (?, ?, ?)"),
+            {number, QStringLiteral("甲公司"), lines});
+    for (int i = 0; i < lines; ++i)
+        db.exec(QStringLiteral("INSERT INTO T_开单_明细 (送货单号, 产品名称, 数量) VALUES (?, ?, 1)"),
+                {number, QStringLiteral("螺丝%1").arg(i)});
+    tx.commit();
+}
+
+int notes(Database& db)
+{
+    return db.scalar(QStringLiteral("SELECT count(*) FROM T_开单_主信息")).toInt();
+}
+
+QString backupTo(const test::TestEnv& env, const QString& name)
+{
+    const QString target = env.path(name);
+    BeiFen w;
+    w.txtFilePath()->setText(target);
+    if (!w.copy_db())
+        return {};
+    return target;
+}
+
+// The program still works on db.mdb: it reads and writes.
+void verifyWorking(test::TestEnv& env)
+{
+    QVERIFY(env.db().isOpen());
+    QCOMPARE(QFileInfo(env.db().fileName()).canonicalFilePath(),
+             QFileInfo(appPath(QStringLiteral("db.mdb"))).canonicalFilePath());
+    const int before = notes(env.db());
+    addNote(env.db(), QStringLiteral("CHECK-%1").arg(before));
+    QCOMPARE(notes(env.db()), before + 1);
+    QCOMPARE(env.db().scalar(QStringLiteral("PRAGMA quick_check")).toString(), QStringLiteral("ok"));
+}
+
+QStringList leftovers(const test::TestEnv& env)
+{
+    QStringList out;
+    for (const QString& f : env.files())
+        if (f.contains(QLatin1String(".restore")) || f.contains(QLatin1String("before-restore")) || f.endsWith(QLatin1String(".part")))
+            out << f;
+    return out;
+}
+
+} // namespace
+
+class TstMaintenance : public QObject {
+    Q_OBJECT
+private slots:
+    void backupWhileAnotherConnectionWrites();
+    void backupWindowDefaultsAndQuestions();
+    void restoreRefusesForeignFiles_data();
+    void restoreRefusesForeignFiles();
+    void restoreOfRealBackupShowsItsData();
+    void failedReconnectPutsOldDatabaseBack();
+    void compactionReportsSizes();
+};
+
+void TstMaintenance::backupWhileAnotherConnectionWrites()
+{
+    test::TestEnv env;
+    addNote(env.db(), QStringLiteral("KD-0"), 5);
+    const QString file = appPath(QStringLiteral("db.mdb"));
+    std::atomic<bool> stop{false};
+    std::atomic<int> written{0};
+    QThread* writer = QThread::create([&] {
+        Database other(QStringLiteral("writer"));
+        if (!other.open(file))
+            return;
+        for (int i = 1; !stop; ++i) {
+            addNote(other, QStringLiteral("KD-%1").arg(i), 5);
+            ++written;
+        }
+        other.close();
+    });
+    writer->start();
+    while (written < 20)
+        QThread::msleep(5);
+    QStringList targets;
+    for (int i = 0; i < 3; ++i) {
+        targets << backupTo(env, QStringLiteral("b%1.dat").arg(i));
+        QVERIFY(!targets.last().isEmpty());
+    }
+    stop = true;
+    writer->wait();
+    delete writer;
+
+    for (const QString& t : targets) {
+        Database copy(QStringLiteral("copy"));
+        QVERIFY(copy.open(t));
+        QCOMPARE(copy.scalar(QStringLiteral("PRAGMA integrity_check")).toString(), QStringLiteral("ok"));
+        QVERIFY(notes(copy) >= 21);
+        // Every note whole: five lines each, none half-written.
+        QCOMPARE(copy.scalar(QStringLiteral("SELECT count(*) FROM T_开单_主信息 h WHERE (SELECT count(*) FROM "
+                                            "T_开单_明细 m WHERE m.送货单号 = h.送货单号) <> 5"))
+                     .toInt(),
+                 0);
+        copy.close();
+    }
+    QVERIFY(env.prompt.shown.isEmpty());
+}
+
+void TstMaintenance::backupWindowDefaultsAndQuestions()
+{
+    test::TestEnv env;
+    BeiFen w;
+    const QString proposed = w.txtFilePath()->text();
+    QCOMPARE(QFileInfo(proposed).absolutePath(), QDir(env.folder()).filePath(QStringLiteral("db_back")));
+    QVERIFY(QFileInfo(proposed).fileName().startsWith(QStringLiteral("数据备份_")));
+    QVERIFY(proposed.endsWith(QStringLiteral("秒.dat")));
+
+    // The folder db_back does not exist: declining ends with the failure.
+    env.prompt.answer(Prompt::AnswerNo);
+    QTest::mouseClick(w.pushButton(0), Qt::LeftButton);
+    QCOMPARE(env.prompt.texts().mid(1), (QStringList{QStringLiteral("Operation Failed"), QStringLiteral("备份数据库失败！,")}));
+    QVERIFY(env.prompt.shown[0].text.contains(QStringLiteral("不存在，是否创建")));
+    QVERIFY(!QFileInfo::exists(proposed));
+
+    // Yes creates it and backs up.
+    env.prompt.clear();
+    env.prompt.answer(Prompt::AnswerYes);
+    QTest::mouseClick(w.pushButton(0), Qt::LeftButton);
+    QCOMPARE(env.prompt.texts().mid(1), QStringList{QStringLiteral("数据备份成功！\r\n请妥善保管！")});
+    QCOMPARE(env.prompt.shown[1].title, QStringLiteral("操作成功"));
+    QVERIFY(checkBackupFile(proposed, nullptr));
+
+    // An existing file is replaced only on Yes.
+    addNote(env.db(), QStringLiteral("KD-9"));
+    const QByteArray first = test::hashOf(proposed);
+    env.prompt.clear();
+    env.prompt.answer(Prompt::AnswerNo);
+    QTest::mouseClick(w.pushButton(0), Qt::LeftButton);
+    QVERIFY(env.prompt.shown[0].text.contains(QStringLiteral("已存在，是否替换")));
+    QCOMPARE(env.prompt.shown.last().text, QStringLiteral("备份数据库失败！,"));
+    QCOMPARE(test::hashOf(proposed), first);
+
+    // An empty path is refused before anything is asked.
+    env.prompt.clear();
+    w.txtFilePath()->setText(QStringLiteral("  "));
+    QTest::mouseClick(w.pushButton(0), Qt::LeftButton);
+    QCOMPARE(env.prompt.texts(), QStringList{QStringLiteral("备份路径，不能为空！")});
+}
+
+void TstMaintenance::restoreRefusesForeignFiles_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::newRow("text file") << "text";
+    QTest::newRow("truncated database") << "truncated";
+    QTest::newRow("database of another program") << "foreign";
+    QTest::newRow("missing file") << "missing";
+    QTest::newRow("the live database itself") << "self";
+}
+
+void TstMaintenance::restoreRefusesForeignFiles()
+{
+    QFETCH(QString, kind);
+    test::TestEnv env;
+    addNote(env.db(), QStringLiteral("KD-1"));
+    const QString chosen = env.path(QStringLiteral("chosen.dat"));
+    if (kind == QLatin1String("text")) {
+        QFile f(chosen);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write("这不是数据库\n");
+    } else if (kind == QLatin1String("truncated")) {
+        for (int i = 0; i < 300; ++i)
+            addNote(env.db(), QStringLiteral("BIG-%1").arg(i), 10);
+        QVERIFY(!backupTo(env, QStringLiteral("full.dat")).isEmpty());
+        QFile full(env.path(QStringLiteral("full.dat")));
+        QVERIFY(full.open(QIODevice::ReadOnly));
+        QFile f(chosen);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write(full.read(full.size() / 2));
+    } else if (kind == QLatin1String("foreign")) {
+        Database other(QStringLiteral("other"));
+        QVERIFY(other.create(chosen));
+        other.exec(QStringLiteral("CREATE TABLE 账目 (id INTEGER PRIMARY KEY, 金额 REAL)"));
+        other.exec(QStringLiteral("INSERT INTO 账目 (金额) VALUES (1.5)"));
+        other.close();
+    }
+    const QString source = kind == QLatin1String("self") ? appPath(QStringLiteral("db.mdb")) : chosen;
+    const QString dbFile = appPath(QStringLiteral("db.mdb"));
+    env.db().run(QStringLiteral("PRAGMA wal_checkpoint(TRUNCATE)"));
+    const QByteArray before = test::hashOf(dbFile);
+    const int notesBefore = notes(env.db());
+
+    HuiFuDB w;
+    w.txtFilePath()->setText(source);
+    QTest::mouseClick(w.pushButton(0), Qt::LeftButton);
+    const QStringList texts = env.prompt.texts();
+    QVERIFY2(texts.size() >= 2 && texts[1].startsWith(QStringLiteral("恢复数据失败！,")), qPrintable(texts.join('|')));
+    QVERIFY(!texts.contains(QStringLiteral("恢复数据成功！")));
+    QVERIFY(!texts.contains(QStringLiteral("数据库连接失败")));
+    env.db().run(QStringLiteral("PRAGMA wal_checkpoint(TRUNCATE)"));
+    QCOMPARE(test::hashOf(dbFile), before);
+    QCOMPARE(notes(env.db()), notesBefore);
+    QCOMPARE(leftovers(env), QStringList());
+    verifyWorking(env);
+}
+
+void TstMaintenance::restoreOfRealBackupShowsItsData()
+{
+    test::TestEnv env;
+    addNote(env.db(), QStringLiteral("KD-1"));
+    const QString backup = backupTo(env, QStringLiteral("good.dat"));
+    QVERIFY(!backup.isEmpty());
+    addNote(env.db(), QStringLiteral("KD-2"));
+    QCOMPARE(notes(env.db()), 2);
+
+    HuiFuDB w;
+    env.prompt.answerFile(backup);
+    QTest::mouseClick(w.command(), Qt::LeftButton);
+    QCOMPARE(w.txtFilePath()->text(), backup);
+    env.prompt.clear();
+    QTest::mouseClick(w.pushButton(0), Qt::LeftButton);
+    QCOMPARE(env.prompt.shown.size(), 2);
+    QVERIFY(env.prompt.shown[0].text.contains(QStringLiteral("确定要恢复吗")));
+    QCOMPARE(env.prompt.shown[1].text, QStringLiteral("恢复数据成功！"));
+    QCOMPARE(env.prompt.shown[1].title, QStringLiteral("操作成功"));
+    QCOMPARE(env.db().scalar(QStringLiteral("SELECT group_concat(送货单号) FROM T_开单_主信息")).toString(),
+             QStringLiteral("KD-1"));
+    QCOMPARE(leftovers(env), QStringList());
+    QVERIFY(!QFileInfo(appPath(QStringLiteral("db.mdb-wal"))).size());
+    QVERIFY(QFileInfo::exists(backup)); // the backup itself stays
+    verifyWorking(env);
+
+    // Declining the question changes nothing.
+    env.prompt.clear();
+    env.prompt.answer(Prompt::AnswerNo);
+    QTest::mouseClick(w.pushButton(0), Qt::LeftButton);
+    QCOMPARE(env.prompt.texts().mid(1), (QStringList{QStringLiteral("Operation Failed"), QStringLiteral("恢复数据失败！,")}));
+    QCOMPARE(notes(env.db()), 2);
+}
+
+// The restored file is put in place but the connection cannot be made: the
+// old database comes back and the program goes on with it.
+void TstMaintenance::failedReconnectPutsOldDatabaseBack()
+{
+    test::TestEnv env;
+    addNote(env.db(), QStringLiteral("KD-1"));
+    const QString backup = backupTo(env, QStringLiteral("good.dat"));
+    addNote(env.db(), QStringLiteral("KD-2"));
+    int calls = 0;
+    HuiFuDB w;
+    w.setReconnect([&] {
+        if (++calls == 1)
+            return false;
+        return conn_access();
+    });
+    w.txtFilePath()->setText(backup);
+    QTest::mouseClick(w.pushButton(0), Qt::LeftButton);
+    QCOMPARE(calls, 2);
+    QVERIFY(env.prompt.texts().last().startsWith(QStringLiteral("恢复数据失败！,")));
+    QCOMPARE(notes(env.db()), 2);
+    QCOMPARE(leftovers(env), QStringList());
+    verifyWorking(env);
+}
+
+void TstMaintenance::compactionReportsSizes()
+{
+    test::TestEnv env;
+    for (int i = 0; i < 200; ++i)
+        addNote(env.db(), QStringLiteral("KD-%1").arg(i), 10);
+    env.db().exec(QStringLiteral("DELETE FROM T_开单_明细"));
+    env.db().run(QStringLiteral("PRAGMA wal_checkpoint(TRUNCATE)"));
+    YaSuoDB w;
+    const QString before = size_text(appPath(QStringLiteral("db.mdb")));
+    QCOMPARE(w.panel(0)->text(), before);
+    QVERIFY(w.panel(1)->text().isEmpty());
+    QVERIFY(w.panel(2)->isHidden());
+    QTest::mouseClick(w.pushButton(0), Qt::LeftButton);
+    QCOMPARE(env.prompt.shown.size(), 1);
+    QCOMPARE(env.prompt.shown[0].text, QStringLiteral("数据库优化完毕！\r\n\r\n优化前为：") + before
+                                           + QStringLiteral("  \r\n优化后为：") + w.panel(1)->text() + QStringLiteral("  "));
+    QVERIFY(w.panel(1)->text() != before);
+    QVERIFY(w.panel(2)->isHidden());
+    verifyWorking(env);
+}
+
+QTEST_MAIN(TstMaintenance)
+#include "tst_maintenance.moc"

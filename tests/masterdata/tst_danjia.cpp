@@ -1,0 +1,288 @@
+#include "TestEnv.h"
+#include "masterdata/ChanPin.h"
+#include "masterdata/DanJiaByKeHuAdd.h"
+#include "masterdata/DanJiaSheZhi.h"
+#include "masterdata/KeHu.h"
+#include "masterdata/MasterDataWindows.h"
+#include "platform/grid/ListGrid.h"
+#include "services/WindowRegistry.h"
+
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QtTest>
+
+using namespace orl;
+
+namespace {
+
+const QString kDuplicate = QStringLiteral("对于此产品，该客户的单价已经设置，不能重复设置。");
+
+// Customers 甲 (C1), 乙 (C2), 丙 (C3), 丁 (no code); products P1..P3.
+void seed(Database& db)
+{
+    const char* customers[][2] = {{"甲商行", "C1"}, {"乙商行", "C2"}, {"丙商行", "C3"}, {"丁商行", nullptr}};
+    for (const auto& c : customers)
+        db.exec(QStringLiteral("INSERT INTO DT_客户档案 (客户名称, 拼音码, 客户编码) VALUES (?, '', ?)"),
+                {QString::fromUtf8(c[0]), c[1] ? QVariant(QString::fromUtf8(c[1])) : QVariant()});
+    for (int i = 1; i <= 3; ++i)
+        db.exec(QStringLiteral("INSERT INTO DT_产品档案 (产品编号, 产品名称, 拼音码, 规格, 单价, 成本价, 状态) "
+                               "VALUES (?, ?, '', ?, ?, ?, '有效')"),
+                {QStringLiteral("P%1").arg(i), QStringLiteral("产品%1").arg(i), QStringLiteral("规格%1").arg(i),
+                 i * 10.0, i * 5.0});
+}
+
+void price(Database& db, const QString& product, const QString& customer, const QString& danJia)
+{
+    db.exec(QStringLiteral("INSERT INTO DT_客户单价 (产品编号, 客户编码, 单价, 备注) VALUES (?, ?, ?, '')"),
+            {product, customer, danJia});
+}
+
+// "客户编码=单价" of a product's prices, by code.
+QStringList prices(Database& db, const QString& product)
+{
+    QStringList out;
+    for (const QSqlRecord& r : db.rows(
+             QStringLiteral("SELECT 客户编码, 单价 FROM DT_客户单价 WHERE 产品编号 = ? ORDER BY 客户编码"), {product}))
+        out << valueText(r.value(0)) + QLatin1Char('=') + valueText(r.value(1));
+    return out;
+}
+
+QStringList listedNames(DanJiaSheZhi& w)
+{
+    QStringList out;
+    for (int r = 0; r < w.grid1()->rowCount(); ++r)
+        out << w.grid1()->text(r, QStringLiteral("客户名称"));
+    return out;
+}
+
+ProductRecord firstProduct(ChanPin& list)
+{
+    return *list.currentProduct();
+}
+
+// Double-clicks the customer named `name` in the next customer picker.
+std::shared_ptr<bool> pickCustomer(const QString& name)
+{
+    return test::onModal<KeHu>([name](KeHu& k) {
+        QCOMPARE(k.windowTitle(), QStringLiteral("双击，选择并返回"));
+        for (int r = 0; r < k.grid()->rowCount(); ++r)
+            if (k.grid()->text(r, QStringLiteral("客户名称")) == name)
+                k.grid()->setCurrentRow(r);
+        QTest::mouseDClick(k.grid()->viewport(), Qt::LeftButton, {}, QPoint(5, 5));
+    });
+}
+
+} // namespace
+
+class TstDanJia : public QObject {
+    Q_OBJECT
+private slots:
+    void listsPricesOfTheProduct();
+    void addAndDuplicate();
+    void editAfterCustomerChange();
+    void editRefusedOntoExistingPrice();
+    void editOfVanishedPriceIsAFailure();
+    void deleteAsksFirst();
+    void steppingThroughProducts();
+    void productWindowOpensThePriceWindow();
+};
+
+void TstDanJia::listsPricesOfTheProduct()
+{
+    test::TestEnv env;
+    seed(env.db());
+    price(env.db(), "P1", "C1", "9.5");
+    price(env.db(), "P1", "C9", "1");   // no customer has C9: not listed
+    price(env.db(), "P2", "C2", "20");
+    // A second customer sharing C1 lists the same price again.
+    env.db().exec(QStringLiteral("INSERT INTO DT_客户档案 (客户名称, 客户编码) VALUES ('甲分店', 'C1')"));
+    ChanPin list(env.db());
+    DanJiaSheZhi w(env.db(), &list, firstProduct(list));
+    QCOMPARE(w.label1(3)->text(), QStringLiteral("P1"));
+    QCOMPARE(w.label1(8)->text(), QStringLiteral("10"));
+    QCOMPARE(listedNames(w), (QStringList{"甲商行", "甲分店"}));
+    QVERIFY(w.grid1()->isColumnHidden(0));
+    QVERIFY(w.grid1()->isColumnHidden(1));
+    QCOMPARE(w.grid1()->text(0, QStringLiteral("单价")), QStringLiteral("9.5"));
+}
+
+void TstDanJia::addAndDuplicate()
+{
+    test::TestEnv env;
+    seed(env.db());
+    price(env.db(), "P1", "C1", "9");
+    ChanPin list(env.db());
+    DanJiaSheZhi w(env.db(), &list, firstProduct(list));
+
+    // 新增 for a customer that has a price already: refused, the dialog stays.
+    auto ran = test::onModal<DanJiaByKeHuAdd>([&env](DanJiaByKeHuAdd& d) {
+        QVERIFY(d.pushButton1(0)->isVisible());
+        QVERIFY(!d.pushButton1(1)->isVisible());
+        QCOMPARE(d.text2()->text(), QStringLiteral("P1"));
+        auto picked = pickCustomer(QStringLiteral("甲商行"));
+        d.pushButton1(4)->click();
+        QVERIFY(*picked);
+        QCOMPARE(d.text1(3)->text(), QStringLiteral("C1"));
+        d.text1(1)->setText(QStringLiteral("8"));
+        QVERIFY(!d.saveNew());
+        QVERIFY(d.isVisible());
+        QCOMPARE(env.prompt.texts(), QStringList{kDuplicate});
+        QCOMPARE(env.prompt.shown[0].icon, Prompt::Exclamation);
+        // Another customer: saved, trimmed, the dialog closes.
+        env.prompt.clear();
+        auto second = pickCustomer(QStringLiteral("乙商行"));
+        d.pushButton1(4)->click();
+        QVERIFY(*second);
+        d.text1(1)->setText(QStringLiteral("  7.25 "));
+        d.remark()->setPlainText(QStringLiteral(" 老客户 "));
+        QVERIFY(d.saveNew());
+        QCOMPARE(env.prompt.texts(), QStringList{QStringLiteral("操作成功")});
+    });
+    w.pushButton1(1)->click();
+    QVERIFY(*ran);
+    QCOMPARE(prices(env.db(), "P1"), (QStringList{"C1=9", "C2=7.25"}));
+    QCOMPARE(env.db().scalar(QStringLiteral("SELECT 备注 FROM DT_客户单价 WHERE 客户编码 = 'C2'")).toString(),
+             QStringLiteral("老客户"));
+    QCOMPARE(listedNames(w), (QStringList{"甲商行", "乙商行"}));
+}
+
+void TstDanJia::editAfterCustomerChange()
+{
+    test::TestEnv env;
+    seed(env.db());
+    price(env.db(), "P1", "C1", "10");
+    price(env.db(), "P1", "C2", "20");
+    ChanPin list(env.db());
+    DanJiaSheZhi w(env.db(), &list, firstProduct(list));
+    auto ran = test::onModal<DanJiaByKeHuAdd>([&env](DanJiaByKeHuAdd& d) {
+        QVERIFY(d.pushButton1(1)->isVisible());
+        QVERIFY(!d.pushButton1(0)->isVisible());
+        QCOMPARE(d.text1(0)->text(), QStringLiteral("甲商行"));
+        QCOMPARE(d.text1(1)->text(), QStringLiteral("10"));
+        auto picked = pickCustomer(QStringLiteral("丙商行"));
+        d.pushButton1(4)->click();
+        QVERIFY(*picked);
+        d.text1(1)->setText(QStringLiteral("11"));
+        QVERIFY(d.saveChanges());
+        QCOMPARE(env.prompt.texts(), QStringList{QStringLiteral("操作成功")});
+    });
+    w.pushButton1(2)->click();
+    QVERIFY(*ran);
+    // The row opened moved to the new customer; the other is untouched.
+    QCOMPARE(prices(env.db(), "P1"), (QStringList{"C2=20", "C3=11"}));
+    QCOMPARE(listedNames(w), (QStringList{"乙商行", "丙商行"}));
+}
+
+void TstDanJia::editRefusedOntoExistingPrice()
+{
+    test::TestEnv env;
+    seed(env.db());
+    price(env.db(), "P1", "C1", "10");
+    price(env.db(), "P1", "C2", "20");
+    DanJiaByKeHuAdd d(env.db());
+    d.openForEdit({QStringLiteral("P1"), QStringLiteral("C1"), QStringLiteral("甲商行"), QStringLiteral("10"), {}});
+    d.text1(3)->setText(QStringLiteral("C2"));
+    d.text1(1)->setText(QStringLiteral("99"));
+    QVERIFY(!d.saveChanges());
+    QCOMPARE(env.prompt.texts(), QStringList{kDuplicate});
+    QCOMPARE(prices(env.db(), "P1"), (QStringList{"C1=10", "C2=20"}));
+    // The same customer with a new price is a plain change.
+    env.prompt.clear();
+    d.text1(3)->setText(QStringLiteral(" C1 "));
+    QVERIFY(d.saveChanges());
+    QCOMPARE(prices(env.db(), "P1"), (QStringList{"C1=99", "C2=20"}));
+}
+
+void TstDanJia::editOfVanishedPriceIsAFailure()
+{
+    test::TestEnv env;
+    seed(env.db());
+    price(env.db(), "P1", "C1", "10");
+    DanJiaByKeHuAdd d(env.db());
+    d.openForEdit({QStringLiteral("P1"), QStringLiteral("C1"), QStringLiteral("甲商行"), QStringLiteral("10"), {}});
+    env.db().exec(QStringLiteral("DELETE FROM DT_客户单价"));
+    d.text1(1)->setText(QStringLiteral("12"));
+    QVERIFY(!d.saveChanges());
+    QCOMPARE(env.prompt.shown.size(), 1);
+    QVERIFY(env.prompt.shown[0].text.startsWith(QStringLiteral("出错:DanJiaByKeHuAdd.frm，过程：up_kdj,")));
+    QCOMPARE(prices(env.db(), "P1"), QStringList{});
+}
+
+void TstDanJia::deleteAsksFirst()
+{
+    test::TestEnv env;
+    seed(env.db());
+    price(env.db(), "P1", "C1", "10");
+    price(env.db(), "P1", "C2", "20");
+    ChanPin list(env.db());
+    DanJiaSheZhi w(env.db(), &list, firstProduct(list));
+    w.grid1()->setCurrentRow(1);
+    env.prompt.answer(Prompt::AnswerNo);
+    w.pushButton1(0)->click();
+    QCOMPARE(prices(env.db(), "P1").size(), 2);
+    QCOMPARE(env.prompt.shown[0].title, QStringLiteral("询问"));
+    env.prompt.clear();
+    env.prompt.answer(Prompt::AnswerYes);
+    w.pushButton1(0)->click();
+    QCOMPARE(env.prompt.texts(), (QStringList{"确定要删除吗？", "删除成功！"}));
+    QCOMPARE(prices(env.db(), "P1"), QStringList{"C1=10"});
+    QCOMPARE(listedNames(w), QStringList{"甲商行"});
+    // An empty list: nothing to delete, nothing asked.
+    env.prompt.clear();
+    env.db().exec(QStringLiteral("DELETE FROM DT_客户单价"));
+    w.load_kdj();
+    w.pushButton1(0)->click();
+    w.pushButton1(2)->click();
+    QVERIFY(env.prompt.shown.isEmpty());
+}
+
+void TstDanJia::steppingThroughProducts()
+{
+    test::TestEnv env;
+    seed(env.db());
+    price(env.db(), "P2", "C2", "22");
+    ChanPin list(env.db());
+    DanJiaSheZhi w(env.db(), &list, firstProduct(list));
+    w.pushButton2(0)->click(); // at the first product: nothing moves
+    QCOMPARE(w.label1(3)->text(), QStringLiteral("P1"));
+    QCOMPARE(list.currentProduct()->chanPinBianHao, QStringLiteral("P1"));
+    w.pushButton2(1)->click();
+    QCOMPARE(w.label1(3)->text(), QStringLiteral("P2"));
+    QCOMPARE(w.label1(4)->text(), QStringLiteral("产品2"));
+    QCOMPARE(w.label1(5)->text(), QStringLiteral("规格2"));
+    QCOMPARE(w.label1(9)->text(), QStringLiteral("10"));
+    QCOMPARE(listedNames(w), QStringList{"乙商行"});
+    QCOMPARE(list.currentProduct()->chanPinBianHao, QStringLiteral("P2"));
+    w.pushButton2(1)->click();
+    w.pushButton2(1)->click(); // past the last product: stays
+    QCOMPARE(w.label1(3)->text(), QStringLiteral("P3"));
+    QCOMPARE(listedNames(w), QStringList{});
+    w.pushButton2(0)->click();
+    QCOMPARE(w.label1(3)->text(), QStringLiteral("P2"));
+    QVERIFY(env.prompt.shown.isEmpty());
+}
+
+void TstDanJia::productWindowOpensThePriceWindow()
+{
+    test::TestEnv env;
+    seed(env.db());
+    registerMasterDataWindows(windows());
+    ChanPin list(env.db());
+    list.grid1()->setCurrentRow(2);
+    const auto ran = test::onModal<DanJiaSheZhi>([](DanJiaSheZhi& w) {
+        QCOMPARE(w.windowTitle(), QStringLiteral("设置单价"));
+        QCOMPARE(w.label1(3)->text(), QStringLiteral("P3"));
+        QCOMPARE(w.label1(8)->text(), QStringLiteral("30"));
+        w.pushButton2(0)->click();
+        QCOMPARE(w.label1(3)->text(), QStringLiteral("P2"));
+    });
+    list.command1(9)->click();
+    QVERIFY(*ran);
+    QCOMPARE(list.currentProduct()->chanPinBianHao, QStringLiteral("P2"));
+}
+
+QTEST_MAIN(TstDanJia)
+#include "tst_danjia.moc"

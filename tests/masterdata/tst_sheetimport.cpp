@@ -1,0 +1,308 @@
+#include "TestEnv.h"
+#include "masterdata/ChanPin.h"
+#include "masterdata/DaoRuExcel.h"
+#include "masterdata/KeHu.h"
+#include "masterdata/MasterDataWindows.h"
+#include "platform/grid/ListGrid.h"
+#include "platform/sheet/SheetExport.h"
+#include "services/Pinyin.h"
+#include "services/WindowRegistry.h"
+
+#include <QComboBox>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPushButton>
+#include <QProgressBar>
+#include <QtTest>
+
+using namespace orl;
+
+namespace {
+
+const QString kDone = QStringLiteral("导入成功！");
+
+// An .xlsx whose first row is `head`, then the rows (an empty list is an
+// empty sheet row).
+QString writeXlsx(test::TestEnv& env, const QString& name, const QStringList& head,
+                  const QList<QVariantList>& rows)
+{
+    SheetTable t;
+    t.header = head;
+    t.rows = rows;
+    const QString file = env.path(name);
+    QString error;
+    if (!writeSheet(file, t, &error))
+        qWarning("%s", qPrintable(error));
+    return file;
+}
+
+void map(ImportWindow& w, const QList<QPair<int, QString>>& combos, const QString& start)
+{
+    for (const auto& c : combos)
+        w.combo1(c.first)->setCurrentText(c.second);
+    w.text1()->setText(start);
+}
+
+int count(Database& db, const QString& table)
+{
+    return db.scalar(QStringLiteral("SELECT COUNT(*) FROM ") + table).toInt();
+}
+
+QStringList column(Database& db, const QString& sql)
+{
+    QStringList out;
+    for (const QSqlRecord& r : db.rows(sql))
+        out << valueText(r.value(0));
+    return out;
+}
+
+// Eleven product rows (sheet rows 2..12) with a price in column 3; the
+// price of sheet row 10 replaced by `badPrice`.
+QList<QVariantList> elevenProducts(const QVariant& badPrice)
+{
+    QList<QVariantList> rows;
+    for (int r = 2; r <= 12; ++r)
+        rows.append({QStringLiteral("P%1").arg(r), QStringLiteral("产品%1").arg(r),
+                     r == 10 ? badPrice : QVariant(r + 0.5)});
+    return rows;
+}
+
+} // namespace
+
+class TstSheetImport : public QObject {
+    Q_OBJECT
+private slots:
+    void checksInOrder_data();
+    void checksInOrder();
+    void requiredColumnsOnlyAndEmptyRows();
+    void startRowPastTheEnd();
+    void customerEmailAndFaxLandRight();
+    void badPriceRollsBackEverything_data();
+    void badPriceRollsBackEverything();
+    void xlsWorkbook();
+    void unreadableFileIsReported();
+    void listWindowsOpenTheirImporter();
+};
+
+void TstSheetImport::checksInOrder_data()
+{
+    QTest::addColumn<bool>("products");
+    QTest::addColumn<QStringList>("combos");
+    QTest::addColumn<QString>("start");
+    QTest::addColumn<int>("sheetRows");
+    QTest::addColumn<QString>("message");
+    QTest::addColumn<int>("focus");
+    const QString col = QStringLiteral("列号码，必须为数字");
+    const QString startEmpty = QStringLiteral("数据起始行，不能为空");
+    const QString startBad = QStringLiteral("数据起始行，必须为数字");
+    const QString noSheet = QStringLiteral("请加载有数据的EXCEL表格！");
+    const int S = ImportProblem::StartRow, N = ImportProblem::Nothing;
+    QTest::newRow("nothing mapped") << true << QStringList{} << "" << 0 << "产品编号不能为空" << 0;
+    QTest::newRow("name missing") << true << QStringList{"1"} << "2" << 5 << "产品编名称不能为空" << 1;
+    QTest::newRow("name missing before a bad code") << true << QStringList{"a"} << "" << 0 << "产品编名称不能为空" << 1;
+    QTest::newRow("code not a number") << true << QStringList{"a", "2"} << "2" << 5 << col << 0;
+    QTest::newRow("name not a number") << true << QStringList{"1", "b"} << "2" << 5 << col << 1;
+    QTest::newRow("first bad optional column")
+        << true << QStringList{"1", "2", "", "x", "y"} << "2" << 5 << col << 3;
+    QTest::newRow("column 0") << true << QStringList{"1", "2", "", "", "", "0"} << "2" << 5 << col << 5;
+    QTest::newRow("start row empty") << true << QStringList{"1", "2"} << "  " << 0 << startEmpty << S;
+    QTest::newRow("start row text") << true << QStringList{"1", "2"} << "abc" << 5 << startBad << S;
+    QTest::newRow("start row 0") << true << QStringList{"1", "2"} << "0" << 5 << startBad << S;
+    QTest::newRow("start row negative") << true << QStringList{"1", "2"} << "-3" << 5 << startBad << S;
+    QTest::newRow("no sheet loaded") << true << QStringList{"1", "2"} << "2" << 0 << noSheet << N;
+    QTest::newRow("products pass") << true << QStringList{"1", "2", "", "", "7", "8"} << "1.6" << 5 << "" << N;
+    QTest::newRow("customer name missing") << false << QStringList{"", "2"} << "2" << 5 << "客户名称不能为空" << 0;
+    QTest::newRow("customer email column bad")
+        << false << QStringList{"1", "", "", "", "", "", "", "e"} << "2" << 5 << col << 7;
+    QTest::newRow("customer names only pass") << false << QStringList{"1"} << "2" << 5 << "" << N;
+}
+
+void TstSheetImport::checksInOrder()
+{
+    QFETCH(bool, products);
+    QFETCH(QStringList, combos);
+    QFETCH(QString, start);
+    QFETCH(int, sheetRows);
+    QFETCH(QString, message);
+    QFETCH(int, focus);
+    const auto problem =
+        checkMapping(products ? productImportSpec() : customerImportSpec(), combos, start, sheetRows);
+    QCOMPARE(problem ? problem->message : QString(), message);
+    QCOMPARE(problem ? problem->focus : int(ImportProblem::Nothing), focus);
+}
+
+void TstSheetImport::requiredColumnsOnlyAndEmptyRows()
+{
+    test::TestEnv env;
+    const QString file = writeXlsx(env, QStringLiteral("产品.xlsx"), {"编号", "名称", "备用", "其他"},
+                                   {{"A-1", "六角螺母", "x", 3.5},
+                                    {},
+                                    {"A-2", "王'记垫片", QVariant(), QVariant()},
+                                    {QVariant(), QVariant(), QVariant(), "只有这一格"}});
+    DaoRuExcel w(env.db());
+    QVERIFY(w.loadFile(file));
+    QCOMPARE(w.sheetRows(), 5);
+    QCOMPARE(w.grid1()->headerText(0), QStringLiteral("1"));
+    map(w, {{0, "1"}, {1, "2"}}, "2");
+    QVERIFY(w.start());
+    QCOMPARE(env.prompt.texts(), QStringList{kDone});
+    QVERIFY(w.progressBar1()->isHidden());
+
+    const QList<QSqlRecord> rows = env.db().rows(
+        QStringLiteral("SELECT 产品编号, 产品名称, 拼音码, 规格, 单位, 单价, 成本价, 产品类别, 备注, 状态 "
+                       "FROM DT_产品档案 ORDER BY 序号"));
+    QCOMPARE(rows.size(), 3); // the empty sheet row is skipped
+    QCOMPARE(rows[0].value(0).toString(), QStringLiteral("A-1"));
+    QCOMPARE(rows[0].value(2).toString(), getPY(QStringLiteral("六角螺母")));
+    QCOMPARE(rows[1].value(1).toString(), QStringLiteral("王'记垫片"));
+    // A row with text only in an unmapped column is still a record.
+    QCOMPARE(rows[2].value(0).toString(), QString());
+    for (const QSqlRecord& r : rows) {
+        for (int c : {3, 4, 7, 8})
+            QCOMPARE(r.value(c).toString(), QString());
+        QCOMPARE(r.value(5).toDouble(), 0.0);
+        QCOMPARE(r.value(6).toDouble(), 0.0);
+        QCOMPARE(r.value(9).toString(), QStringLiteral("有效"));
+    }
+}
+
+void TstSheetImport::startRowPastTheEnd()
+{
+    test::TestEnv env;
+    const QString file =
+        writeXlsx(env, QStringLiteral("客户.xlsx"), {"名称"}, {{"甲"}, {"乙"}});
+    DaoRuKeHuExcel w(env.db());
+    QVERIFY(w.loadFile(file));
+    map(w, {{0, "1"}}, "9");
+    QVERIFY(w.start());
+    QCOMPARE(env.prompt.texts(), QStringList{kDone});
+    QCOMPARE(count(env.db(), QStringLiteral("DT_客户档案")), 0);
+}
+
+void TstSheetImport::customerEmailAndFaxLandRight()
+{
+    test::TestEnv env;
+    const QString file = writeXlsx(env, QStringLiteral("客户.xlsx"),
+                                   {"名称", "传真", "邮箱", "手机", "简称", "地址"},
+                                   {{"佛山五金城", "0757-1", "a@b.cn", "139", "五金城", "南海"}});
+    DaoRuKeHuExcel w(env.db());
+    QVERIFY(w.loadFile(file));
+    // The combos run 0 名称, 1 地址, ... 7 email, 8 传真, 9 手机, 10 备注, 11 简称.
+    map(w, {{0, "1"}, {1, "6"}, {7, "3"}, {8, "2"}, {9, "4"}, {11, "5"}}, "2");
+    QVERIFY(w.start());
+    const QSqlRecord r = env.db().rows(QStringLiteral("SELECT * FROM DT_客户档案")).value(0);
+    QCOMPARE(r.value(QStringLiteral("客户名称")).toString(), QStringLiteral("佛山五金城"));
+    QCOMPARE(r.value(QStringLiteral("email")).toString(), QStringLiteral("a@b.cn"));
+    QCOMPARE(r.value(QStringLiteral("传真")).toString(), QStringLiteral("0757-1"));
+    QCOMPARE(r.value(QStringLiteral("手机")).toString(), QStringLiteral("139"));
+    QCOMPARE(r.value(QStringLiteral("简称")).toString(), QStringLiteral("五金城"));
+    QCOMPARE(r.value(QStringLiteral("地址")).toString(), QStringLiteral("南海"));
+    QCOMPARE(r.value(QStringLiteral("拼音码")).toString(), getPY(QStringLiteral("佛山五金城")));
+    QVERIFY(r.value(QStringLiteral("客户编码")).isNull());
+    QCOMPARE(r.value(QStringLiteral("联系人")).toString(), QString());
+}
+
+void TstSheetImport::badPriceRollsBackEverything_data()
+{
+    QTest::addColumn<QVariant>("price");
+    QTest::newRow("text") << QVariant(QStringLiteral("面议"));
+    QTest::newRow("empty") << QVariant();
+    QTest::newRow("number with unit") << QVariant(QStringLiteral("12元"));
+    QTest::newRow("thousands separator") << QVariant(QStringLiteral("1,200"));
+}
+
+void TstSheetImport::badPriceRollsBackEverything()
+{
+    QFETCH(QVariant, price);
+    test::TestEnv env;
+    env.db().exec(QStringLiteral("INSERT INTO DT_产品档案 (产品编号, 产品名称, 单价) VALUES ('OLD', '旧产品', 1)"));
+    const QStringList head{"编号", "名称", "单价"};
+    DaoRuExcel w(env.db());
+    QVERIFY(w.loadFile(writeXlsx(env, QStringLiteral("坏.xlsx"), head, elevenProducts(price))));
+    map(w, {{0, "1"}, {1, "2"}, {4, "3"}}, "2");
+    QVERIFY(!w.start());
+    QCOMPARE(env.prompt.shown.size(), 1);
+    const QString text = env.prompt.shown[0].text;
+    QVERIFY2(text.startsWith(QStringLiteral("出错:DaoRuExcel.frm，过程：DaoRuDB,")), qPrintable(text));
+    QVERIFY2(text.contains(QStringLiteral("第10行")), qPrintable(text));
+    QCOMPARE(env.prompt.shown[0].icon, Prompt::Critical);
+    QVERIFY(w.progressBar1()->isVisible() || !w.isVisible());
+    QCOMPARE(column(env.db(), QStringLiteral("SELECT 产品编号 FROM DT_产品档案")), QStringList{"OLD"});
+
+    // Mended and run again: every row once, none twice.
+    env.prompt.clear();
+    QVERIFY(w.loadFile(writeXlsx(env, QStringLiteral("好.xlsx"), head, elevenProducts(7))));
+    QVERIFY(w.start());
+    QCOMPARE(env.prompt.texts(), QStringList{kDone});
+    QCOMPARE(count(env.db(), QStringLiteral("DT_产品档案")), 12);
+    QCOMPARE(env.db().scalar(QStringLiteral("SELECT 单价 FROM DT_产品档案 WHERE 产品编号 = 'P4'")).toDouble(), 4.5);
+}
+
+void TstSheetImport::xlsWorkbook()
+{
+    test::TestEnv env;
+    DaoRuExcel w(env.db());
+    QVERIFY(w.loadFile(QStringLiteral(ORL_SOURCE_DIR "/tests/masterdata/data/产品.xls")));
+    QCOMPARE(w.sheetRows(), 5);
+    map(w, {{0, "1"}, {1, "2"}, {2, "3"}, {4, "4"}}, "2");
+    QVERIFY(w.start());
+    const QList<QSqlRecord> rows =
+        env.db().rows(QStringLiteral("SELECT 产品编号, 产品名称, 规格, 单价 FROM DT_产品档案 ORDER BY 序号"));
+    QCOMPARE(rows.size(), 3);
+    QCOMPARE(rows[0].value(1).toString(), QStringLiteral("不锈钢螺丝"));
+    QCOMPARE(rows[0].value(2).toString(), QStringLiteral("M6*20"));
+    QCOMPARE(rows[0].value(3).toDouble(), 0.35);
+    QCOMPARE(rows[2].value(0).toString(), QStringLiteral("X-03"));
+    QCOMPARE(rows[2].value(3).toDouble(), 2.0);
+}
+
+void TstSheetImport::unreadableFileIsReported()
+{
+    test::TestEnv env;
+    DaoRuKeHuExcel w(env.db());
+    QVERIFY(w.loadFile(writeXlsx(env, QStringLiteral("客户.xlsx"), {"名称"}, {{"甲"}})));
+    const QString junk = env.path(QStringLiteral("不是表格.xlsx"));
+    QFile f(junk);
+    QVERIFY(f.open(QIODevice::WriteOnly));
+    f.write("plain text");
+    f.close();
+    QVERIFY(!w.loadFile(junk));
+    QVERIFY(env.prompt.texts().value(0).startsWith(QStringLiteral("出错:DaoRuKeHuExcel.frm，过程：Command1_Click,")));
+    // The sheet of the earlier file is not imported under the new name.
+    env.prompt.clear();
+    map(w, {{0, "1"}}, "1");
+    QVERIFY(!w.start());
+    QCOMPARE(env.prompt.texts(), QStringList{QStringLiteral("请加载有数据的EXCEL表格！")});
+    QCOMPARE(count(env.db(), QStringLiteral("DT_客户档案")), 0);
+}
+
+void TstSheetImport::listWindowsOpenTheirImporter()
+{
+    test::TestEnv env;
+    registerMasterDataWindows(windows());
+    {
+        KeHu w;
+        const auto ran = test::onModal<DaoRuKeHuExcel>([](DaoRuKeHuExcel& d) {
+            QCOMPARE(d.windowTitle(), QStringLiteral("从EXCEL中导入客户档案..."));
+            QCOMPARE(d.comboCount(), 12);
+            QCOMPARE(d.combo1(11)->count(), 51);
+            QVERIFY(d.progressBar1()->isHidden());
+        });
+        w.command1(8)->click();
+        QVERIFY(*ran);
+    }
+    {
+        ChanPin w(env.db());
+        const auto ran = test::onModal<DaoRuExcel>([](DaoRuExcel& d) {
+            QCOMPARE(d.windowTitle(), QStringLiteral("从EXCEL文件中导入产品档案..."));
+            QCOMPARE(d.comboCount(), 8);
+            QCOMPARE(d.combo1(0)->currentText(), QString());
+        });
+        w.importExportMenu()->actions().at(0)->trigger();
+        QVERIFY(*ran);
+    }
+    QVERIFY(env.prompt.shown.isEmpty());
+}
+
+QTEST_MAIN(TstSheetImport)
+#include "tst_sheetimport.moc"

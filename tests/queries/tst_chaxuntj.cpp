@@ -1,0 +1,403 @@
+// The query-condition window: its three modes, lists and presets, checks
+// with their messages and focus, rights, and what it hands to the statement,
+// the note list and the statistics.
+#include "TestEnv.h"
+
+#include "masterdata/ChanPin.h"
+#include "masterdata/KeHu.h"
+#include "masterdata/MasterDataWindows.h"
+#include "queries/ChaXunTJ.h"
+#include "queries/DuiZhangDan.h"
+#include "queries/QueriesWindows.h"
+#include "services/MainModule.h"
+#include "services/WindowRegistry.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QFrame>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QtTest>
+
+using namespace orl;
+
+namespace {
+
+const QString kNoRight = QStringLiteral("对不起，您的账号没有此权限。\r\n\r\n请联络系统管理员。");
+
+// Stands in for the note list that opens the window in filter mode.
+class FakeList : public QDialog {
+    Q_OBJECT
+public:
+    using QDialog::QDialog;
+    QList<BoundSql> received;
+    bool answer = true;
+    Q_INVOKABLE bool loadData(const orl::BoundSql& q)
+    {
+        received << q;
+        return answer;
+    }
+};
+
+QStringList items(QComboBox* c)
+{
+    QStringList out;
+    for (int i = 0; i < c->count(); ++i)
+        out << c->itemText(i);
+    return out;
+}
+
+void addNote(Database& db)
+{
+    db.exec(QStringLiteral("INSERT INTO T_开单_主信息 (送货单号, 客户名称, 送货日期, 制单时间, 单据状态) "
+                           "VALUES ('N1', '甲公司', '2024-02-05', '2024-02-05 09:00:00', '未打印')"));
+    db.exec(QStringLiteral("INSERT INTO T_开单_明细 (送货单号, 产品名称, 数量, 单价, 金额) VALUES ('N1', '螺丝', 2, 3, 6)"));
+}
+
+} // namespace
+
+class TstChaXunTJ : public QObject {
+    Q_OBJECT
+private slots:
+    void initTestCase()
+    {
+        registerMasterDataWindows(windows());
+        registerQueriesWindows(windows());
+    }
+    void init() { mainState().strYongHuID = QStringLiteral("1"); }
+    void modes_data();
+    void modes();
+    void presetsFollowTheLists();
+    void conditionLists();
+    void clearAll();
+    void refusedConditions_data();
+    void refusedConditions();
+    void rightsRefused_data();
+    void rightsRefused();
+    void statementHandOver();
+    void filterHandOver();
+    void statisticsHandOver();
+    void pickers();
+    void looks();
+};
+
+void TstChaXunTJ::modes_data()
+{
+    QTest::addColumn<QString>("mode");
+    QTest::addColumn<bool>("wide");
+    QTest::addColumn<bool>("filterButton");
+    QTest::addColumn<bool>("statementButton");
+    QTest::addColumn<QString>("preset");
+    QTest::newRow("statement") << "statement" << false << false << true << "本月";
+    QTest::newRow("statistics") << "statistics" << true << false << false << "本年";
+    QTest::newRow("filter") << "filter" << false << true << false << "";
+}
+
+void TstChaXunTJ::modes()
+{
+    QFETCH(QString, mode);
+    QFETCH(bool, wide);
+    QFETCH(bool, filterButton);
+    QFETCH(bool, statementButton);
+    QFETCH(QString, preset);
+    test::TestEnv env;
+    auto* w = windows().get<ChaXunTJ>(QStringLiteral("ChaXunTJ"), nullptr, {{QStringLiteral("Mode"), mode}});
+    QVERIFY(w);
+    w->show();
+    QCOMPARE(w->windowTitle(), QStringLiteral("第一步：设置查询条件"));
+    QCOMPARE(w->frame2()->isVisible(), wide);
+    QCOMPARE(w->ssCommand2(0)->isVisible(), wide);
+    QCOMPARE(w->command(5)->isVisible(), wide);
+    QVERIFY(!w->ssCommand2(10)->isVisible());
+    QCOMPARE(w->frame3()->isVisible(), !wide);
+    QCOMPARE(w->command(6)->isVisible(), filterButton);
+    QCOMPARE(w->command(1)->isVisible(), statementButton);
+    QCOMPARE(w->width(), wide ? 11580 / 15 : 8160 / 15);
+    const DateRange r = datePreset(preset, QDate::currentDate());
+    QCOMPARE(w->combo(0)->currentText(), preset);
+    QCOMPARE(w->text(8)->text(), r.from);
+    QCOMPARE(w->text(9)->text(), r.to);
+    QCOMPARE(w->focusWidget(), w->command(0)); // 全部清空 holds the focus
+    QVERIFY(env.prompt.shown.isEmpty());
+    windows().unload(QStringLiteral("ChaXunTJ"));
+}
+
+void TstChaXunTJ::presetsFollowTheLists()
+{
+    test::TestEnv env;
+    ChaXunTJ w;
+    w.setToday(QDate(2024, 2, 10));
+    w.setMode(QueryMode::Statement);
+    QCOMPARE(w.text(8)->text(), QStringLiteral("2024-02-01"));
+    QCOMPARE(w.text(9)->text(), QStringLiteral("2024-02-29"));
+    w.combo(1)->setCurrentIndex(w.combo(1)->findText(QStringLiteral("上月")));
+    QCOMPARE(w.text(10)->text(), QStringLiteral("2024-01-01"));
+    QCOMPARE(w.text(11)->text(), QStringLiteral("2024-01-31"));
+    w.combo(0)->setCurrentIndex(0); // the empty entry empties its boxes
+    QCOMPARE(w.text(8)->text(), QString());
+    QCOMPARE(w.text(9)->text(), QString());
+    QCOMPARE(w.text(10)->text(), QStringLiteral("2024-01-01"));
+}
+
+void TstChaXunTJ::conditionLists()
+{
+    test::TestEnv env;
+    Database& db = env.db();
+    db.exec(QStringLiteral("DELETE FROM DT_基础资料"));
+    db.exec(QStringLiteral("INSERT INTO DT_基础资料 (名称, 类别) VALUES (' 粤A ', '送货车号'), ('现金', '付款方式'), "
+                           "('粤B', '送货车号'), ('吨', '计量单位')"));
+    ChaXunTJ w;
+    QCOMPARE(items(w.combo(5)), (QStringList{"", "粤A", "粤B"}));
+    QCOMPARE(items(w.combo(3)), (QStringList{"", "现金"}));
+    QCOMPARE(w.combo(5)->currentIndex(), 0);
+    // No salespeople: only the empty entry, nothing chosen.
+    QCOMPARE(items(w.combo(4)), QStringList{""});
+    QCOMPARE(w.combo(4)->currentText(), QString());
+    QCOMPARE(items(w.combo(2)), (QStringList{"", "未打印", "已打印", "已签回", "已收款", "已作废"}));
+    QCOMPARE(w.combo(0)->currentIndex(), -1);
+    QVERIFY(w.combo(3)->isEditable());
+    QVERIFY(!w.combo(2)->isEditable());
+    QVERIFY(w.ssCheck(0)->isChecked() && !w.ssCheck(1)->isChecked() && w.ssCheck(2)->isChecked() &&
+            !w.ssCheck(3)->isChecked());
+}
+
+void TstChaXunTJ::clearAll()
+{
+    test::TestEnv env;
+    env.db().exec(QStringLiteral("INSERT INTO DT_业务员 (姓名) VALUES ('王强')"));
+    ChaXunTJ w;
+    w.setToday(QDate(2024, 2, 10));
+    w.setMode(QueryMode::Statement);
+    for (int i = 0; i < ChaXunTJ::kTextCount; ++i)
+        w.text(i)->setText(QStringLiteral("x"));
+    w.combo(2)->setCurrentIndex(3);
+    w.combo(4)->setEditText(QStringLiteral("手写"));
+    w.ssCheck(1)->setChecked(true);
+    QTest::mouseClick(w.command(0), Qt::LeftButton);
+    for (int i = 0; i < ChaXunTJ::kTextCount; ++i)
+        QCOMPARE(w.text(i)->text(), QString());
+    QCOMPARE(w.combo(0)->currentIndex(), -1);
+    QCOMPARE(w.combo(1)->currentIndex(), -1);
+    QCOMPARE(w.combo(2)->currentIndex(), 0);
+    QCOMPARE(w.combo(4)->currentText(), QString());
+    QCOMPARE(items(w.combo(4)), (QStringList{"", "王强"}));
+    QVERIFY(w.ssCheck(1)->isChecked()); // the tick boxes are not touched
+}
+
+void TstChaXunTJ::refusedConditions_data()
+{
+    QTest::addColumn<QString>("mode");
+    QTest::addColumn<int>("box");      // box given the bad text (-1: dates cleared)
+    QTest::addColumn<QString>("bad");
+    QTest::addColumn<QString>("message");
+    QTest::addColumn<int>("focus");
+    QTest::newRow("statement, no start") << "statement" << 8 << "" << "请填写送货日期！" << 8;
+    QTest::newRow("statement, no end") << "statement" << 9 << " " << "请填写送货日期！" << 9;
+    QTest::newRow("statement, bad end") << "statement" << 9 << "2024-02-30" << "日期格式不正确！" << 9;
+    QTest::newRow("statement, bad 制单日期") << "statement" << 11 << "abc" << "日期格式不正确！" << 11;
+    QTest::newRow("filter, bad 制单日期") << "filter" << 10 << "2024.2.1" << "日期格式不正确！" << 10;
+    QTest::newRow("statistics, bad date") << "statistics" << 8 << "2024-2" << "日期格式不正确！" << 8;
+}
+
+void TstChaXunTJ::refusedConditions()
+{
+    QFETCH(QString, mode);
+    QFETCH(int, box);
+    QFETCH(QString, bad);
+    QFETCH(QString, message);
+    QFETCH(int, focus);
+    test::TestEnv env;
+    FakeList list;
+    ChaXunTJ w(&list);
+    w.setToday(QDate(2024, 2, 10));
+    w.setMode(*ChaXunTJ::modeNamed(mode));
+    w.text(8)->setText(QStringLiteral("2024-02-01"));
+    w.text(9)->setText(QStringLiteral("2024-02-29"));
+    w.text(box)->setText(bad);
+    w.show();
+    if (mode == "statement")
+        w.statementAction();
+    else if (mode == "filter")
+        w.filterAction();
+    else
+        w.statisticsAction(0);
+    QCOMPARE(env.prompt.texts(), QStringList{message});
+    QCOMPARE(env.prompt.shown.first().title, QStringLiteral("提示"));
+    QCOMPARE(env.prompt.shown.first().icon, Prompt::Exclamation);
+    QCOMPARE(w.focusWidget(), w.text(focus));
+    QVERIFY(list.received.isEmpty());
+    QVERIFY(w.isVisible()); // nothing opened, the conditions stay
+    QCOMPARE(w.text(box)->text(), bad);
+}
+
+void TstChaXunTJ::rightsRefused_data()
+{
+    QTest::addColumn<QString>("area");
+    QTest::addColumn<bool>("statement");
+    QTest::newRow("对账单 浏览") << "对账单" << true;
+    QTest::newRow("汇总统计 浏览") << "汇总统计" << false;
+}
+
+void TstChaXunTJ::rightsRefused()
+{
+    QFETCH(QString, area);
+    QFETCH(bool, statement);
+    test::TestEnv env;
+    test::denyRight(env.db(), area, QStringLiteral("浏览"));
+    ChaXunTJ w;
+    w.setToday(QDate(2024, 2, 10));
+    w.setMode(statement ? QueryMode::Statement : QueryMode::Statistics);
+    w.text(8)->setText(QStringLiteral("bad")); // the right is checked first
+    if (statement)
+        w.statementAction();
+    else
+        w.statisticsAction(1);
+    QCOMPARE(env.prompt.texts(), QStringList{kNoRight});
+    QVERIFY(!windows().instance(QStringLiteral("DuiZhangDan")));
+}
+
+void TstChaXunTJ::statementHandOver()
+{
+    test::TestEnv env;
+    addNote(env.db());
+    ChaXunTJ w;
+    w.setToday(QDate(2024, 2, 10));
+    w.setMode(QueryMode::Statement);
+    w.text(3)->setText(QStringLiteral(" 甲公司 "));
+    w.show();
+    int rows = -1;
+    QDate ks, js;
+    const auto ran = test::onModal<DuiZhangDan>([&](DuiZhangDan& d) {
+        rows = d.model()->rowCount();
+        ks = d.ks();
+        js = d.js();
+    });
+    QTest::mouseClick(w.command(1), Qt::LeftButton);
+    QVERIFY(*ran);
+    QCOMPARE(rows, 1);
+    QCOMPARE(ks, QDate(2024, 2, 1));
+    QCOMPARE(js, QDate(2024, 2, 29));
+    QVERIFY(!windows().instance(QStringLiteral("DuiZhangDan")));
+    // The conditions stay for another run.
+    QVERIFY(w.isVisible());
+    QCOMPARE(w.text(3)->text(), QStringLiteral(" 甲公司 "));
+    QVERIFY(env.prompt.shown.isEmpty());
+}
+
+void TstChaXunTJ::filterHandOver()
+{
+    test::TestEnv env;
+    addNote(env.db());
+    FakeList list;
+    ChaXunTJ* w = new ChaXunTJ(&list);
+    w->setMode(QueryMode::Filter);
+    w->text(3)->setText(QStringLiteral("甲"));
+    w->combo(2)->setCurrentIndex(w->combo(2)->findText(QStringLiteral("未打印")));
+    w->show();
+    QTest::mouseClick(w->command(6), Qt::LeftButton);
+    QCOMPARE(list.received.size(), 1);
+    QueryConditions c;
+    c.keHuMingCheng = QStringLiteral("甲");
+    c.danJuZhuangTai = QStringLiteral("未打印");
+    QCOMPARE(list.received.first().sql, filter_sql(c).sql);
+    QCOMPARE(list.received.first().params, filter_sql(c).params);
+    QCOMPARE(w->result(), int(QDialog::Accepted));
+    QVERIFY(!w->isVisible());
+    delete w;
+
+    // A list that could not run the filter keeps the window and its conditions.
+    list.answer = false;
+    ChaXunTJ kept(&list);
+    kept.setMode(QueryMode::Filter);
+    kept.show();
+    kept.filterAction();
+    QVERIFY(kept.isVisible());
+}
+
+void TstChaXunTJ::statisticsHandOver()
+{
+    test::TestEnv env;
+    QVariantMap seen;
+    windows().add(QStringLiteral("TongJiList"), [&](QWidget*, const QVariantMap& a) {
+        seen = a;
+        return nullptr;
+    });
+    ChaXunTJ w;
+    w.setToday(QDate(2024, 2, 10));
+    w.setMode(QueryMode::Statistics);
+    w.text(3)->setText(QStringLiteral("甲公司"));
+    w.statisticsAction(7);
+    windows().remove(QStringLiteral("TongJiList"));
+    QCOMPARE(seen.value(QStringLiteral("Statistic")).toInt(), 7);
+    const BoundSql where = seen.value(QStringLiteral("Where")).value<BoundSql>();
+    QCOMPARE(where.sql, where_stats(w.conditions()).sql);
+    QCOMPARE(where.params, (QVariantList{"甲公司", "2024-01-01", "2025-01-01", "已作废"}));
+
+    // Until the list window exists, a press says so.
+    w.statisticsAction(0);
+    QCOMPARE(env.prompt.texts(), QStringList{QStringLiteral("此功能尚未提供。")});
+}
+
+void TstChaXunTJ::pickers()
+{
+    test::TestEnv env;
+    ChaXunTJ w;
+    QString caption, tag;
+    test::onModal<KeHu>([&](KeHu& k) {
+        caption = k.windowTitle();
+        tag = k.lY;
+        KeHuRecord r;
+        r.id = 42;
+        r.name = QStringLiteral("乙公司");
+        emit k.customerPicked(r);
+        k.accept();
+    });
+    QTest::mouseDClick(w.text(3), Qt::LeftButton);
+    QCOMPARE(caption, QStringLiteral("双击，选择并返回"));
+    QCOMPARE(tag, QStringLiteral("ChaXunTJ"));
+    QCOMPARE(w.text(2)->text(), QStringLiteral("42"));
+    QCOMPARE(w.text(3)->text(), QStringLiteral("乙公司"));
+
+    test::onModal<ChanPin>([&](ChanPin& p) {
+        tag = p.lY;
+        ProductRecord r;
+        r.chanPinBianHao = QStringLiteral("P9");
+        r.chanPinMingCheng = QStringLiteral("膨胀螺丝");
+        r.guiGe = QStringLiteral("M8");
+        emit p.picked(r);
+        p.accept();
+    });
+    QTest::mouseClick(w.command(4), Qt::LeftButton);
+    QCOMPARE(tag, QStringLiteral("ChaXunTJ"));
+    QCOMPARE(w.text(4)->text(), QStringLiteral("P9"));
+    QCOMPARE(w.text(5)->text(), QStringLiteral("膨胀螺丝"));
+    QCOMPARE(w.text(6)->text(), QStringLiteral("M8"));
+
+    // Closed without a pick: nothing is written.
+    test::rejectNextModal();
+    QTest::mouseClick(w.command(3), Qt::LeftButton);
+    QCOMPARE(w.text(3)->text(), QStringLiteral("乙公司"));
+}
+
+void TstChaXunTJ::looks()
+{
+    test::TestEnv env;
+    ChaXunTJ w;
+    w.setMode(QueryMode::Statistics);
+    w.show();
+    QVERIFY(QTest::qWaitForWindowActive(&w));
+    w.text(7)->setFocus();
+    QCOMPARE(w.text(7)->palette().color(QPalette::Base), QColor(0, 255, 0));
+    w.text(12)->setFocus();
+    QCOMPARE(w.text(7)->palette().color(QPalette::Base), QColor(255, 255, 255));
+    QEvent enter(QEvent::Enter);
+    QApplication::sendEvent(w.ssCommand2(2), &enter);
+    QVERIFY(w.ssCommand2(2)->font().bold());
+    QCOMPARE(w.ssCommand2(2)->palette().color(QPalette::ButtonText), QColor(0, 0, 255));
+    QEvent leave(QEvent::Leave);
+    QApplication::sendEvent(w.ssCommand2(2), &leave);
+    QVERIFY(!w.ssCommand2(2)->font().bold());
+}
+
+QTEST_MAIN(TstChaXunTJ)
+#include "tst_chaxuntj.moc"

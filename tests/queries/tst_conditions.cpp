@@ -1,0 +1,339 @@
+// The condition builders: the SQL text and bind list each condition set
+// gives, the same sets run against a small note book through the statement,
+// the filter and the statistics, the date presets and the checks.
+#include "TestEnv.h"
+
+#include "queries/QueryConditions.h"
+#include "queries/StatementStore.h"
+
+#include <QSet>
+#include <QSqlRecord>
+#include <QtTest>
+
+using namespace orl;
+
+namespace {
+
+// Conditions named as the members of QueryConditions.
+QueryConditions cond(const QVariantMap& m)
+{
+    static const QHash<QString, QString QueryConditions::*> members = {
+        {"danHaoFrom", &QueryConditions::danHaoFrom},
+        {"danHaoTo", &QueryConditions::danHaoTo},
+        {"keHuBianHao", &QueryConditions::keHuBianHao},
+        {"keHuMingCheng", &QueryConditions::keHuMingCheng},
+        {"chanPinBianHao", &QueryConditions::chanPinBianHao},
+        {"chanPinMingCheng", &QueryConditions::chanPinMingCheng},
+        {"guiGe", &QueryConditions::guiGe},
+        {"heTongHaoMa", &QueryConditions::heTongHaoMa},
+        {"fuKuanFangShi", &QueryConditions::fuKuanFangShi},
+        {"yeWuYuan", &QueryConditions::yeWuYuan},
+        {"songHuoCheHao", &QueryConditions::songHuoCheHao},
+        {"songHuoRiQiFrom", &QueryConditions::songHuoRiQiFrom},
+        {"songHuoRiQiTo", &QueryConditions::songHuoRiQiTo},
+        {"zhiDanRiQiFrom", &QueryConditions::zhiDanRiQiFrom},
+        {"zhiDanRiQiTo", &QueryConditions::zhiDanRiQiTo},
+        {"zhiDanRen", &QueryConditions::zhiDanRen},
+        {"danJuZhuangTai", &QueryConditions::danJuZhuangTai}};
+    QueryConditions c;
+    for (auto it = m.begin(); it != m.end(); ++it) {
+        Q_ASSERT(members.contains(it.key()));
+        c.*members.value(it.key()) = it.value().toString();
+    }
+    return c;
+}
+
+const QString kNotVoid = QStringLiteral(" AND ifnull(T_开单_主信息.单据状态, '') <> ?");
+const QString kVoid = QStringLiteral("已作废");
+
+struct Line {
+    const char* product;
+    const char* spec;
+    double quantity;
+};
+struct Note {
+    const char* number;
+    const char* customer;
+    const char* date;
+    const char* made;
+    const char* state;
+    QList<Line> lines;
+};
+
+// A month of notes; N5 is void, N3 was made at the last second of February.
+const QList<Note> kNotes = {
+    {"N1", "甲公司", "2024-02-01", "2024-02-01 08:00:00", "未打印", {{"螺丝", "M6", 2}, {"垫片", "", 1}, {"螺丝", "M6", 3}}},
+    {"N2", "O'Brien's 五金", "2024-02-15", "2024-02-15 10:00:00", "已签回", {{"螺丝", "M8", 1}}},
+    {"N3", "甲公司分店", "2024-02-29", "2024-02-29 23:59:59", "已打印", {{"垫片", "", 5}}},
+    {"N4", "甲公司", "2024-03-01", "2024-03-01 00:00:00", "未打印", {{"螺丝", "M6", 4}}},
+    {"N5", "甲公司", "2024-02-10", "2024-02-10 09:00:00", "已作废", {{"螺丝", "M6", 6}}},
+    {"N6", "100%纯", "2024-02-11", "2024-02-11 09:00:00", "未打印", {{"垫片", "", 7}}},
+    {"N7", "甲乙公司", "2024-02-20", "2024-02-20 09:00:00", "未打印", {{"垫片", "", 8}}},
+};
+
+void addNotes(Database& db)
+{
+    for (const Note& n : kNotes) {
+        db.exec(QStringLiteral("INSERT INTO T_开单_主信息 (送货单号, 客户名称, 送货日期, 制单时间, 单据状态, 数量, 金额) "
+                               "VALUES (?, ?, ?, ?, ?, 0, 0)"),
+                {QString::fromUtf8(n.number), QString::fromUtf8(n.customer), QString::fromUtf8(n.date),
+                 QString::fromUtf8(n.made), QString::fromUtf8(n.state)});
+        for (const Line& l : n.lines)
+            db.exec(QStringLiteral("INSERT INTO T_开单_明细 (送货单号, 产品名称, 规格, 数量, 单价, 金额) "
+                                   "VALUES (?, ?, ?, ?, 10, ?)"),
+                    {QString::fromUtf8(n.number), QString::fromUtf8(l.product), QString::fromUtf8(l.spec), l.quantity,
+                     l.quantity * 10});
+    }
+}
+
+QStringList column(Database& db, const BoundSql& q, int c = 0)
+{
+    QStringList out;
+    for (const QSqlRecord& r : rows(db, q))
+        out << r.value(c).toString();
+    return out;
+}
+
+QStringList distinct(QStringList l)
+{
+    l.removeDuplicates();
+    return l;
+}
+
+} // namespace
+
+class TstConditions : public QObject {
+    Q_OBJECT
+private slots:
+    void builderText_data();
+    void builderText();
+    void againstNotes_data();
+    void againstNotes();
+    void presets_data();
+    void presets();
+    void checks_data();
+    void checks();
+};
+
+void TstConditions::builderText_data()
+{
+    QTest::addColumn<QString>("builder");
+    QTest::addColumn<QVariantMap>("conditions");
+    QTest::addColumn<QString>("sql");
+    QTest::addColumn<QVariantList>("params");
+
+    const QString w = QStringLiteral(" WHERE 1=1");
+    QTest::newRow("nothing filled") << "statement" << QVariantMap{} << w + kNotVoid << QVariantList{kVoid};
+    QTest::newRow("blank ignored, value trimmed")
+        << "statement" << QVariantMap{{"keHuMingCheng", "  甲公司 "}, {"guiGe", "   "}, {"zhiDanRen", "\t"}}
+        << w + " AND T_开单_主信息.客户名称 = ?" + " AND T_开单_主信息.制单人 = ?" + kNotVoid
+        << QVariantList{"甲公司", "\t", kVoid};
+    QTest::newRow("codes narrow nothing")
+        << "statement" << QVariantMap{{"keHuBianHao", "12"}, {"chanPinBianHao", "P1"}} << w + kNotVoid
+        << QVariantList{kVoid};
+    QTest::newRow("已作废 chosen") << "statement" << QVariantMap{{"danJuZhuangTai", " 已作废 "}}
+                                 << w + " AND T_开单_主信息.单据状态 = ?" << QVariantList{kVoid};
+    QTest::newRow("a quote stays a value")
+        << "statement" << QVariantMap{{"keHuMingCheng", "O'Brien's"}}
+        << w + " AND T_开单_主信息.客户名称 = ?" + kNotVoid << QVariantList{"O'Brien's", kVoid};
+    // Filled in reverse: the order is the builder's.
+    QTest::newRow("every condition, fixed order")
+        << "statement"
+        << QVariantMap{{"danJuZhuangTai", "已打印"}, {"zhiDanRen", "陈丽"}, {"zhiDanRiQiTo", "2024/2/29"},
+                       {"zhiDanRiQiFrom", "2024-2-1"}, {"songHuoRiQiTo", "2024-12-31"}, {"songHuoRiQiFrom", "2024-01-01"},
+                       {"songHuoCheHao", "粤A"}, {"yeWuYuan", "王强"}, {"fuKuanFangShi", "现金"}, {"heTongHaoMa", "HT1"},
+                       {"guiGe", "M6"}, {"chanPinMingCheng", "螺丝"}, {"keHuMingCheng", "甲"}, {"danHaoTo", "N9"},
+                       {"danHaoFrom", "N1"}}
+        << w + " AND T_开单_主信息.送货单号 >= ? AND T_开单_主信息.送货单号 <= ? AND T_开单_主信息.客户名称 = ?"
+                   " AND T_开单_明细.产品名称 = ? AND T_开单_明细.规格 = ? AND T_开单_主信息.合同号码 = ?"
+                   " AND T_开单_主信息.付款方式 = ? AND T_开单_主信息.业务员 = ? AND T_开单_主信息.送货车号 = ?"
+                   " AND T_开单_主信息.送货日期 >= ? AND T_开单_主信息.送货日期 < ?"
+                   " AND T_开单_主信息.制单时间 >= ? AND T_开单_主信息.制单时间 < ?"
+                   " AND T_开单_主信息.制单人 = ? AND T_开单_主信息.单据状态 = ?"
+        << QVariantList{"N1",         "N9",         "甲",         "螺丝",       "M6",   "HT1",   "现金", "王强",
+                        "粤A",        "2024-01-01", "2025-01-01", "2024-02-01", "2024-03-01", "陈丽", "已打印"};
+    QTest::newRow("filter: customer contains")
+        << "filter" << QVariantMap{{"keHuMingCheng", " 甲公司 "}}
+        << w + " AND T_开单_主信息.客户名称 LIKE ?" + kNotVoid << QVariantList{"%甲公司%", kVoid};
+    QTest::newRow("filter SELECT without line conditions")
+        << "filter_sql" << QVariantMap{{"songHuoRiQiFrom", "2024-02-01"}}
+        << "SELECT 序号, 送货单号, 送货日期, 客户名称, 数量, 金额, 制单时间 AS 制单日期, 单据状态 FROM T_开单_主信息 "
+           "WHERE 送货单号 IN (SELECT T_开单_主信息.送货单号 FROM T_开单_主信息" +
+               w + " AND T_开单_主信息.送货日期 >= ?" + kNotVoid + ") ORDER BY 序号 DESC"
+        << QVariantList{"2024-02-01", kVoid};
+    QTest::newRow("filter SELECT joins the lines for a product")
+        << "filter_sql" << QVariantMap{{"chanPinMingCheng", "螺丝"}}
+        << "SELECT 序号, 送货单号, 送货日期, 客户名称, 数量, 金额, 制单时间 AS 制单日期, 单据状态 FROM T_开单_主信息 "
+           "WHERE 送货单号 IN (SELECT T_开单_主信息.送货单号 FROM T_开单_主信息 LEFT JOIN T_开单_明细 ON "
+           "T_开单_主信息.送货单号=T_开单_明细.送货单号" +
+               w + " AND T_开单_明细.产品名称 = ?" + kNotVoid + ") ORDER BY 序号 DESC"
+        << QVariantList{"螺丝", kVoid};
+    QTest::newRow("statistics over the view")
+        << "stats" << QVariantMap{{"keHuMingCheng", "甲公司"}, {"guiGe", "M6"}, {"songHuoRiQiTo", "2024-2-29"}}
+        << w + " AND DV_统计基表.客户名称 = ? AND DV_统计基表.规格 = ? AND DV_统计基表.送货日期 < ?"
+                   " AND ifnull(DV_统计基表.单据状态, '') <> ?"
+        << QVariantList{"甲公司", "M6", "2024-03-01", kVoid};
+}
+
+void TstConditions::builderText()
+{
+    QFETCH(QString, builder);
+    QFETCH(QVariantMap, conditions);
+    QFETCH(QString, sql);
+    QFETCH(QVariantList, params);
+    const QueryConditions c = cond(conditions);
+    const BoundSql q = builder == "statement" ? where_statement(c)
+                       : builder == "filter"  ? where_filter(c)
+                       : builder == "stats"   ? where_stats(c)
+                                              : filter_sql(c);
+    QCOMPARE(q.sql, sql);
+    QCOMPARE(q.params, params);
+}
+
+void TstConditions::againstNotes_data()
+{
+    QTest::addColumn<QVariantMap>("conditions");
+    QTest::addColumn<QStringList>("statement"); // notes of the statement's lines, in order, each once
+    QTest::addColumn<QStringList>("filter");    // the filtered list, newest first
+
+    const QStringList all{"N1", "N6", "N2", "N7", "N3", "N4"};
+    QTest::newRow("nothing: every note but the void one") << QVariantMap{} << all
+                                                           << QStringList{"N7", "N6", "N4", "N3", "N2", "N1"};
+    QTest::newRow("picked codes change nothing")
+        << QVariantMap{{"keHuBianHao", "999"}, {"chanPinBianHao", "X"}} << all
+        << QStringList{"N7", "N6", "N4", "N3", "N2", "N1"};
+    QTest::newRow("customer: exact in the statement, contained in the filter")
+        << QVariantMap{{"keHuMingCheng", "甲公司"}} << QStringList{"N1", "N4"} << QStringList{"N4", "N3", "N1"};
+    QTest::newRow("a name with quotes") << QVariantMap{{"keHuMingCheng", "O'Brien's 五金"}} << QStringList{"N2"}
+                                        << QStringList{"N2"};
+    QTest::newRow("% is a wildcard in the filter only")
+        << QVariantMap{{"keHuMingCheng", "100%"}} << QStringList{} << QStringList{"N6"};
+    QTest::newRow("_ is a wildcard in the filter only")
+        << QVariantMap{{"keHuMingCheng", "甲_公司"}} << QStringList{} << QStringList{"N7"};
+    QTest::newRow("已作废 only when chosen") << QVariantMap{{"danJuZhuangTai", "已作废"}} << QStringList{"N5"}
+                                          << QStringList{"N5"};
+    QTest::newRow("a month of delivery dates")
+        << QVariantMap{{"songHuoRiQiFrom", "2024-02-01"}, {"songHuoRiQiTo", "2024-02-29"}}
+        << QStringList{"N1", "N6", "N2", "N7", "N3"} << QStringList{"N7", "N6", "N3", "N2", "N1"};
+    QTest::newRow("the same month typed yyyy/m/d and yyyy-m-d")
+        << QVariantMap{{"songHuoRiQiFrom", "2024/2/1"}, {"songHuoRiQiTo", "2024-2-29"}}
+        << QStringList{"N1", "N6", "N2", "N7", "N3"} << QStringList{"N7", "N6", "N3", "N2", "N1"};
+    QTest::newRow("made at 23:59:59 on the end day")
+        << QVariantMap{{"zhiDanRiQiFrom", "2024-02-29"}, {"zhiDanRiQiTo", "2024-02-29"}} << QStringList{"N3"}
+        << QStringList{"N3"};
+    QTest::newRow("made from the first second of a day")
+        << QVariantMap{{"zhiDanRiQiFrom", "2024-03-01"}} << QStringList{"N4"} << QStringList{"N4"};
+    // N1 has two 螺丝 lines: the filter lists it once.
+    QTest::newRow("a product") << QVariantMap{{"chanPinMingCheng", "螺丝"}} << QStringList{"N1", "N2", "N4"}
+                               << QStringList{"N4", "N2", "N1"};
+    QTest::newRow("product and specification")
+        << QVariantMap{{"chanPinMingCheng", "螺丝"}, {"guiGe", "M6"}} << QStringList{"N1", "N4"}
+        << QStringList{"N4", "N1"};
+    QTest::newRow("note number range") << QVariantMap{{"danHaoFrom", "N2"}, {"danHaoTo", "N4"}}
+                                       << QStringList{"N2", "N3", "N4"} << QStringList{"N4", "N3", "N2"};
+}
+
+void TstConditions::againstNotes()
+{
+    QFETCH(QVariantMap, conditions);
+    QFETCH(QStringList, statement);
+    QFETCH(QStringList, filter);
+    test::TestEnv env;
+    Database& db = env.db();
+    addNotes(db);
+    const QueryConditions c = cond(conditions);
+
+    const BoundSql where = where_statement(c);
+    QCOMPARE(distinct(column(db, StatementStore::statementQuery(where), StatementStore::SongHuoDanHao)), statement);
+    QCOMPARE(column(db, filter_sql(c), 1), filter);
+    // The statistics see the same lines as the statement.
+    const BoundSql stats = where_stats(c);
+    QStringList seen = distinct(column(db, {QStringLiteral("SELECT 送货单号 FROM DV_统计基表") + stats.sql, stats.params}));
+    QCOMPARE(QSet<QString>(seen.begin(), seen.end()), QSet<QString>(statement.begin(), statement.end()));
+    // A product condition keeps only the matching lines of a note.
+    if (conditions.contains("chanPinMingCheng")) {
+        for (const QString& p : column(db, StatementStore::statementQuery(where), StatementStore::ChanPinMingCheng))
+            QCOMPARE(p, conditions.value("chanPinMingCheng").toString());
+    }
+}
+
+void TstConditions::presets_data()
+{
+    QTest::addColumn<QString>("entry");
+    QTest::addColumn<QDate>("today");
+    QTest::addColumn<QString>("from");
+    QTest::addColumn<QString>("to");
+    QTest::newRow("本月 in a leap February") << "本月" << QDate(2024, 2, 10) << "2024-02-01" << "2024-02-29";
+    QTest::newRow("上月 from the 31st") << "上月" << QDate(2024, 3, 31) << "2024-02-01" << "2024-02-29";
+    QTest::newRow("上月 across the year") << "上月" << QDate(2024, 1, 15) << "2023-12-01" << "2023-12-31";
+    QTest::newRow("本月 of a common February") << "本月" << QDate(2023, 2, 28) << "2023-02-01" << "2023-02-28";
+    QTest::newRow("本年") << "本年" << QDate(2024, 7, 4) << "2024-01-01" << "2024-12-31";
+    QTest::newRow("去年") << "去年" << QDate(2024, 12, 31) << "2023-01-01" << "2023-12-31";
+    QTest::newRow("今天") << "今天" << QDate(2024, 2, 29) << "2024-02-29" << "2024-02-29";
+    QTest::newRow("昨天 after a leap day") << "昨天" << QDate(2024, 3, 1) << "2024-02-29" << "2024-02-29";
+    QTest::newRow("昨天 on new year's day") << "昨天" << QDate(2024, 1, 1) << "2023-12-31" << "2023-12-31";
+    QTest::newRow("the empty entry") << "" << QDate(2024, 3, 1) << "" << "";
+}
+
+void TstConditions::presets()
+{
+    QFETCH(QString, entry);
+    QFETCH(QDate, today);
+    QFETCH(QString, from);
+    QFETCH(QString, to);
+    const DateRange r = datePreset(entry, today);
+    QCOMPARE(r.from, from);
+    QCOMPARE(r.to, to);
+}
+
+void TstConditions::checks_data()
+{
+    QTest::addColumn<int>("mode");
+    QTest::addColumn<QVariantMap>("conditions");
+    QTest::addColumn<bool>("stateTicked");
+    QTest::addColumn<QString>("message"); // empty: accepted
+    QTest::addColumn<int>("box");
+
+    const int statement = int(QueryMode::Statement), filter = int(QueryMode::Filter),
+              stats = int(QueryMode::Statistics);
+    const QVariantMap month{{"songHuoRiQiFrom", "2024-02-01"}, {"songHuoRiQiTo", "2024/2/29"}};
+    QTest::newRow("statement with its month") << statement << month << true << "" << -1;
+    QTest::newRow("statement without a start") << statement << QVariantMap{{"songHuoRiQiTo", "2024-02-29"}} << true
+                                               << "请填写送货日期！" << 8;
+    QTest::newRow("statement without an end") << statement << QVariantMap{{"songHuoRiQiFrom", "2024-02-01"}} << true
+                                              << "请填写送货日期！" << 9;
+    QTest::newRow("statement, blanks are no date")
+        << statement << QVariantMap{{"songHuoRiQiFrom", "  "}, {"songHuoRiQiTo", "2024-02-29"}} << true
+        << "请填写送货日期！" << 8;
+    QTest::newRow("statement, 30 February") << statement
+                                            << QVariantMap{{"songHuoRiQiFrom", "2024-02-30"}, {"songHuoRiQiTo", "2024-03-01"}}
+                                            << true << "日期格式不正确！" << 8;
+    QVariantMap badMade = month;
+    badMade.insert("zhiDanRiQiTo", "明天");
+    QTest::newRow("statement, 制单日期 end not a date") << statement << badMade << true << "日期格式不正确！" << 11;
+    QTest::newRow("statement, no state ticked") << statement << month << false << "必须选择一种或多种单据状态！" << -1;
+    QTest::newRow("filter with nothing") << filter << QVariantMap{} << true << "" << -1;
+    QTest::newRow("filter, 制单日期 start not a date") << filter << QVariantMap{{"zhiDanRiQiFrom", "2024-1"}} << true
+                                                   << "日期格式不正确！" << 10;
+    QTest::newRow("statistics with nothing") << stats << QVariantMap{} << false << "" << -1;
+    QTest::newRow("statistics refuse a bad date too")
+        << stats << QVariantMap{{"songHuoRiQiTo", "2024-13-01"}} << true << "日期格式不正确！" << 9;
+}
+
+void TstConditions::checks()
+{
+    QFETCH(int, mode);
+    QFETCH(QVariantMap, conditions);
+    QFETCH(bool, stateTicked);
+    QFETCH(QString, message);
+    QFETCH(int, box);
+    const auto problem = checkConditions(cond(conditions), QueryMode(mode), stateTicked);
+    QCOMPARE(problem.has_value(), !message.isEmpty());
+    if (problem) {
+        QCOMPARE(problem->message, message);
+        QCOMPARE(problem->box, box);
+    }
+}
+
+QTEST_MAIN(TstConditions)
+#include "tst_conditions.moc"
