@@ -1,6 +1,6 @@
 #include "masterdata/MasterCommon.h"
 
-#include <QCoreApplication>
+#include "platform/prompt/Prompt.h"
 
 namespace orl::masterdata {
 
@@ -11,8 +11,7 @@ ListQuery countQuery(const ListQuery& q)
 
 QString programCaption()
 {
-    const QString name = QCoreApplication::applicationName();
-    return name.isEmpty() ? QStringLiteral("OrleskNote") : name;
+    return programTitle();
 }
 
 QString failureText(const QString& source, const QString& procedure, const QString& description)

@@ -2,7 +2,6 @@
 
 #include "platform/prompt/Prompt.h"
 
-#include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
 #include <QSaveFile>
@@ -12,12 +11,6 @@ namespace orl {
 namespace {
 
 bool isSeparator(QChar c) { return c == QLatin1Char('/') || c == QLatin1Char('\\'); }
-
-QString programTitle()
-{
-    const QString name = QCoreApplication::applicationName();
-    return name.isEmpty() ? QStringLiteral("OrleskNote") : name;
-}
 
 } // namespace
 

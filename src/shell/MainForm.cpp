@@ -149,6 +149,16 @@ void MainForm::build()
     m_actInit = xtsz->addAction(QStringLiteral("系统初始化"));
     m_actInit->setObjectName(QStringLiteral("初始化"));
     connect(m_actInit, &QAction::triggered, this, [this] { chuShiHua_Click(); });
+    // The member register and its upload have no button of their own: they
+    // sit in a menu of their own beside the system settings.
+    QMenu* vip = menuBar()->addMenu(QStringLiteral("VIP会员"));
+    vip->setObjectName(QStringLiteral("vip"));
+    QAction* register_ = vip->addAction(QStringLiteral("VIP客户消费登记"));
+    register_->setObjectName(QStringLiteral("消费登记"));
+    connect(register_, &QAction::triggered, this, [this] { openWindow(QStringLiteral("xiaofei")); });
+    QAction* upload = vip->addAction(QStringLiteral("上传消费记录数据"));
+    upload->setObjectName(QStringLiteral("上传消费记录"));
+    connect(upload, &QAction::triggered, this, [this] { openWindow(QStringLiteral("ShangChuan")); });
     QMenu* help = menuBar()->addMenu(QStringLiteral("帮助"));
     QAction* about = help->addAction(QStringLiteral("关于本软件"));
     about->setObjectName(QStringLiteral("关于本软件"));

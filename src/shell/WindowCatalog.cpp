@@ -9,6 +9,7 @@
 #include "services/WindowRegistry.h"
 #include "shell/TuiChu.h"
 #include "shell/XiTongSheZhi.h"
+#include "vip/VipWindows.h"
 
 namespace orl {
 
@@ -23,8 +24,9 @@ namespace orl {
 // Windows the main window opens by name: ChanPin, KeHu, YeWuYuan,
 // SongHuoDan2, SongHuoDanList, PiLiangHK, PiLiangDaYin, ChaXunTJ, ZiLiao,
 // CaoZuoYuan, MiMa, YaSuoDB, GeShiGL, HuiFuDB, BeiFen, XiTongSheZhi,
-// GongSiXX, about, TuiChu. The entry window opens DanJuSheZhi and
-// DaYinSheZhi; batch printing opens Printer_set.
+// GongSiXX, about, TuiChu, and from its menu VIP会员 xiaofei and
+// ShangChuan. The entry window opens DanJuSheZhi and DaYinSheZhi; batch
+// printing opens Printer_set.
 void registerKnownWindows(WindowRegistry& r)
 {
     registerServiceWindows(r);
@@ -34,6 +36,7 @@ void registerKnownWindows(WindowRegistry& r)
     registerAdminWindows(r);
     registerQueriesWindows(r);
     registerAboutWindows(r);
+    registerVipWindows(r);
     r.add(QStringLiteral("TuiChu"), [](QWidget* parent, const QVariantMap&) { return new TuiChu(parent); });
     r.add(QStringLiteral("XiTongSheZhi"),
           [](QWidget* parent, const QVariantMap&) { return new XiTongSheZhi(parent); });

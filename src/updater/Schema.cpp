@@ -263,6 +263,16 @@ void createIndexes(Database& db)
     for (const auto& ix : indexes)
         db.exec(QStringLiteral("CREATE INDEX IF NOT EXISTS %1 ON %2 (%3)")
                     .arg(QString::fromUtf8(ix[0]), QString::fromUtf8(ix[1]), QString::fromUtf8(ix[2])));
+
+    // Consumption records: the register and the upload list one operator's
+    // rows (the upload only the unsent ones); the upload marks a row by its
+    // record number, which the counter makes unique. A file that already
+    // holds a duplicate number keeps a plain index rather than failing.
+    db.exec(QStringLiteral("CREATE INDEX IF NOT EXISTS IX_消费概表_YongHuID ON 消费概表 (YongHuID, ZhuangTai)"));
+    const bool duplicateIds =
+        db.scalar(QStringLiteral("SELECT 1 FROM 消费概表 GROUP BY id HAVING COUNT(*) > 1 LIMIT 1")).isValid();
+    db.exec(QStringLiteral("CREATE %1INDEX IF NOT EXISTS IX_消费概表_id ON 消费概表 (id)")
+                .arg(duplicateIds ? QString() : QStringLiteral("UNIQUE ")));
 }
 
 bool createFreshDatabase(const QString& path, QString* error)

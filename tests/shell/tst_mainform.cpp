@@ -298,6 +298,8 @@ void TstMainForm::menuItems_data()
     QTest::newRow("关于本软件") << "关于本软件" << "about" << "orl::About";
     QTest::newRow("视频教程") << "视频教程" << "" << "";
     QTest::newRow("格式欣赏") << "格式欣赏" << "" << "";
+    QTest::newRow("VIP客户消费登记") << "消费登记" << "xiaofei" << "orl::xiaofei";
+    QTest::newRow("上传消费记录数据") << "上传消费记录" << "ShangChuan" << "orl::ShangChuan";
 }
 
 void TstMainForm::menuItems()

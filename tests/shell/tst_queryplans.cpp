@@ -20,6 +20,7 @@
 #include "services/MainModule.h"
 #include "services/PriceLookup.h"
 #include "services/PrintQueries.h"
+#include "vip/ConsumptionStore.h"
 
 #include <QLineEdit>
 #include <QSet>
@@ -72,7 +73,9 @@ QStringList planOf(Database& db, const QString& sql)
 
 // The note tables and the aliases DV_统计基表 gives them.
 const QSet<QString> kNoteTables{QStringLiteral("T_开单_明细"), QStringLiteral("T_开单_主信息"),
-                                QStringLiteral("T_开单_明细_temp"), QStringLiteral("m"), QStringLiteral("h")};
+                                QStringLiteral("T_开单_明细_temp"), QStringLiteral("m"), QStringLiteral("h"),
+                                // Consumption records grow by one row a sale, year after year.
+                                QStringLiteral("消费概表")};
 
 // The table a plan step reads end to end, or empty. A range or aggregate
 // without a usable index shows as a SEARCH with no USING: a scan as well.
@@ -288,6 +291,18 @@ void TstQueryPlans::noNoteTableIsScanned_data()
         c.chanPinMingCheng = QStringLiteral("螺丝1");
         db.rows(filter_sql(c).sql, filter_sql(c).params);
     }) << "T_开单_明细";
+    QTest::newRow("consumption register saves and lists") << Action([](Database& db) {
+        vip::ConsumptionStore s(db);
+        s.add(vip::Consumption{}, QStringLiteral("1"), QStringLiteral("a"));
+        rows(db, vip::ConsumptionStore::recordList(QStringLiteral("1")));
+    }) << "消费概表";
+    QTest::newRow("consumption upload lists, marks and resets") << Action([](Database& db) {
+        vip::ConsumptionStore s(db);
+        const QString id = s.add(vip::Consumption{}, QStringLiteral("1"), QStringLiteral("a"));
+        rows(db, vip::ConsumptionStore::pendingList(QStringLiteral("1")));
+        s.markSent(id);
+        s.resetOperator(QStringLiteral("1"));
+    }) << "消费概表";
 }
 
 void TstQueryPlans::noNoteTableIsScanned()

@@ -61,6 +61,8 @@ const QList<QStringList> kIndexedColumns{
     {QStringLiteral("DT_客户档案"), QStringLiteral("客户名称")},
     {QStringLiteral("DT_产品档案"), QStringLiteral("产品名称")},
     {QStringLiteral("DT_客户单价"), QStringLiteral("客户编码")},
+    {QStringLiteral("消费概表"), QStringLiteral("YongHuID")},
+    {QStringLiteral("消费概表"), QStringLiteral("id")},
 };
 
 const QStringList kBaseLineColumns{QStringLiteral("序号"), QStringLiteral("送货单号"), QStringLiteral("产品编号"),
@@ -89,6 +91,8 @@ private slots:
     void unreadableVersionRunsNoStep();
     void indexesOnFreshAndMigratedDatabases_data();
     void indexesOnFreshAndMigratedDatabases();
+    void consumptionNumbersUniqueUnlessAlreadyDoubled_data();
+    void consumptionNumbersUniqueUnlessAlreadyDoubled();
 
 private:
     // A database at the base schema (version ""), on its own connection.
@@ -427,6 +431,34 @@ void TestMigration::indexesOnFreshAndMigratedDatabases()
     const int before = db->scalar(QStringLiteral("SELECT count(*) FROM sqlite_master WHERE type = 'index'")).toInt();
     QVERIFY(schema::update_db(*db));
     QCOMPARE(db->scalar(QStringLiteral("SELECT count(*) FROM sqlite_master WHERE type = 'index'")).toInt(), before);
+}
+
+void TestMigration::consumptionNumbersUniqueUnlessAlreadyDoubled_data()
+{
+    QTest::addColumn<bool>("doubled");
+    QTest::newRow("distinct numbers") << false;
+    QTest::newRow("a number twice") << true;
+}
+
+// A record number is unique from now on; a file that already holds one
+// twice (two copies saving at once, long ago) still updates.
+void TestMigration::consumptionNumbersUniqueUnlessAlreadyDoubled()
+{
+    QFETCH(bool, doubled);
+    Database& db = databaseAt(QStringLiteral("2.3"));
+    db.exec(QStringLiteral("INSERT INTO 消费概表 (id) VALUES ('12015092657')"));
+    db.exec(QStringLiteral("INSERT INTO 消费概表 (id) VALUES (?)"),
+            {doubled ? QStringLiteral("12015092657") : QStringLiteral("12015092658")});
+    QString error;
+    QVERIFY2(schema::update_db(db, &error), qPrintable(error));
+    QVERIFY(hasIndexLeadingWith(db, QStringLiteral("消费概表"), QStringLiteral("id")));
+    bool refused = false;
+    try {
+        db.exec(QStringLiteral("INSERT INTO 消费概表 (id) VALUES ('12015092657')"));
+    } catch (const DbError&) {
+        refused = true;
+    }
+    QCOMPARE(refused, !doubled);
 }
 
 QTEST_GUILESS_MAIN(TestMigration)

@@ -1,6 +1,8 @@
 #include "platform/prompt/Prompt.h"
 #include "platform/prompt/QtPrompt.h"
 
+#include <QCoreApplication>
+
 namespace orl {
 
 namespace {
@@ -16,6 +18,12 @@ Prompt& Prompt::get()
 void Prompt::install(Prompt* p)
 {
     g_installed = p;
+}
+
+QString programTitle()
+{
+    const QString name = QCoreApplication::applicationName();
+    return name.isEmpty() ? QStringLiteral("OrleskNote") : name;
 }
 
 void info(const QString& text, const QString& title, QWidget* parent)

@@ -44,6 +44,10 @@ public:
 // would ask before closing (the main window's exit options) let it go.
 bool programExitRequested();
 
+// The title of a message box that has no title of its own: the program's
+// name.
+QString programTitle();
+
 // Shorthands for the common message shapes.
 inline Prompt& prompt() { return Prompt::get(); }
 void info(const QString& text, const QString& title = QStringLiteral("提示"), QWidget* parent = nullptr);

@@ -1,5 +1,7 @@
 #include "platform/text/VbNumber.h"
 
+#include <QLocale>
+
 #include <charconv>
 #include <cmath>
 #include <string>
@@ -219,6 +221,15 @@ bool isNumberValue(const QVariant& v)
     default:
         return false;
     }
+}
+
+std::optional<double> localeNumber(const QString& text)
+{
+    bool ok = false;
+    const double v = QLocale().toDouble(text.trimmed(), &ok);
+    if (!ok || !std::isfinite(v))
+        return std::nullopt;
+    return v;
 }
 
 } // namespace orl

@@ -20,6 +20,12 @@ std::optional<double> vbVal(const QString& text);
 // be finite. The empty text, "nan", "inf", "1,000" and "5-3" are not numeric.
 bool vbIsNumeric(const QString& text);
 
+// The locale's number conversion (the program's QLocale): blanks at both
+// ends, a sign, the locale's digit grouping and decimal separator, an
+// exponent ("1,000", " 12.5 ", "1e3"). nullopt when the text is no such
+// number or the value is not finite.
+std::optional<double> localeNumber(const QString& text);
+
 // Whether a value read from the database is held as a number (integer or
 // floating point), not as text.
 bool isNumberValue(const QVariant& v);

@@ -1,0 +1,252 @@
+#include "vip/ShangChuan.h"
+
+#include "platform/grid/ListGrid.h"
+#include "platform/odbc/RemoteDatabase.h"
+#include "platform/prompt/Prompt.h"
+#include "services/Log.h"
+#include "services/MainModule.h"
+#include "vip/ConsumptionStore.h"
+#include "vip/VipList.h"
+
+#include <QCoreApplication>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace orl {
+
+namespace {
+
+const QString kSource = QStringLiteral("ShangChuan");
+
+// The procedure's command timeout, in seconds.
+constexpr int kCallTimeout = 30;
+
+void exclaim(const QString& text, QWidget* parent)
+{
+    prompt().message(text, programTitle(), Prompt::Exclamation, Prompt::Ok, parent);
+}
+
+} // namespace
+
+ShangChuan::ShangChuan(QWidget* parent) : QDialog(parent)
+{
+    setObjectName(kSource);
+    setWindowTitle(QStringLiteral("上传消费记录数据"));
+    setWindowFlag(Qt::WindowContextHelpButtonHint, false);
+    resize(900, 600);
+
+    auto* label1 = new QLabel(QStringLiteral("需要上传的数据列表"), this);
+    label1->setObjectName(QStringLiteral("Label1"));
+    m_label2 = new QLabel(this);
+    m_label2->setObjectName(QStringLiteral("Label2"));
+    m_grid1 = new ListGrid(this);
+    m_grid1->setObjectName(QStringLiteral("Grid1"));
+    m_grid1->gridModel()->setAlternatingColors(QColor(Qt::white), QColor(242, 242, 242));
+    vip::setRecordColumnWidths(*m_grid1);
+    m_label4 = new QLabel(this);
+    m_label4->setObjectName(QStringLiteral("Label4"));
+    m_label4->hide();
+    m_label3 = new QLabel(this);
+    m_label3->setObjectName(QStringLiteral("Label3"));
+    m_label3->setStyleSheet(QStringLiteral("QLabel { background: black; color: #00ff00; padding: 4px; }"));
+    m_label3->hide();
+    m_pb1 = new QProgressBar(this);
+    m_pb1->setObjectName(QStringLiteral("pb1"));
+    m_pb1->setRange(0, 100);
+    m_pb1->reset();
+
+    const QString captions[3] = {QStringLiteral("开始上传↑↑↑↑↑"), QStringLiteral("开始测试"),
+                                 QStringLiteral("停止上传测试")};
+    auto* buttons = new QHBoxLayout;
+    for (int i = 0; i < 3; ++i) {
+        m_command[i] = new QPushButton(captions[i], this);
+        m_command[i]->setObjectName(QStringLiteral("Command%1").arg(i + 1));
+        m_command[i]->setAutoDefault(false);
+        buttons->addWidget(m_command[i]);
+    }
+    buttons->addStretch();
+
+    auto* head = new QHBoxLayout;
+    head->addWidget(label1);
+    head->addStretch();
+    head->addWidget(m_label2);
+    auto* outer = new QVBoxLayout(this);
+    outer->addLayout(head);
+    outer->addWidget(m_grid1, 1);
+    outer->addWidget(m_label4);
+    outer->addWidget(m_label3);
+    outer->addWidget(m_pb1);
+    outer->addLayout(buttons);
+
+    connect(m_command[0], &QPushButton::clicked, this, [this] { Command1_Click(); });
+    connect(m_command[1], &QPushButton::clicked, this, [this] { Command2_Click(); });
+    connect(m_command[2], &QPushButton::clicked, this, [this] { Command3_Click(); });
+
+    load_grid();
+}
+
+ShangChuan::~ShangChuan() = default;
+
+QPushButton* ShangChuan::command(int index) const
+{
+    return index >= 1 && index <= 3 ? m_command[index - 1] : nullptr;
+}
+
+bool ShangChuan::load_grid()
+{
+    QString error;
+    m_row = -1;
+    if (!vip::loadList(*m_grid1, *m_label2, vip::ConsumptionStore::pendingList(mainState().strYongHuID), &error)) {
+        write_log(kSource, QStringLiteral("load_grid"), error);
+        return false;
+    }
+    return true;
+}
+
+void ShangChuan::showStatus(const QString& text)
+{
+    m_label4->setText(text);
+    m_label4->show();
+    repaint();
+}
+
+void ShangChuan::Command1_Click()
+{
+    if (m_running)
+        return;
+    m_running = true;
+    upload();
+    // Every end of a run, early or not, gives the window back as it was
+    // before: start button and list usable, no status line.
+    m_running = false;
+    m_command[0]->setEnabled(true);
+    m_grid1->setEnabled(true);
+    m_label4->hide();
+}
+
+void ShangChuan::upload()
+{
+    m_command[0]->setEnabled(false);
+    m_grid1->setEnabled(false);
+    m_label3->hide();
+
+    if (!load_grid()) {
+        showError(kSource, QStringLiteral("Command1_Click"), QStringLiteral("读取需要上传的数据失败"), this);
+        m_testRunning = false;
+        return;
+    }
+    const int count = m_grid1->rowCount();
+    if (count == 0) {
+        exclaim(QStringLiteral("没有需要上传的数据"), this);
+        return;
+    }
+    showStatus(QStringLiteral("正在连接服务器……"));
+    QString error;
+    if (!conn_sqlserver(&error)) {
+        write_log(kSource, QStringLiteral("conn_sqlserver"), error);
+        exclaim(QStringLiteral("远程数据库连接错误"), this);
+        return;
+    }
+    showStatus(QStringLiteral("正在上传数据……"));
+    m_pb1->setRange(0, count);
+    m_pb1->setValue(0);
+    m_pb1->show();
+
+    vip::ConsumptionStore store(conn());
+    for (int i = 0; i < count; ++i) {
+        QCoreApplication::processEvents();
+        if (m_closing)
+            return; // the rows not sent yet wait for the next run
+        m_row = i;
+        if (execProc() == 1) {
+            exclaim(QStringLiteral("发生错误"), this);
+            m_testRunning = false;
+            m_pb1->hide();
+            return;
+        }
+        const QString id = valueText(m_grid1->gridModel()->value(i, QStringLiteral("流水编号")));
+        try {
+            store.markSent(id);
+        } catch (const DbError& e) {
+            // The head office has the row: sending it again would be refused
+            // or doubled, so the run stops and says which row it is.
+            showError(kSource, QStringLiteral("Command1_Click"),
+                      QStringLiteral("流水编号 %1 已上传到总部，但本地未能标记为已上传：%2").arg(id, e.text()), this);
+            m_testRunning = false;
+            m_pb1->hide();
+            return;
+        }
+        m_pb1->setValue(i);
+        emit rowSent(i);
+    }
+    m_label3->setText(QStringLiteral("上传成功！成功！"));
+    m_label3->show();
+    m_pb1->hide();
+    load_grid();
+    m_label4->hide();
+    repaint();
+}
+
+int ShangChuan::execProc()
+{
+    conn_sql().close();
+    QString error;
+    if (!conn_sqlserver(&error)) {
+        write_log(kSource, QStringLiteral("execProc"), error);
+        prompt().message(QStringLiteral("总部服务器不通，网络不通。无法连接！过几分钟再试试看吧"),
+                         QStringLiteral("错误提示"), Prompt::Exclamation, Prompt::Ok, this);
+        return 1;
+    }
+    const ListGridModel* model = m_grid1->gridModel();
+    if (m_row < 0 || m_row >= model->rowCount())
+        return 1;
+    QVariantMap row;
+    for (int c = 0; c < model->columnCount(); ++c)
+        row.insert(model->columnName(c), model->value(m_row, c));
+    try {
+        return conn_sql().call(vip::uploadCall(row), kCallTimeout);
+    } catch (const DbError& e) {
+        write_log(kSource, QStringLiteral("execProc"), e.text());
+        return 1;
+    }
+}
+
+void ShangChuan::Command2_Click()
+{
+    if (m_running)
+        return;
+    m_command[1]->setEnabled(false);
+    m_testRunning = true;
+    while (m_testRunning && !m_closing) {
+        QCoreApplication::processEvents();
+        if (!m_testRunning || m_closing)
+            break;
+        try {
+            // Only this operator's rows: the others' are not this run's to resend.
+            vip::ConsumptionStore(conn()).resetOperator(mainState().strYongHuID);
+        } catch (const DbError& e) {
+            showError(kSource, QStringLiteral("Command2_Click"), e.text(), this);
+            break;
+        }
+        Command1_Click();
+    }
+    m_testRunning = false;
+}
+
+void ShangChuan::Command3_Click()
+{
+    m_testRunning = false;
+}
+
+void ShangChuan::reject()
+{
+    // A run or the test loop in progress ends at its next yield.
+    m_closing = true;
+    m_testRunning = false;
+    QDialog::reject();
+}
+
+} // namespace orl

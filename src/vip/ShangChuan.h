@@ -1,0 +1,63 @@
+#pragma once
+#include <QDialog>
+
+class QLabel;
+class QProgressBar;
+class QPushButton;
+
+namespace orl {
+class ListGrid;
+
+// The upload of the current operator's unsent consumption records to the
+// head office, one call of its procedure per record; a record the head
+// office took is marked as uploaded at once. 开始测试 repeats the upload
+// (every record of the operator made unsent again) until 停止上传测试, an
+// error, or the window closes.
+class ShangChuan : public QDialog {
+    Q_OBJECT
+public:
+    explicit ShangChuan(QWidget* parent = nullptr);
+    ~ShangChuan() override;
+
+    // Handlers, callable like the user's clicks.
+    void Command1_Click(); // 开始上传↑↑↑↑↑: one run
+    void Command2_Click(); // 开始测试
+    void Command3_Click(); // 停止上传测试
+
+    // The remote call for the list's current row: the procedure's answer,
+    // 1 when the server refused it or it could not be made.
+    int execProc();
+
+    ListGrid* grid1() const { return m_grid1; }
+    QLabel* label2() const { return m_label2; }
+    QLabel* label3() const { return m_label3; }
+    QLabel* label4() const { return m_label4; }
+    QProgressBar* pb1() const { return m_pb1; }
+    QPushButton* command(int index) const;
+    bool testRunning() const { return m_testRunning; }
+
+signals:
+    // A row has been sent and marked (value of the progress bar).
+    void rowSent(int index);
+
+protected:
+    void reject() override;
+
+private:
+    bool load_grid();
+    void showStatus(const QString& text);
+    void upload();
+
+    ListGrid* m_grid1 = nullptr;
+    QLabel* m_label2 = nullptr;
+    QLabel* m_label3 = nullptr;
+    QLabel* m_label4 = nullptr;
+    QProgressBar* m_pb1 = nullptr;
+    QPushButton* m_command[3] = {};
+    int m_row = -1;
+    bool m_running = false;
+    bool m_testRunning = false;
+    bool m_closing = false;
+};
+
+} // namespace orl

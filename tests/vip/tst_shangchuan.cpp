@@ -1,0 +1,297 @@
+// The upload of consumption records to the head office, against a real
+// PostgreSQL reached through psqlODBC (a throw-away cluster started here):
+// refusals, exact texts, unreachable servers, failing procedures, a local
+// mark that fails, other operators' rows and the repeat test.
+#include "PgCluster.h"
+#include "TestEnv.h"
+
+#include "platform/grid/ListGrid.h"
+#include "platform/odbc/RemoteDatabase.h"
+#include "services/MainModule.h"
+#include "vip/ShangChuan.h"
+
+#include <QLabel>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QTest>
+
+using namespace orl;
+
+namespace {
+
+struct Row {
+    QString id;
+    QString op;
+    int sent = 0;
+    QString items = QStringLiteral("洗头");
+};
+
+void addRows(Database& db, const QList<Row>& rows)
+{
+    for (const Row& r : rows)
+        db.exec(QStringLiteral("insert into 消费概表 (id, MingCheng, JinE, ShiJian, Kid, XingMing, YongHuMing, YongHuID, "
+                               "ZhuangTai) values (?, ?, 12.5, '2015-09-26 10:11:12', 'V1', '王五', ?, ?, ?)"),
+                {r.id, r.items, QStringLiteral("操作员") + r.op, r.op, r.sent});
+}
+
+// id=ZhuangTai of every local row, in id order.
+QStringList marks(Database& db)
+{
+    QStringList out;
+    for (const QSqlRecord& r : db.rows(QStringLiteral("select id, ZhuangTai from 消费概表 order by id")))
+        out << r.value(0).toString() + QLatin1Char('=') + r.value(1).toString();
+    return out;
+}
+
+} // namespace
+
+class TstShangChuan : public QObject {
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void init();
+    void cleanup();
+    void opensWithTheOperatorsUnsentRows();
+    void refusedSecondRowStopsTheRun();
+    void allAcceptedCarryExactTexts();
+    void unreachableServer_data();
+    void unreachableServer();
+    void serverLostBetweenRows();
+    void raisingProcedureLeavesTheRowUnmarked();
+    void nothingToSend();
+    void failedLocalMarkStopsTheRun();
+    void repeatTestResetsOnlyTheOperatorsRows();
+    void stopEndsTheRepeatTestAfterThePass();
+
+private:
+    void verifyStartState(const ShangChuan& w);
+    QString remote(const QString& sql) { return m_pg.psqlValue(sql); }
+
+    test::PgCluster m_pg;
+    std::unique_ptr<test::TestEnv> m_env;
+};
+
+void TstShangChuan::initTestCase()
+{
+    QString error;
+    QVERIFY2(m_pg.start(&error), qPrintable(error));
+}
+
+void TstShangChuan::init()
+{
+    QString error;
+    QVERIFY2(m_pg.createConsumptionProcedure(&error), qPrintable(error));
+    m_env = std::make_unique<test::TestEnv>();
+    m_pg.writeVipIni(m_env->folder());
+    mainState().strYongHuID = QStringLiteral("1");
+    mainState().strYongHuMing = QStringLiteral("系统管理员");
+}
+
+void TstShangChuan::cleanup()
+{
+    conn_sql().close();
+    m_env.reset();
+}
+
+void TstShangChuan::verifyStartState(const ShangChuan& w)
+{
+    QVERIFY(w.command(1)->isEnabled());
+    QVERIFY(w.grid1()->isEnabled());
+    QVERIFY(w.label4()->isHidden());
+    QVERIFY(!w.testRunning());
+}
+
+void TstShangChuan::opensWithTheOperatorsUnsentRows()
+{
+    addRows(m_env->db(), {{"A1", "1"}, {"A2", "1", 1}, {"A3", "2"}, {"A4", "1"}});
+    ShangChuan w;
+    w.show();
+    QCOMPARE(w.windowTitle(), QStringLiteral("上传消费记录数据"));
+    QCOMPARE(w.grid1()->rowCount(), 2);
+    QCOMPARE(w.grid1()->text(0, QStringLiteral("流水编号")), QStringLiteral("A1"));
+    QCOMPARE(w.grid1()->text(1, QStringLiteral("流水编号")), QStringLiteral("A4"));
+    QCOMPARE(w.label2()->text(), QStringLiteral("2条记录"));
+    QVERIFY(w.label3()->isHidden());
+    QVERIFY(w.label4()->isHidden());
+    QVERIFY(w.pb1()->isVisible());
+    QCOMPARE(w.pb1()->value(), w.pb1()->minimum() - 1); // empty
+    QCOMPARE(w.command(1)->text(), QStringLiteral("开始上传↑↑↑↑↑"));
+}
+
+void TstShangChuan::refusedSecondRowStopsTheRun()
+{
+    addRows(m_env->db(), {{"R1", "1"}, {"R2", "1"}, {"R3", "1"}});
+    QVERIFY(m_pg.psql(QStringLiteral("INSERT INTO \"消费概表\" (id, \"MingCheng\") VALUES ('R2', 'earlier')")));
+    ShangChuan w;
+    w.show();
+    w.Command1_Click();
+    QCOMPARE(m_env->prompt.texts(), QStringList{QStringLiteral("发生错误")});
+    QCOMPARE(m_env->prompt.shown[0].icon, Prompt::Exclamation);
+    QCOMPARE(m_env->prompt.shown[0].title, programTitle());
+    QCOMPARE(marks(m_env->db()), (QStringList{"R1=1", "R2=0", "R3=0"}));
+    QCOMPARE(remote(QStringLiteral("SELECT string_agg(id || ':' || \"MingCheng\", ',' ORDER BY id) FROM \"消费概表\"")),
+             QStringLiteral("R1:洗头,R2:earlier"));
+    QVERIFY(w.label3()->isHidden());
+    verifyStartState(w);
+}
+
+void TstShangChuan::allAcceptedCarryExactTexts()
+{
+    const QString items = QStringLiteral("洗头，O'Brien's \"特价\" 50%_");
+    addRows(m_env->db(), {{"C1", "1", 0, items}, {"C2", "1", 0, QStringLiteral("按摩")}, {"C3", "2"}});
+    m_env->db().exec(QStringLiteral("update 消费概表 set XingMing = ?, Kid = ?, JinE = 1234.5678 where id = 'C1'"),
+                     {QStringLiteral("张'三"), QStringLiteral("K'9")});
+    ShangChuan w;
+    w.show();
+    QList<int> progress;
+    connect(&w, &ShangChuan::rowSent, this, [&](int) { progress << w.pb1()->value(); });
+    w.Command1_Click();
+    QVERIFY2(m_env->prompt.shown.isEmpty(), qPrintable(m_env->prompt.texts().join(QLatin1Char('|'))));
+    QCOMPARE(remote(QStringLiteral("SELECT id || '|' || \"MingCheng\" || '|' || \"JinE\" || '|' || \"ShiJian\" || '|' || "
+                                   "\"Kid\" || '|' || \"XingMing\" || '|' || \"YongHuID\" || '|' || \"YongHuMing\" "
+                                   "FROM \"消费概表\" WHERE id = 'C1'")),
+             QStringLiteral("C1|") + items + QStringLiteral("|1234.5678|2015-09-26 10:11:12|K'9|张'三|1|操作员1"));
+    QCOMPARE(remote(QStringLiteral("SELECT string_agg(id, ',' ORDER BY id) FROM \"消费概表\"")), QStringLiteral("C1,C2"));
+    QCOMPARE(marks(m_env->db()), (QStringList{"C1=1", "C2=1", "C3=0"}));
+    QCOMPARE(w.grid1()->rowCount(), 0);
+    QCOMPARE(w.label2()->text(), QStringLiteral("0条记录"));
+    QVERIFY(w.label3()->isVisible());
+    QCOMPARE(w.label3()->text(), QStringLiteral("上传成功！成功！"));
+    QVERIFY(w.pb1()->isHidden());
+    QCOMPARE(progress, (QList<int>{0, 1})); // ends at n - 1
+    QCOMPARE(w.pb1()->maximum(), 2);
+    verifyStartState(w);
+}
+
+void TstShangChuan::unreachableServer_data()
+{
+    QTest::addColumn<bool>("stopped");
+    QTest::newRow("wrong port") << false;
+    QTest::newRow("server stopped") << true;
+}
+
+void TstShangChuan::unreachableServer()
+{
+    QFETCH(bool, stopped);
+    addRows(m_env->db(), {{"U1", "1"}, {"U2", "1"}});
+    if (stopped)
+        QVERIFY(m_pg.stop());
+    else
+        m_pg.writeVipIni(m_env->folder(), m_pg.port() == 1 ? 2 : 1);
+    ShangChuan w;
+    w.show();
+    w.Command1_Click();
+    QString error;
+    if (stopped)
+        QVERIFY2(m_pg.start(&error), qPrintable(error));
+    QCOMPARE(m_env->prompt.texts(), QStringList{QStringLiteral("远程数据库连接错误")});
+    QCOMPARE(m_env->prompt.shown[0].icon, Prompt::Exclamation);
+    QCOMPARE(marks(m_env->db()), (QStringList{"U1=0", "U2=0"}));
+    QCOMPARE(remote(QStringLiteral("SELECT count(*) FROM \"消费概表\"")), QStringLiteral("0"));
+    verifyStartState(w);
+}
+
+void TstShangChuan::serverLostBetweenRows()
+{
+    addRows(m_env->db(), {{"L1", "1"}, {"L2", "1"}});
+    ShangChuan w;
+    w.show();
+    connect(&w, &ShangChuan::rowSent, this, [&](int i) {
+        if (i == 0)
+            m_pg.stop();
+    });
+    w.Command1_Click();
+    QString error;
+    QVERIFY2(m_pg.start(&error), qPrintable(error));
+    QCOMPARE(m_env->prompt.texts(),
+             (QStringList{QStringLiteral("总部服务器不通，网络不通。无法连接！过几分钟再试试看吧"), QStringLiteral("发生错误")}));
+    QCOMPARE(m_env->prompt.shown[0].title, QStringLiteral("错误提示"));
+    QCOMPARE(marks(m_env->db()), (QStringList{"L1=1", "L2=0"}));
+    verifyStartState(w);
+}
+
+void TstShangChuan::raisingProcedureLeavesTheRowUnmarked()
+{
+    QVERIFY(m_pg.psql(QStringLiteral(
+        "CREATE OR REPLACE PROCEDURE \"DT_消费概表insert\"(id text, \"MingCheng\" text, \"JinE\" numeric, "
+        "\"ShiJian\" text, \"Kid\" text, \"XingMing\" text, \"YongHuID\" text, \"YongHuMing\" text, "
+        "INOUT \"return\" smallint DEFAULT 0) LANGUAGE plpgsql AS $$ BEGIN RAISE EXCEPTION 'refused'; END $$;")));
+    addRows(m_env->db(), {{"E1", "1"}});
+    ShangChuan w;
+    w.show();
+    w.Command1_Click();
+    QCOMPARE(m_env->prompt.texts(), QStringList{QStringLiteral("发生错误")});
+    QCOMPARE(marks(m_env->db()), QStringList{"E1=0"});
+    verifyStartState(w);
+}
+
+void TstShangChuan::nothingToSend()
+{
+    addRows(m_env->db(), {{"N1", "2"}, {"N2", "1", 1}});
+    ShangChuan w;
+    w.show();
+    w.Command1_Click();
+    QCOMPARE(m_env->prompt.texts(), QStringList{QStringLiteral("没有需要上传的数据")});
+    QCOMPARE(m_env->prompt.shown[0].icon, Prompt::Exclamation);
+    QCOMPARE(remote(QStringLiteral("SELECT count(*) FROM \"消费概表\"")), QStringLiteral("0"));
+    verifyStartState(w);
+}
+
+// The head office took the row but it could not be marked here: the run
+// stops at once, says which row, and the window is usable again.
+void TstShangChuan::failedLocalMarkStopsTheRun()
+{
+    addRows(m_env->db(), {{"F1", "1"}, {"F2", "1"}});
+    m_env->db().exec(QStringLiteral("create trigger nomark before update on 消费概表 "
+                                    "begin select raise(abort, 'database is locked'); end"));
+    ShangChuan w;
+    w.show();
+    w.Command1_Click();
+    QCOMPARE(m_env->prompt.shown.size(), 1);
+    const QString text = m_env->prompt.shown[0].text;
+    QVERIFY2(text.startsWith(QStringLiteral("出错:ShangChuan.frm")) && text.contains(QStringLiteral("F1")) &&
+                 text.contains(QStringLiteral("database is locked")),
+             qPrintable(text));
+    QCOMPARE(remote(QStringLiteral("SELECT string_agg(id, ',') FROM \"消费概表\"")), QStringLiteral("F1"));
+    QCOMPARE(marks(m_env->db()), (QStringList{"F1=0", "F2=0"}));
+    QVERIFY(w.label3()->isHidden());
+    QVERIFY(w.pb1()->isHidden());
+    verifyStartState(w);
+}
+
+// Each pass makes the operator's rows unsent and sends them again; the
+// head office refuses a number it has, which ends the test. Other
+// operators' rows keep their marks and never leave.
+void TstShangChuan::repeatTestResetsOnlyTheOperatorsRows()
+{
+    addRows(m_env->db(), {{"T1", "1", 1}, {"T2", "1"}, {"T3", "2", 1}, {"T4", "2"}});
+    ShangChuan w;
+    w.show();
+    w.Command2_Click();
+    QCOMPARE(m_env->prompt.texts(), QStringList{QStringLiteral("发生错误")});
+    QCOMPARE(remote(QStringLiteral("SELECT string_agg(id, ',' ORDER BY id) FROM \"消费概表\"")), QStringLiteral("T1,T2"));
+    QCOMPARE(marks(m_env->db()), (QStringList{"T1=0", "T2=0", "T3=1", "T4=0"}));
+    QVERIFY(!w.command(2)->isEnabled());
+    verifyStartState(w);
+}
+
+void TstShangChuan::stopEndsTheRepeatTestAfterThePass()
+{
+    addRows(m_env->db(), {{"S1", "1"}, {"S2", "1"}});
+    ShangChuan w;
+    w.show();
+    int sent = 0;
+    connect(&w, &ShangChuan::rowSent, this, [&](int) {
+        if (++sent == 1)
+            QTest::mouseClick(w.command(3), Qt::LeftButton); // 停止上传测试
+    });
+    w.Command2_Click();
+    QVERIFY(m_env->prompt.shown.isEmpty());
+    QCOMPARE(sent, 2); // the pass in progress finishes, no further pass
+    QCOMPARE(marks(m_env->db()), (QStringList{"S1=1", "S2=1"}));
+    QVERIFY(w.label3()->isVisible());
+    verifyStartState(w);
+}
+
+QTEST_MAIN(TstShangChuan)
+#include "tst_shangchuan.moc"
