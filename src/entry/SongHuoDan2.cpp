@@ -427,6 +427,10 @@ void SongHuoDan2::buildOverlays()
     }
     m_frame3->hide();
     m_grid2 = new QTableWidget(this);
+    // The overlays cover the line grid: painting them opaque spares the
+    // grid's cells beneath a repaint on every keystroke.
+    for (QWidget* w : std::initializer_list<QWidget*>{m_text3, m_grid1, m_frame3, m_grid2})
+        w->setAttribute(Qt::WA_OpaquePaintEvent);
     m_grid2->setObjectName(QStringLiteral("Grid2"));
     m_grid2->setEditTriggers(QAbstractItemView::NoEditTriggers);
     m_grid2->setSelectionBehavior(QAbstractItemView::SelectRows);

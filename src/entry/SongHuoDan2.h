@@ -185,8 +185,8 @@ public:
                       const QString& customerName);
     // The number of products listed in Grid1, and the one of its current
     // row (nullopt when none).
-    int rsCpCount() const;
-    std::optional<ProductRecord> rsCpCurrent() const;
+    int rsCpCount();
+    std::optional<ProductRecord> rsCpCurrent();
     const QStringList& rsZl() const { return m_rsZl; }
 
     // ---- the note (SongHuoDan2_note.cpp) ----
@@ -314,6 +314,13 @@ private:
     bool editorEvent(QObject* watched, QEvent* event);
     void placeEditor();
     void showProductList(bool show);
+    // The product dialogs may have changed products: the drop-down reads them
+    // again.
+    void productsChanged();
+    // Fills Grid1 with the products a filter lists; failures are shown.
+    void showProductKeys(const QString& filter, const QString& customerCode);
+    // Reads the unfiltered list Grid1_jz left for later, if any.
+    void readPendingProductList();
     void logText3Failure(const QString& description);
 
     Database& m_db;
@@ -360,6 +367,8 @@ private:
     std::unique_ptr<NotePrintJob> m_printJob;
     // The product drop-down's last list, narrowed while the operator types on.
     std::unique_ptr<entrylists::ProductKeyFilter> m_productFilter;
+    // The customer code of an unfiltered product list not read yet.
+    std::optional<QString> m_pendingProductList;
 
     QString m_stagedNo;          // number the lines are staged under
     bool m_storedNote = false;
