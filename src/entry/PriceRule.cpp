@@ -221,17 +221,19 @@ std::string_view ProductKeyFilter::column(size_t row, int c) const
 
 void ProductKeyFilter::clear()
 {
+    m_singleCustomer.reset();
     m_valid = false;
     m_text.clear();
     m_rows.clear();
-    m_haveLast = false;
-    m_last.clear();
-    m_lastMatches.clear();
+    m_results.clear();
 }
 
 void ProductKeyFilter::read(Database& db)
 {
-    clear();
+    m_valid = false;
+    m_text.clear();
+    m_rows.clear();
+    m_results.clear();
     try {
         stepRows(db, {QStringLiteral("SELECT 序号,拼音码,产品名称,产品编号,规格 FROM DT_产品档案 ORDER BY 序号"), {}},
                  [this](sqlite3_stmt* stmt) {
@@ -267,27 +269,22 @@ bool ProductKeyFilter::rowMatches(size_t row, const std::string& inner, bool pla
     return false;
 }
 
-QList<qint64> ProductKeyFilter::keys(Database& db, const QString& filter, const QString& customerCode)
+std::vector<quint32> ProductKeyFilter::match(const std::string& inner)
 {
-    // Scoped to one customer's products, and the unfiltered list (a new note,
-    // a refreshed grid): the table decides. The searched columns are read
-    // afresh at the next keystroke, so changed products show.
-    if (filter.isEmpty() || getDanJuCanShu(db, QStringLiteral("产品选择范围")) == QStringLiteral("单一客户产品")) {
-        clear();
-        return productKeys(db, filter, customerCode);
-    }
-    if (!m_valid)
-        read(db);
-    const std::string inner = folded(trimBlanks(filter));
     // A NUL in the filter could match across the columns' separators.
     const bool plain = !hasWildcard(inner) && inner.find('\0') == std::string::npos;
     const std::string pattern = "%" + inner + "%";
-    // Typing on: a text that holds the longer filter holds the shorter one,
-    // so only the rows the shorter one matched need a look.
-    const bool narrow = m_haveLast && !hasWildcard(m_last) && inner.find(m_last) != std::string::npos;
-    std::vector<size_t> matches;
-    if (narrow) {
-        for (const size_t i : m_lastMatches)
+    // A text that holds the filter holds every part of it: a result of a
+    // filter inside this one lists all rows that can match.
+    const Result* within = nullptr;
+    for (const Result& r : m_results)
+        if (inner.find(r.inner) != std::string::npos && (!within || r.rows.size() < within->rows.size()))
+            within = &r;
+    if (within && within->inner == inner)
+        return within->rows;
+    std::vector<quint32> matches;
+    if (within) {
+        for (const quint32 i : within->rows)
             if (rowMatches(i, inner, plain, pattern))
                 matches.push_back(i);
     } else if (plain && !inner.empty()) {
@@ -302,21 +299,45 @@ QList<qint64> ProductKeyFilter::keys(Database& db, const QString& filter, const 
             const auto at = size_t(static_cast<const char*>(hit) - base);
             while (m_rows[row].end[3] < at)
                 ++row;
-            matches.push_back(row);
+            matches.push_back(quint32(row));
             pos = m_rows[row].end[3] + 1;
             ++row;
         }
     } else {
         for (size_t i = 0; i < m_rows.size(); ++i)
             if (rowMatches(i, inner, plain, pattern))
-                matches.push_back(i);
+                matches.push_back(quint32(i));
     }
-    m_last = inner;
-    m_lastMatches = std::move(matches);
-    m_haveLast = true;
+    if (plain && !inner.empty()) {
+        constexpr size_t kKept = 16;
+        m_results.insert(m_results.begin(), Result{inner, matches});
+        if (m_results.size() > kKept)
+            m_results.pop_back();
+    }
+    return matches;
+}
+
+QList<qint64> ProductKeyFilter::keys(Database& db, const QString& filter, const QString& customerCode)
+{
+    // The unfiltered list (a new note, a refreshed grid) and a list scoped to
+    // one customer's products: the table decides. The unfiltered request
+    // starts afresh: the next keystroke reads the columns again, so changed
+    // products show.
+    if (filter.isEmpty()) {
+        clear();
+        return productKeys(db, filter, customerCode);
+    }
+    if (!m_singleCustomer)
+        m_singleCustomer =
+            getDanJuCanShu(db, QStringLiteral("产品选择范围")) == QStringLiteral("单一客户产品");
+    if (*m_singleCustomer)
+        return productKeys(db, filter, customerCode);
+    if (!m_valid)
+        read(db);
+    const std::vector<quint32> rows = match(folded(trimBlanks(filter)));
     QList<qint64> out;
-    out.reserve(qsizetype(m_lastMatches.size()));
-    for (const size_t i : m_lastMatches)
+    out.reserve(qsizetype(rows.size()));
+    for (const quint32 i : rows)
         out << m_rows[i].key;
     return out;
 }

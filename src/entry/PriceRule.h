@@ -56,16 +56,17 @@ QList<ProductRecord> products(Database& db, const QString& filter, const QString
 QList<qint64> productKeys(Database& db, const QString& filter, const QString& customerCode);
 // productKeys for a drop-down that is requeried on every keystroke. The
 // unfiltered request asks the table for the keys only; the first filtered
-// request after it reads the four searched columns once, and filters are then
-// matched in memory with LIKE's own rules instead of scanning the table per
-// keystroke. A filter that extends the previous one (typing on) is matched
-// against the previous result only. Same keys, same order. Under the
-// "单一客户产品" scope every request goes to the table.
+// request after it reads 产品选择范围 and the four searched columns once, and
+// filters are then matched in memory with LIKE's own rules instead of
+// scanning the table per keystroke. A filter that holds one matched lately
+// (typing on, or a line begun as an earlier one was) is matched against that
+// result only. Same keys, same order. Under the "单一客户产品" scope every
+// request goes to the table.
 class ProductKeyFilter {
 public:
     QList<qint64> keys(Database& db, const QString& filter, const QString& customerCode);
-    // Forgets the kept columns (after products were added or changed), so
-    // the next filtered request reads the table again.
+    // Forgets what was read (after products or the settings were changed),
+    // so the next filtered request reads the table again.
     void clear();
 
     // SQLite's LIKE without ESCAPE on UTF-8 texts: % any run, _ one
@@ -83,16 +84,21 @@ private:
     std::string_view column(size_t row, int c) const;
     void read(Database& db);
     bool rowMatches(size_t row, const std::string& inner, bool plain, const std::string& pattern) const;
+    std::vector<quint32> match(const std::string& inner);
 
+    std::optional<bool> m_singleCustomer; // the scope, as read after clear()
     bool m_valid = false;
     // 拼音码, 产品名称, 产品编号 and 规格 of every product, folded, each
     // followed by '\0': one text that a plain filter is searched in at once.
     std::string m_text;
     std::vector<Row> m_rows;
-    // The previous filter (folded, trimmed) and the rows it matched.
-    bool m_haveLast = false;
-    std::string m_last;
-    std::vector<size_t> m_lastMatches;
+    // Filters matched lately (folded, trimmed, without wildcards) and the
+    // rows they matched, the latest first.
+    struct Result {
+        std::string inner;
+        std::vector<quint32> rows;
+    };
+    std::vector<Result> m_results;
 };
 
 // One product by its 序号; nullopt when it is gone.

@@ -503,6 +503,7 @@ void SongHuoDan2::markCustomerName(const QColor& color)
 void SongHuoDan2::showSettingsWindow(const QString& name)
 {
     windows().showModal(name, nullptr);
+    productsChanged(); // the product scope is read again at the next keystroke
 }
 
 } // namespace orl

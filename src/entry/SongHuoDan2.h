@@ -314,8 +314,8 @@ private:
     bool editorEvent(QObject* watched, QEvent* event);
     void placeEditor();
     void showProductList(bool show);
-    // The product dialogs may have changed products: the drop-down reads them
-    // again.
+    // Products or the settings may have changed (a dialog was open): the
+    // drop-down reads them again.
     void productsChanged();
     // Fills Grid1 with the products a filter lists; failures are shown.
     void showProductKeys(const QString& filter, const QString& customerCode);
