@@ -254,7 +254,8 @@ public:
     QFrame* Frame3() const { return m_frame3; }
     QPushButton* SSCommand2(int index) const { return m_sscommand2[index]; }
     QTableWidget* Grid2() const { return m_grid2; }
-    QCalendarWidget* rq1() const { return m_rq1; }
+    // Made when first needed: most notes never open it.
+    QCalendarWidget* rq1();
     QPushButton* Command1(int index) const { return m_command1[index]; }
     QPushButton* Command2(int index) const { return m_command2[index]; }
     QPushButton* Command4() const { return m_command4; }
@@ -342,6 +343,7 @@ private:
     QPushButton* m_sscommand2[3] = {};
     QTableWidget* m_grid2 = nullptr;
     QCalendarWidget* m_rq1 = nullptr;
+    QDate m_rq1Date;             // the calendar's value, also before it is made
     QPushButton* m_command1[28] = {};
     QPushButton* m_command2[2] = {};
     QPushButton* m_command4 = nullptr;
