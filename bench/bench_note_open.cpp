@@ -62,7 +62,7 @@ int main(int argc, char** argv)
     // A window created for the note: its own load (numbering, pick lists)
     // comes first. It is painted once, when it is first exposed; a repaint
     // after that would be a second paint.
-    for (int i = 0; i < std::min<int>(10, numbers.size()); ++i) {
+    for (int i = 0; i < std::min<int>(50, numbers.size()); ++i) {
         QElapsedTimer t;
         t.start();
         SongHuoDan2 f;
