@@ -4,10 +4,10 @@
 // products, each change staged as the window stages it, each keystroke and
 // cell move followed by the repaint it causes): median and 99th percentile per
 // line, with and without the repaints, and the longest single keystroke,
-// beside the bare staging statements for the
-// same lines (the staged-row check and the INSERT or UPDATE per keystroke that
-// completes or changes a line), measured in the same run. The commits of both
-// are counted: each is a write the disk may have to wait for.
+// beside the bare staging statements for the same lines (the staged-row check
+// and the INSERT or UPDATE per keystroke that completes or changes a line),
+// measured in the same run. The commits of both are counted: each is a write
+// the disk may have to wait for.
 
 #include "FiveYearData.h"
 #include "entry/SongHuoDan2.h"
