@@ -1,10 +1,13 @@
 // Prints the time per line of typing 200 lines into one note of the entry
 // window on the five-year database through its own slots (product name,
 // quantity and price typed key by key, the drop-down filtering 20,000
-// products, each change staged as the window stages it): median and 99th
-// percentile per line and the longest single keystroke, beside the bare
-// staging INSERT and UPDATE statements for the same lines, measured in the
-// same run.
+// products, each change staged as the window stages it, each keystroke and
+// cell move followed by the repaint it causes): median and 99th percentile per
+// line, with and without the repaints, and the longest single keystroke,
+// beside the bare staging statements for the same lines (the staged-row check
+// and the INSERT or UPDATE per keystroke that completes or changes a line),
+// measured in the same run. The commits of both are counted: each is a write
+// the disk may have to wait for.
 
 #include "FiveYearData.h"
 #include "entry/SongHuoDan2.h"
@@ -16,6 +19,7 @@
 #include <QElapsedTimer>
 #include <QLineEdit>
 #include <QSqlRecord>
+#include <sqlite3.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -27,16 +31,48 @@ namespace {
 
 constexpr int kLines = 200;
 
-// Types text into the editor one character at a time; the longest
-// keystroke goes into *longest.
-void typeInto(QLineEdit* editor, const QString& text, double* longest)
+// Time spent typing: in the window's own handling of keystrokes and cell
+// moves, and in the repaints they cause.
+struct Spent {
+    double handling = 0;
+    double painting = 0;
+    double longestKey = 0; // handling and repaint of the slowest keystroke
+};
+
+// Types text into the editor one character at a time, each keystroke
+// followed by its repaint, as when the operator types.
+void typeInto(QLineEdit* editor, const QString& text, Spent* spent)
 {
     for (int i = 1; i <= text.size(); ++i) {
         QElapsedTimer t;
         t.start();
         editor->setText(text.left(i));
-        *longest = std::max(*longest, bench::ms(t));
+        const double handled = bench::ms(t);
+        QCoreApplication::processEvents();
+        const double all = bench::ms(t);
+        spent->handling += handled;
+        spent->painting += all - handled;
+        spent->longestKey = std::max(spent->longestKey, all);
     }
+}
+
+// Moves the cursor as the arrow keys do, followed by its repaint.
+void moveTo(SongHuoDan2& w, int row, int column, Spent* spent)
+{
+    QElapsedTimer t;
+    t.start();
+    w.setCurrentCell(row, column);
+    const double handled = bench::ms(t);
+    QCoreApplication::processEvents();
+    spent->handling += handled;
+    spent->painting += bench::ms(t) - handled;
+}
+
+int commitCount = 0;
+int countCommit(void*)
+{
+    ++commitCount;
+    return 0; // go on with the commit
 }
 
 QString quantity(int i) { return QString::number(1 + i % 50); }
@@ -60,8 +96,9 @@ int main(int argc, char** argv)
                                        {kLines}))
         names << r.value(0).toString();
 
-    // Bare statements: per line one INSERT and the UPDATEs the further
-    // keystrokes of a complete line cause, under a number of their own.
+    // Bare statements: per keystroke that completes or changes a line, the
+    // staged-row check and its INSERT or UPDATE, under a number of their own.
+    sqlite3_commit_hook(db.nativeHandle(), countCommit, nullptr);
     StagingStore store(db);
     std::vector<double> bareLine;
     int writes = 0;
@@ -76,44 +113,55 @@ int main(int argc, char** argv)
         for (int k = 1; k <= p.size(); ++k) {
             row[col::DanJia] = p.left(k);
             row[col::JinE] = QString::number(row[col::ShuLiang].toDouble() * row[col::DanJia].toDouble(), 'f', 2);
-            if (k == 1)
-                store.insertMX(row, i + 1, QStringLiteral("BENCH"));
-            else
-                store.updateMX(row, i + 1, QStringLiteral("BENCH"));
+            store.stage(row, i + 1, QStringLiteral("BENCH"));
             ++writes;
         }
         bareLine.push_back(bench::ms(t));
     }
+    const int bareCommits = commitCount;
 
     SongHuoDan2 w;
     w.show();
-    std::vector<double> perLine;
+    bench::waitExposed(w);
+    commitCount = 0;
+    std::vector<double> perLine, handlingPerLine;
     double longest = 0;
     for (int i = 0; i < kLines; ++i) {
-        QElapsedTimer t;
-        t.start();
+        Spent spent;
         const int r = i + 1;
-        if (r >= w.Rows())
+        if (r >= w.Rows()) {
+            QElapsedTimer t;
+            t.start();
             w.Command2_Click(0);
-        w.setCurrentCell(r, col::ChanPinMingCheng);
-        typeInto(w.Text3(), names[i], &longest);
-        w.setCurrentCell(r, col::ShuLiang);
-        typeInto(w.Text3(), quantity(i), &longest);
-        w.setCurrentCell(r, col::DanJia);
-        typeInto(w.Text3(), price(i), &longest);
-        QCoreApplication::processEvents();
-        perLine.push_back(bench::ms(t));
+            spent.handling += bench::ms(t);
+        }
+        moveTo(w, r, col::ChanPinMingCheng, &spent);
+        typeInto(w.Text3(), names[i], &spent);
+        moveTo(w, r, col::ShuLiang, &spent);
+        typeInto(w.Text3(), quantity(i), &spent);
+        moveTo(w, r, col::DanJia, &spent);
+        typeInto(w.Text3(), price(i), &spent);
+        perLine.push_back(spent.handling + spent.painting);
+        handlingPerLine.push_back(spent.handling);
+        longest = std::max(longest, spent.longestKey);
     }
+    const int typedCommits = commitCount;
+    sqlite3_commit_hook(db.nativeHandle(), nullptr, nullptr);
     const int staged = db.scalar(QStringLiteral("select count(*) from T_开单_明细_temp where 送货单号 = ?"),
                                  {w.Text1(0)->text()})
                            .toInt();
 
     std::printf("five-year database: %lld notes, %lld lines, %lld products; journal_mode=%s\n", n.notes, n.lines,
                 n.products, qPrintable(bench::journalMode(db)));
-    std::printf("entry typing: %d lines, %d staged; bare: %d staging statements\n", kLines, staged, writes);
+    std::printf("entry typing: %d lines, %d staged, %d commits; bare: %d staging writes, %d commits\n", kLines, staged,
+                typedCommits, writes, bareCommits);
     bench::printTableHead("typing one line (product name, quantity, price; staged)");
-    bench::printRow("median per line", bench::median(perLine), bench::median(bareLine), 2);
-    bench::printRow("p99 per line", bench::percentile(perLine, 99), bench::percentile(bareLine, 99), 10);
-    bench::printRow("longest single keystroke (stall limit)", longest, 0, 50);
+    bench::printRow("median per line, each keystroke repainted", bench::median(perLine), bench::median(bareLine), 2);
+    bench::printRow("p99 per line, each keystroke repainted", bench::percentile(perLine, 99),
+                    bench::percentile(bareLine, 99), 10);
+    bench::printRow("median per line, handling only", bench::median(handlingPerLine), bench::median(bareLine), 2);
+    bench::printRow("p99 per line, handling only", bench::percentile(handlingPerLine, 99),
+                    bench::percentile(bareLine, 99), 10);
+    bench::printRow("longest keystroke with its repaint (stall limit)", longest, 0, 50);
     return staged == kLines ? 0 : 2;
 }

@@ -59,16 +59,16 @@ int main(int argc, char** argv)
             linesShown += w.TextMatrix(r, col::ChanPinMingCheng).isEmpty() ? 0 : 1;
     }
     w.close();
-    // A window created for the note: its own load (numbering, pick lists,
-    // the product list) comes first.
-    for (int i = 0; i < std::min<int>(10, numbers.size()); ++i) {
+    // A window created for the note: its own load (numbering, pick lists)
+    // comes first. It is painted once, when it is first exposed; a repaint
+    // after that would be a second paint.
+    for (int i = 0; i < std::min<int>(50, numbers.size()); ++i) {
         QElapsedTimer t;
         t.start();
         SongHuoDan2 f;
         f.load_data(numbers[i]);
         f.show();
         bench::waitExposed(f);
-        f.repaint();
         fresh.push_back(bench::ms(t));
     }
 

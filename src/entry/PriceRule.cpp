@@ -9,6 +9,8 @@
 
 #include <QMetaType>
 #include <QSqlQuery>
+#include <algorithm>
+#include <cstring>
 #include <functional>
 #include <memory>
 #include <sqlite3.h>
@@ -80,12 +82,12 @@ Statement productQuery(Database& db, const QString& columns, const QString& filt
                + anyColumn + QLatin1Char(')');
         params << customerCode << like << like << like << like;
     } else if (!filter.isEmpty()) {
-        // A filter of blanks is "not empty": the full list, unordered.
+        // A filter of blanks is "not empty": the full list.
         sql += QStringLiteral(" where ") + anyColumn;
         params << like << like << like << like;
-    } else {
-        sql += QStringLiteral(" ORDER BY 序号");
     }
+    // Entry order, also when an index could hand the rows over otherwise.
+    sql += QStringLiteral(" ORDER BY 序号");
     return {sql, params};
 }
 
@@ -150,86 +152,193 @@ QList<qint64> productKeys(Database& db, const QString& filter, const QString& cu
     return out;
 }
 
-std::u32string ProductKeyFilter::folded(const QString& text)
+namespace {
+
+// Bytes of the UTF-8 character that starts at s[i] (1 for a stray byte),
+// never past the end.
+size_t charBytes(std::string_view s, size_t i)
 {
-    std::u32string out;
-    for (const char32_t c : text.toUcs4())
-        out += (c >= U'A' && c <= U'Z') ? c + (U'a' - U'A') : c;
+    const auto b = static_cast<unsigned char>(s[i]);
+    const size_t n = b < 0xC0 ? 1 : b < 0xE0 ? 2 : b < 0xF0 ? 3 : 4;
+    return std::min(n, s.size() - i);
+}
+
+void foldAscii(std::string& s)
+{
+    for (char& c : s)
+        if (c >= 'A' && c <= 'Z')
+            c = char(c + ('a' - 'A'));
+}
+
+bool hasWildcard(std::string_view s)
+{
+    return s.find_first_of("%_") != std::string_view::npos;
+}
+
+} // namespace
+
+std::string ProductKeyFilter::folded(const QString& text)
+{
+    std::string out = text.toStdString();
+    foldAscii(out);
     return out;
 }
 
-bool ProductKeyFilter::likeMatch(const std::u32string& p, const std::u32string& s)
+bool ProductKeyFilter::likeMatch(std::string_view p, std::string_view s)
 {
-    size_t pi = 0, si = 0, star = std::u32string::npos, mark = 0;
+    // Literal characters compare byte by byte: a UTF-8 character matches only
+    // itself, and a match always ends on a character boundary.
+    constexpr size_t none = std::string_view::npos;
+    size_t pi = 0, si = 0, star = none, mark = 0;
     while (si < s.size()) {
-        if (pi < p.size() && p[pi] == U'%') {
+        if (pi < p.size() && p[pi] == '%') {
             star = pi++;
             mark = si;
-        } else if (pi < p.size() && (p[pi] == U'_' || p[pi] == s[si])) {
+        } else if (pi < p.size() && p[pi] == '_') {
+            ++pi;
+            si += charBytes(s, si);
+        } else if (pi < p.size() && p[pi] == s[si]) {
             ++pi;
             ++si;
-        } else if (star != std::u32string::npos) {
+        } else if (star != none) {
             pi = star + 1;
-            si = ++mark;
+            mark += charBytes(s, mark);
+            si = mark;
         } else {
             return false;
         }
     }
-    while (pi < p.size() && p[pi] == U'%')
+    while (pi < p.size() && p[pi] == '%')
         ++pi;
     return pi == p.size();
 }
 
+std::string_view ProductKeyFilter::column(size_t row, int c) const
+{
+    const size_t from = c > 0 ? m_rows[row].end[c - 1] + 1 : row > 0 ? m_rows[row - 1].end[3] + 1 : 0;
+    return std::string_view(m_text).substr(from, m_rows[row].end[c] - from);
+}
+
+void ProductKeyFilter::clear()
+{
+    m_singleCustomer.reset();
+    m_valid = false;
+    m_text.clear();
+    m_rows.clear();
+    m_results.clear();
+}
+
+void ProductKeyFilter::read(Database& db)
+{
+    m_valid = false;
+    m_text.clear();
+    m_rows.clear();
+    m_results.clear();
+    try {
+        stepRows(db, {QStringLiteral("SELECT 序号,拼音码,产品名称,产品编号,规格 FROM DT_产品档案 ORDER BY 序号"), {}},
+                 [this](sqlite3_stmt* stmt) {
+                     Row r;
+                     r.key = sqlite3_column_int64(stmt, 0);
+                     for (int c = 0; c < 4; ++c) {
+                         if (const auto* t = reinterpret_cast<const char*>(sqlite3_column_text(stmt, c + 1))) {
+                             r.present |= quint8(1u << c);
+                             m_text.append(t, size_t(sqlite3_column_bytes(stmt, c + 1)));
+                         }
+                         r.end[c] = quint32(m_text.size());
+                         m_text.push_back('\0');
+                     }
+                     m_rows.push_back(r);
+                 });
+    } catch (const DbError&) {
+        clear();
+        throw;
+    }
+    foldAscii(m_text);
+    m_valid = true;
+}
+
+bool ProductKeyFilter::rowMatches(size_t row, const std::string& inner, bool plain, const std::string& pattern) const
+{
+    for (int c = 0; c < 4; ++c) {
+        if (!(m_rows[row].present & (1u << c)))
+            continue;
+        const std::string_view text = column(row, c);
+        if (plain ? text.find(inner) != std::string_view::npos : likeMatch(pattern, text))
+            return true;
+    }
+    return false;
+}
+
+std::vector<quint32> ProductKeyFilter::match(const std::string& inner)
+{
+    // A NUL in the filter could match across the columns' separators.
+    const bool plain = !hasWildcard(inner) && inner.find('\0') == std::string::npos;
+    const std::string pattern = "%" + inner + "%";
+    // A text that holds the filter holds every part of it: a result of a
+    // filter inside this one lists all rows that can match.
+    const Result* within = nullptr;
+    for (const Result& r : m_results)
+        if (inner.find(r.inner) != std::string::npos && (!within || r.rows.size() < within->rows.size()))
+            within = &r;
+    if (within && within->inner == inner)
+        return within->rows;
+    std::vector<quint32> matches;
+    if (within) {
+        for (const quint32 i : within->rows)
+            if (rowMatches(i, inner, plain, pattern))
+                matches.push_back(i);
+    } else if (plain && !inner.empty()) {
+        // One search through all products' columns; a hit is the row that
+        // holds it, and the search goes on after that row.
+        const char* const base = m_text.data();
+        size_t pos = 0, row = 0;
+        while (row < m_rows.size()) {
+            const void* hit = memmem(base + pos, m_text.size() - pos, inner.data(), inner.size());
+            if (!hit)
+                break;
+            const auto at = size_t(static_cast<const char*>(hit) - base);
+            while (m_rows[row].end[3] < at)
+                ++row;
+            matches.push_back(quint32(row));
+            pos = m_rows[row].end[3] + 1;
+            ++row;
+        }
+    } else {
+        for (size_t i = 0; i < m_rows.size(); ++i)
+            if (rowMatches(i, inner, plain, pattern))
+                matches.push_back(quint32(i));
+    }
+    if (plain && !inner.empty()) {
+        constexpr size_t kKept = 16;
+        m_results.insert(m_results.begin(), Result{inner, matches});
+        if (m_results.size() > kKept)
+            m_results.pop_back();
+    }
+    return matches;
+}
+
 QList<qint64> ProductKeyFilter::keys(Database& db, const QString& filter, const QString& customerCode)
 {
-    // Scoped to one customer's products: the table decides, every time.
-    if (getDanJuCanShu(db, QStringLiteral("产品选择范围")) == QStringLiteral("单一客户产品")) {
+    // The unfiltered list (a new note, a refreshed grid) and a list scoped to
+    // one customer's products: the table decides. The unfiltered request
+    // starts afresh: the next keystroke reads the columns again, so changed
+    // products show.
+    if (filter.isEmpty()) {
         clear();
         return productKeys(db, filter, customerCode);
     }
-    // The unfiltered list (a new note, a refreshed grid) reads the table
-    // afresh and keeps its searched columns; typing filters those.
-    if (!m_valid || filter.isEmpty()) {
-        clear();
-        try {
-            stepRows(db, {QStringLiteral("SELECT 序号,拼音码,产品名称,产品编号,规格 FROM DT_产品档案 ORDER BY 序号"), {}},
-                     [this](sqlite3_stmt* stmt) {
-                         Row r;
-                         r.key = sqlite3_column_int64(stmt, 0);
-                         for (int c = 0; c < 4; ++c) {
-                             const auto* t = reinterpret_cast<const char*>(sqlite3_column_text(stmt, c + 1));
-                             r.present[c] = t != nullptr;
-                             if (t)
-                                 r.columns[c] = folded(QString::fromUtf8(t, sqlite3_column_bytes(stmt, c + 1)));
-                         }
-                         m_rows << std::move(r);
-                     });
-        } catch (const DbError&) {
-            clear();
-            throw;
-        }
-        m_valid = true;
-    }
+    if (!m_singleCustomer)
+        m_singleCustomer =
+            getDanJuCanShu(db, QStringLiteral("产品选择范围")) == QStringLiteral("单一客户产品");
+    if (*m_singleCustomer)
+        return productKeys(db, filter, customerCode);
+    if (!m_valid)
+        read(db);
+    const std::vector<quint32> rows = match(folded(trimBlanks(filter)));
     QList<qint64> out;
-    if (filter.isEmpty()) {
-        out.reserve(m_rows.size());
-        for (const Row& r : m_rows)
-            out << r.key;
-        return out;
-    }
-    const std::u32string inner = folded(trimBlanks(filter));
-    const std::u32string pattern = U"%" + inner + U"%";
-    // Without wildcards of its own the filter is a plain substring.
-    const bool plain = inner.find_first_of(U"%_") == std::u32string::npos;
-    for (const Row& r : m_rows) {
-        for (int c = 0; c < 4; ++c) {
-            if (r.present[c]
-                && (plain ? r.columns[c].find(inner) != std::u32string::npos : likeMatch(pattern, r.columns[c]))) {
-                out << r.key;
-                break;
-            }
-        }
-    }
+    out.reserve(qsizetype(rows.size()));
+    for (const quint32 i : rows)
+        out << m_rows[i].key;
     return out;
 }
 

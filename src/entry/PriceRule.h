@@ -1,12 +1,14 @@
 #pragma once
-#include <string>
 #include "masterdata/ChanPinStore.h"
 
 #include <QList>
 #include <QString>
 #include <QStringList>
 #include <optional>
+#include <string>
+#include <string_view>
 #include <utility>
+#include <vector>
 
 namespace orl {
 class Database;
@@ -45,38 +47,58 @@ namespace entrylists {
 // 备注, 状态, 产品类别, 序号 of DT_产品档案, void products included. filter
 // (trimmed) is matched anywhere in 拼音码, 产品名称, 产品编号 or 规格, taken
 // literally apart from LIKE's own wildcards. Under 产品选择范围 "单一客户产品"
-// only products with a DT_客户单价 row for customerCode are listed. An
-// unfiltered list of all products comes in 序号 order.
+// only products with a DT_客户单价 row for customerCode are listed. Every
+// list comes in 序号 (entry) order.
 QList<ProductRecord> products(Database& db, const QString& filter, const QString& customerCode);
 
 // The 序号 of the same list, in the same order: the drop-down is requeried
 // on every keystroke in 产品名称 and reads the products it shows by key.
 QList<qint64> productKeys(Database& db, const QString& filter, const QString& customerCode);
-// productKeys for a drop-down that is requeried on every keystroke: the
-// unfiltered request reads the table and keeps the four searched columns;
+// productKeys for a drop-down that is requeried on every keystroke. The
+// unfiltered request asks the table for the keys only; the first filtered
+// request after it reads 产品选择范围 and the four searched columns once, and
 // filters are then matched in memory with LIKE's own rules instead of
-// scanning the table per keystroke. Same keys, same order. Under the
-// "单一客户产品" scope every request goes to the table.
+// scanning the table per keystroke. A filter that holds one matched lately
+// (typing on, or a line begun as an earlier one was) is matched against that
+// result only. Same keys, same order. Under the "单一客户产品" scope every
+// request goes to the table.
 class ProductKeyFilter {
 public:
     QList<qint64> keys(Database& db, const QString& filter, const QString& customerCode);
-    // Forgets the kept columns (after products were added or changed), so
-    // the next request reads the table again.
-    void clear() { m_valid = false; m_rows.clear(); }
+    // Forgets what was read (after products or the settings were changed),
+    // so the next filtered request reads the table again.
+    void clear();
 
-    // SQLite's LIKE without ESCAPE: % any run, _ one character, ASCII letters
-    // without regard to case. Both texts as code points, ASCII lowered.
-    static bool likeMatch(const std::u32string& pattern, const std::u32string& text);
-    static std::u32string folded(const QString& text);
+    // SQLite's LIKE without ESCAPE on UTF-8 texts: % any run, _ one
+    // character, ASCII letters without regard to case (both texts folded).
+    static bool likeMatch(std::string_view pattern, std::string_view text);
+    // UTF-8 with the ASCII letters lowered.
+    static std::string folded(const QString& text);
 
 private:
     struct Row {
         qint64 key = 0;
-        std::u32string columns[4]; // 拼音码, 产品名称, 产品编号, 规格
-        bool present[4] = {};      // false for NULL, which never matches
+        quint32 end[4] = {}; // where each column ends in m_text (its '\0')
+        quint8 present = 0;  // bit c: column c is not NULL (NULL never matches)
     };
+    std::string_view column(size_t row, int c) const;
+    void read(Database& db);
+    bool rowMatches(size_t row, const std::string& inner, bool plain, const std::string& pattern) const;
+    std::vector<quint32> match(const std::string& inner);
+
+    std::optional<bool> m_singleCustomer; // the scope, as read after clear()
     bool m_valid = false;
-    QList<Row> m_rows;
+    // 拼音码, 产品名称, 产品编号 and 规格 of every product, folded, each
+    // followed by '\0': one text that a plain filter is searched in at once.
+    std::string m_text;
+    std::vector<Row> m_rows;
+    // Filters matched lately (folded, trimmed, without wildcards) and the
+    // rows they matched, the latest first.
+    struct Result {
+        std::string inner;
+        std::vector<quint32> rows;
+    };
+    std::vector<Result> m_results;
 };
 
 // One product by its 序号; nullopt when it is gone.

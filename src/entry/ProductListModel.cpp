@@ -15,11 +15,19 @@ constexpr int kColumnCount = int(std::size(kColumns));
 
 void ProductListModel::setKeys(Database& db, const QList<qint64>& keys)
 {
+    if (m_db == &db && keys == m_keys)
+        return;
     beginResetModel();
     m_db = &db;
     m_keys = keys;
-    m_read.clear();
     endResetModel();
+}
+
+void ProductListModel::forget()
+{
+    m_read.clear();
+    if (!m_keys.isEmpty())
+        emit dataChanged(index(0, 0), index(int(m_keys.size()) - 1, columnCount() - 1));
 }
 
 std::optional<ProductRecord> ProductListModel::product(int row) const

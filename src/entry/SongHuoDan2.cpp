@@ -427,18 +427,31 @@ void SongHuoDan2::buildOverlays()
     }
     m_frame3->hide();
     m_grid2 = new QTableWidget(this);
+    // The overlays cover the line grid: painting them opaque spares the
+    // grid's cells beneath a repaint on every keystroke.
+    for (QWidget* w : std::initializer_list<QWidget*>{m_text3, m_grid1, m_frame3, m_grid2})
+        w->setAttribute(Qt::WA_OpaquePaintEvent);
     m_grid2->setObjectName(QStringLiteral("Grid2"));
     m_grid2->setEditTriggers(QAbstractItemView::NoEditTriggers);
     m_grid2->setSelectionBehavior(QAbstractItemView::SelectRows);
     m_grid2->verticalHeader()->hide();
     m_grid2->resize(px(1200), px(2400));
     m_grid2->hide();
+}
 
-    // The calendar under the date box.
-    m_rq1 = new QCalendarWidget(this);
-    m_rq1->setObjectName(QStringLiteral("rq1"));
-    m_rq1->setAutoFillBackground(true);
-    m_rq1->hide();
+QCalendarWidget* SongHuoDan2::rq1()
+{
+    if (!m_rq1) {
+        // The calendar under the date box.
+        m_rq1 = new QCalendarWidget(this);
+        m_rq1->setObjectName(QStringLiteral("rq1"));
+        m_rq1->setAutoFillBackground(true);
+        m_rq1->hide();
+        m_rq1->setSelectedDate(m_rq1Date);
+        connect(m_rq1, &QCalendarWidget::clicked, this, &SongHuoDan2::rq1_Click);
+        connect(m_rq1, &QCalendarWidget::activated, this, &SongHuoDan2::rq1_Click);
+    }
+    return m_rq1;
 }
 
 void SongHuoDan2::placeCalendar()
@@ -459,19 +472,20 @@ void SongHuoDan2::resizeEvent(QResizeEvent* event)
     m_grid1->hide();
     m_frame3->hide();
     m_grid2->hide();
-    if (m_rq1->isVisible())
+    if (m_rq1 && m_rq1->isVisible())
         placeCalendar();
 }
 
 void SongHuoDan2::mousePressEvent(QMouseEvent* event)
 {
-    m_rq1->hide(); // a click on the window's background
+    if (m_rq1)
+        m_rq1->hide(); // a click on the window's background
     QDialog::mousePressEvent(event);
 }
 
 void SongHuoDan2::focusChanged(QWidget*, QWidget* now)
 {
-    if (m_rq1->isVisible() && now && now != m_rq1 && !m_rq1->isAncestorOf(now) && now != m_command5)
+    if (m_rq1 && m_rq1->isVisible() && now && now != m_rq1 && !m_rq1->isAncestorOf(now) && now != m_command5)
         m_rq1->hide();
 }
 
@@ -499,6 +513,7 @@ void SongHuoDan2::markCustomerName(const QColor& color)
 void SongHuoDan2::showSettingsWindow(const QString& name)
 {
     windows().showModal(name, nullptr);
+    productsChanged(); // the product scope is read again at the next keystroke
 }
 
 } // namespace orl

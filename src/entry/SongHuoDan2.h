@@ -185,8 +185,8 @@ public:
                       const QString& customerName);
     // The number of products listed in Grid1, and the one of its current
     // row (nullopt when none).
-    int rsCpCount() const;
-    std::optional<ProductRecord> rsCpCurrent() const;
+    int rsCpCount();
+    std::optional<ProductRecord> rsCpCurrent();
     const QStringList& rsZl() const { return m_rsZl; }
 
     // ---- the note (SongHuoDan2_note.cpp) ----
@@ -254,7 +254,8 @@ public:
     QFrame* Frame3() const { return m_frame3; }
     QPushButton* SSCommand2(int index) const { return m_sscommand2[index]; }
     QTableWidget* Grid2() const { return m_grid2; }
-    QCalendarWidget* rq1() const { return m_rq1; }
+    // Made when first needed: most notes never open it.
+    QCalendarWidget* rq1();
     QPushButton* Command1(int index) const { return m_command1[index]; }
     QPushButton* Command2(int index) const { return m_command2[index]; }
     QPushButton* Command4() const { return m_command4; }
@@ -314,6 +315,13 @@ private:
     bool editorEvent(QObject* watched, QEvent* event);
     void placeEditor();
     void showProductList(bool show);
+    // Products or the settings may have changed (a dialog was open): the
+    // drop-down reads them again.
+    void productsChanged();
+    // Fills Grid1 with the products a filter lists; failures are shown.
+    void showProductKeys(const QString& filter, const QString& customerCode);
+    // Reads the unfiltered list Grid1_jz left for later, if any.
+    void readPendingProductList();
     void logText3Failure(const QString& description);
 
     Database& m_db;
@@ -335,6 +343,7 @@ private:
     QPushButton* m_sscommand2[3] = {};
     QTableWidget* m_grid2 = nullptr;
     QCalendarWidget* m_rq1 = nullptr;
+    QDate m_rq1Date;             // the calendar's value, also before it is made
     QPushButton* m_command1[28] = {};
     QPushButton* m_command2[2] = {};
     QPushButton* m_command4 = nullptr;
@@ -360,6 +369,8 @@ private:
     std::unique_ptr<NotePrintJob> m_printJob;
     // The product drop-down's last list, narrowed while the operator types on.
     std::unique_ptr<entrylists::ProductKeyFilter> m_productFilter;
+    // The customer code of an unfiltered product list not read yet.
+    std::optional<QString> m_pendingProductList;
 
     QString m_stagedNo;          // number the lines are staged under
     bool m_storedNote = false;

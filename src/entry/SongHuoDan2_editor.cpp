@@ -372,9 +372,14 @@ void SongHuoDan2::Command3_Click()
 
 void SongHuoDan2::showProductList(bool show)
 {
+    // Raising repaints: once when the list opens, not on every keystroke
+    // while it stays open (nothing is raised over it meanwhile).
+    if (show)
+        readPendingProductList();
+    const bool opening = show && (m_grid1->isHidden() || m_frame3->isHidden());
     m_grid1->setVisible(show);
     m_frame3->setVisible(show);
-    if (show) {
+    if (opening) {
         m_grid1->raise();
         m_frame3->raise();
     }

@@ -49,8 +49,6 @@ void SongHuoDan2::Form_Load()
     connect(m_command6, &QPushButton::clicked, this, &SongHuoDan2::Command4_Click);
     m_text1[1]->installEventFilter(this);
     connect(m_command5, &QPushButton::clicked, this, &SongHuoDan2::Command5_Click);
-    connect(m_rq1, &QCalendarWidget::clicked, this, &SongHuoDan2::rq1_Click);
-    connect(m_rq1, &QCalendarWidget::activated, this, &SongHuoDan2::rq1_Click);
     connect(m_ms1, &QTableWidget::currentCellChanged, this, [this] { MS1_EnterCell(); });
     connectEditor();
 
@@ -93,7 +91,9 @@ void SongHuoDan2::new_DanJu()
     m_label[1]->clear();
     const QDateTime t = now();
     m_text4->setText(t.date().toString(QStringLiteral("yyyy-MM-dd")));
-    m_rq1->setSelectedDate(t.date());
+    m_rq1Date = t.date();
+    if (m_rq1)
+        m_rq1->setSelectedDate(m_rq1Date);
     m_text1[7]->setText(t.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")));
     m_text1[8]->setText(mainState().strYongHuMing);
     m_frmeqh->hide();
@@ -225,20 +225,21 @@ void SongHuoDan2::fillCustomer(const QSqlRecord& r)
 
 void SongHuoDan2::Command5_Click()
 {
-    if (m_rq1->isVisible()) {
-        m_rq1->hide();
+    QCalendarWidget* calendar = rq1();
+    if (calendar->isVisible()) {
+        calendar->hide();
         return;
     }
     placeCalendar();
-    m_rq1->show();
-    m_rq1->raise();
-    m_rq1->setFocus();
+    calendar->show();
+    calendar->raise();
+    calendar->setFocus();
 }
 
 void SongHuoDan2::rq1_Click(const QDate& date)
 {
     m_text4->setText(date.toString(QStringLiteral("yyyy-MM-dd")));
-    m_rq1->hide();
+    rq1()->hide();
 }
 
 } // namespace orl

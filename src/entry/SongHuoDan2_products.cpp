@@ -45,11 +45,35 @@ void fillList(QTableWidget* grid, const QStringList& headers, const QList<QStrin
 
 } // namespace
 
+void SongHuoDan2::productsChanged()
+{
+    m_productFilter->clear();
+    m_grid1Model->forget();
+}
+
 void SongHuoDan2::Grid1_jz(const QString& filter)
+{
+    const QString customerCode = clean_input(m_text1[20]->text());
+    if (filter.isEmpty()) {
+        // The unfiltered list (a new note, a refreshed grid) is read when it
+        // is shown or picked from: most notes never show it, and every
+        // keystroke in 产品名称 replaces it. It shows the products as they
+        // are then.
+        m_productFilter->clear();
+        m_grid1Model->forget();
+        m_grid1Model->setKeys(m_db, {});
+        m_pendingProductList = customerCode;
+        return;
+    }
+    m_pendingProductList.reset();
+    showProductKeys(filter, customerCode);
+}
+
+void SongHuoDan2::showProductKeys(const QString& filter, const QString& customerCode)
 {
     QList<qint64> keys;
     try {
-        keys = m_productFilter->keys(m_db, filter, clean_input(m_text1[20]->text()));
+        keys = m_productFilter->keys(m_db, filter, customerCode);
     } catch (const DbError& e) {
         showError(kForm, QStringLiteral("Grid1_jz"), e.text(), this);
     }
@@ -59,13 +83,24 @@ void SongHuoDan2::Grid1_jz(const QString& filter)
         m_grid1->setCurrentIndex(m_grid1Model->index(0, 0));
 }
 
-int SongHuoDan2::rsCpCount() const
+void SongHuoDan2::readPendingProductList()
 {
+    if (!m_pendingProductList)
+        return;
+    const QString customerCode = *m_pendingProductList;
+    m_pendingProductList.reset();
+    showProductKeys(QString(), customerCode);
+}
+
+int SongHuoDan2::rsCpCount()
+{
+    readPendingProductList();
     return m_grid1Model->rowCount();
 }
 
-std::optional<ProductRecord> SongHuoDan2::rsCpCurrent() const
+std::optional<ProductRecord> SongHuoDan2::rsCpCurrent()
 {
+    readPendingProductList();
     return m_grid1Model->product(std::max(0, m_grid1->currentIndex().row()));
 }
 
@@ -127,7 +162,7 @@ void SongHuoDan2::SSCommand2_Click(int index)
         ChanPinAdd dialog(m_db, this);
         dialog.openForAdd();
         dialog.exec();
-        m_productFilter->clear();
+        productsChanged();
     } else if (index == 1 && rsCpCount() > 0) {
         edit_ChanPin();
     }
@@ -141,7 +176,7 @@ void SongHuoDan2::edit_ChanPin()
     ChanPinAdd dialog(m_db, this);
     dialog.openForEdit(*p, getGeShi(m_db, QStringLiteral("单价格式")));
     dialog.exec();
-    m_productFilter->clear();
+    productsChanged();
 }
 
 void SongHuoDan2::Text3_DblClick()
@@ -166,7 +201,7 @@ void SongHuoDan2::Text3_DblClick()
         local->exec();
     else
         windows().showModal(QStringLiteral("ChanPin"), nullptr);
-    m_productFilter->clear(); // the product window may have changed products
+    productsChanged(); // the product window may have changed products
     m_text3->hide();
 }
 

@@ -5,6 +5,7 @@
 #include "services/TextServices.h"
 
 #include <QVariant>
+#include <sqlite3.h>
 
 namespace orl {
 
@@ -36,6 +37,41 @@ double numberValue(const QString& text, const QString& column)
     }
     return vbVal(text).value_or(0.0);
 }
+
+// Staged rows are scratch: after a crash nothing reads them back (a new note
+// drops the rows of its number, loading a note drops rows its grid does not
+// show). So a staging write made on its own does not wait for the disk: in
+// WAL mode a commit under synchronous=NORMAL is written, not synced, the file
+// stays consistent, and the next full commit (a save) syncs it along. Typing
+// a line would otherwise wait for one disk sync per keystroke that completes
+// or changes it. Inside a transaction the enclosing commit decides.
+class ScratchWrite {
+public:
+    explicit ScratchWrite(Database& db) : m_h(db.nativeHandle())
+    {
+        if (!m_h || !sqlite3_get_autocommit(m_h))
+            return;
+        sqlite3_stmt* st = nullptr;
+        if (sqlite3_prepare_v2(m_h, "PRAGMA synchronous", -1, &st, nullptr) == SQLITE_OK
+            && sqlite3_step(st) == SQLITE_ROW)
+            m_was = sqlite3_column_int(st, 0);
+        sqlite3_finalize(st);
+        if (m_was > 1 && sqlite3_exec(m_h, "PRAGMA synchronous=NORMAL", nullptr, nullptr, nullptr) != SQLITE_OK)
+            m_was = -1;
+    }
+    ~ScratchWrite()
+    {
+        if (m_was > 1)
+            sqlite3_exec(m_h, QByteArray("PRAGMA synchronous=" + QByteArray::number(m_was)).constData(), nullptr,
+                         nullptr, nullptr);
+    }
+    ScratchWrite(const ScratchWrite&) = delete;
+    ScratchWrite& operator=(const ScratchWrite&) = delete;
+
+private:
+    sqlite3* m_h;
+    int m_was = -1;
+};
 
 const QString kLineColumns = QStringLiteral(
     "产品编号,产品名称,规格,单位,数量,单价,金额,备注,成本价,产品类别,折扣,颜色,"
@@ -124,6 +160,7 @@ void StagingStore::insertMX(const GridRow& row, int gridRow, const QString& no)
 {
     Params p{lineKey(row), gridRow, no.trimmed()};
     p += lineValues(row);
+    const ScratchWrite scratch(m_db);
     m_db.exec(QStringLiteral("insert into T_开单_明细_temp (序号,行号,送货单号,%1) values (%2)")
                   .arg(kLineColumns, QStringList(22, QStringLiteral("?")).join(QLatin1Char(','))),
               p);
@@ -136,6 +173,7 @@ void StagingStore::updateMX(const GridRow& row, int gridRow, const QString& no)
         sets << c + QStringLiteral("=?");
     Params p = lineValues(row);
     p << gridRow << lineKey(row) << no.trimmed();
+    const ScratchWrite scratch(m_db);
     m_db.exec(QStringLiteral("update T_开单_明细_temp set %1, 行号 = CASE WHEN 行号 = -1 THEN ? ELSE 行号 END "
                              "where 序号 = ? and 送货单号 = ?")
                   .arg(sets.join(QLatin1Char(','))),
@@ -157,6 +195,7 @@ StagingStore::Staged StagingStore::stage(const GridRow& row, int gridRow, const 
 void StagingStore::del_line(qint64 xh, const QString& no)
 {
     const QString n = no.trimmed();
+    const ScratchWrite scratch(m_db);
     if (xh < 0) {
         m_db.exec(QStringLiteral("delete from T_开单_明细_temp where 序号 = ? and 送货单号 = ?"), {xh, n});
     } else if (xh > 0) {

@@ -58,7 +58,7 @@ ListQuery byCustomer(const QString& t, const std::optional<QString>& keHuBianMa)
     return {selectColumns()
                 + QStringLiteral(" FROM DT_产品档案 WHERE 产品编号 IN "
                                  "(SELECT 产品编号 FROM DT_客户单价 WHERE 客户编码 = ?) AND ")
-                + kNameOrInitials,
+                + kNameOrInitials + QStringLiteral(" ORDER BY 序号"),
             {*keHuBianMa, searchPattern(t), searchPattern(t)}};
 }
 

@@ -253,11 +253,12 @@ void createIndexes(Database& db)
         // Staged lines are found by note number and line key.
         {"IX_开单_明细_temp_送货单号", "T_开单_明细_temp", "送货单号, 序号"},
         // Remembering looks customers and products up by name; the
-        // drop-down's customer scope finds a customer's prices by code.
-        // (Products get no index by code: the product lists without an
-        // ORDER BY would then come in code order instead of entry order.)
+        // drop-down's customer scope finds a customer's prices by code; the
+        // price lookups find a product by code (the lists a customer's
+        // prices limit say ORDER BY 序号, so they keep entry order).
         {"IX_客户档案_客户名称", "DT_客户档案", "客户名称"},
         {"IX_产品档案_产品名称", "DT_产品档案", "产品名称"},
+        {"IX_产品档案_产品编号", "DT_产品档案", "产品编号"},
         {"IX_客户单价_客户编码", "DT_客户单价", "客户编码"},
     };
     for (const auto& ix : indexes)

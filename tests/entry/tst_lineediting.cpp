@@ -4,6 +4,7 @@
 #include "TestEnv.h"
 
 #include "entry/SongHuoDan2.h"
+#include "masterdata/ChanPinAdd.h"
 #include "masterdata/CanKaoJiaGe.h"
 #include "masterdata/ChanPin.h"
 #include "platform/grid/ListGrid.h"
@@ -95,6 +96,7 @@ private slots:
     void deletingTheOnlyRowClearsIt();
     void wideLineKeys();
     void productDropDown();
+    void productListShowsEditedProducts();
     void pickListDropDown();
     void productPickerFillsTheRow();
     void listsCloseWhenAnotherRowIsEntered();
@@ -578,6 +580,38 @@ void TestLineEditing::productDropDown()
     QVERIFY(w->Grid1()->isHidden());
     QVERIFY(w->Frame3()->isHidden());
     QVERIFY(f.env.prompt.shown.isEmpty());
+}
+
+void TestLineEditing::productListShowsEditedProducts()
+{
+    // The drop-down keeps what it read while the operator types; a product
+    // changed in the product dialog must show changed, and the list must be
+    // whole before it was ever shown.
+    Fixture f;
+    Database& db = f.env.db();
+    addProduct(db, QStringLiteral("A1"), QStringLiteral("螺丝"), 2.5);
+    addProduct(db, QStringLiteral("A2"), QStringLiteral("螺母"), 0.5);
+    SongHuoDan2* w = f.open();
+    QCOMPARE(w->rsCpCount(), 2);
+    w->setCurrentCell(1, col::ChanPinMingCheng);
+    w->Text3()->setText(QStringLiteral("螺"));
+    QCOMPARE(w->Grid1()->model()->rowCount(), 2);
+    w->Grid1()->setCurrentIndex(w->Grid1()->model()->index(1, 0));
+    QCOMPARE(w->Grid1()->model()->index(1, 1).data().toString(), QStringLiteral("螺母"));
+
+    // 编辑 opens the dialog on 螺母, which is renamed while it is open.
+    const auto edited = test::onModal<ChanPinAdd>([&db](ChanPinAdd&) {
+        db.exec(QStringLiteral("UPDATE DT_产品档案 SET 产品名称 = '垫片', 单价 = 9 WHERE 产品编号 = 'A2'"));
+    });
+    w->SSCommand2(1)->click();
+    QVERIFY(*edited);
+    w->Text3()->setText(QStringLiteral("垫"));
+    QCOMPARE(w->Grid1()->model()->rowCount(), 1);
+    QCOMPARE(w->Grid1()->model()->index(0, 1).data().toString(), QStringLiteral("垫片"));
+    w->Text3()->setText(QStringLiteral("螺"));
+    QCOMPARE(w->Grid1()->model()->rowCount(), 1);
+    f.key(Qt::Key_Return);
+    QCOMPARE(w->TextMatrix(1, col::ChanPinBianHao), QStringLiteral("A1"));
 }
 
 void TestLineEditing::pickListDropDown()

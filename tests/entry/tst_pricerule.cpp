@@ -26,6 +26,17 @@ void addProduct(Database& db, const QString& code, const QString& name, const QS
             {code, py, name, spec, price, remark, state});
 }
 
+// Products whose texts try the in-memory LIKE: ASCII case, wildcards in the
+// data, quotes, a character beyond ASCII, and one product all NULL.
+void addFilterProducts(Database& db)
+{
+    addProduct(db, "A1", "螺丝", "M6", "LS", 0.5);
+    addProduct(db, "b_2", "扳手", "8寸", "BS", 20);
+    addProduct(db, "C3", "螺母 5' 水", "m6x20", "LM", 0.3);
+    addProduct(db, "D4", "Ärger 100%", "Ä", "AG", 1);
+    db.exec(QStringLiteral("INSERT INTO DT_产品档案 (产品编号) VALUES ('N5')")); // other columns NULL
+}
+
 void addNote(Database& db, const QString& no, const QString& customer, const QString& state,
              const QString& product, double price)
 {
@@ -69,6 +80,8 @@ private slots:
     void productListFilterAndOrder();
     void singleCustomerScope();
     void keptListAgreesWithTheTable();
+    void keptListFollowsTyping_data();
+    void keptListFollowsTyping();
     void pickListOfAKind();
 };
 
@@ -204,6 +217,12 @@ void TestPriceRule::singleCustomerScope()
     db.exec(QStringLiteral("INSERT INTO DT_客户单价 (产品编号, 客户编码, 单价) VALUES ('A1', 'K1', '1'), ('B2', 'K1', '2'),"
                            " ('C3', 'K2', '3')"));
 
+    // In entry order, though products are indexed by code.
+    db.exec(QStringLiteral("UPDATE DT_产品档案 SET 产品编号 = 'Z9' WHERE 产品编号 = 'A1'"));
+    db.exec(QStringLiteral("UPDATE DT_客户单价 SET 产品编号 = 'Z9' WHERE 产品编号 = 'A1'"));
+    QCOMPARE(codes(entrylists::products(db, QString(), "K1")), (QStringList{"Z9", "B2"}));
+    db.exec(QStringLiteral("UPDATE DT_产品档案 SET 产品编号 = 'A1' WHERE 产品编号 = 'Z9'"));
+    db.exec(QStringLiteral("UPDATE DT_客户单价 SET 产品编号 = 'A1' WHERE 产品编号 = 'Z9'"));
     QCOMPARE(codes(entrylists::products(db, QString(), "K1")), (QStringList{"A1", "B2"}));
     QCOMPARE(codes(entrylists::products(db, "螺", "K1")), QStringList{"A1"});
     QCOMPARE(codes(entrylists::products(db, QString(), "K9")), QStringList{});
@@ -218,11 +237,7 @@ void TestPriceRule::keptListAgreesWithTheTable()
     // columns never matching, other characters taken as they are.
     test::TestEnv env;
     Database& db = env.db();
-    addProduct(db, "A1", "螺丝", "M6", "LS", 0.5);
-    addProduct(db, "b_2", "扳手", "8寸", "BS", 20);
-    addProduct(db, "C3", "螺母 5' 水", "m6x20", "LM", 0.3);
-    addProduct(db, "D4", "Ärger 100%", "Ä", "AG", 1);
-    db.exec(QStringLiteral("INSERT INTO DT_产品档案 (产品编号) VALUES ('N5')")); // other columns NULL
+    addFilterProducts(db);
     entrylists::ProductKeyFilter kept;
     QCOMPARE(kept.keys(db, QString(), ""), entrylists::productKeys(db, QString(), ""));
     for (const char* f : {"m", "M6", "螺", "螺母", "b_", "b%2", "_", "%", "5'", "' or '1'='1", "ä", "Ä", "100%",
@@ -235,6 +250,34 @@ void TestPriceRule::keptListAgreesWithTheTable()
     kept.clear();
     QCOMPARE(kept.keys(db, QStringLiteral("螺丝"), ""), entrylists::productKeys(db, QStringLiteral("螺丝"), ""));
     QCOMPARE(kept.keys(db, QStringLiteral("螺丝"), "").size(), 2);
+}
+
+void TestPriceRule::keptListFollowsTyping_data()
+{
+    // Filters given one after another to the same kept list: it reuses what
+    // earlier filters matched, and must still list what the table lists.
+    QTest::addColumn<QStringList>("filters");
+    QTest::newRow("typing on") << QStringList{"m", "m6", "m6x", "m6x20"};
+    QTest::newRow("backspace") << QStringList{"m6x", "m6", "m"};
+    QTest::newRow("case changes") << QStringList{"M", "m6", "M6X"};
+    QTest::newRow("a word typed again") << QStringList{"螺", "螺母", "扳", "螺", "螺丝"};
+    QTest::newRow("wildcard after text") << QStringList{"b", "b_", "b_2", "b%2"};
+    QTest::newRow("text after wildcard") << QStringList{"_", "b_", "b"};
+    QTest::newRow("one character for _") << QStringList{"螺", "螺_", "_丝", "螺母_5", "Ä_"};
+    QTest::newRow("blanks, then text") << QStringList{"  ", "m", "  m6 "};
+    QTest::newRow("a text in another column") << QStringList{"l", "ls", "lm", "m6x"};
+}
+
+void TestPriceRule::keptListFollowsTyping()
+{
+    QFETCH(QStringList, filters);
+    test::TestEnv env;
+    Database& db = env.db();
+    addFilterProducts(db);
+    addProduct(db, "E5", "螺丝刀", "M6X200", "LSD", 3);
+    entrylists::ProductKeyFilter kept;
+    for (const QString& filter : filters)
+        QCOMPARE(kept.keys(db, filter, ""), entrylists::productKeys(db, filter, ""));
 }
 
 void TestPriceRule::pickListOfAKind()

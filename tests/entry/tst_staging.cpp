@@ -49,6 +49,7 @@ private slots:
     void incompleteLinesAreNotStaged_data();
     void incompleteLinesAreNotStaged();
     void stagedOnceThenUpdated();
+    void stagingLeavesTheSyncSetting();
     void defaultsAndTextsIntact();
     void numberColumnsMustBeNumbers();
     void stagingTakesWhatTheSaveTakes_data();
@@ -122,6 +123,30 @@ void TestStaging::stagedOnceThenUpdated()
     QCOMPARE(staged(env.db(), -1).value(QStringLiteral("产品名称")).toString(), QStringLiteral("螺母"));
     // The same key under another number is another staged row.
     QCOMPARE(s.stage(line(QStringLiteral("-1")), 1, QStringLiteral("X")), StagingStore::Staged::Inserted);
+}
+
+void TestStaging::stagingLeavesTheSyncSetting()
+{
+    // Staging writes skip the disk sync on their own; every other commit
+    // of the connection stays synced, and a transaction keeps its setting.
+    test::TestEnv env;
+    Database& db = env.db();
+    StagingStore s(db);
+    const QVariant full = db.scalar(QStringLiteral("PRAGMA synchronous"));
+    QCOMPARE(full.toInt(), 2);
+    s.stage(line(QStringLiteral("-1")), 1, kNo);
+    s.stage(line(QStringLiteral("-1"), QStringLiteral("螺母")), 1, kNo);
+    s.del_line(-1, kNo);
+    s.del_line(7, kNo);
+    QCOMPARE(db.scalar(QStringLiteral("PRAGMA synchronous")), full);
+    {
+        Transaction tx(db);
+        s.stage(line(QStringLiteral("-2")), 2, kNo);
+        QCOMPARE(db.scalar(QStringLiteral("PRAGMA synchronous")), full);
+        // rolled back with the transaction
+    }
+    QCOMPARE(stagedCount(db), 1); // the mark of line 7
+    QCOMPARE(db.scalar(QStringLiteral("PRAGMA synchronous")), full);
 }
 
 void TestStaging::defaultsAndTextsIntact()

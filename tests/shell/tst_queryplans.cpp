@@ -228,6 +228,7 @@ void TstQueryPlans::noNoteTableIsScanned_data()
         f.keys(db, QStringLiteral("螺"), QStringLiteral("K1"));
         entrylists::product(db, 1);
         test::setSetting(db, QStringLiteral("产品选择范围"), QStringLiteral("单一客户产品"));
+        f.clear(); // the scope is read again
         f.keys(db, QStringLiteral("螺"), QStringLiteral("K1"));
     }) << "DT_产品档案";
     QTest::newRow("customer picker") << Action([](Database& db) {
