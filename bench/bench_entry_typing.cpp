@@ -155,6 +155,9 @@ int main(int argc, char** argv)
                 n.products, qPrintable(bench::journalMode(db)));
     std::printf("entry typing: %d lines, %d staged, %d commits; bare: %d staging writes, %d commits\n", kLines, staged,
                 typedCommits, writes, bareCommits);
+    // Both sides stage through the same store, so both commit a staging
+    // write without a disk sync (synchronous=NORMAL for that write only).
+    std::printf("staging writes on both sides: synchronous=NORMAL per write; every other commit: synchronous=FULL\n");
     bench::printTableHead("typing one line (product name, quantity, price; staged)");
     bench::printRow("median per line, each keystroke repainted", bench::median(perLine), bench::median(bareLine), 2);
     bench::printRow("p99 per line, each keystroke repainted", bench::percentile(perLine, 99),
