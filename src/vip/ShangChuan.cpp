@@ -192,26 +192,46 @@ void ShangChuan::upload()
 
 int ShangChuan::execProc()
 {
-    conn_sql().close();
-    QString error;
-    if (!conn_sqlserver(&error)) {
-        write_log(kSource, QStringLiteral("execProc"), error);
-        prompt().message(QStringLiteral("总部服务器不通，网络不通。无法连接！过几分钟再试试看吧"),
-                         QStringLiteral("错误提示"), Prompt::Exclamation, Prompt::Ok, this);
-        return 1;
-    }
     const ListGridModel* model = m_grid1->gridModel();
     if (m_row < 0 || m_row >= model->rowCount())
+        return 1;
+    // The run's connection serves every row: a new one per row cost six
+    // times the call itself. It is opened again only when it is missing or
+    // the server stopped answering on it.
+    if (!conn_sql().isOpen() && !reconnect())
         return 1;
     QVariantMap row;
     for (int c = 0; c < model->columnCount(); ++c)
         row.insert(model->columnName(c), model->value(m_row, c));
+    const ProcedureCall call = vip::uploadCall(row);
     try {
-        return conn_sql().call(vip::uploadCall(row), kCallTimeout);
+        return conn_sql().call(call, kCallTimeout);
+    } catch (const DbError& e) {
+        write_log(kSource, QStringLiteral("execProc"), e.text());
+        if (conn_sql().answers())
+            return 1; // the server refused the call itself
+    }
+    // The link broke. Calling again on a new one cannot double the row:
+    // the head office refuses a record number it holds.
+    if (!reconnect())
+        return 1;
+    try {
+        return conn_sql().call(call, kCallTimeout);
     } catch (const DbError& e) {
         write_log(kSource, QStringLiteral("execProc"), e.text());
         return 1;
     }
+}
+
+bool ShangChuan::reconnect()
+{
+    QString error;
+    if (conn_sqlserver(&error))
+        return true;
+    write_log(kSource, QStringLiteral("execProc"), error);
+    prompt().message(QStringLiteral("总部服务器不通，网络不通。无法连接！过几分钟再试试看吧"), QStringLiteral("错误提示"),
+                     Prompt::Exclamation, Prompt::Ok, this);
+    return false;
 }
 
 void ShangChuan::Command2_Click()

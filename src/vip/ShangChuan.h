@@ -9,10 +9,10 @@ namespace orl {
 class ListGrid;
 
 // The upload of the current operator's unsent consumption records to the
-// head office, one call of its procedure per record; a record the head
-// office took is marked as uploaded at once. 开始测试 repeats the upload
-// (every record of the operator made unsent again) until 停止上传测试, an
-// error, or the window closes.
+// head office over one connection per run, one call of its procedure per
+// record; a record the head office took is marked as uploaded at once.
+// 开始测试 repeats the upload (every record of the operator made unsent
+// again) until 停止上传测试, an error, or the window closes.
 class ShangChuan : public QDialog {
     Q_OBJECT
 public:
@@ -45,6 +45,8 @@ protected:
 
 private:
     bool load_grid();
+    // A new remote connection; false after telling the user it failed.
+    bool reconnect();
     void showStatus(const QString& text);
     void upload();
 

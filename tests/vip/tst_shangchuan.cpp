@@ -57,6 +57,8 @@ private slots:
     void unreachableServer_data();
     void unreachableServer();
     void serverLostBetweenRows();
+    void serverRestartedBetweenRows();
+    void oneConnectionServesTheRun();
     void raisingProcedureLeavesTheRowUnmarked();
     void nothingToSend();
     void failedLocalMarkStopsTheRun();
@@ -66,6 +68,14 @@ private slots:
 private:
     void verifyStartState(const ShangChuan& w);
     QString remote(const QString& sql) { return m_pg.psqlValue(sql); }
+    // The head office's procedure with another body, same parameters.
+    bool replaceProcedure(const QString& body)
+    {
+        return m_pg.psql(QStringLiteral(
+            "CREATE OR REPLACE PROCEDURE \"DT_消费概表insert\"(id text, \"MingCheng\" text, \"JinE\" numeric, "
+            "\"ShiJian\" text, \"Kid\" text, \"XingMing\" text, \"YongHuID\" text, \"YongHuMing\" text, "
+            "INOUT \"return\" smallint DEFAULT 0) LANGUAGE plpgsql AS $$ BEGIN %1 END $$;").arg(body));
+    }
 
     test::PgCluster m_pg;
     std::unique_ptr<test::TestEnv> m_env;
@@ -210,12 +220,47 @@ void TstShangChuan::serverLostBetweenRows()
     verifyStartState(w);
 }
 
+// The run's connection breaks under it but the server is back: the row is
+// sent on a new connection and the run ends as if nothing happened.
+void TstShangChuan::serverRestartedBetweenRows()
+{
+    addRows(m_env->db(), {{"B1", "1"}, {"B2", "1"}, {"B3", "1"}});
+    ShangChuan w;
+    w.show();
+    QString error;
+    bool restarted = false;
+    connect(&w, &ShangChuan::rowSent, this, [&](int i) {
+        // The cluster runs without synchronous commits: the checkpoint
+        // keeps B1 through the immediate stop.
+        if (i == 0)
+            restarted = m_pg.psql(QStringLiteral("CHECKPOINT"), &error) && m_pg.restart(&error);
+    });
+    w.Command1_Click();
+    QVERIFY2(restarted, qPrintable(error));
+    QVERIFY2(m_env->prompt.shown.isEmpty(), qPrintable(m_env->prompt.texts().join(QLatin1Char('|'))));
+    QCOMPARE(remote(QStringLiteral("SELECT string_agg(id, ',' ORDER BY id) FROM \"消费概表\"")), QStringLiteral("B1,B2,B3"));
+    QCOMPARE(marks(m_env->db()), (QStringList{"B1=1", "B2=1", "B3=1"}));
+    verifyStartState(w);
+}
+
+// A connection per row cost six times the call; every row of a run goes
+// over the one the run opened.
+void TstShangChuan::oneConnectionServesTheRun()
+{
+    QVERIFY(m_pg.psql(QStringLiteral("CREATE TABLE IF NOT EXISTS callers (pid int); TRUNCATE callers;")));
+    QVERIFY(replaceProcedure(QStringLiteral("INSERT INTO callers VALUES (pg_backend_pid()); \"return\" := 0;")));
+    addRows(m_env->db(), {{"P1", "1"}, {"P2", "1"}, {"P3", "1"}});
+    ShangChuan w;
+    w.show();
+    w.Command1_Click();
+    QVERIFY(m_env->prompt.shown.isEmpty());
+    QCOMPARE(remote(QStringLiteral("SELECT count(*) || '/' || count(DISTINCT pid) FROM callers")), QStringLiteral("3/1"));
+    QCOMPARE(marks(m_env->db()), (QStringList{"P1=1", "P2=1", "P3=1"}));
+}
+
 void TstShangChuan::raisingProcedureLeavesTheRowUnmarked()
 {
-    QVERIFY(m_pg.psql(QStringLiteral(
-        "CREATE OR REPLACE PROCEDURE \"DT_消费概表insert\"(id text, \"MingCheng\" text, \"JinE\" numeric, "
-        "\"ShiJian\" text, \"Kid\" text, \"XingMing\" text, \"YongHuID\" text, \"YongHuMing\" text, "
-        "INOUT \"return\" smallint DEFAULT 0) LANGUAGE plpgsql AS $$ BEGIN RAISE EXCEPTION 'refused'; END $$;")));
+    QVERIFY(replaceProcedure(QStringLiteral("RAISE EXCEPTION 'refused';")));
     addRows(m_env->db(), {{"E1", "1"}});
     ShangChuan w;
     w.show();

@@ -247,6 +247,16 @@ void RemoteDatabase::exec(const QString& statement, const Params& params)
         throw DbError(describe(q.lastError()));
 }
 
+bool RemoteDatabase::answers()
+{
+    try {
+        QSqlQuery q = prepared(QStringLiteral("SELECT 1"), {}, m_settings.loginTimeout);
+        return q.exec() && q.next();
+    } catch (const DbError&) {
+        return false;
+    }
+}
+
 RemoteDatabase& conn_sql()
 {
     static RemoteDatabase db;

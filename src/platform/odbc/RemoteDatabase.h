@@ -75,6 +75,11 @@ public:
     // Runs one statement with bound values (used to prepare test servers).
     void exec(const QString& statement, const Params& params = {});
 
+    // Whether the server still answers on this connection: a trivial
+    // statement, waiting at most as long as a connect may take. Tells a
+    // broken link from a statement the server refused.
+    bool answers();
+
 private:
     QSqlQuery prepared(const QString& statement, const Params& params, int timeoutSeconds);
 
