@@ -76,6 +76,8 @@ bool TongJiList::jiazai()
         showError(kSource, QStringLiteral("chaxun"), error, this);
         return false;
     }
+    // Names are long and sums wide: the columns take their texts' widths.
+    m_grid->resizeColumnsToContents();
     return true;
 }
 

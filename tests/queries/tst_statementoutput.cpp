@@ -83,15 +83,6 @@ QString printed(test::TestEnv& env, DuiZhangDan& w)
     return QFile::exists(pdf) ? test::pdfText(pdf) : QString();
 }
 
-QStringList messages(const ScriptedPrompt& p)
-{
-    QStringList out;
-    for (const auto& s : p.shown)
-        if (s.kind == QLatin1String("message"))
-            out << s.text;
-    return out;
-}
-
 } // namespace
 
 class TstStatementOutput : public QObject {
@@ -183,7 +174,7 @@ void TstStatementOutput::missingTemplateIsReported()
     w.command1(0)->click();
     Report::setPrintRedirect(QString());
     QVERIFY(!QFile::exists(pdf));
-    const QStringList m = messages(env.prompt);
+    const QStringList m = env.prompt.texts(QStringLiteral("message"));
     QCOMPARE(m.size(), 2);
     for (const QString& t : m)
         QVERIFY2(t.startsWith(QStringLiteral("出错:DuiZhangDan.frm，过程：DaYin,")), qPrintable(t));
@@ -196,7 +187,7 @@ void TstStatementOutput::missingTemplateIsReported()
     w.command1(1)->click();
     Report::setPrintRedirect(QString());
     QVERIFY(!QFile::exists(pdf));
-    QCOMPARE(messages(env.prompt).size(), 1);
+    QCOMPARE(env.prompt.texts(QStringLiteral("message")).size(), 1);
 }
 
 void TstStatementOutput::exportReadBack()
@@ -209,7 +200,7 @@ void TstStatementOutput::exportReadBack()
     env.prompt.answerFile(file);
     w.command1(2)->click();
     QCOMPARE(env.prompt.shown.first().text, QStringLiteral("对账单.xlsx"));
-    QCOMPARE(messages(env.prompt), QStringList{QStringLiteral("操作成功！")});
+    QCOMPARE(env.prompt.texts(QStringLiteral("message")), QStringList{QStringLiteral("操作成功！")});
 
     SheetReader sheet;
     QVERIFY(sheet.open(file));
@@ -283,12 +274,12 @@ void TstStatementOutput::exportFailures()
     // Cancelled: nothing written, nothing said.
     const QStringList before = env.files();
     w.command1(2)->click();
-    QCOMPARE(messages(env.prompt), QStringList());
+    QCOMPARE(env.prompt.texts(QStringLiteral("message")), QStringList());
     QCOMPARE(env.files(), before);
     // A write that fails: the error, never the success.
     env.prompt.answerFile(env.path(QStringLiteral("无此目录/对账单.xlsx")));
     w.command1(2)->click();
-    const QStringList m = messages(env.prompt);
+    const QStringList m = env.prompt.texts(QStringLiteral("message"));
     QCOMPARE(m.size(), 1);
     QVERIFY2(m.first().startsWith(QStringLiteral("出错:DuiZhangDan.frm，过程：exportEXCEL,")), qPrintable(m.first()));
 }

@@ -94,24 +94,6 @@ QStringList rowTexts(const ListGrid& g)
     return out;
 }
 
-QStringList savePrompts(const ScriptedPrompt& p)
-{
-    QStringList out;
-    for (const auto& s : p.shown)
-        if (s.kind == QLatin1String("save"))
-            out << s.text;
-    return out;
-}
-
-QStringList messages(const ScriptedPrompt& p)
-{
-    QStringList out;
-    for (const auto& s : p.shown)
-        if (s.kind == QLatin1String("message"))
-            out << s.text;
-    return out;
-}
-
 } // namespace
 
 class TstTongJiList : public QObject {
@@ -218,7 +200,7 @@ void TstTongJiList::nothingMatches()
     const QString file = env.path(QStringLiteral("空.xlsx"));
     env.prompt.answerFile(file);
     w->Command1_Click(2);
-    QCOMPARE(messages(env.prompt), QStringList{QStringLiteral("操作成功！")});
+    QCOMPARE(env.prompt.texts(QStringLiteral("message")), QStringList{QStringLiteral("操作成功！")});
     SheetReader sheet;
     QVERIFY(sheet.open(file));
     QCOMPARE(sheet.rowCount(), 1);
@@ -246,9 +228,9 @@ void TstTongJiList::exportNames()
     auto w = open(statistic, thisYear());
     const QStringList before = env.files();
     w->Command1_Click(2);
-    QCOMPARE(savePrompts(env.prompt), QStringList{proposed});
+    QCOMPARE(env.prompt.texts(QStringLiteral("save")), QStringList{proposed});
     QCOMPARE(env.prompt.shown.first().title, QStringLiteral("另存为EXCEL电子表格"));
-    QCOMPARE(messages(env.prompt), QStringList());
+    QCOMPARE(env.prompt.texts(QStringLiteral("message")), QStringList());
     QCOMPARE(env.files(), before);
 }
 
@@ -260,7 +242,7 @@ void TstTongJiList::exportReadBack()
     const QString file = env.path(QStringLiteral("产品.xlsx"));
     env.prompt.answerFile(file);
     QTest::mouseClick(w->command1(2), Qt::LeftButton);
-    QCOMPARE(messages(env.prompt), QStringList{QStringLiteral("操作成功！")});
+    QCOMPARE(env.prompt.texts(QStringLiteral("message")), QStringList{QStringLiteral("操作成功！")});
     SheetReader sheet;
     QVERIFY(sheet.open(file));
     QCOMPARE(sheet.rowCount(), 4);
@@ -285,7 +267,7 @@ void TstTongJiList::failedWriteIsNoSuccess()
     auto w = open(1, thisYear());
     env.prompt.answerFile(env.path(QStringLiteral("无此目录/统计.xlsx")));
     w->Command1_Click(2);
-    const QStringList m = messages(env.prompt);
+    const QStringList m = env.prompt.texts(QStringLiteral("message"));
     QCOMPARE(m.size(), 1);
     QVERIFY2(m.first().startsWith(QStringLiteral("出错:TongJiList.frm，过程：exportEXCEL,")), qPrintable(m.first()));
     QCOMPARE(env.prompt.last()->title, QStringLiteral("提示"));
