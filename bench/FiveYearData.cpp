@@ -409,6 +409,14 @@ int Bare::run(const QStringList& texts)
     return rc == SQLITE_DONE ? rows : -1;
 }
 
+QStringList texts(const QList<QVariant>& params)
+{
+    QStringList out;
+    for (const QVariant& v : params)
+        out << v.toString();
+    return out;
+}
+
 double ms(const QElapsedTimer& t)
 {
     return double(t.nsecsElapsed()) / 1e6;

@@ -68,6 +68,9 @@ private:
     sqlite3_stmt* m_st = nullptr;
 };
 
+// Bound values as the texts Bare::run takes.
+QStringList texts(const QList<QVariant>& params);
+
 // Milliseconds since the timer started.
 double ms(const QElapsedTimer& t);
 // The windows of a benchmark render offscreen unless QT_QPA_PLATFORM says

@@ -26,14 +26,6 @@ using namespace orl;
 
 namespace {
 
-QStringList texts(const Params& p)
-{
-    QStringList out;
-    for (const QVariant& v : p)
-        out << v.toString();
-    return out;
-}
-
 // A plain model filled with the statement's cells as text: the least a
 // window can do to show the rows.
 int plainFill(Database& db, const BoundSql& q)
@@ -109,8 +101,8 @@ int main(int argc, char** argv)
             monthRows = w.model()->rowCount();
         }
         t.restart();
-        bareCheck = bareMonth.run(texts(monthWhere.params));
-        bareMonthTotals.run(texts(monthWhere.params));
+        bareCheck = bareMonth.run(bench::texts(monthWhere.params));
+        bareMonthTotals.run(bench::texts(monthWhere.params));
         monthBare.push_back(bench::ms(t));
         if (bareCheck != monthRows)
             return 2;
@@ -131,9 +123,9 @@ int main(int argc, char** argv)
         // The window reads the statement twice (its load, then the subtotal
         // layout's fresh query) and the totals once.
         t.restart();
-        yearLines = bareYear.run(texts(yearWhere.params));
-        bareYear.run(texts(yearWhere.params));
-        bareYearTotals.run(texts(yearWhere.params));
+        yearLines = bareYear.run(bench::texts(yearWhere.params));
+        bareYear.run(bench::texts(yearWhere.params));
+        bareYearTotals.run(bench::texts(yearWhere.params));
         plainFill(db, StatementStore::statementQuery(yearWhere));
         yearBare.push_back(bench::ms(t));
 
@@ -143,7 +135,7 @@ int main(int argc, char** argv)
         filterMs.push_back(bench::ms(t));
         filterRows = list.grid()->rowCount();
         t.restart();
-        const int all = bareFilter.run(texts(filterSql.params));
+        const int all = bareFilter.run(bench::texts(filterSql.params));
         filterBare.push_back(bench::ms(t));
         if (all < filterRows)
             return 2;

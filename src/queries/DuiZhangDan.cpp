@@ -247,6 +247,7 @@ bool DuiZhangDan::jiazai()
     try {
         m_formats = StatementFormats::read(m_db);
         showTable(StatementStore(m_db).statement(sql_where, m_formats), true);
+        m_view = View::Statement;
         return true;
     } catch (const DbError& e) {
         showError(kSource, QStringLiteral("jiazai"), e.text(), this);
@@ -281,6 +282,7 @@ bool DuiZhangDan::group_subtotals()
         return false;
     }
     showTable(std::move(t), true);
+    m_view = View::Subtotals;
     return true;
 }
 
@@ -288,9 +290,49 @@ void DuiZhangDan::showAllFields()
 {
     try {
         showTable(StatementStore(m_db).allFields(sql_where), false);
+        m_view = View::AllFields;
     } catch (const DbError& e) {
         showError(kSource, QStringLiteral("chaxun"), e.text(), this);
     }
+}
+
+std::optional<QString> DuiZhangDan::currentCustomer() const
+{
+    const StatementTable& t = m_model->table();
+    if (m_view == View::Subtotals || t.rows.isEmpty())
+        return std::nullopt;
+    const int column = int(t.fields.indexOf(QStringLiteral("客户名称")));
+    if (column < 0)
+        return std::nullopt;
+    const QModelIndex current = m_grid->currentIndex();
+    const int row = current.isValid() && current.row() < t.rows.size() ? current.row() : 0;
+    return t.rows.at(row).cells.value(column);
+}
+
+std::unique_ptr<StatementPrint> DuiZhangDan::DaYin()
+{
+    return std::make_unique<StatementPrint>(m_db, sql_where, currentCustomer(), m_ks, m_js);
+}
+
+void DuiZhangDan::printStatement(bool preview)
+{
+    const std::unique_ptr<StatementPrint> job = DaYin();
+    if (preview)
+        job->preview(this);
+    else
+        job->print(true, this);
+}
+
+SheetTable DuiZhangDan::exportSheet() const
+{
+    // The all-fields view shows its numbers as stored: no format of its own.
+    return statementSheet(m_model->table(), m_label[0]->text(), m_label[2]->text(),
+                          m_view == View::AllFields ? nullptr : &m_formats);
+}
+
+void DuiZhangDan::exportExcel()
+{
+    exportToExcel(exportSheet(), QStringLiteral("对账单.xls"), kSource, this);
 }
 
 void DuiZhangDan::setMerged(bool merged)
@@ -328,12 +370,12 @@ void DuiZhangDan::Command1_Click(int index)
         break;
     case 2:
         if (allowed(QStringLiteral("导出EXCEL")))
-            showNotProvided(this);
+            exportExcel();
         break;
     case 0:
     case 1:
         if (allowed(QStringLiteral("打印")))
-            showNotProvided(this);
+            printStatement(index == 0);
         break;
     case 9:
         reject();

@@ -1,6 +1,10 @@
 #pragma once
 #include "platform/db/BoundSql.h"
+#include "queries/StatementPrint.h"
 #include "queries/StatementStore.h"
+
+#include <memory>
+#include <optional>
 
 #include <QAbstractTableModel>
 #include <QDate>
@@ -68,6 +72,16 @@ public:
     QTableView* grid() const { return m_grid; }
     StatementModel* model() const { return m_model; }
     QLabel* label(int index) const; // 0 = 数量, 2 = 金额
+
+    // The customer a printout is for: the 客户名称 of the current row of
+    // the statement or all-fields view (the first row until the user picks
+    // one). None for an empty statement or the subtotal layout, whose rows
+    // are no longer the query's: the printout then covers every customer.
+    std::optional<QString> currentCustomer() const;
+    // The print job of 预览 / 打印 for the current customer.
+    std::unique_ptr<StatementPrint> DaYin();
+    // What 导出EXCEL writes: the view as shown and the totals row.
+    SheetTable exportSheet() const;
     bool isMerged() const { return m_merged; }
     // The merged blocks the grid shows now.
     QList<CellSpan> shownSpans() const;
@@ -79,6 +93,11 @@ private:
     void showTable(StatementTable table, bool numbersRight);
     void applySpans();
     void setMerged(bool merged);
+    void exportExcel();
+    void printStatement(bool preview);
+
+    enum class View { Statement, Subtotals, AllFields };
+    View m_view = View::Statement;
 
     Database& m_db;
     QDate m_ks, m_js;

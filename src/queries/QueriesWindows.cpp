@@ -2,6 +2,8 @@
 
 #include "queries/ChaXunTJ.h"
 #include "queries/DuiZhangDan.h"
+#include "queries/Statistics.h"
+#include "queries/TongJiList.h"
 #include "services/WindowRegistry.h"
 
 namespace orl {
@@ -19,6 +21,17 @@ void registerQueriesWindows(WindowRegistry& r)
         w->sql_where = args.value(QStringLiteral("Where")).value<BoundSql>();
         w->setWindowState(Qt::WindowMaximized);
         w->load();
+        return w;
+    });
+    r.add(QStringLiteral("TongJiList"), [](QWidget* parent, const QVariantMap& args) -> QDialog* {
+        const int index = args.value(QStringLiteral("Statistic"), -1).toInt();
+        if (index < 0 || index >= statistics::kCount)
+            return nullptr;
+        auto* w = new TongJiList(parent);
+        w->sql = statistics::query(index, args.value(QStringLiteral("Where")).value<BoundSql>());
+        w->setWindowTitle(statistics::caption(index));
+        w->setWindowState(Qt::WindowMaximized);
+        w->jiazai();
         return w;
     });
 }

@@ -69,7 +69,7 @@ BoundSql StatementStore::allFieldsQuery(const BoundSql& where)
 StatementTable StatementStore::statement(const BoundSql& where, const StatementFormats& f)
 {
     StatementTable t;
-    t.columns = statementColumns();
+    t.columns = t.fields = statementColumns();
     QSqlQuery q = run(m_db, statementQuery(where));
     while (q.next()) {
         StatementRow r;
@@ -99,6 +99,7 @@ StatementTable StatementStore::allFields(const BoundSql& where)
     const QSqlRecord rec = q.record();
     for (int c = 0; c < rec.count(); ++c)
         t.columns << rec.fieldName(c);
+    t.fields = t.columns;
     while (q.next()) {
         StatementRow r;
         r.cells.reserve(rec.count());
@@ -157,6 +158,57 @@ QList<StatementRow> subtotalLayout(const QList<StatementRow>& plain, const State
     if (!plain.isEmpty())
         close();
     return out;
+}
+
+SheetTable statementSheet(const StatementTable& shown, const QString& quantityTotal, const QString& amountTotal,
+                          const StatementFormats* formats)
+{
+    const QString quantity = QStringLiteral("数量"), price = QStringLiteral("单价"), amount = QStringLiteral("金额");
+    const int n = int(shown.columns.size());
+    SheetTable t;
+    t.header = shown.columns;
+    QList<bool> number(n, false);
+    for (int c = 0; c < n; ++c) {
+        const QString& caption = shown.columns.at(c);
+        number[c] = caption == quantity || caption == price || caption == amount;
+        QString format;
+        if (formats && number[c])
+            format = caption == quantity ? formats->quantity : caption == price ? formats->price : formats->amount;
+        t.formats << format;
+    }
+    const auto cell = [&](int c, const QString& text) -> QVariant {
+        const QString v = text.trimmed();
+        if (v.isEmpty())
+            return {};
+        if (number[c]) {
+            QString plain = v;
+            plain.remove(QLatin1Char(','));
+            bool ok = false;
+            const double x = plain.toDouble(&ok);
+            if (ok)
+                return x;
+        }
+        return text;
+    };
+    t.rows.reserve(shown.rows.size() + 1);
+    for (const StatementRow& r : shown.rows) {
+        QVariantList row;
+        row.reserve(n);
+        for (int c = 0; c < n; ++c)
+            row << cell(c, r.cells.value(c));
+        t.rows << std::move(row);
+    }
+    QVariantList totals(n);
+    if (n > 0)
+        totals[0] = QStringLiteral("合计：");
+    for (int c = 0; c < n; ++c) {
+        if (shown.columns.at(c) == quantity)
+            totals[c] = cell(c, quantityTotal);
+        else if (shown.columns.at(c) == amount)
+            totals[c] = cell(c, amountTotal);
+    }
+    t.rows << totals;
+    return t;
 }
 
 QList<CellSpan> mergeSpans(const QList<StatementRow>& rows)

@@ -1,5 +1,6 @@
 #pragma once
 #include "platform/db/BoundSql.h"
+#include "platform/sheet/SheetExport.h"
 
 #include <QList>
 #include <QString>
@@ -29,6 +30,7 @@ struct StatementRow {
 
 struct StatementTable {
     QStringList columns;   // captions
+    QStringList fields;    // the query's column names (the captions may differ)
     QList<StatementRow> rows;
 };
 
@@ -80,6 +82,13 @@ private:
 // rows with the same 送货单号), then a subtotal row with the sums of the
 // group's 数量 and 金额 as shown, formatted like them.
 QList<StatementRow> subtotalLayout(const QList<StatementRow>& plain, const StatementFormats& f);
+
+// The statement as its export writes it: the captions, every row as shown
+// (subtotals as their values), then "合计：" with the two totals under the
+// columns captioned 数量 and 金额. The columns captioned 数量, 单价 and 金额
+// hold numbers; formats, when given, are their number formats.
+SheetTable statementSheet(const StatementTable& shown, const QString& quantityTotal, const QString& amountTotal,
+                          const StatementFormats* formats);
 
 // The merged blocks of columns 1-4: 送货日期 and 送货单号 merge every run of
 // equal texts; 客户名称 and 单据状态 only inside a merged block of the column

@@ -333,7 +333,7 @@ void TstChaXunTJ::statisticsHandOver()
     QCOMPARE(where.sql, where_stats(w.conditions()).sql);
     QCOMPARE(where.params, (QVariantList{"甲公司", "2024-01-01", "2025-01-01", "已作废"}));
 
-    // Until the list window exists, a press says so.
+    // With no list window registered, a press says so.
     w.statisticsAction(0);
     QCOMPARE(env.prompt.texts(), QStringList{QStringLiteral("此功能尚未提供。")});
 }

@@ -14,7 +14,9 @@
 #include "notes/NoteListStore.h"
 #include "notes/SignBackStore.h"
 #include "queries/QueryConditions.h"
+#include "queries/StatementPrint.h"
 #include "queries/StatementStore.h"
+#include "queries/Statistics.h"
 #include "notes/BatchPrint.h"
 #include "notes/GeShiList.h"
 #include "services/MainModule.h"
@@ -283,6 +285,22 @@ void TstQueryPlans::noNoteTableIsScanned_data()
         s.totals(where_statement(c), StatementFormats{});
         s.allFields(where_statement(c));
     }) << "T_开单_明细";
+    QTest::newRow("a customer's statement printout") << Action([](Database& db) {
+        QueryConditions c;
+        c.songHuoRiQiFrom = QStringLiteral("2024-05-01");
+        c.songHuoRiQiTo = QStringLiteral("2024-05-31");
+        const BoundSql q = StatementPrint::detailQuery(where_statement(c), QStringLiteral("张记五金"));
+        db.rows(q.sql, q.params);
+    }) << "T_开单_明细";
+    QTest::newRow("every statistic over a month") << Action([](Database& db) {
+        QueryConditions c;
+        c.songHuoRiQiFrom = QStringLiteral("2024-05-01");
+        c.songHuoRiQiTo = QStringLiteral("2024-05-31");
+        for (int i = 0; i < statistics::kCount; ++i) {
+            const BoundSql q = statistics::query(i, where_stats(c));
+            db.rows(q.sql, q.params);
+        }
+    }) << "DV_统计基表";
     QTest::newRow("the note list filtered by month, customer and product") << Action([](Database& db) {
         QueryConditions c;
         c.songHuoRiQiFrom = QStringLiteral("2024-05-01");

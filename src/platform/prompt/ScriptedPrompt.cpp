@@ -12,6 +12,15 @@ QStringList ScriptedPrompt::texts() const
     return out;
 }
 
+QStringList ScriptedPrompt::texts(const QString& kind) const
+{
+    QStringList out;
+    for (const Shown& s : shown)
+        if (s.kind == kind)
+            out << s.text;
+    return out;
+}
+
 Prompt::Answer ScriptedPrompt::message(const QString& text, const QString& title, Icon icon, Buttons buttons,
                                        QWidget*)
 {

@@ -31,6 +31,7 @@ public:
 
     const Shown* last() const { return shown.isEmpty() ? nullptr : &shown.last(); }
     QStringList texts() const;
+    QStringList texts(const QString& kind) const; // of one kind ("message", "save", ...)
     void clear() { shown.clear(); }
 
     Answer message(const QString& text, const QString& title, Icon icon, Buttons buttons,

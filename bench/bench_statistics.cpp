@@ -1,0 +1,94 @@
+// The ten summary statistics on the five-year database, each beside the bare
+// GROUP BY over the same view in the same run (prepared once, stepped to its
+// end, every column of every row read): the result window built, its query
+// run, every group read into the list and the list painted.
+// - for the last year of the data (the year the operator usually asks for);
+// - for all years (no date condition).
+#include "FiveYearData.h"
+#include "platform/db/Database.h"
+#include "platform/grid/ListGrid.h"
+#include "queries/QueryConditions.h"
+#include "queries/Statistics.h"
+#include "queries/TongJiList.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+
+#include <cstdio>
+
+using namespace orl;
+
+namespace {
+
+struct Figure {
+    double windowMs = 0, bareMs = 0;
+    int rows = 0;
+};
+
+Figure measure(Database& db, int statistic, const BoundSql& where, int rounds)
+{
+    const BoundSql q = statistics::query(statistic, where);
+    bench::Bare bare(db, q.sql);
+    std::vector<double> w, b;
+    Figure f;
+    for (int round = 0; round < rounds; ++round) {
+        QElapsedTimer t;
+        t.start();
+        {
+            TongJiList list(nullptr, &db);
+            list.sql = q;
+            list.setWindowTitle(statistics::caption(statistic));
+            if (!list.jiazai())
+                std::exit(2);
+            list.grid()->gridModel()->fetchAll();
+            list.show();
+            if (!bench::waitExposed(list))
+                std::exit(3);
+            list.grid()->viewport()->repaint();
+            w.push_back(bench::ms(t));
+            f.rows = list.grid()->rowCount();
+        }
+        t.restart();
+        const int rows = bare.run(bench::texts(q.params));
+        b.push_back(bench::ms(t));
+        if (rows != f.rows)
+            std::exit(4);
+    }
+    f.windowMs = bench::median(w);
+    f.bareMs = bench::median(b);
+    return f;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    bench::offscreenByDefault();
+    QApplication app(argc, argv);
+    QTemporaryDir dir;
+    if (!bench::openFiveYearProgramDatabase(dir))
+        return 1;
+    Database& db = conn();
+    const bench::FiveYearCounts n = bench::countRows(db);
+    const QString lastYear =
+        db.scalar(QStringLiteral("SELECT substr(max(送货日期), 1, 4) FROM T_开单_主信息")).toString();
+    QueryConditions year;
+    year.songHuoRiQiFrom = lastYear + QStringLiteral("-01-01");
+    year.songHuoRiQiTo = lastYear + QStringLiteral("-12-31");
+    const BoundSql yearWhere = where_stats(year), allWhere = where_stats(QueryConditions{});
+
+    std::printf("five-year database: %lld notes, %lld lines, %lld customers, %lld products; journal_mode=%s\n",
+                n.notes, n.lines, n.customers, n.products, qPrintable(bench::journalMode(db)));
+    bench::printTableHead("statistics, window until painted with every group read (bare: the same GROUP BY stepped)");
+    for (int i = 0; i < statistics::kCount; ++i) {
+        const Figure y = measure(db, i, yearWhere, 3);
+        const QByteArray what = QStringLiteral("%1 %2, %3 groups").arg(statistics::caption(i), lastYear).arg(y.rows).toUtf8();
+        bench::printRow(what.constData(), y.windowMs, y.bareMs, std::min(1000.0, 1.5 * y.bareMs));
+    }
+    for (int i = 0; i < statistics::kCount; ++i) {
+        const Figure a = measure(db, i, allWhere, 2);
+        const QByteArray what = QStringLiteral("%1 all years, %2 groups").arg(statistics::caption(i)).arg(a.rows).toUtf8();
+        bench::printRow(what.constData(), a.windowMs, a.bareMs, 1.5 * a.bareMs);
+    }
+    return 0;
+}

@@ -1,0 +1,102 @@
+#include "queries/TongJiList.h"
+
+#include "platform/grid/ListGrid.h"
+#include "platform/prompt/Prompt.h"
+#include "platform/sheet/SheetExport.h"
+#include "queries/Statistics.h"
+#include "services/MainModule.h"
+#include "services/Permission.h"
+#include "services/Settings.h"
+
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace orl {
+
+namespace {
+const QString kSource = QStringLiteral("TongJiList");
+}
+
+TongJiList::TongJiList(QWidget* parent, Database* db) : QDialog(parent), m_db(db ? *db : conn())
+{
+    setObjectName(kSource);
+    setWindowTitle(QStringLiteral("统计"));
+    setWindowFlag(Qt::WindowContextHelpButtonHint, false);
+    setWindowFlag(Qt::WindowMaximizeButtonHint, true);
+    resize(1000, 640);
+
+    m_bar = new QFrame(this);
+    m_bar->setObjectName(QStringLiteral("Frame1"));
+    m_bar->setFrameShape(QFrame::StyledPanel);
+    auto* bar = new QHBoxLayout(m_bar);
+    const auto button = [&](int i, const QString& caption) {
+        m_command1[i] = new QPushButton(caption, m_bar);
+        m_command1[i]->setObjectName(QStringLiteral("Command1_%1").arg(i));
+        m_command1[i]->setAutoDefault(false);
+        bar->addWidget(m_command1[i]);
+        connect(m_command1[i], &QPushButton::clicked, this, [this, i] { Command1_Click(i); });
+    };
+    button(0, QStringLiteral("预览"));
+    button(1, QStringLiteral("打印"));
+    button(2, QStringLiteral("导出EXCEL"));
+    bar->addStretch();
+    button(9, QStringLiteral("关闭"));
+
+    m_grid = new ListGrid(this);
+    m_grid->setObjectName(QStringLiteral("Grid1"));
+    m_grid->setDataRowHeight(13);
+    m_grid->setHeaderRowHeight(17);
+    m_grid->gridModel()->setAlternatingColors(QColor(255, 255, 255), QColor(242, 242, 242));
+
+    auto* outer = new QVBoxLayout(this);
+    outer->setContentsMargins(4, 4, 4, 4);
+    outer->addWidget(m_bar);
+    outer->addWidget(m_grid, 1);
+}
+
+TongJiList::~TongJiList() = default;
+
+QPushButton* TongJiList::command1(int index) const
+{
+    return index >= 0 && index < 10 ? m_command1[index] : nullptr;
+}
+
+bool TongJiList::jiazai()
+{
+    ListGridModel* model = m_grid->gridModel();
+    // Sums are plain numbers: shown, and exported, in the document's formats.
+    const QHash<QString, QString> settings = statistics::formatSettings();
+    for (auto it = settings.constBegin(); it != settings.constEnd(); ++it)
+        model->setColumnFormat(it.key(), getGeShi(m_db, it.value()));
+    QString error;
+    if (!m_grid->bind(m_db, sql.sql, sql.params, &error)) {
+        model->clear();
+        showError(kSource, QStringLiteral("chaxun"), error, this);
+        return false;
+    }
+    // Names are long and sums wide: the columns take their texts' widths.
+    m_grid->resizeColumnsToContents();
+    return true;
+}
+
+void TongJiList::exportExcel()
+{
+    if (!PanDuanQX(m_db, mainState().strYongHuID, QStringLiteral("汇总统计"), QStringLiteral("导出EXCEL"))) {
+        showNoPermission(this);
+        return;
+    }
+    exportGridToExcel(*m_grid, windowTitle() + QStringLiteral(".xls"), kSource, this);
+}
+
+void TongJiList::Command1_Click(int index)
+{
+    switch (index) {
+    case 2: exportExcel(); break;
+    case 9: reject(); break;
+    default: break; // 预览 and 打印 have no action
+    }
+}
+
+} // namespace orl

@@ -1,0 +1,288 @@
+// The statement's printout through the shipped template and its export:
+// which customer is printed, what the page shows, and the exported sheet.
+#include "TestEnv.h"
+
+#include "platform/report/Report.h"
+#include "platform/sheet/SheetReader.h"
+#include "queries/DuiZhangDan.h"
+#include "queries/QueryConditions.h"
+#include "queries/StatementPrint.h"
+#include "services/MainModule.h"
+
+#include <QDir>
+#include <QLabel>
+#include <QPushButton>
+#include <QTableView>
+#include <QtTest>
+
+using namespace orl;
+using report::Report;
+
+namespace {
+
+void shipTemplate(test::TestEnv& env)
+{
+    QDir().mkpath(env.path(QStringLiteral("report")));
+    QVERIFY(QFile::copy(QStringLiteral(ORL_SOURCE_DIR "/resources/report/对账单.grf"),
+                        env.path(QStringLiteral("report/对账单.grf"))));
+}
+
+// 甲公司: N1 (two lines) and N2; 乙公司: N3, between them by date; a note
+// of March outside the period.
+void addNotes(Database& db)
+{
+    test::setSetting(db, QStringLiteral("数量格式"), QStringLiteral("#0.00"));
+    test::setSetting(db, QStringLiteral("单价格式"), QStringLiteral("#0.000"));
+    test::setSetting(db, QStringLiteral("金额格式"), QStringLiteral("#0.00"));
+    db.exec(QStringLiteral("UPDATE DT_公司资料 SET 公司全称 = '佛山顺达五金有限公司', 地址 = '佛山市南海区', "
+                           "电话 = '0757-111', 传真 = NULL WHERE 序号 = 1"));
+    const auto note = [&](const char* no, const char* date, const char* customer) {
+        db.exec(QStringLiteral("INSERT INTO T_开单_主信息 (送货单号, 送货日期, 制单时间, 客户名称, 单据状态, 数量, 金额) "
+                               "VALUES (?, ?, ?, ?, '未打印', 0, 0)"),
+                {QString::fromUtf8(no), QString::fromUtf8(date), QString::fromUtf8(date) + QStringLiteral(" 08:00:00"),
+                 QString::fromUtf8(customer)});
+    };
+    const auto item = [&](const char* no, const char* product, double q, double price) {
+        db.exec(QStringLiteral("INSERT INTO T_开单_明细 (送货单号, 产品名称, 规格, 单位, 数量, 单价, 金额) "
+                               "VALUES (?, ?, 'M8', '个', ?, ?, ?)"),
+                {QString::fromUtf8(no), QString::fromUtf8(product), q, price, q * price});
+    };
+    note("N1", "2024-02-03", "甲公司");
+    item("N1", "六角螺栓", 2, 1.5);
+    item("N1", "平垫片", 1, 0.25);
+    note("N3", "2024-02-05", "乙公司");
+    item("N3", "膨胀管", 4, 2);
+    note("N2", "2024-02-10", "甲公司");
+    item("N2", "弹簧垫圈", 10, 0.1);
+    note("N9", "2024-03-01", "甲公司");
+    item("N9", "三月货品", 1, 1);
+}
+
+BoundSql february()
+{
+    QueryConditions c;
+    c.songHuoRiQiFrom = QStringLiteral("2024-02-01");
+    c.songHuoRiQiTo = QStringLiteral("2024-02-29");
+    return where_statement(c);
+}
+
+void open(DuiZhangDan& w)
+{
+    w.sql_where = february();
+    w.setShiJian(QDate(2024, 2, 1), QDate(2024, 2, 29));
+    w.load();
+}
+
+QString printed(test::TestEnv& env, DuiZhangDan& w)
+{
+    const QString pdf = env.path(QStringLiteral("对账单.pdf"));
+    QFile::remove(pdf);
+    Report::setPrintRedirect(pdf);
+    w.command1(1)->click();
+    Report::setPrintRedirect(QString());
+    return QFile::exists(pdf) ? test::pdfText(pdf) : QString();
+}
+
+} // namespace
+
+class TstStatementOutput : public QObject {
+    Q_OBJECT
+private slots:
+    void init() { mainState().strYongHuID = QStringLiteral("1"); }
+    void printsTheCurrentCustomer();
+    void withoutCurrentRecordEveryCustomer();
+    void missingTemplateIsReported();
+    void exportReadBack();
+    void exportOfSubtotals();
+    void exportRenamedQuantity();
+    void exportFailures();
+};
+
+void TstStatementOutput::printsTheCurrentCustomer()
+{
+    if (!test::havePdfToText())
+        QSKIP("pdftotext is not installed");
+    test::TestEnv env;
+    shipTemplate(env);
+    addNotes(env.db());
+    DuiZhangDan w(nullptr, &env.db());
+    open(w);
+
+    // Right after opening: the customer of the first row.
+    QCOMPARE(w.currentCustomer(), std::optional<QString>(QStringLiteral("甲公司")));
+    QString text = printed(env, w);
+    QVERIFY(env.prompt.shown.isEmpty());
+    for (const char* s : {"客户名称：", "对账期间：", "佛山顺达五金有限公司", "地址：佛山市南海区", "电话：0757-111 传真：", "甲公司",
+                          "2024-02-01", "2024-02-29", "六角螺栓", "平垫片", "弹簧垫圈", "N1", "N2", "1.500", "0.250",
+                          "3.00", "1.00", "13.00", "4.25", "贰角伍分", "客户确认"})
+        QVERIFY2(text.contains(QString::fromUtf8(s)), qPrintable(QString::fromUtf8(s) + QLatin1Char('\n') + text));
+    QVERIFY(!text.contains(QStringLiteral("乙公司")));
+    QVERIFY(!text.contains(QStringLiteral("膨胀管")));
+    QVERIFY(!text.contains(QStringLiteral("三月货品")));
+
+    // The row the user picks decides.
+    w.grid()->selectRow(2);
+    QCOMPARE(w.currentCustomer(), std::optional<QString>(QStringLiteral("乙公司")));
+    text = printed(env, w);
+    QVERIFY(text.contains(QStringLiteral("乙公司")));
+    QVERIFY(text.contains(QStringLiteral("膨胀管")));
+    QVERIFY(text.contains(QStringLiteral("8.00")));
+    QVERIFY(!text.contains(QStringLiteral("六角螺栓")));
+}
+
+// After 分组带小合计 the rows are no longer the query's, and an empty
+// statement has none: the printout then covers every customer of the
+// statement, each note's subtotal naming its customer.
+void TstStatementOutput::withoutCurrentRecordEveryCustomer()
+{
+    if (!test::havePdfToText())
+        QSKIP("pdftotext is not installed");
+    test::TestEnv env;
+    shipTemplate(env);
+    addNotes(env.db());
+    DuiZhangDan w(nullptr, &env.db());
+    open(w);
+    w.grid()->selectRow(2);
+    w.command(2)->click();
+    QCOMPARE(w.currentCustomer(), std::nullopt);
+    const QString text = printed(env, w);
+    for (const char* s : {"六角螺栓", "平垫片", "弹簧垫圈", "膨胀管", "甲公司", "乙公司", "全部客户", "17.00", "12.25"})
+        QVERIFY2(text.contains(QString::fromUtf8(s)), qPrintable(QString::fromUtf8(s) + QLatin1Char('\n') + text));
+    QVERIFY(!text.contains(QStringLiteral("三月货品")));
+    QVERIFY(env.prompt.shown.isEmpty());
+
+    // An empty statement: no customer condition either.
+    DuiZhangDan empty(nullptr, &env.db());
+    QueryConditions none;
+    none.keHuMingCheng = QStringLiteral("无此客户");
+    empty.sql_where = where_statement(none);
+    empty.load();
+    QCOMPARE(empty.currentCustomer(), std::nullopt);
+    const BoundSql q = StatementPrint::detailQuery(empty.sql_where, empty.currentCustomer());
+    QCOMPARE(q.params, empty.sql_where.params);
+}
+
+void TstStatementOutput::missingTemplateIsReported()
+{
+    test::TestEnv env;
+    addNotes(env.db());
+    DuiZhangDan w(nullptr, &env.db());
+    open(w);
+    const QString pdf = env.path(QStringLiteral("对账单.pdf"));
+    Report::setPrintRedirect(pdf);
+    w.command1(1)->click();
+    w.command1(0)->click();
+    Report::setPrintRedirect(QString());
+    QVERIFY(!QFile::exists(pdf));
+    const QStringList m = env.prompt.texts(QStringLiteral("message"));
+    QCOMPARE(m.size(), 2);
+    for (const QString& t : m)
+        QVERIFY2(t.startsWith(QStringLiteral("出错:DuiZhangDan.frm，过程：DaYin,")), qPrintable(t));
+
+    // A damaged template the same.
+    env.prompt.clear();
+    QDir().mkpath(env.path(QStringLiteral("report")));
+    test::writeFile(env.path(QStringLiteral("report/对账单.grf")), "{ not a template");
+    Report::setPrintRedirect(pdf);
+    w.command1(1)->click();
+    Report::setPrintRedirect(QString());
+    QVERIFY(!QFile::exists(pdf));
+    QCOMPARE(env.prompt.texts(QStringLiteral("message")).size(), 1);
+}
+
+void TstStatementOutput::exportReadBack()
+{
+    test::TestEnv env;
+    addNotes(env.db());
+    DuiZhangDan w(nullptr, &env.db());
+    open(w);
+    const QString file = env.path(QStringLiteral("对账单.xlsx"));
+    env.prompt.answerFile(file);
+    w.command1(2)->click();
+    QCOMPARE(env.prompt.shown.first().text, QStringLiteral("对账单.xlsx"));
+    QCOMPARE(env.prompt.texts(QStringLiteral("message")), QStringList{QStringLiteral("操作成功！")});
+
+    SheetReader sheet;
+    QVERIFY(sheet.open(file));
+    QCOMPARE(sheet.sheetNames(), QStringList{QStringLiteral("sheet1")});
+    const QList<QVariantList> rows = sheet.rows();
+    QCOMPARE(rows.size(), 6);
+    QCOMPARE(rows.at(0), (QVariantList{"送货日期", "送货单号", "客户名称", "单据状态", "产品名称", "规格", "单位", "数量",
+                                       "单价", "金额", "备注"}));
+    QCOMPARE(rows.at(1).mid(0, 5), (QVariantList{"2024-02-03", "N1", "甲公司", "未打印", "六角螺栓"}));
+    QCOMPARE(rows.at(3).at(4), QVariant(QStringLiteral("膨胀管")));
+    // 数量, 单价 and 金额 are number cells.
+    for (int r = 1; r <= 4; ++r)
+        for (int c : {7, 8, 9})
+            QCOMPARE(rows.at(r).at(c).typeId(), QMetaType::Double);
+    QCOMPARE(rows.at(2).at(8).toDouble(), 0.25);
+    QCOMPARE(rows.at(5).at(0), QVariant(QStringLiteral("合计：")));
+    QCOMPARE(rows.at(5).at(7), QVariant(17.0));
+    QCOMPARE(rows.at(5).at(9), QVariant(12.25));
+    QVERIFY(!rows.at(5).at(8).isValid());
+}
+
+void TstStatementOutput::exportOfSubtotals()
+{
+    test::TestEnv env;
+    addNotes(env.db());
+    DuiZhangDan w(nullptr, &env.db());
+    open(w);
+    w.command(2)->click();
+    const QString file = env.path(QStringLiteral("小计.xlsx"));
+    env.prompt.answerFile(file);
+    w.command1(2)->click();
+    SheetReader sheet;
+    QVERIFY(sheet.open(file));
+    const QList<QVariantList> rows = sheet.rows();
+    // Captions, N1's two lines and subtotal, N3 and subtotal, N2 and subtotal, 合计.
+    QCOMPARE(rows.size(), 1 + 3 + 2 + 2 + 1);
+    QCOMPARE(rows.at(3).at(7), QVariant(3.0));
+    QCOMPARE(rows.at(3).at(9), QVariant(3.25));
+    QVERIFY(!rows.at(3).at(1).isValid());
+    QCOMPARE(rows.at(5).at(9), QVariant(8.0));
+    QCOMPARE(rows.last().at(9), QVariant(12.25));
+}
+
+// A caption DT_表字段 gives 数量 in the all-fields view: no total under it,
+// and that column stays text.
+void TstStatementOutput::exportRenamedQuantity()
+{
+    test::TestEnv env;
+    addNotes(env.db());
+    env.db().exec(QStringLiteral("UPDATE DT_表字段 SET 显示名 = '件数' WHERE 字段名 = '数量'"));
+    DuiZhangDan w(nullptr, &env.db());
+    open(w);
+    w.command1(3)->click();
+    const SheetTable t = w.exportSheet();
+    const int pieces = int(t.header.indexOf(QStringLiteral("件数")));
+    const int amount = int(t.header.indexOf(QStringLiteral("金额")));
+    QVERIFY(pieces >= 0 && amount >= 0);
+    QCOMPARE(t.rows.last().at(0), QVariant(QStringLiteral("合计：")));
+    QVERIFY(!t.rows.last().at(pieces).isValid());
+    QCOMPARE(t.rows.last().at(amount), QVariant(12.25));
+    QCOMPARE(t.rows.first().at(pieces).typeId(), QMetaType::QString);
+    QCOMPARE(t.rows.first().at(amount).typeId(), QMetaType::Double);
+}
+
+void TstStatementOutput::exportFailures()
+{
+    test::TestEnv env;
+    addNotes(env.db());
+    DuiZhangDan w(nullptr, &env.db());
+    open(w);
+    // Cancelled: nothing written, nothing said.
+    const QStringList before = env.files();
+    w.command1(2)->click();
+    QCOMPARE(env.prompt.texts(QStringLiteral("message")), QStringList());
+    QCOMPARE(env.files(), before);
+    // A write that fails: the error, never the success.
+    env.prompt.answerFile(env.path(QStringLiteral("无此目录/对账单.xlsx")));
+    w.command1(2)->click();
+    const QStringList m = env.prompt.texts(QStringLiteral("message"));
+    QCOMPARE(m.size(), 1);
+    QVERIFY2(m.first().startsWith(QStringLiteral("出错:DuiZhangDan.frm，过程：exportEXCEL,")), qPrintable(m.first()));
+}
+
+QTEST_MAIN(TstStatementOutput)
+#include "tst_statementoutput.moc"

@@ -1,0 +1,318 @@
+// The summary statistics: their groups over the statistics view, the
+// conditions they honour, the result list and its export.
+#include "TestEnv.h"
+
+#include "platform/grid/ListGrid.h"
+#include "platform/sheet/SheetReader.h"
+#include "queries/QueriesWindows.h"
+#include "queries/QueryConditions.h"
+#include "queries/Statistics.h"
+#include "queries/TongJiList.h"
+#include "services/MainModule.h"
+#include "services/WindowRegistry.h"
+
+#include <QDir>
+#include <QPushButton>
+#include <QtTest>
+
+using namespace orl;
+
+namespace {
+
+const QString kNoRight = QStringLiteral("对不起，您的账号没有此权限。\r\n\r\n请联络系统管理员。");
+
+// Two notes of this year for two customers, a voided one and one of last
+// year. 螺丝 (P1) is sold at 1.1 and at 1.2; 螺母 (P2) in 0.1 + 0.2.
+void addNotes(Database& db)
+{
+    test::setSetting(db, QStringLiteral("数量格式"), QStringLiteral("#0.00"));
+    const auto note = [&](const char* no, const char* date, const char* customer, int customerId, const char* seller,
+                          const char* car, const char* state) {
+        db.exec(QStringLiteral("INSERT INTO T_开单_主信息 (送货单号, 送货日期, 制单时间, 客户编号, 客户名称, 业务员, "
+                               "送货车号, 单据状态, 数量, 金额) VALUES (?, ?, ?, ?, ?, ?, ?, ?, 0, 0)"),
+                {QString::fromUtf8(no), QString::fromUtf8(date), QString::fromUtf8(date) + QStringLiteral(" 09:00:00"),
+                 customerId, QString::fromUtf8(customer), QString::fromUtf8(seller), QString::fromUtf8(car),
+                 QString::fromUtf8(state)});
+    };
+    const auto item = [&](const char* no, const char* code, double q, double price, double cost) {
+        const bool screw = QByteArray(code) == "P1";
+        db.exec(QStringLiteral("INSERT INTO T_开单_明细 (送货单号, 产品编号, 产品名称, 规格, 单位, 数量, 单价, 金额, "
+                               "成本价, 产品类别) VALUES (?, ?, ?, 'M8', '个', ?, ?, ?, ?, ?)"),
+                {QString::fromUtf8(no), QString::fromUtf8(code), screw ? QStringLiteral("螺丝") : QStringLiteral("螺母"),
+                 q, price, q * price, cost, screw ? QStringLiteral("螺丝类") : QStringLiteral("螺母类")});
+    };
+    note("N1", "2024-03-05", "甲公司", 1, "张三", "粤A", "未打印");
+    item("N1", "P1", 3, 1.1, 0.5);
+    item("N1", "P1", 1, 1.2, 0.5);
+    item("N1", "P2", 0.1, 1, 0.25);
+    note("N2", "2024-04-02", "乙公司", 2, "李四", "粤B", "已签回");
+    item("N2", "P1", 2, 1.1, 0.5);
+    item("N2", "P2", 0.2, 1, 0.25);
+    note("N3", "2024-04-03", "甲公司", 1, "张三", "粤A", "已作废");
+    item("N3", "P1", 100, 1.1, 0.5);
+    note("N4", "2023-12-30", "甲公司", 1, "张三", "粤A", "未打印");
+    item("N4", "P1", 7, 1.1, 0.5);
+}
+
+QueryConditions thisYear()
+{
+    QueryConditions c;
+    c.songHuoRiQiFrom = QStringLiteral("2024-01-01");
+    c.songHuoRiQiTo = QStringLiteral("2024-12-31");
+    return c;
+}
+
+// The statistic's list as the result window shows it.
+std::unique_ptr<TongJiList> open(int statistic, const QueryConditions& c)
+{
+    WindowRegistry r;
+    registerQueriesWindows(r);
+    QDialog* w = r.get(QStringLiteral("TongJiList"), nullptr,
+                       {{QStringLiteral("Statistic"), statistic},
+                        {QStringLiteral("Where"), QVariant::fromValue(where_stats(c))}});
+    return std::unique_ptr<TongJiList>(qobject_cast<TongJiList*>(w));
+}
+
+QStringList headers(const ListGrid& g)
+{
+    QStringList out;
+    for (int c = 0; c < g.columnCount(); ++c)
+        out << g.headerText(c);
+    return out;
+}
+
+QStringList rowTexts(const ListGrid& g)
+{
+    QStringList out;
+    for (int r = 0; r < g.rowCount(); ++r) {
+        QStringList cells;
+        for (int c = 0; c < g.columnCount(); ++c)
+            cells << g.text(r, c);
+        out << cells.join(QLatin1Char('|'));
+    }
+    out.sort();
+    return out;
+}
+
+} // namespace
+
+class TstTongJiList : public QObject {
+    Q_OBJECT
+private slots:
+    void init() { mainState().strYongHuID = QStringLiteral("1"); }
+    void groups_data();
+    void groups();
+    void voidedOnlyWhenChosen();
+    void nothingMatches();
+    void exportNames_data();
+    void exportNames();
+    void exportReadBack();
+    void failedWriteIsNoSuccess();
+    void exportRefused();
+    void rejectedQueryReported();
+    void printButtonsDoNothing();
+};
+
+void TstTongJiList::groups_data()
+{
+    QTest::addColumn<int>("statistic");
+    QTest::addColumn<QString>("caption");
+    QTest::addColumn<QStringList>("columns");
+    QTest::addColumn<QStringList>("rows");   // sorted, cells joined by |
+
+    const QStringList measures{"总数量", "销售额", "成本额", "利润额"};
+    QTest::newRow("0") << 0 << "按客户及月份(统计)" << QStringList{"客户编号", "客户名称", "送货年月"} + measures
+                       << QStringList{"1|甲公司|2024-03|4.10|4.60|2.03|2.58", "2|乙公司|2024-04|2.20|2.40|1.05|1.35"};
+    QTest::newRow("1") << 1 << "按客户(统计)" << QStringList{"客户编号", "客户名称"} + measures
+                       << QStringList{"1|甲公司|4.10|4.60|2.03|2.58", "2|乙公司|2.20|2.40|1.05|1.35"};
+    QTest::newRow("2") << 2 << "按送货车号及月份(统计)" << QStringList{"送货车号", "送货年月"} + measures
+                       << QStringList{"粤A|2024-03|4.10|4.60|2.03|2.58", "粤B|2024-04|2.20|2.40|1.05|1.35"};
+    QTest::newRow("3") << 3 << "按送货车号(统计)" << QStringList{"送货车号"} + measures
+                       << QStringList{"粤A|4.10|4.60|2.03|2.58", "粤B|2.20|2.40|1.05|1.35"};
+    QTest::newRow("4") << 4 << "按业务员及月份(统计)" << QStringList{"业务员", "送货年月"} + measures
+                       << QStringList{"张三|2024-03|4.10|4.60|2.03|2.58", "李四|2024-04|2.20|2.40|1.05|1.35"};
+    QTest::newRow("5") << 5 << "按业务员(统计)" << QStringList{"业务员"} + measures
+                       << QStringList{"张三|4.10|4.60|2.03|2.58", "李四|2.20|2.40|1.05|1.35"};
+    // One product sold at two prices gives two rows; 0.1 + 0.2 shows as 0.30.
+    QTest::newRow("6 by product and price")
+        << 6 << "按产品(统计)"
+        << QStringList{"产品编号", "产品名称", "规格", "销售单价", "总数量", "销售额", "成本价", "成本额", "利润额"}
+        << QStringList{"P1|螺丝|M8|1.10|5.00|5.50|0.50|2.50|3.00", "P1|螺丝|M8|1.20|1.00|1.20|0.50|0.50|0.70",
+                       "P2|螺母|M8|1.00|0.30|0.30|0.25|0.08|0.23"};
+    QTest::newRow("7")
+        << 7 << "按产品及月份(统计)"
+        << QStringList{"产品编号", "产品名称", "规格", "送货年月", "销售单价", "总数量", "销售额", "成本价", "成本额",
+                       "利润额"}
+        << QStringList{"P1|螺丝|M8|2024-03|1.10|3.00|3.30|0.50|1.50|1.80",
+                       "P1|螺丝|M8|2024-03|1.20|1.00|1.20|0.50|0.50|0.70",
+                       "P1|螺丝|M8|2024-04|1.10|2.00|2.20|0.50|1.00|1.20",
+                       "P2|螺母|M8|2024-03|1.00|0.10|0.10|0.25|0.03|0.08",
+                       "P2|螺母|M8|2024-04|1.00|0.20|0.20|0.25|0.05|0.15"};
+    QTest::newRow("8") << 8 << "按产品类别(统计)" << QStringList{"产品类别"} + measures
+                       << QStringList{"螺丝类|6.00|6.70|3.00|3.70", "螺母类|0.30|0.30|0.08|0.23"};
+    QTest::newRow("9") << 9 << "按产品类别及月份(统计)" << QStringList{"产品类别", "送货年月"} + measures
+                       << QStringList{"螺丝类|2024-03|4.00|4.50|2.00|2.50", "螺丝类|2024-04|2.00|2.20|1.00|1.20",
+                                      "螺母类|2024-03|0.10|0.10|0.03|0.08", "螺母类|2024-04|0.20|0.20|0.05|0.15"};
+}
+
+void TstTongJiList::groups()
+{
+    QFETCH(int, statistic);
+    QFETCH(QString, caption);
+    QFETCH(QStringList, columns);
+    QFETCH(QStringList, rows);
+    test::TestEnv env;
+    addNotes(env.db());
+    auto w = open(statistic, thisYear());
+    QVERIFY(w);
+    QCOMPARE(w->windowTitle(), caption);
+    QCOMPARE(headers(*w->grid()), columns);
+    QStringList expected = rows;
+    expected.sort();
+    QCOMPARE(rowTexts(*w->grid()), expected);
+    QVERIFY(env.prompt.shown.isEmpty());
+}
+
+void TstTongJiList::voidedOnlyWhenChosen()
+{
+    test::TestEnv env;
+    addNotes(env.db());
+    QueryConditions c = thisYear();
+    c.danJuZhuangTai = QStringLiteral("已作废");
+    auto w = open(1, c);
+    QCOMPARE(rowTexts(*w->grid()), QStringList{"1|甲公司|100.00|110.00|50.00|60.00"});
+    // One chosen state narrows to it alone.
+    c.danJuZhuangTai = QStringLiteral("已签回");
+    w = open(1, c);
+    QCOMPARE(rowTexts(*w->grid()), QStringList{"2|乙公司|2.20|2.40|1.05|1.35"});
+}
+
+void TstTongJiList::nothingMatches()
+{
+    test::TestEnv env;
+    addNotes(env.db());
+    QueryConditions c = thisYear();
+    c.keHuMingCheng = QStringLiteral("无此客户");
+    auto w = open(5, c);
+    QCOMPARE(w->grid()->rowCount(), 0);
+    QCOMPARE(headers(*w->grid()), (QStringList{"业务员", "总数量", "销售额", "成本额", "利润额"}));
+
+    const QString file = env.path(QStringLiteral("空.xlsx"));
+    env.prompt.answerFile(file);
+    w->Command1_Click(2);
+    QCOMPARE(env.prompt.texts(QStringLiteral("message")), QStringList{QStringLiteral("操作成功！")});
+    SheetReader sheet;
+    QVERIFY(sheet.open(file));
+    QCOMPARE(sheet.rowCount(), 1);
+    QCOMPARE(sheet.rows().first(), (QVariantList{"业务员", "总数量", "销售额", "成本额", "利润额"}));
+}
+
+void TstTongJiList::exportNames_data()
+{
+    QTest::addColumn<int>("statistic");
+    QTest::addColumn<QString>("proposed");
+    for (int i = 0; i < statistics::kCount; ++i)
+        QTest::newRow(qPrintable(QString::number(i))) << i << statistics::caption(i) + QStringLiteral(".xlsx");
+    QVERIFY(statistics::caption(1) == QStringLiteral("按客户(统计)"));
+    QVERIFY(statistics::caption(9) == QStringLiteral("按产品类别及月份(统计)"));
+}
+
+// The proposed name is the caption; cancelling the dialog writes nothing
+// and says nothing.
+void TstTongJiList::exportNames()
+{
+    QFETCH(int, statistic);
+    QFETCH(QString, proposed);
+    test::TestEnv env;
+    addNotes(env.db());
+    auto w = open(statistic, thisYear());
+    const QStringList before = env.files();
+    w->Command1_Click(2);
+    QCOMPARE(env.prompt.texts(QStringLiteral("save")), QStringList{proposed});
+    QCOMPARE(env.prompt.shown.first().title, QStringLiteral("另存为EXCEL电子表格"));
+    QCOMPARE(env.prompt.texts(QStringLiteral("message")), QStringList());
+    QCOMPARE(env.files(), before);
+}
+
+void TstTongJiList::exportReadBack()
+{
+    test::TestEnv env;
+    addNotes(env.db());
+    auto w = open(6, thisYear());
+    const QString file = env.path(QStringLiteral("产品.xlsx"));
+    env.prompt.answerFile(file);
+    QTest::mouseClick(w->command1(2), Qt::LeftButton);
+    QCOMPARE(env.prompt.texts(QStringLiteral("message")), QStringList{QStringLiteral("操作成功！")});
+    SheetReader sheet;
+    QVERIFY(sheet.open(file));
+    QCOMPARE(sheet.rowCount(), 4);
+    QCOMPARE(sheet.text(0, 3), QStringLiteral("销售单价"));
+    // Numbers stay numbers, as shown: no binary noise of 0.1 + 0.2.
+    bool found = false;
+    for (int r = 1; r < 4; ++r) {
+        if (sheet.text(r, 0) != QLatin1String("P2"))
+            continue;
+        found = true;
+        QCOMPARE(sheet.value(r, 4).typeId(), QMetaType::Double);
+        QCOMPARE(sheet.value(r, 4).toDouble(), 0.3);
+        QCOMPARE(sheet.value(r, 5).toDouble(), 0.3);
+    }
+    QVERIFY(found);
+}
+
+void TstTongJiList::failedWriteIsNoSuccess()
+{
+    test::TestEnv env;
+    addNotes(env.db());
+    auto w = open(1, thisYear());
+    env.prompt.answerFile(env.path(QStringLiteral("无此目录/统计.xlsx")));
+    w->Command1_Click(2);
+    const QStringList m = env.prompt.texts(QStringLiteral("message"));
+    QCOMPARE(m.size(), 1);
+    QVERIFY2(m.first().startsWith(QStringLiteral("出错:TongJiList.frm，过程：exportEXCEL,")), qPrintable(m.first()));
+    QCOMPARE(env.prompt.last()->title, QStringLiteral("提示"));
+    QVERIFY(!QDir(env.path(QStringLiteral("无此目录"))).exists());
+}
+
+void TstTongJiList::exportRefused()
+{
+    test::TestEnv env;
+    addNotes(env.db());
+    test::denyRight(env.db(), QStringLiteral("汇总统计"), QStringLiteral("导出EXCEL"));
+    auto w = open(1, thisYear());
+    env.prompt.answerFile(env.path(QStringLiteral("统计.xlsx")));
+    w->Command1_Click(2);
+    QCOMPARE(env.prompt.texts(), QStringList{kNoRight});
+    QCOMPARE(env.prompt.last()->icon, Prompt::Exclamation);
+    QVERIFY(!QFile::exists(env.path(QStringLiteral("统计.xlsx"))));
+}
+
+void TstTongJiList::rejectedQueryReported()
+{
+    test::TestEnv env;
+    addNotes(env.db());
+    WindowRegistry r;
+    registerQueriesWindows(r);
+    const BoundSql bad{QStringLiteral(" WHERE 1=1 AND 无此列 = ?"), {1}};
+    auto* w = r.get<TongJiList>(QStringLiteral("TongJiList"), nullptr,
+                                {{QStringLiteral("Statistic"), 3}, {QStringLiteral("Where"), QVariant::fromValue(bad)}});
+    QVERIFY(w);
+    QCOMPARE(w->grid()->rowCount(), 0);
+    QCOMPARE(env.prompt.shown.size(), 1);
+    QVERIFY(env.prompt.last()->text.startsWith(QStringLiteral("出错:TongJiList.frm，过程：chaxun,")));
+    delete w;
+}
+
+void TstTongJiList::printButtonsDoNothing()
+{
+    test::TestEnv env;
+    addNotes(env.db());
+    auto w = open(0, thisYear());
+    w->Command1_Click(0);
+    w->Command1_Click(1);
+    QVERIFY(env.prompt.shown.isEmpty());
+    QCOMPARE(w->grid()->rowCount(), 2);
+}
+
+QTEST_MAIN(TstTongJiList)
+#include "tst_tongjilist.moc"
