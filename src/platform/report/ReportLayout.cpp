@@ -466,6 +466,119 @@ QFont qfontOf(const FontSpec& f)
     return font;
 }
 
+bool sameFace(const FontSpec& a, const FontSpec& b)
+{
+    return a.size == b.size && a.bold == b.bold && a.italic == b.italic && a.underline == b.underline
+           && a.family == b.family;
+}
+
+// A fresh QFont resolves its font engine again on first use; a report repeats
+// a handful of faces on every page of every note, so each face is built once.
+QFont cachedFont(const FontSpec& f)
+{
+    struct Entry {
+        FontSpec spec;
+        QFont font;
+    };
+    static thread_local QList<Entry> cache;
+    for (const Entry& e : std::as_const(cache))
+        if (sameFace(e.spec, f))
+            return e.font;
+    if (cache.size() >= 64)
+        cache.clear();
+    cache.append({f, qfontOf(f)});
+    return cache.last().font;
+}
+
+// Cell borders of a page, painted together. Neighbouring cells share their
+// edges and a grid's edges run on from cell to cell, so a page of cells holds
+// each edge twice and every line in pieces; the pieces are joined into whole
+// lines before painting. Square caps make the joined line cover exactly what
+// its pieces covered.
+class BorderLines {
+public:
+    void add(const QPointF& a, const QPointF& b, double width)
+    {
+        if (a.y() == b.y())
+            m_pieces.append({true, keyOf(a.y()), a.y(), qMin(a.x(), b.x()), qMax(a.x(), b.x()), width});
+        else if (a.x() == b.x())
+            m_pieces.append({false, keyOf(a.x()), a.x(), qMin(a.y(), b.y()), qMax(a.y(), b.y()), width});
+        else
+            m_other.append({QLineF(a, b), width});
+    }
+
+    void paint(QPainter& painter, QPen& pen)
+    {
+        if (m_pieces.isEmpty() && m_other.isEmpty())
+            return;
+        std::sort(m_pieces.begin(), m_pieces.end(), [](const Piece& a, const Piece& b) {
+            if (a.width != b.width)
+                return a.width < b.width;
+            if (a.horizontal != b.horizontal)
+                return a.horizontal < b.horizontal;
+            if (a.key != b.key)
+                return a.key < b.key;
+            return a.from < b.from;
+        });
+        QList<QLineF> lines;
+        double width = -1;
+        const auto flush = [&] {
+            if (lines.isEmpty())
+                return;
+            pen.setColor(Qt::black);
+            pen.setWidthF(width);
+            painter.setPen(pen);
+            painter.drawLines(lines);
+            lines.clear();
+        };
+        for (qsizetype i = 0; i < m_pieces.size();) {
+            const Piece& first = m_pieces[i];
+            double to = first.to;
+            qsizetype j = i + 1;
+            while (j < m_pieces.size() && m_pieces[j].width == first.width
+                   && m_pieces[j].horizontal == first.horizontal && m_pieces[j].key == first.key
+                   && m_pieces[j].from <= to + kSame) {
+                to = qMax(to, m_pieces[j].to);
+                ++j;
+            }
+            if (first.width != width) {
+                flush();
+                width = first.width;
+            }
+            lines.append(first.horizontal ? QLineF(first.from, first.at, to, first.at)
+                                          : QLineF(first.at, first.from, first.at, to));
+            i = j;
+        }
+        flush();
+        for (const auto& [line, w] : std::as_const(m_other)) {
+            if (w != width) {
+                flush();
+                width = w;
+            }
+            lines.append(line);
+        }
+        flush();
+        m_pieces.clear();
+        m_other.clear();
+    }
+
+private:
+    // Points closer than this (in device dots) are the same point: the
+    // millimetre sums of neighbouring cells differ in the last bits.
+    static constexpr double kSame = 1.0 / 64;
+    static qint64 keyOf(double at) { return qRound64(at / kSame); }
+
+    struct Piece {
+        bool horizontal;
+        qint64 key;         // the line it lies on
+        double at;          // y of a horizontal piece, x of a vertical one
+        double from, to;
+        double width;
+    };
+    QList<Piece> m_pieces;
+    QList<QPair<QLineF, double>> m_other;
+};
+
 } // namespace
 
 void paintPage(QPainter& painter, const LaidPage& page, double kx, double ky)
@@ -475,16 +588,19 @@ void paintPage(QPainter& painter, const LaidPage& page, double kx, double ky)
     };
     QPen pen(Qt::black);
     pen.setCapStyle(Qt::SquareCap);
+    // Black strokes commute with each other and with black text; anything of
+    // another colour, and every picture, is painted after the strokes placed
+    // before it.
+    BorderLines borders;
+    const FontSpec* lastFont = nullptr;
     for (const PlacedItem& it : page.items) {
         const QRectF r = px(it.rect);
         switch (it.type) {
         case ItemType::Line:
-            pen.setColor(Qt::black);
-            pen.setWidthF(it.lineWidth * kx);
-            painter.setPen(pen);
-            painter.drawLine(QLineF(r.topLeft(), r.bottomRight()));
+            borders.add(r.topLeft(), r.bottomRight(), it.lineWidth * kx);
             continue;
         case ItemType::Box:
+            // A stroked rectangle joins its corners, unlike four lines.
             pen.setColor(Qt::black);
             pen.setWidthF(it.lineWidth * kx);
             painter.setPen(pen);
@@ -493,6 +609,7 @@ void paintPage(QPainter& painter, const LaidPage& page, double kx, double ky)
             continue;
         case ItemType::Picture:
             if (!it.image.isNull()) {
+                borders.paint(painter, pen);
                 QRectF target = r;
                 if (it.keepAspect) {
                     QSizeF s = it.image.size();
@@ -506,7 +623,12 @@ void paintPage(QPainter& painter, const LaidPage& page, double kx, double ky)
             break;
         default:
             if (!it.text.isEmpty()) {
-                painter.setFont(qfontOf(it.font));
+                if (it.font.color != QColor(Qt::black))
+                    borders.paint(painter, pen);
+                if (!lastFont || !sameFace(*lastFont, it.font)) {
+                    painter.setFont(cachedFont(it.font));
+                    lastFont = &it.font;
+                }
                 pen.setColor(it.font.color);
                 painter.setPen(pen);
                 const QRectF tr = r.adjusted(it.padding * kx, 0, -it.padding * kx, 0);
@@ -517,20 +639,17 @@ void paintPage(QPainter& painter, const LaidPage& page, double kx, double ky)
             }
             break;
         }
-        if (it.borderLeft || it.borderTop || it.borderRight || it.borderBottom) {
-            pen.setColor(Qt::black);
-            pen.setWidthF(it.borderWidth * kx);
-            painter.setPen(pen);
-            if (it.borderTop)
-                painter.drawLine(QLineF(r.topLeft(), r.topRight()));
-            if (it.borderBottom)
-                painter.drawLine(QLineF(r.bottomLeft(), r.bottomRight()));
-            if (it.borderLeft)
-                painter.drawLine(QLineF(r.topLeft(), r.bottomLeft()));
-            if (it.borderRight)
-                painter.drawLine(QLineF(r.topRight(), r.bottomRight()));
-        }
+        const double bw = it.borderWidth * kx;
+        if (it.borderTop)
+            borders.add(r.topLeft(), r.topRight(), bw);
+        if (it.borderBottom)
+            borders.add(r.bottomLeft(), r.bottomRight(), bw);
+        if (it.borderLeft)
+            borders.add(r.topLeft(), r.bottomLeft(), bw);
+        if (it.borderRight)
+            borders.add(r.topRight(), r.bottomRight(), bw);
     }
+    borders.paint(painter, pen);
 }
 
 } // namespace orl::report
