@@ -16,6 +16,8 @@
 #include "services/Settings.h"
 
 #include <QApplication>
+#include <QDir>
+#include <QFile>
 #include <QElapsedTimer>
 #include <QPainter>
 #include <QPdfWriter>
@@ -29,7 +31,6 @@ using namespace orl::bench;
 
 namespace {
 
-constexpr int kNotes = 1000;
 
 int pdfPages(const QString& pdf)
 {
@@ -53,6 +54,8 @@ int main(int argc, char** argv)
 {
     offscreenByDefault();
     QApplication app(argc, argv);
+    // A smaller count (first argument) serves profiling runs.
+    const int kNotes = argc > 1 ? qMax(1, QByteArray(argv[1]).toInt()) : 1000;
     QTemporaryDir dir;
     if (!openFiveYearProgramDatabase(dir))
         return 1;
@@ -118,6 +121,11 @@ int main(int argc, char** argv)
     }
     const double bareMs = ms(t);
 
+    // A folder as second argument keeps both files for comparing pages.
+    if (argc > 2) {
+        QFile::copy(realPdf, QDir(QString::fromLocal8Bit(argv[2])).filePath(QStringLiteral("batch.pdf")));
+        QFile::copy(barePdf, QDir(QString::fromLocal8Bit(argv[2])).filePath(QStringLiteral("bare.pdf")));
+    }
     const int realPages = pdfPages(realPdf);
     const int barePages = pdfPages(barePdf);
     std::printf("five-year database: %lld notes, %lld lines; journal %s\n", counts.notes, counts.lines,
