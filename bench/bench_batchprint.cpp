@@ -11,6 +11,7 @@
 #include "notes/BatchPrint.h"
 #include "notes/GeShiList.h"
 #include "platform/report/Report.h"
+#include "services/CompanyHeader.h"
 #include "services/MainModule.h"
 #include "services/PrintQueries.h"
 #include "services/Settings.h"
@@ -103,10 +104,15 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "template: %s\n", qPrintable(bare.errorString()));
         return 1;
     }
+    // The same values the job sets, read once: company header, formats of the
+    // columns and of their totals.
+    setCompanyHeader(db, bare, QStringLiteral("LOGOIMAGE"));
     bare.setTitle(QStringLiteral("送货单"));
     bare.setFieldFormat(QStringLiteral("数量"), getGeShi(db, QStringLiteral("数量格式")));
     bare.setFieldFormat(QStringLiteral("单价"), getGeShi(db, QStringLiteral("单价格式")));
     bare.setFieldFormat(QStringLiteral("金额"), getGeShi(db, QStringLiteral("金额格式")));
+    bare.setItemFormat(QStringLiteral("数量合计"), getGeShi(db, QStringLiteral("数量格式")));
+    bare.setItemFormat(QStringLiteral("小写金额值"), getGeShi(db, QStringLiteral("金额格式")));
     const QString barePdf = dir.filePath(QStringLiteral("bare.pdf"));
     t.restart();
     {

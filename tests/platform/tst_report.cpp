@@ -542,6 +542,51 @@ private slots:
         QCOMPARE(second.pages[0].itemsNamed(QStringLiteral("名称")).size(), 3);
     }
 
+    // Loading the same template or picture again is served from memory; what
+    // a report set on its copy must not show in the next one, and a file
+    // rewritten in place must be read as it now is.
+    void reloadingGivesWhatTheFileHolds()
+    {
+        test::TestEnv env(false);
+        const auto writeWholeFile = [](const QString& path, const QByteArray& bytes) {
+            QFile f(path);
+            return f.open(QIODevice::WriteOnly | QIODevice::Truncate) && f.write(bytes) == bytes.size();
+        };
+        const QString file = env.path(QStringLiteral("分页"));
+        QVERIFY(writeWholeFile(file, kPagedTemplate));
+        {
+            Report first;
+            QVERIFY(first.loadFromFile(file));
+            QVERIFY(first.setParameter(QStringLiteral("公司名称"), QStringLiteral("改过的")));
+            QVERIFY(first.setItemVisible(QStringLiteral("页眉"), false));
+            QVERIFY(first.setItemFormat(QStringLiteral("总计"), QStringLiteral("#0")));
+        }
+        Report again;
+        QVERIFY(again.loadFromFile(file));
+        QCOMPARE(again.parameter(QStringLiteral("公司名称")), QStringLiteral("默认公司"));
+        QVERIFY(again.isItemVisible(QStringLiteral("页眉")));
+        QByteArray changed(kPagedTemplate);
+        changed.replace("默认公司", "新公司");
+        QVERIFY(writeWholeFile(file, changed));
+        QVERIFY(again.loadFromFile(file));
+        QCOMPARE(again.parameter(QStringLiteral("公司名称")), QStringLiteral("新公司"));
+
+        const QString picture = env.path(QStringLiteral("pictemp"));
+        QImage red(8, 8, QImage::Format_RGB32);
+        red.fill(Qt::red);
+        QImage blue = red;
+        blue.fill(Qt::blue);
+        for (const QImage& img : {red, blue}) {
+            QBuffer buf;
+            buf.open(QIODevice::WriteOnly);
+            img.save(&buf, "PNG");
+            QVERIFY(writeWholeFile(picture, buf.data()));
+            QCOMPARE(imageFromFile(picture).pixelColor(0, 0), img.pixelColor(0, 0));
+        }
+        QVERIFY(writeWholeFile(picture, "not a picture"));
+        QVERIFY(imageFromFile(picture).isNull());
+    }
+
     void loadFailures_data()
     {
         QTest::addColumn<QByteArray>("bytes");

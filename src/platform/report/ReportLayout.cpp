@@ -3,6 +3,7 @@
 #include "platform/text/CapitalAmount.h"
 #include "platform/text/NumberFormat.h"
 
+#include <QFile>
 #include <QPainter>
 #include <QRegularExpression>
 
@@ -71,6 +72,25 @@ double toNumber(const QVariant& value, bool* ok)
     if (ok)
         *ok = true;
     return m.captured(1).toDouble();
+}
+
+QImage imageFromFile(const QString& path)
+{
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly))
+        return {};
+    const QByteArray bytes = f.readAll();
+    static thread_local QList<QPair<QByteArray, QImage>> recent;
+    for (const auto& [b, image] : std::as_const(recent))
+        if (b == bytes)
+            return image;
+    const QImage image = QImage::fromData(bytes);
+    if (!image.isNull()) {
+        if (recent.size() >= 4)
+            recent.removeFirst();
+        recent.append({bytes, image});
+    }
+    return image;
 }
 
 namespace {
@@ -365,7 +385,7 @@ private:
                 if (pic != d.pictures.constEnd())
                     p.image = pic.value();
                 else if (!it.file.isEmpty())
-                    p.image = QImage(it.file);
+                    p.image = imageFromFile(it.file);
             } else if (dependsOnPage(it)) {
                 pending << Pending{int(page.items.size()), &it, c};
             } else {
