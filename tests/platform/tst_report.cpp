@@ -253,7 +253,7 @@ QImage paintedItemByItem(const LaidPage& page, double k, QSize size)
             break;
         default: {
             QFont f(it.font.family);
-            f.setPointSizeF(it.font.size);
+            f.setPointSizeF(it.font.size > 0 ? it.font.size : 10);
             f.setBold(it.font.bold);
             p.setFont(f);
             p.setPen(it.font.color);
@@ -789,6 +789,29 @@ private slots:
             red.font.color = Qt::red;
             items << red << grid(1, 2, 3, 15.2);
             QTest::newRow("coloured text over borders") << items;
+        }
+        {
+            // Texts placed by every alignment, one wider than its cell, and
+            // texts with blanks, tabs and line breaks.
+            QList<PlacedItem> items;
+            const Qt::Alignment aligns[] = {Qt::AlignLeft | Qt::AlignTop, Qt::AlignRight | Qt::AlignVCenter,
+                                            Qt::AlignHCenter | Qt::AlignBottom, Qt::AlignCenter,
+                                            Qt::AlignRight | Qt::AlignBottom};
+            double y = 2.3;
+            for (const Qt::Alignment a : aligns) {
+                PlacedItem c = cell(2.3, y, 24, 5.1, QStringLiteral("数量 12.50"), 0.3);
+                c.align = a;
+                PlacedItem wide = cell(27.1, y, 9, 5.1, QStringLiteral("广州市天河区体育西路"), 0.3);
+                wide.align = a;
+                items << c << wide;
+                y += 5.1;
+            }
+            items << cell(37.3, 2.3, 20, 5.1, QStringLiteral(" 前后有空格 "), 0.3)
+                  << cell(37.3, 7.4, 20, 9.1, QStringLiteral("两行\n文字"), 0.3)
+                  << cell(37.3, 16.5, 20, 5.1, QStringLiteral("制表\t符"), 0.3);
+            items[1].font.bold = true;
+            items[2].font.size = 14;
+            QTest::newRow("text placement") << items;
         }
         {
             QList<PlacedItem> items = grid(1, 2, 3, 3);

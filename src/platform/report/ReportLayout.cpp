@@ -5,6 +5,11 @@
 
 #include <QFile>
 #include <QPainter>
+#include <QPaintDevice>
+#include <QTextLayout>
+#include <QtMath>
+
+#include <memory>
 #include <QRegularExpression>
 
 #include <algorithm>
@@ -599,6 +604,117 @@ private:
     QList<QPair<QLineF, double>> m_other;
 };
 
+// Texts shaped once. Shaping a text is most of what painting it costs, and a
+// report paints the same captions, company lines and often the same values
+// on every page. A text on one line is placed exactly as QPainter::drawText
+// places it in a rectangle; any other text is left to drawText.
+class ShapedTexts {
+public:
+    bool draw(QPainter& painter, const FontSpec& spec, const QRectF& r, int flags, const QString& text)
+    {
+        constexpr int kAlign = Qt::AlignLeft | Qt::AlignRight | Qt::AlignHCenter | Qt::AlignTop | Qt::AlignBottom
+                               | Qt::AlignVCenter | Qt::AlignAbsolute;
+        if ((flags & ~kAlign) != 0 || spec.underline || painter.layoutDirection() == Qt::RightToLeft
+            || !plain(text))
+            return false;
+        const QFont font = painter.font();
+        const Key key{text, font.key(), font.pointSizeF(), painter.device() ? painter.device()->logicalDpiY() : 0,
+                      painter.layoutDirection()};
+        auto found = m_shaped.find(key);
+        if (found == m_shaped.end()) {
+            if (m_shaped.size() >= 4096)
+                m_shaped.clear();
+            found = m_shaped.insert(key, shape(text, font, painter.layoutDirection()));
+        }
+        const Shaped& s = *found.value();
+        double yoff = 0, xoff = 0;
+        if (flags & Qt::AlignBottom)
+            yoff = r.height() - s.height;
+        else if (flags & Qt::AlignVCenter)
+            yoff = (r.height() - s.height) / 2;
+        if (flags & Qt::AlignRight)
+            xoff = r.width() - s.width;
+        else if (flags & Qt::AlignHCenter)
+            xoff = (r.width() - s.width) / 2;
+        const bool clip = !r.contains(QRectF(r.x() + xoff, r.y() + yoff, s.width, s.height));
+        if (clip) {
+            painter.save();
+            painter.setClipRect(r, Qt::IntersectClip);
+        }
+        for (int i = 0; i < s.layout.lineCount(); ++i) {
+            const QTextLine line = s.layout.lineAt(i);
+            const double advance = line.horizontalAdvance();
+            xoff = 0;
+            if (flags & Qt::AlignRight)
+                xoff = r.width() - advance;
+            else if (flags & Qt::AlignHCenter)
+                xoff = (r.width() - advance) / 2;
+            line.draw(&painter, QPointF(r.x() + xoff, r.y() + yoff));
+        }
+        if (clip)
+            painter.restore();
+        return true;
+    }
+
+private:
+    struct Key {
+        QString text;
+        QString font;
+        double size;
+        int dpi;
+        Qt::LayoutDirection direction;
+        bool operator==(const Key&) const = default;
+    };
+    friend size_t qHash(const Key& k, size_t seed = 0) { return qHashMulti(seed, k.text, k.font, k.dpi); }
+
+    struct Shaped {
+        QTextLayout layout;
+        double width = 0;
+        double height = 0;
+    };
+
+    // One line, nothing drawText would rewrite first (line breaks, tabs,
+    // mnemonics, length variants) and no blanks at either end.
+    static bool plain(const QString& text)
+    {
+        if (text.isEmpty() || text.front().isSpace() || text.back().isSpace())
+            return false;
+        for (const QChar c : text)
+            if (c == u'\n' || c == u'\r' || c == u'\t' || c == u'&' || c == u'\x9c' || c == QChar::LineSeparator
+                || c == QChar::ParagraphSeparator)
+                return false;
+        return true;
+    }
+
+    static std::shared_ptr<Shaped> shape(const QString& text, const QFont& font, Qt::LayoutDirection direction)
+    {
+        auto s = std::make_shared<Shaped>();
+        s->layout.setText(text);
+        s->layout.setFont(font);
+        s->layout.setCacheEnabled(true);
+        QTextOption option;
+        option.setTextDirection(direction);
+        option.setAlignment(Qt::AlignLeft);
+        s->layout.setTextOption(option);
+        const double leading = QFontMetricsF(font).leading();
+        double height = -leading;
+        s->layout.beginLayout();
+        for (QTextLine line = s->layout.createLine(); line.isValid(); line = s->layout.createLine()) {
+            line.setLineWidth(0x01000000);
+            height += leading;
+            height = qCeil(height);
+            line.setPosition(QPointF(0, height));
+            height += line.ascent() + line.descent();
+            s->width = qMax(s->width, line.naturalTextWidth());
+        }
+        s->layout.endLayout();
+        s->height = height;
+        return s;
+    }
+
+    QHash<Key, std::shared_ptr<Shaped>> m_shaped;
+};
+
 } // namespace
 
 void paintPage(QPainter& painter, const LaidPage& page, double kx, double ky)
@@ -612,6 +728,7 @@ void paintPage(QPainter& painter, const LaidPage& page, double kx, double ky)
     // another colour, and every picture, is painted after the strokes placed
     // before it.
     BorderLines borders;
+    static thread_local ShapedTexts texts;
     const FontSpec* lastFont = nullptr;
     for (const PlacedItem& it : page.items) {
         const QRectF r = px(it.rect);
@@ -655,7 +772,8 @@ void paintPage(QPainter& painter, const LaidPage& page, double kx, double ky)
                 int flags = int(it.align);
                 if (it.wrap)
                     flags |= Qt::TextWordWrap;
-                painter.drawText(tr, flags, it.text);
+                if (!texts.draw(painter, it.font, tr, flags, it.text))
+                    painter.drawText(tr, flags, it.text);
             }
             break;
         }
