@@ -11,11 +11,14 @@
 #include "notes/BatchPrint.h"
 #include "notes/GeShiList.h"
 #include "platform/report/Report.h"
+#include "services/CompanyHeader.h"
 #include "services/MainModule.h"
 #include "services/PrintQueries.h"
 #include "services/Settings.h"
 
 #include <QApplication>
+#include <QDir>
+#include <QFile>
 #include <QElapsedTimer>
 #include <QPainter>
 #include <QPdfWriter>
@@ -29,7 +32,6 @@ using namespace orl::bench;
 
 namespace {
 
-constexpr int kNotes = 1000;
 
 int pdfPages(const QString& pdf)
 {
@@ -53,6 +55,8 @@ int main(int argc, char** argv)
 {
     offscreenByDefault();
     QApplication app(argc, argv);
+    // A smaller count (first argument) serves profiling runs.
+    const int kNotes = argc > 1 ? qMax(1, QByteArray(argv[1]).toInt()) : 1000;
     QTemporaryDir dir;
     if (!openFiveYearProgramDatabase(dir))
         return 1;
@@ -100,10 +104,15 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "template: %s\n", qPrintable(bare.errorString()));
         return 1;
     }
+    // The same values the job sets, read once: company header, formats of the
+    // columns and of their totals.
+    setCompanyHeader(db, bare, QStringLiteral("LOGOIMAGE"));
     bare.setTitle(QStringLiteral("送货单"));
     bare.setFieldFormat(QStringLiteral("数量"), getGeShi(db, QStringLiteral("数量格式")));
     bare.setFieldFormat(QStringLiteral("单价"), getGeShi(db, QStringLiteral("单价格式")));
     bare.setFieldFormat(QStringLiteral("金额"), getGeShi(db, QStringLiteral("金额格式")));
+    bare.setItemFormat(QStringLiteral("数量合计"), getGeShi(db, QStringLiteral("数量格式")));
+    bare.setItemFormat(QStringLiteral("小写金额值"), getGeShi(db, QStringLiteral("金额格式")));
     const QString barePdf = dir.filePath(QStringLiteral("bare.pdf"));
     t.restart();
     {
@@ -118,6 +127,11 @@ int main(int argc, char** argv)
     }
     const double bareMs = ms(t);
 
+    // A folder as second argument keeps both files for comparing pages.
+    if (argc > 2) {
+        QFile::copy(realPdf, QDir(QString::fromLocal8Bit(argv[2])).filePath(QStringLiteral("batch.pdf")));
+        QFile::copy(barePdf, QDir(QString::fromLocal8Bit(argv[2])).filePath(QStringLiteral("bare.pdf")));
+    }
     const int realPages = pdfPages(realPdf);
     const int barePages = pdfPages(barePdf);
     std::printf("five-year database: %lld notes, %lld lines; journal %s\n", counts.notes, counts.lines,

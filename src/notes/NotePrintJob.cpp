@@ -10,6 +10,7 @@
 #include "services/Settings.h"
 #include "services/StateStamps.h"
 
+#include <QHash>
 #include <QSet>
 
 namespace orl {
@@ -93,9 +94,21 @@ void NotePrintJob::onInitialize()
     }
 
     const QString amountFormat = getGeShi(m_db, QStringLiteral("金额格式"));
-    m_report.setFieldFormat(QStringLiteral("数量"), getGeShi(m_db, QStringLiteral("数量格式")));
-    m_report.setFieldFormat(QStringLiteral("单价"), getGeShi(m_db, QStringLiteral("单价格式")));
-    m_report.setFieldFormat(QStringLiteral("金额"), amountFormat);
+    const QHash<QString, QString> formats{{QStringLiteral("数量"), getGeShi(m_db, QStringLiteral("数量格式"))},
+                                          {QStringLiteral("单价"), getGeShi(m_db, QStringLiteral("单价格式"))},
+                                          {QStringLiteral("金额"), amountFormat}};
+    for (auto f = formats.cbegin(); f != formats.cend(); ++f)
+        m_report.setFieldFormat(f.key(), f.value());
+    // A total reads as its column does: 25.5 + 54 under "#0" prints "80"
+    // beside the lines' "26" and "54", not the template's own "79.50".
+    QList<QPair<QString, QString>> totals;
+    for (const report::ReportBand& band : m_report.reportTemplate().bands)
+        for (const report::ReportItem& item : band.items)
+            if (item.type == ItemType::Summary && item.function == report::SummaryFunction::Sum
+                && !item.name.isEmpty() && formats.contains(item.field))
+                totals.append({item.name, formats.value(item.field)});
+    for (const auto& [name, format] : std::as_const(totals))
+        m_report.setItemFormat(name, format);
     m_report.setItemFormat(QStringLiteral("小写金额值"), amountFormat);
 
     if (m_hidePrices)

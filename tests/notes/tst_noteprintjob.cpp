@@ -12,6 +12,7 @@
 #include <QImage>
 #include <QPrinterInfo>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QSignalSpy>
 #include <QStandardPaths>
 #include <QtTest>
@@ -116,6 +117,8 @@ private slots:
     void hidePricesLeavesOutPricesAndAmounts_data();
     void hidePricesLeavesOutPricesAndAmounts();
     void withoutCompanyRowPrintsWithFormats();
+    void totalsFollowTheColumnFormats_data();
+    void totalsFollowTheColumnFormats();
     void logo_data();
     void logo();
     void unloadableTemplatePrintsNothing_data();
@@ -243,6 +246,63 @@ void TstNotePrintJob::withoutCompanyRowPrintsWithFormats()
     QVERIFY(!text.contains(QStringLiteral("佛山市南海区")));
     QCOMPARE(state(env.db(), kNumber), QStringLiteral("已打印"));
     QVERIFY(env.prompt.shown.isEmpty());
+}
+
+void TstNotePrintJob::totalsFollowTheColumnFormats_data()
+{
+    QTest::addColumn<QString>("quantityFormat");
+    QTest::addColumn<QString>("amountFormat");
+    QTest::addColumn<QStringList>("lineQuantities");
+    QTest::addColumn<QString>("quantityTotal");
+    QTest::addColumn<QString>("amountTotal");
+    // 25.5 × 10.1 + 54 × 2 = 257.55 + 108
+    QTest::newRow("shipped #0") << QStringLiteral("#0") << QStringLiteral("#0.00")
+                                << QStringList{QStringLiteral("26"), QStringLiteral("54")} << QStringLiteral("80")
+                                << QStringLiteral("365.55");
+    QTest::newRow("#0.0") << QStringLiteral("#0.0") << QStringLiteral("#0.0")
+                          << QStringList{QStringLiteral("25.5"), QStringLiteral("54.0")} << QStringLiteral("79.5")
+                          << QStringLiteral("365.6");
+    QTest::newRow("#0.000, amounts #0") << QStringLiteral("#0.000") << QStringLiteral("#0")
+                                        << QStringList{QStringLiteral("25.500"), QStringLiteral("54.000")}
+                                        << QStringLiteral("79.500") << QStringLiteral("366");
+}
+
+void TstNotePrintJob::totalsFollowTheColumnFormats()
+{
+    if (!havePdfToText())
+        QSKIP("pdftotext is not installed");
+    QFETCH(QString, quantityFormat);
+    QFETCH(QString, amountFormat);
+    QFETCH(QStringList, lineQuantities);
+    QFETCH(QString, quantityTotal);
+    QFETCH(QString, amountTotal);
+    test::TestEnv env;
+    setUp(env);
+    const QString number = QStringLiteral("KD202403-020");
+    insertNote(env.db(), number, QStringLiteral("未打印"), {{"镀锌钢管", 25.5, 10.1}, {"等边角钢", 54, 2}});
+    setFormat(env.db(), QStringLiteral("数量格式"), quantityFormat);
+    setFormat(env.db(), QStringLiteral("金额格式"), amountFormat);
+    NotePrintJob job(env.db(), number, kWithPrices, false);
+    const QString pdf = env.path(QStringLiteral("totals.pdf"));
+    QVERIFY(printToPdf(job, pdf));
+
+    const QString text = pdfText(pdf);
+    // Line: 序号 产品名称 单位 数量 单价 金额; totals: 合计 数量 金额.
+    QStringList quantities;
+    const QRegularExpression line(QStringLiteral("^\\s*\\d+\\s+\\S+\\s+(\\S+)\\s+\\S+\\s+\\S+\\s*$"));
+    const QRegularExpression totals(QStringLiteral("^\\s*合\\s+计\\s+(\\S+)\\s+(\\S+)\\s*$"));
+    QString qtyTotal, amtTotal;
+    for (const QString& l : text.split(QLatin1Char('\n'))) {
+        if (const auto m = line.match(l); m.hasMatch())
+            quantities << m.captured(1);
+        if (const auto m = totals.match(l); m.hasMatch()) {
+            qtyTotal = m.captured(1);
+            amtTotal = m.captured(2);
+        }
+    }
+    QVERIFY2(quantities == lineQuantities, qPrintable(text));
+    QCOMPARE(qtyTotal, quantityTotal);
+    QCOMPARE(amtTotal, amountTotal);
 }
 
 void TstNotePrintJob::logo_data()

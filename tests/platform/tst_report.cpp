@@ -200,6 +200,80 @@ int pdfPages(const QString& pdf)
     return m.hasMatch() ? m.captured(1).toInt() : -1;
 }
 
+
+// Cells of a laid page in millimetres; kCell* build the cases of the
+// painting test below.
+PlacedItem cell(double x, double y, double w, double h, const QString& text, double border = 0.5)
+{
+    PlacedItem it;
+    it.type = ItemType::Text;
+    it.rect = QRectF(x, y, w, h);
+    it.text = text;
+    it.font.size = 9;
+    it.align = Qt::AlignCenter;
+    it.borderLeft = it.borderTop = it.borderRight = it.borderBottom = border > 0;
+    it.borderWidth = border;
+    return it;
+}
+
+QList<PlacedItem> grid(int rows, int cols, double x0, double y0)
+{
+    QList<PlacedItem> out;
+    for (int r = 0; r < rows; ++r)
+        for (int c = 0; c < cols; ++c)
+            out << cell(x0 + c * 11.3, y0 + r * 6.1, 11.3, 6.1, QString::number(r * cols + c));
+    return out;
+}
+
+// The page painted item by item with the barest QPainter calls, in order.
+QImage paintedItemByItem(const LaidPage& page, double k, QSize size)
+{
+    QImage img(size, QImage::Format_RGB32);
+    img.fill(Qt::white);
+    QPainter p(&img);
+    for (const PlacedItem& it : page.items) {
+        const QRectF r(it.rect.x() * k, it.rect.y() * k, it.rect.width() * k, it.rect.height() * k);
+        const auto stroke = [&](double width) {
+            QPen pen(Qt::black, width * k);
+            pen.setCapStyle(Qt::SquareCap);
+            p.setPen(pen);
+        };
+        switch (it.type) {
+        case ItemType::Line:
+            stroke(it.lineWidth);
+            p.drawLine(QLineF(r.topLeft(), r.bottomRight()));
+            continue;
+        case ItemType::Box:
+            stroke(it.lineWidth);
+            p.setBrush(Qt::NoBrush);
+            p.drawRect(r);
+            continue;
+        case ItemType::Picture:
+            p.drawImage(r, it.image);
+            break;
+        default: {
+            QFont f(it.font.family);
+            f.setPointSizeF(it.font.size > 0 ? it.font.size : 10);
+            f.setBold(it.font.bold);
+            p.setFont(f);
+            p.setPen(it.font.color);
+            p.drawText(r, int(it.align), it.text);
+            break;
+        }
+        }
+        stroke(it.borderWidth);
+        if (it.borderTop)
+            p.drawLine(QLineF(r.topLeft(), r.topRight()));
+        if (it.borderBottom)
+            p.drawLine(QLineF(r.bottomLeft(), r.bottomRight()));
+        if (it.borderLeft)
+            p.drawLine(QLineF(r.topLeft(), r.bottomLeft()));
+        if (it.borderRight)
+            p.drawLine(QLineF(r.topRight(), r.bottomRight()));
+    }
+    return img;
+}
+
 // Closes the next modal dialog (printer dialog, preview) by rejecting it.
 } // namespace
 
@@ -468,6 +542,51 @@ private slots:
         QCOMPARE(second.pages[0].itemsNamed(QStringLiteral("名称")).size(), 3);
     }
 
+    // Loading the same template or picture again is served from memory; what
+    // a report set on its copy must not show in the next one, and a file
+    // rewritten in place must be read as it now is.
+    void reloadingGivesWhatTheFileHolds()
+    {
+        test::TestEnv env(false);
+        const auto writeWholeFile = [](const QString& path, const QByteArray& bytes) {
+            QFile f(path);
+            return f.open(QIODevice::WriteOnly | QIODevice::Truncate) && f.write(bytes) == bytes.size();
+        };
+        const QString file = env.path(QStringLiteral("分页"));
+        QVERIFY(writeWholeFile(file, kPagedTemplate));
+        {
+            Report first;
+            QVERIFY(first.loadFromFile(file));
+            QVERIFY(first.setParameter(QStringLiteral("公司名称"), QStringLiteral("改过的")));
+            QVERIFY(first.setItemVisible(QStringLiteral("页眉"), false));
+            QVERIFY(first.setItemFormat(QStringLiteral("总计"), QStringLiteral("#0")));
+        }
+        Report again;
+        QVERIFY(again.loadFromFile(file));
+        QCOMPARE(again.parameter(QStringLiteral("公司名称")), QStringLiteral("默认公司"));
+        QVERIFY(again.isItemVisible(QStringLiteral("页眉")));
+        QByteArray changed(kPagedTemplate);
+        changed.replace("默认公司", "新公司");
+        QVERIFY(writeWholeFile(file, changed));
+        QVERIFY(again.loadFromFile(file));
+        QCOMPARE(again.parameter(QStringLiteral("公司名称")), QStringLiteral("新公司"));
+
+        const QString picture = env.path(QStringLiteral("pictemp"));
+        QImage red(8, 8, QImage::Format_RGB32);
+        red.fill(Qt::red);
+        QImage blue = red;
+        blue.fill(Qt::blue);
+        for (const QImage& img : {red, blue}) {
+            QBuffer buf;
+            buf.open(QIODevice::WriteOnly);
+            img.save(&buf, "PNG");
+            QVERIFY(writeWholeFile(picture, buf.data()));
+            QCOMPARE(imageFromFile(picture).pixelColor(0, 0), img.pixelColor(0, 0));
+        }
+        QVERIFY(writeWholeFile(picture, "not a picture"));
+        QVERIFY(imageFromFile(picture).isNull());
+    }
+
     void loadFailures_data()
     {
         QTest::addColumn<QByteArray>("bytes");
@@ -631,6 +750,107 @@ private slots:
         QCOMPARE(laid.pages[0].itemsNamed(QStringLiteral("数量"))[0]->text, QStringLiteral("1.000"));
         QCOMPARE(laid.pages[0].itemsNamed(QStringLiteral("单价"))[1]->text, QStringLiteral("3.00"));
         QCOMPARE(laid.pages[0].itemsNamed(QStringLiteral("行号"))[0]->text, QStringLiteral("1"));
+    }
+
+    // Painting joins the borders of neighbouring cells; the page must look
+    // exactly as if every item had been painted on its own, in order.
+    void paintingLooksItemByItem_data()
+    {
+        QTest::addColumn<QList<PlacedItem>>("items");
+        QTest::newRow("grid of cells") << grid(4, 5, 3, 3);
+        {
+            QList<PlacedItem> items;
+            // Gaps wider than the square caps of the borders cover.
+            items << cell(3, 3, 12, 6, QStringLiteral("左")) << cell(15.8, 3, 12, 6, QStringLiteral("隔开"))
+                  << cell(3, 10, 12, 6, QStringLiteral("隔开"));
+            QTest::newRow("gaps between cells") << items;
+        }
+        {
+            QList<PlacedItem> items;
+            items << cell(3, 3, 20, 8, QStringLiteral("细"), 0.25) << cell(23, 3, 20, 8, QStringLiteral("粗"), 1.2)
+                  << cell(3, 11, 40, 8, QStringLiteral("无框"), 0);
+            QTest::newRow("border widths") << items;
+        }
+        {
+            QList<PlacedItem> items = grid(2, 3, 3, 3);
+            PlacedItem pic;
+            pic.type = ItemType::Picture;
+            pic.rect = QRectF(8, 5, 20, 8);
+            pic.keepAspect = false;
+            pic.image = QImage(40, 16, QImage::Format_RGB32);
+            pic.image.fill(QColor(0, 90, 170));
+            items << pic << grid(1, 3, 3, 9.1);
+            QTest::newRow("picture over borders") << items;
+        }
+        {
+            QList<PlacedItem> items = grid(2, 2, 3, 3);
+            PlacedItem red = cell(3, 3, 40, 12.2, QStringLiteral("红红红红红红红红红红红红红"), 0);
+            red.font.size = 20;
+            red.font.color = Qt::red;
+            items << red << grid(1, 2, 3, 15.2);
+            QTest::newRow("coloured text over borders") << items;
+        }
+        {
+            // Texts placed by every alignment, one wider than its cell, and
+            // texts with blanks, tabs and line breaks.
+            QList<PlacedItem> items;
+            const Qt::Alignment aligns[] = {Qt::AlignLeft | Qt::AlignTop, Qt::AlignRight | Qt::AlignVCenter,
+                                            Qt::AlignHCenter | Qt::AlignBottom, Qt::AlignCenter,
+                                            Qt::AlignRight | Qt::AlignBottom};
+            double y = 2.3;
+            for (const Qt::Alignment a : aligns) {
+                PlacedItem c = cell(2.3, y, 24, 5.1, QStringLiteral("数量 12.50"), 0.3);
+                c.align = a;
+                PlacedItem wide = cell(27.1, y, 9, 5.1, QStringLiteral("广州市天河区体育西路"), 0.3);
+                wide.align = a;
+                items << c << wide;
+                y += 5.1;
+            }
+            items << cell(37.3, 2.3, 20, 5.1, QStringLiteral(" 前后有空格 "), 0.3)
+                  << cell(37.3, 7.4, 20, 9.1, QStringLiteral("两行\n文字"), 0.3)
+                  << cell(37.3, 16.5, 20, 5.1, QStringLiteral("制表\t符"), 0.3);
+            items[1].font.bold = true;
+            items[2].font.size = 14;
+            QTest::newRow("text placement") << items;
+        }
+        {
+            QList<PlacedItem> items = grid(1, 2, 3, 3);
+            PlacedItem line;
+            line.type = ItemType::Line;
+            line.rect = QRectF(3, 12, 50, 0);
+            line.lineWidth = 0.8;
+            PlacedItem diagonal = line;
+            diagonal.rect = QRectF(30, 14, 20, 10);
+            PlacedItem box;
+            box.type = ItemType::Box;
+            box.rect = QRectF(5, 16, 20, 8);
+            box.lineWidth = 1;
+            items << line << diagonal << box << cell(25, 16, 8, 8, QString());
+            QTest::newRow("lines and boxes") << items;
+        }
+    }
+
+    void paintingLooksItemByItem()
+    {
+        QFETCH(QList<PlacedItem>, items);
+        // Dots per mm chosen so that no stroke edge falls exactly on a pixel
+        // centre, where the rasteriser's rounding depends on a line's length.
+        constexpr double k = 5.9;
+        const QSize size(360, 180);
+        LaidPage page;
+        page.items = items;
+        QImage img(size, QImage::Format_RGB32);
+        img.fill(Qt::white);
+        {
+            QPainter p(&img);
+            paintPage(p, page, k, k);
+        }
+        const QImage expected = paintedItemByItem(page, k, size);
+        if (img != expected) {
+            img.save(QDir::temp().filePath(QStringLiteral("painted.png")));
+            expected.save(QDir::temp().filePath(QStringLiteral("expected.png")));
+        }
+        QVERIFY(img == expected);
     }
 
     void deliveryNotePdf()

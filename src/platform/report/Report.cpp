@@ -58,6 +58,24 @@ void paintAll(QPainter& painter, const LaidReport& laid, double dpiX, double dpi
     }
 }
 
+// Every note of a batch loads the same template file; reading it again is
+// cheap, parsing it is not. Keyed by the bytes, so a rewritten file is parsed
+// anew however quickly it changed.
+std::optional<ReportTemplate> parsedTemplate(const QByteArray& json, QString* error)
+{
+    static thread_local QList<QPair<QByteArray, ReportTemplate>> recent;
+    for (const auto& [bytes, tpl] : std::as_const(recent))
+        if (bytes == json)
+            return tpl;
+    std::optional<ReportTemplate> t = ReportTemplate::fromJson(json, error);
+    if (t) {
+        if (recent.size() >= 8)
+            recent.removeFirst();
+        recent.append({json, *t});
+    }
+    return t;
+}
+
 } // namespace
 
 Report::Report(QObject* parent) : QObject(parent) {}
@@ -87,7 +105,7 @@ bool Report::loadFromBytes(const QByteArray& json)
     m_fieldFormats.clear();
     m_pictures.clear();
     QString error;
-    std::optional<ReportTemplate> t = ReportTemplate::fromJson(json, &error);
+    std::optional<ReportTemplate> t = parsedTemplate(json, &error);
     if (!t) {
         m_tpl = ReportTemplate();
         m_loaded = false;
@@ -245,11 +263,7 @@ bool Report::setPicture(const QString& itemName, const QImage& image)
 
 bool Report::setPicture(const QString& itemName, const QString& filePath)
 {
-    // The format is read from the content: the logo file has no extension.
-    QImage image;
-    if (!image.load(filePath))
-        return false;
-    return setPicture(itemName, image);
+    return setPicture(itemName, imageFromFile(filePath));
 }
 
 bool Report::setPictureData(const QString& itemName, const QByteArray& bytes)

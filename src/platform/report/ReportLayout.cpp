@@ -3,7 +3,13 @@
 #include "platform/text/CapitalAmount.h"
 #include "platform/text/NumberFormat.h"
 
+#include <QFile>
 #include <QPainter>
+#include <QPaintDevice>
+#include <QTextLayout>
+#include <QtMath>
+
+#include <memory>
 #include <QRegularExpression>
 
 #include <algorithm>
@@ -71,6 +77,25 @@ double toNumber(const QVariant& value, bool* ok)
     if (ok)
         *ok = true;
     return m.captured(1).toDouble();
+}
+
+QImage imageFromFile(const QString& path)
+{
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly))
+        return {};
+    const QByteArray bytes = f.readAll();
+    static thread_local QList<QPair<QByteArray, QImage>> recent;
+    for (const auto& [b, image] : std::as_const(recent))
+        if (b == bytes)
+            return image;
+    const QImage image = QImage::fromData(bytes);
+    if (!image.isNull()) {
+        if (recent.size() >= 4)
+            recent.removeFirst();
+        recent.append({bytes, image});
+    }
+    return image;
 }
 
 namespace {
@@ -365,7 +390,7 @@ private:
                 if (pic != d.pictures.constEnd())
                     p.image = pic.value();
                 else if (!it.file.isEmpty())
-                    p.image = QImage(it.file);
+                    p.image = imageFromFile(it.file);
             } else if (dependsOnPage(it)) {
                 pending << Pending{int(page.items.size()), &it, c};
             } else {
@@ -466,6 +491,230 @@ QFont qfontOf(const FontSpec& f)
     return font;
 }
 
+bool sameFace(const FontSpec& a, const FontSpec& b)
+{
+    return a.size == b.size && a.bold == b.bold && a.italic == b.italic && a.underline == b.underline
+           && a.family == b.family;
+}
+
+// A fresh QFont resolves its font engine again on first use; a report repeats
+// a handful of faces on every page of every note, so each face is built once.
+QFont cachedFont(const FontSpec& f)
+{
+    struct Entry {
+        FontSpec spec;
+        QFont font;
+    };
+    static thread_local QList<Entry> cache;
+    for (const Entry& e : std::as_const(cache))
+        if (sameFace(e.spec, f))
+            return e.font;
+    if (cache.size() >= 64)
+        cache.clear();
+    cache.append({f, qfontOf(f)});
+    return cache.last().font;
+}
+
+// Cell borders of a page, painted together. Neighbouring cells share their
+// edges and a grid's edges run on from cell to cell, so a page of cells holds
+// each edge twice and every line in pieces; the pieces are joined into whole
+// lines before painting. Square caps make the joined line cover exactly what
+// its pieces covered.
+class BorderLines {
+public:
+    void add(const QPointF& a, const QPointF& b, double width)
+    {
+        if (a.y() == b.y())
+            m_pieces.append({true, keyOf(a.y()), a.y(), qMin(a.x(), b.x()), qMax(a.x(), b.x()), width});
+        else if (a.x() == b.x())
+            m_pieces.append({false, keyOf(a.x()), a.x(), qMin(a.y(), b.y()), qMax(a.y(), b.y()), width});
+        else
+            m_other.append({QLineF(a, b), width});
+    }
+
+    void paint(QPainter& painter, QPen& pen)
+    {
+        if (m_pieces.isEmpty() && m_other.isEmpty())
+            return;
+        std::sort(m_pieces.begin(), m_pieces.end(), [](const Piece& a, const Piece& b) {
+            if (a.width != b.width)
+                return a.width < b.width;
+            if (a.horizontal != b.horizontal)
+                return a.horizontal < b.horizontal;
+            if (a.key != b.key)
+                return a.key < b.key;
+            return a.from < b.from;
+        });
+        QList<QLineF> lines;
+        double width = -1;
+        const auto flush = [&] {
+            if (lines.isEmpty())
+                return;
+            pen.setColor(Qt::black);
+            pen.setWidthF(width);
+            painter.setPen(pen);
+            painter.drawLines(lines);
+            lines.clear();
+        };
+        for (qsizetype i = 0; i < m_pieces.size();) {
+            const Piece& first = m_pieces[i];
+            double to = first.to;
+            qsizetype j = i + 1;
+            while (j < m_pieces.size() && m_pieces[j].width == first.width
+                   && m_pieces[j].horizontal == first.horizontal && m_pieces[j].key == first.key
+                   && m_pieces[j].from <= to + kSame) {
+                to = qMax(to, m_pieces[j].to);
+                ++j;
+            }
+            if (first.width != width) {
+                flush();
+                width = first.width;
+            }
+            lines.append(first.horizontal ? QLineF(first.from, first.at, to, first.at)
+                                          : QLineF(first.at, first.from, first.at, to));
+            i = j;
+        }
+        flush();
+        for (const auto& [line, w] : std::as_const(m_other)) {
+            if (w != width) {
+                flush();
+                width = w;
+            }
+            lines.append(line);
+        }
+        flush();
+        m_pieces.clear();
+        m_other.clear();
+    }
+
+private:
+    // Points closer than this (in device dots) are the same point: the
+    // millimetre sums of neighbouring cells differ in the last bits.
+    static constexpr double kSame = 1.0 / 64;
+    static qint64 keyOf(double at) { return qRound64(at / kSame); }
+
+    struct Piece {
+        bool horizontal;
+        qint64 key;         // the line it lies on
+        double at;          // y of a horizontal piece, x of a vertical one
+        double from, to;
+        double width;
+    };
+    QList<Piece> m_pieces;
+    QList<QPair<QLineF, double>> m_other;
+};
+
+// Texts shaped once. Shaping a text is most of what painting it costs, and a
+// report paints the same captions, company lines and often the same values
+// on every page. A text on one line is placed exactly as QPainter::drawText
+// places it in a rectangle; any other text is left to drawText.
+class ShapedTexts {
+public:
+    bool draw(QPainter& painter, const FontSpec& spec, const QRectF& r, int flags, const QString& text)
+    {
+        constexpr int kAlign = Qt::AlignLeft | Qt::AlignRight | Qt::AlignHCenter | Qt::AlignTop | Qt::AlignBottom
+                               | Qt::AlignVCenter | Qt::AlignAbsolute;
+        if ((flags & ~kAlign) != 0 || spec.underline || painter.layoutDirection() == Qt::RightToLeft
+            || !plain(text))
+            return false;
+        const QFont font = painter.font();
+        const Key key{text, font.key(), font.pointSizeF(), painter.device() ? painter.device()->logicalDpiY() : 0,
+                      painter.layoutDirection()};
+        auto found = m_shaped.find(key);
+        if (found == m_shaped.end()) {
+            if (m_shaped.size() >= 4096)
+                m_shaped.clear();
+            found = m_shaped.insert(key, shape(text, font, painter.layoutDirection()));
+        }
+        const Shaped& s = *found.value();
+        double yoff = 0, xoff = 0;
+        if (flags & Qt::AlignBottom)
+            yoff = r.height() - s.height;
+        else if (flags & Qt::AlignVCenter)
+            yoff = (r.height() - s.height) / 2;
+        if (flags & Qt::AlignRight)
+            xoff = r.width() - s.width;
+        else if (flags & Qt::AlignHCenter)
+            xoff = (r.width() - s.width) / 2;
+        const bool clip = !r.contains(QRectF(r.x() + xoff, r.y() + yoff, s.width, s.height));
+        if (clip) {
+            painter.save();
+            painter.setClipRect(r, Qt::IntersectClip);
+        }
+        for (int i = 0; i < s.layout.lineCount(); ++i) {
+            const QTextLine line = s.layout.lineAt(i);
+            const double advance = line.horizontalAdvance();
+            xoff = 0;
+            if (flags & Qt::AlignRight)
+                xoff = r.width() - advance;
+            else if (flags & Qt::AlignHCenter)
+                xoff = (r.width() - advance) / 2;
+            line.draw(&painter, QPointF(r.x() + xoff, r.y() + yoff));
+        }
+        if (clip)
+            painter.restore();
+        return true;
+    }
+
+private:
+    struct Key {
+        QString text;
+        QString font;
+        double size;
+        int dpi;
+        Qt::LayoutDirection direction;
+        bool operator==(const Key&) const = default;
+    };
+    friend size_t qHash(const Key& k, size_t seed = 0) { return qHashMulti(seed, k.text, k.font, k.dpi); }
+
+    struct Shaped {
+        QTextLayout layout;
+        double width = 0;
+        double height = 0;
+    };
+
+    // One line, nothing drawText would rewrite first (line breaks, tabs,
+    // mnemonics, length variants) and no blanks at either end.
+    static bool plain(const QString& text)
+    {
+        if (text.isEmpty() || text.front().isSpace() || text.back().isSpace())
+            return false;
+        for (const QChar c : text)
+            if (c == u'\n' || c == u'\r' || c == u'\t' || c == u'&' || c == u'\x9c' || c == QChar::LineSeparator
+                || c == QChar::ParagraphSeparator)
+                return false;
+        return true;
+    }
+
+    static std::shared_ptr<Shaped> shape(const QString& text, const QFont& font, Qt::LayoutDirection direction)
+    {
+        auto s = std::make_shared<Shaped>();
+        s->layout.setText(text);
+        s->layout.setFont(font);
+        s->layout.setCacheEnabled(true);
+        QTextOption option;
+        option.setTextDirection(direction);
+        option.setAlignment(Qt::AlignLeft);
+        s->layout.setTextOption(option);
+        const double leading = QFontMetricsF(font).leading();
+        double height = -leading;
+        s->layout.beginLayout();
+        for (QTextLine line = s->layout.createLine(); line.isValid(); line = s->layout.createLine()) {
+            line.setLineWidth(0x01000000);
+            height += leading;
+            height = qCeil(height);
+            line.setPosition(QPointF(0, height));
+            height += line.ascent() + line.descent();
+            s->width = qMax(s->width, line.naturalTextWidth());
+        }
+        s->layout.endLayout();
+        s->height = height;
+        return s;
+    }
+
+    QHash<Key, std::shared_ptr<Shaped>> m_shaped;
+};
+
 } // namespace
 
 void paintPage(QPainter& painter, const LaidPage& page, double kx, double ky)
@@ -475,16 +724,20 @@ void paintPage(QPainter& painter, const LaidPage& page, double kx, double ky)
     };
     QPen pen(Qt::black);
     pen.setCapStyle(Qt::SquareCap);
+    // Black strokes commute with each other and with black text; anything of
+    // another colour, and every picture, is painted after the strokes placed
+    // before it.
+    BorderLines borders;
+    static thread_local ShapedTexts texts;
+    const FontSpec* lastFont = nullptr;
     for (const PlacedItem& it : page.items) {
         const QRectF r = px(it.rect);
         switch (it.type) {
         case ItemType::Line:
-            pen.setColor(Qt::black);
-            pen.setWidthF(it.lineWidth * kx);
-            painter.setPen(pen);
-            painter.drawLine(QLineF(r.topLeft(), r.bottomRight()));
+            borders.add(r.topLeft(), r.bottomRight(), it.lineWidth * kx);
             continue;
         case ItemType::Box:
+            // A stroked rectangle joins its corners, unlike four lines.
             pen.setColor(Qt::black);
             pen.setWidthF(it.lineWidth * kx);
             painter.setPen(pen);
@@ -493,6 +746,7 @@ void paintPage(QPainter& painter, const LaidPage& page, double kx, double ky)
             continue;
         case ItemType::Picture:
             if (!it.image.isNull()) {
+                borders.paint(painter, pen);
                 QRectF target = r;
                 if (it.keepAspect) {
                     QSizeF s = it.image.size();
@@ -506,31 +760,34 @@ void paintPage(QPainter& painter, const LaidPage& page, double kx, double ky)
             break;
         default:
             if (!it.text.isEmpty()) {
-                painter.setFont(qfontOf(it.font));
+                if (it.font.color != QColor(Qt::black))
+                    borders.paint(painter, pen);
+                if (!lastFont || !sameFace(*lastFont, it.font)) {
+                    painter.setFont(cachedFont(it.font));
+                    lastFont = &it.font;
+                }
                 pen.setColor(it.font.color);
                 painter.setPen(pen);
                 const QRectF tr = r.adjusted(it.padding * kx, 0, -it.padding * kx, 0);
                 int flags = int(it.align);
                 if (it.wrap)
                     flags |= Qt::TextWordWrap;
-                painter.drawText(tr, flags, it.text);
+                if (!texts.draw(painter, it.font, tr, flags, it.text))
+                    painter.drawText(tr, flags, it.text);
             }
             break;
         }
-        if (it.borderLeft || it.borderTop || it.borderRight || it.borderBottom) {
-            pen.setColor(Qt::black);
-            pen.setWidthF(it.borderWidth * kx);
-            painter.setPen(pen);
-            if (it.borderTop)
-                painter.drawLine(QLineF(r.topLeft(), r.topRight()));
-            if (it.borderBottom)
-                painter.drawLine(QLineF(r.bottomLeft(), r.bottomRight()));
-            if (it.borderLeft)
-                painter.drawLine(QLineF(r.topLeft(), r.bottomLeft()));
-            if (it.borderRight)
-                painter.drawLine(QLineF(r.topRight(), r.bottomRight()));
-        }
+        const double bw = it.borderWidth * kx;
+        if (it.borderTop)
+            borders.add(r.topLeft(), r.topRight(), bw);
+        if (it.borderBottom)
+            borders.add(r.bottomLeft(), r.bottomRight(), bw);
+        if (it.borderLeft)
+            borders.add(r.topLeft(), r.bottomLeft(), bw);
+        if (it.borderRight)
+            borders.add(r.topRight(), r.bottomRight(), bw);
     }
+    borders.paint(painter, pen);
 }
 
 } // namespace orl::report

@@ -66,6 +66,11 @@ LaidReport layOut(const LayoutData& data);
 // Paints one laid page. dotsPerMm is the device's resolution.
 void paintPage(QPainter& painter, const LaidPage& page, double dotsPerMmX, double dotsPerMmY);
 
+// The picture in a file, read by content (the logo file has no extension);
+// a null image when the file is not a readable picture. The same file content
+// gives the same image, which a PDF document then holds only once.
+QImage imageFromFile(const QString& path);
+
 // A value read as a number: numbers as they are, texts by their leading number
 // ("12.5kg" -> 12.5). ok is false for null, empty and non-numeric values.
 double toNumber(const QVariant& value, bool* ok = nullptr);
