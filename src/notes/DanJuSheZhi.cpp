@@ -172,6 +172,14 @@ QWidget* DanJuSheZhi::buildLayoutTab(int which)
 
     auto* v = new QVBoxLayout(page);
     v->addWidget(grid, 1);
+    if (which == 0) {
+        auto* hint = new QLabel(QStringLiteral("产品编号至备注八列总是显示，列宽为 0 时用默认宽度；成本价在列宽不为 0 时显示；"
+                                               "其余各列勾选“显示”后才出现在开单表格中。列宽的单位是缇（15 缇为 1 像素）。"),
+                                page);
+        hint->setObjectName(QStringLiteral("LinesHint"));
+        hint->setWordWrap(true);
+        v->addWidget(hint);
+    }
     if (which == 0)
         v->addLayout(buttonRow({addButton(7, QStringLiteral("确定"), page), addButton(8, QStringLiteral("取消"), page)}));
     else
@@ -189,7 +197,11 @@ QWidget* DanJuSheZhi::buildFormatsTab()
         m_combo[i]->setEditable(true);
         g->addWidget(new QLabel(QString::fromUtf8(kFormatLabels[i]) + QStringLiteral("："), page), i, 0);
         g->addWidget(m_combo[i], i, 1);
-        g->addWidget(new QLabel(QStringLiteral("范例：值"), page), i, 2);
+        m_sample[i] = new QLabel(page);
+        m_sample[i]->setObjectName(QStringLiteral("Sample_%1").arg(i));
+        g->addWidget(m_sample[i], i, 2);
+        connect(m_combo[i], &QComboBox::currentTextChanged, m_sample[i],
+                [label = m_sample[i]](const QString& format) { label->setText(DocSettings::formatSample(format)); });
     }
     m_color = new QComboBox(page);
     m_color->setObjectName(QStringLiteral("ColorPicker"));
@@ -416,13 +428,17 @@ bool DanJuSheZhi::saveNumbering()
         prompt().message(refusal, QStringLiteral("提示"), Prompt::Exclamation, Prompt::Ok, this);
         return false;
     }
-    return store({{QStringLiteral("前缀"), values[0]},
-                  {QStringLiteral("起始编号"), values[1]},
-                  {QStringLiteral("后缀"), values[2]},
-                  {QStringLiteral("连接符"), values[3]},
-                  {QStringLiteral("组合规则"), values[4]},
-                  {QStringLiteral("可修改单号"), tick(m_check[0])}},
-                 QStringLiteral("XiuGaiCS"));
+    if (!store({{QStringLiteral("前缀"), values[0]},
+                {QStringLiteral("起始编号"), values[1]},
+                {QStringLiteral("后缀"), values[2]},
+                {QStringLiteral("连接符"), values[3]},
+                {QStringLiteral("组合规则"), values[4]},
+                {QStringLiteral("可修改单号"), tick(m_check[0])}},
+               QStringLiteral("XiuGaiCS")))
+        return false;
+    // The preview reads the stored values, which have just changed.
+    showPreview();
+    return true;
 }
 
 bool DanJuSheZhi::saveFormats()
@@ -483,6 +499,32 @@ bool DanJuSheZhi::saveLayout(bool lines)
     return true;
 }
 
+void DanJuSheZhi::help(const QString& text)
+{
+    prompt().message(text, QStringLiteral("帮助"), Prompt::Information, Prompt::Ok, this);
+}
+
+QString DanJuSheZhi::numberingHelp()
+{
+    return QStringLiteral(
+        "送货单号按“组合规则”生成，规则中的标记换成：\r\n"
+        "[CN] 客户编码　[YYYY] 四位年份　[YY] 两位年份　[MM] 月　[DD] 日\r\n"
+        "[LINK] 连接符　[PRE] 前缀　[POST] 后缀　[NUM] 流水号\r\n"
+        "标记要大写，其他文字原样保留。\r\n\r\n"
+        "流水号从“起始编号”开始逐张加一，位数与起始编号相同（起始编号 001：001、002、003…）。"
+        "规则中必须有 [NUM]，否则会发出重复的单号。\r\n\r\n"
+        "“效果”按已保存的前缀、后缀、连接符和起始编号显示；改了这些后点“确定”保存，效果随之更新。");
+}
+
+QString DanJuSheZhi::formatsHelp()
+{
+    return QStringLiteral(
+        "开单表格和打印的单据按这里的格式显示数量、单价、金额、单重和重量：\r\n"
+        "#0 不带小数，#0.0 一位小数，#0.00 两位小数，依此类推；\r\n"
+        "也可以直接输入格式，例如 #,##0.00 带千位分隔符。\r\n\r\n"
+        "右边的范例是 1234.5678 按所选格式显示的样子。");
+}
+
 void DanJuSheZhi::commandClick(int index)
 {
     switch (index) {
@@ -493,8 +535,10 @@ void DanJuSheZhi::commandClick(int index)
     case 10: saveLayout(false); break;
     case 11: saveDefaults(); break;
     case 13: saveRemember(); break;
+    case 5: help(numberingHelp()); break;
+    case 6: help(formatsHelp()); break;
     case 2: case 4: case 8: case 9: case 12: case 14: reject(); break;
-    default: break; // 帮助
+    default: break;
     }
 }
 

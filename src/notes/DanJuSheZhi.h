@@ -29,7 +29,7 @@ public:
     // The buttons Command(0..14) as the window numbers them: 0 设置 (rule
     // editor), 1 numbering 确定, 3 formats 确定, 7 line columns 确定,
     // 10 header fields 确定, 11 defaults 确定, 13 remember 确定; 2, 4, 8, 9,
-    // 12, 14 取消; 5, 6 帮助 (nothing).
+    // 12, 14 取消; 5, 6 帮助 (what the numbering and the format tab mean).
     void commandClick(int index);
 
     // The tab saves; true after a commit.
@@ -52,6 +52,8 @@ public:
     QTableWidget* grid1() const { return m_grid[0]; }
     QTableWidget* grid2() const { return m_grid[1]; }
     QPushButton* command(int index) const { return m_command.value(index); }
+    // The sample beside format box i (0..4).
+    QLabel* sample(int index) const { return index >= 0 && index < 5 ? m_sample[index] : nullptr; }
 
     // Columns of the layout grids.
     enum LayoutColumn { FieldColumn, CaptionColumn, ShownColumn, WidthColumn };
@@ -69,6 +71,9 @@ private:
     void setColor(const QString& value);
     bool store(const SettingPairs& pairs, const QString& procedure);
     void saved();
+    void help(const QString& text);
+    static QString numberingHelp();
+    static QString formatsHelp();
 
     Database& m_db;
     QTabWidget* m_tabs = nullptr;
@@ -77,6 +82,7 @@ private:
     QCheckBox* m_check[5] = {};
     QComboBox* m_combo[8] = {};
     QComboBox* m_color = nullptr;
+    QLabel* m_sample[5] = {};
     QTableWidget* m_grid[2] = {};
     QHash<int, QPushButton*> m_command;
 };

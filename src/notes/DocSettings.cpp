@@ -1,6 +1,7 @@
 #include "notes/DocSettings.h"
 
 #include "platform/db/Database.h"
+#include "platform/text/NumberFormat.h"
 #include "services/Settings.h"
 #include "services/TextServices.h"
 
@@ -70,6 +71,14 @@ QString DocSettings::formatRefusal(const QString& label, const QString& format)
     if (format.isEmpty())
         return QStringLiteral("%1的格式不能为空。\r\n请从列表中选择一种格式，例如 #0.00。").arg(label);
     return QString();
+}
+
+QString DocSettings::formatSample(const QString& format)
+{
+    const QString f = format.trimmed();
+    if (f.isEmpty())
+        return QStringLiteral("范例：（请选择格式）");
+    return QStringLiteral("范例：%1").arg(formatNumber(kSampleValue, f));
 }
 
 } // namespace orl

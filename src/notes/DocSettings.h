@@ -43,6 +43,11 @@ public:
     // Why a format text must not be stored (it is empty), or the empty text;
     // label names the box ("数量").
     static QString formatRefusal(const QString& label, const QString& format);
+    // The sample shown beside a format box: kSampleValue as the program will
+    // show it with that format (a text the formatter cannot read shows as
+    // "#0.00" does, which is what the grid and the print would show).
+    static QString formatSample(const QString& format);
+    static constexpr double kSampleValue = 1234.5678;
 
 private:
     Database& m_db;

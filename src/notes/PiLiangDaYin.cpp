@@ -24,6 +24,11 @@ namespace {
 const QString kSource = QStringLiteral("PiLiangDaYin");
 const QString kTick = QStringLiteral("选择");
 
+QString progressText(int index, int count, const QString& danHao)
+{
+    return QStringLiteral("正在打印 %1/%2：%3").arg(index + 1).arg(count).arg(danHao);
+}
+
 } // namespace
 
 PiLiangDaYin::PiLiangDaYin(QWidget* parent, Database* db) : QDialog(parent), m_db(db ? *db : conn())
@@ -32,7 +37,7 @@ PiLiangDaYin::PiLiangDaYin(QWidget* parent, Database* db) : QDialog(parent), m_d
     setWindowTitle(QStringLiteral("批量打印"));
     setWindowFlag(Qt::WindowContextHelpButtonHint, false);
     setWindowFlag(Qt::WindowMaximizeButtonHint, true);
-    resize(1000, 620);
+    resize(1060, 620);
 
     m_frame = new QFrame(this);
     m_frame->setObjectName(QStringLiteral("Frame1"));
@@ -62,6 +67,11 @@ PiLiangDaYin::PiLiangDaYin(QWidget* parent, Database* db) : QDialog(parent), m_d
     m_label1 = new QLabel(m_frame);
     m_label1->setObjectName(QStringLiteral("Label1"));
     m_label1->setStyleSheet(QStringLiteral("color: #0000ff;"));
+    // Room for the progress of a batch from the start: a longer text must
+    // not widen the window while it prints.
+    m_label1->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    m_label1->setMinimumWidth(
+        m_label1->fontMetrics().horizontalAdvance(progressText(9998, 9999, QStringLiteral("KD202612-0001SS"))) + 8);
     bar->addWidget(m_label1, 1);
 
     m_grid = new ListGrid(this);
@@ -154,6 +164,11 @@ void PiLiangDaYin::Button1_Click(int index)
         }
         break;
     case 1: {
+        if (tickedNumbers().isEmpty()) {
+            prompt().message(QStringLiteral("没有勾选要打印的单据。\r\n请在“选择”列勾选单据，或点击“全选中”。"),
+                             QStringLiteral("提示"), Prompt::Exclamation, Prompt::Ok, this);
+            break;
+        }
         std::unique_ptr<BatchPrintTarget> own;
         if (!m_target)
             own = defaultBatchTarget();
@@ -186,11 +201,7 @@ void PiLiangDaYin::Button1_Click(int index)
 
 void PiLiangDaYin::pl_print(BatchPrintTarget& target, const QString& geShi, const QString& xsDanJia)
 {
-    ListGridModel* model = m_grid->gridModel();
-    QStringList numbers;
-    for (int r = 0; r < model->rowCount(); ++r)
-        if (model->isChecked(r, kTickColumn))
-            numbers << model->text(r, kNumberColumn).trimmed();
+    const QStringList numbers = tickedNumbers();
     if (prompt().message(QStringLiteral("已选中了 %1 条单据\r\n\r\n确定要批量打印吗？").arg(numbers.size()),
                          QStringLiteral("询问"), Prompt::Question, Prompt::OkCancel, this)
         != Prompt::AnswerOk)
@@ -201,7 +212,7 @@ void PiLiangDaYin::pl_print(BatchPrintTarget& target, const QString& geShi, cons
     BatchPrinter printer(m_db, target);
     printer.setSource(kSource);
     printer.onNote = [this](int i, int count, const QString& n) {
-        m_label1->setText(QStringLiteral("正在打印第 %1/%2 张：%3").arg(i + 1).arg(count).arg(n));
+        m_label1->setText(progressText(i, count, n));
         // One pass of the event loop per note keeps the window alive.
         QCoreApplication::processEvents();
     };
@@ -224,6 +235,16 @@ void PiLiangDaYin::pl_print(BatchPrintTarget& target, const QString& geShi, cons
         text = result.error + QStringLiteral("。");
     }
     showError(kSource, QStringLiteral("pl_print"), text, this);
+}
+
+QStringList PiLiangDaYin::tickedNumbers() const
+{
+    const ListGridModel* model = m_grid->gridModel();
+    QStringList numbers;
+    for (int r = 0; r < model->rowCount(); ++r)
+        if (model->isChecked(r, kTickColumn))
+            numbers << model->text(r, kNumberColumn).trimmed();
+    return numbers;
 }
 
 void PiLiangDaYin::markPrinted(const QString& danHao, const QString& state)

@@ -51,6 +51,8 @@ private:
     void jiazai();
     bool has_state() const;
     void set_all_check(bool ticked);
+    // The numbers of the ticked rows, top to bottom.
+    QStringList tickedNumbers() const;
     void pl_print(BatchPrintTarget& target, const QString& geShi, const QString& xsDanJia);
     void markPrinted(const QString& danHao, const QString& state);
     void showCount();

@@ -429,8 +429,49 @@ private slots:
         w.text(4)->setText(QStringLiteral("[PRE][NUM]"));
         QCOMPARE(w.previewLabel()->text(), QStringLiteral("KD001"));
         w.command(1)->click();
+        // Saving changes the stored values: the preview follows at once.
+        QCOMPARE(w.previewLabel()->text(), QStringLiteral("XY001"));
         w.text(4)->setText(QStringLiteral("[PRE][NUM] "));
         QCOMPARE(w.previewLabel()->text(), QStringLiteral("XY001 "));
+    }
+
+    // The sample beside a format box shows 1234.5678 as that format shows it.
+    void formatSamplesFollowTheBoxes_data()
+    {
+        QTest::addColumn<QString>("format");
+        QTest::addColumn<QString>("sample");
+        QTest::newRow("no decimals rounds") << "#0" << "范例：1235";
+        QTest::newRow("one decimal") << "#0.0" << "范例：1234.6";
+        QTest::newRow("four decimals") << "#0.0000" << "范例：1234.5678";
+        QTest::newRow("grouping") << "#,##0.00" << "范例：1,234.57";
+        QTest::newRow("blanks around") << " #0.000 " << "范例：1234.568";
+        QTest::newRow("empty") << "" << "范例：（请选择格式）";
+        QTest::newRow("unreadable shows as #0.00") << "#0.0元" << "范例：1234.57";
+    }
+    void formatSamplesFollowTheBoxes()
+    {
+        QFETCH(QString, format);
+        QFETCH(QString, sample);
+        test::TestEnv env;
+        DanJuSheZhi w;
+        // Opened on the stored formats: 数量 "#0", the others "#0.00".
+        QCOMPARE(w.sample(0)->text(), QStringLiteral("范例：1235"));
+        QCOMPARE(w.sample(4)->text(), QStringLiteral("范例：1234.57"));
+        w.combo1(1)->setEditText(format);
+        QCOMPARE(w.sample(1)->text(), sample);
+        QCOMPARE(w.sample(2)->text(), QStringLiteral("范例：1234.57"));
+    }
+
+    void helpButtonsExplainTheirTab()
+    {
+        test::TestEnv env;
+        DanJuSheZhi w;
+        w.command(5)->click();
+        w.command(6)->click();
+        QCOMPARE(env.prompt.shown.size(), 2);
+        QCOMPARE(env.prompt.shown[0].title, QStringLiteral("帮助"));
+        QVERIFY(env.prompt.shown[0].text.contains(QStringLiteral("[NUM] 流水号")));
+        QVERIFY(env.prompt.shown[1].text.contains(QStringLiteral("#0.0 一位小数")));
     }
 
     void editorAppendsTokensAndReturnsOnConfirm()

@@ -69,13 +69,16 @@ public:
     QString failOn;
     QString reason;
     QList<int> busyWhilePrinting;
+    QList<int> widestNeeded; // the window's minimum width while each note prints
     PiLiangDaYin* window = nullptr;
 
     QString unusableReason() override { return reason; }
     bool print(NotePrintJob& job, QWidget*, QString* error) override
     {
-        if (window)
+        if (window) {
             busyWhilePrinting << int(window->isPrinting());
+            widestNeeded << window->minimumSizeHint().width();
+        }
         if (job.danHao() == failOn) {
             *error = QStringLiteral("卡纸");
             return false;
@@ -148,9 +151,13 @@ private slots:
         m->setChecked(2, PiLiangDaYin::kTickColumn, true);
         m->setChecked(3, PiLiangDaYin::kTickColumn, true);
         env.prompt.answer(Prompt::AnswerOk);
+        w.show();
+        const int needed = w.minimumSizeHint().width();
         w.button1(1)->click();
 
         QCOMPARE(env.prompt.texts(), QStringList{QStringLiteral("已选中了 3 条单据\r\n\r\n确定要批量打印吗？")});
+        // The progress text fits the room the window has from the start.
+        QCOMPARE(target.widestNeeded, (QList<int>{needed, needed, needed}));
         QCOMPARE(env.prompt.shown[0].title, QStringLiteral("询问"));
         QCOMPARE(target.printed, (QStringList{"PD-007", "PD-002", "PD-001"}));
         QCOMPARE(target.busyWhilePrinting, (QList<int>{1, 1, 1}));
@@ -193,21 +200,24 @@ private slots:
         QVERIFY(error.text.contains(QStringLiteral("其后的 1 张单据没有打印")));
     }
 
-    void asksEvenWithNothingTickedAndCancelPrintsNothing_data()
+    // Nothing ticked is said at once, before a format is chosen or a question
+    // asked; a cancelled question prints nothing.
+    void nothingTickedOrCancelledPrintsNothing_data()
     {
         QTest::addColumn<bool>("tickAll");
         QTest::addColumn<int>("answer");
-        QTest::addColumn<QString>("question");
-        QTest::newRow("nothing ticked, OK") << false << int(Prompt::AnswerOk)
-                                            << QStringLiteral("已选中了 0 条单据\r\n\r\n确定要批量打印吗？");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("nothing ticked")
+            << false << int(Prompt::AnswerOk)
+            << QStringLiteral("没有勾选要打印的单据。\r\n请在“选择”列勾选单据，或点击“全选中”。");
         QTest::newRow("all ticked, cancel") << true << int(Prompt::AnswerCancel)
                                             << QStringLiteral("已选中了 3 条单据\r\n\r\n确定要批量打印吗？");
     }
-    void asksEvenWithNothingTickedAndCancelPrintsNothing()
+    void nothingTickedOrCancelledPrintsNothing()
     {
         QFETCH(bool, tickAll);
         QFETCH(int, answer);
-        QFETCH(QString, question);
+        QFETCH(QString, shown);
         test::TestEnv env;
         seed(env);
         PiLiangDaYin w;
@@ -218,7 +228,7 @@ private slots:
             w.button1(3)->click(); // 全取消
         env.prompt.answer(Prompt::Answer(answer));
         w.button1(1)->click();
-        QCOMPARE(env.prompt.texts(), QStringList{question});
+        QCOMPARE(env.prompt.texts(), QStringList{shown});
         QVERIFY(target.printed.isEmpty());
         QCOMPARE(stateOf(env.db(), "PD-001"), QStringLiteral("未打印"));
     }
