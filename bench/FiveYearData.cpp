@@ -372,6 +372,11 @@ Database& FiveYearProgram::db()
     return conn();
 }
 
+QString lastYear(Database& db)
+{
+    return db.scalar(QStringLiteral("SELECT substr(max(送货日期), 1, 4) FROM T_开单_主信息")).toString();
+}
+
 QString journalMode(Database& db)
 {
     return db.scalar(QStringLiteral("PRAGMA journal_mode")).toString();

@@ -72,6 +72,10 @@ private:
     FiveYearCounts m_counts;
 };
 
+// The year of the newest delivery date ("2024"), the year an operator
+// usually asks about.
+QString lastYear(Database& db);
+
 // The journal mode the connection really runs with (read back).
 QString journalMode(Database& db);
 

@@ -56,8 +56,7 @@ int main(int argc, char** argv)
     const QString largest =
         db.scalar(QStringLiteral("SELECT 客户名称 FROM T_开单_主信息 GROUP BY 客户名称 ORDER BY count(*) DESC LIMIT 1"))
             .toString();
-    const QString lastYear =
-        db.scalar(QStringLiteral("SELECT substr(max(送货日期), 1, 4) FROM T_开单_主信息")).toString();
+    const QString lastYear = bench::lastYear(db);
     QueryConditions month;
     month.keHuMingCheng = largest;
     month.songHuoRiQiFrom = lastYear + QStringLiteral("-06-01");

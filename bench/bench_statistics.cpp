@@ -68,8 +68,7 @@ int main(int argc, char** argv)
         return 1;
     Database& db = program.db();
     const bench::FiveYearCounts& n = program.counts();
-    const QString lastYear =
-        db.scalar(QStringLiteral("SELECT substr(max(送货日期), 1, 4) FROM T_开单_主信息")).toString();
+    const QString lastYear = bench::lastYear(db);
     QueryConditions year;
     year.songHuoRiQiFrom = lastYear + QStringLiteral("-01-01");
     year.songHuoRiQiTo = lastYear + QStringLiteral("-12-31");
