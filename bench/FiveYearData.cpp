@@ -4,6 +4,7 @@
 #include "masterdata/MasterCommon.h"
 #include "platform/db/Database.h"
 #include "services/DaXie.h"
+#include "services/MainModule.h"
 #include "services/Pinyin.h"
 #include "updater/Schema.h"
 
@@ -352,6 +353,28 @@ FiveYearCounts countRows(Database& db)
         return db.scalar(QStringLiteral("SELECT count(*) FROM %1").arg(QString::fromUtf8(table))).toLongLong();
     };
     return {n("T_开单_主信息"), n("T_开单_明细"), n("DT_客户档案"), n("DT_产品档案")};
+}
+
+FiveYearProgram::FiveYearProgram(int& argc, char** argv, Login login) : m_app(argc, argv)
+{
+    m_open = openFiveYearProgramDatabase(m_dir);
+    if (!m_open)
+        return;
+    if (login == Login::Operator1) {
+        mainState().strYongHuID = QStringLiteral("1");
+        mainState().strYongHuMing = QStringLiteral("系统管理员");
+    }
+    m_counts = countRows(conn());
+}
+
+Database& FiveYearProgram::db()
+{
+    return conn();
+}
+
+QString lastYear(Database& db)
+{
+    return db.scalar(QStringLiteral("SELECT substr(max(送货日期), 1, 4) FROM T_开单_主信息")).toString();
 }
 
 QString journalMode(Database& db)

@@ -2,6 +2,7 @@
 // The database of a business five years in: 200,000 notes with about
 // 2,000,000 lines, 2,000 customers, 20,000 products, built once through the
 // schema module and kept in the temporary folder for later runs.
+#include <QApplication>
 #include <QList>
 #include <QString>
 #include <QVariant>
@@ -43,6 +44,38 @@ struct FiveYearCounts {
 };
 FiveYearCounts countRows(Database& db);
 
+// The windows of a benchmark render offscreen unless QT_QPA_PLATFORM says
+// otherwise; call before the application object exists.
+void offscreenByDefault();
+
+// The program as a window benchmark runs it: an application that renders
+// offscreen unless QT_QPA_PLATFORM says otherwise, a program folder holding a
+// copy of the five-year database open as the program's connection, its
+// counts, and, when asked, operator 1 logged in. Check isOpen() first.
+class FiveYearProgram {
+public:
+    enum class Login { None, Operator1 };
+    FiveYearProgram(int& argc, char** argv, Login login = Login::None);
+    bool isOpen() const { return m_open; }
+    Database& db();
+    const FiveYearCounts& counts() const { return m_counts; }
+    const QTemporaryDir& dir() const { return m_dir; }
+
+private:
+    // Must run before the application object is made.
+    struct Offscreen {
+        Offscreen() { offscreenByDefault(); }
+    } m_offscreen;
+    QApplication m_app;
+    QTemporaryDir m_dir;
+    bool m_open = false;
+    FiveYearCounts m_counts;
+};
+
+// The year of the newest delivery date ("2024"), the year an operator
+// usually asks about.
+QString lastYear(Database& db);
+
 // The journal mode the connection really runs with (read back).
 QString journalMode(Database& db);
 
@@ -73,9 +106,6 @@ QStringList texts(const QList<QVariant>& params);
 
 // Milliseconds since the timer started.
 double ms(const QElapsedTimer& t);
-// The windows of a benchmark render offscreen unless QT_QPA_PLATFORM says
-// otherwise; call before the application object exists.
-void offscreenByDefault();
 // Processes events until the window is on the (offscreen) screen, at most 5 s.
 bool waitExposed(QWidget& w);
 // Up to max rows of a statement read as the list grid reads them: forward

@@ -53,15 +53,14 @@ int printedCount(Database& db)
 
 int main(int argc, char** argv)
 {
-    offscreenByDefault();
-    QApplication app(argc, argv);
+    FiveYearProgram program(argc, argv);
     // A smaller count (first argument) serves profiling runs.
     const int kNotes = argc > 1 ? qMax(1, QByteArray(argv[1]).toInt()) : 1000;
-    QTemporaryDir dir;
-    if (!openFiveYearProgramDatabase(dir))
+    if (!program.isOpen())
         return 1;
-    Database& db = conn();
-    const FiveYearCounts counts = countRows(db);
+    const QTemporaryDir& dir = program.dir();
+    Database& db = program.db();
+    const FiveYearCounts& counts = program.counts();
 
     // The newest notes, made 未打印 so that every one is also marked.
     QStringList numbers;

@@ -25,14 +25,11 @@ using namespace orl;
 
 int main(int argc, char** argv)
 {
-    bench::offscreenByDefault();
-    QApplication app(argc, argv);
-
-    QTemporaryDir dir;
-    if (!bench::openFiveYearProgramDatabase(dir))
+    bench::FiveYearProgram program(argc, argv);
+    if (!program.isOpen())
         return 1;
-    Database& db = conn();
-    const bench::FiveYearCounts n = bench::countRows(db);
+    Database& db = program.db();
+    const bench::FiveYearCounts& n = program.counts();
 
     const int rounds = 5;
     double bare = 1e300;

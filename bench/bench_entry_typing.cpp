@@ -13,7 +13,6 @@
 #include "entry/SongHuoDan2.h"
 #include "entry/StagingStore.h"
 #include "platform/db/Database.h"
-#include "services/MainModule.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -82,15 +81,11 @@ QString price(int i) { return QStringLiteral("%1.5").arg(2 + i % 9); }
 
 int main(int argc, char** argv)
 {
-    bench::offscreenByDefault();
-    QApplication app(argc, argv);
-
-    QTemporaryDir dir;
-    if (!bench::openFiveYearProgramDatabase(dir))
+    bench::FiveYearProgram program(argc, argv, bench::FiveYearProgram::Login::Operator1);
+    if (!program.isOpen())
         return 1;
-    Database& db = conn();
-    mainState().strYongHuMing = QStringLiteral("bench");
-    const bench::FiveYearCounts n = bench::countRows(db);
+    Database& db = program.db();
+    const bench::FiveYearCounts& n = program.counts();
     QStringList names;
     for (const QSqlRecord& r : db.rows(QStringLiteral("SELECT 产品名称 FROM DT_产品档案 WHERE 序号 % 100 = 7 LIMIT ?"),
                                        {kLines}))

@@ -8,7 +8,6 @@
 #include "entry/NoteStore.h"
 #include "entry/SongHuoDan2.h"
 #include "platform/db/Database.h"
-#include "services/MainModule.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -21,15 +20,11 @@ using namespace orl;
 
 int main(int argc, char** argv)
 {
-    bench::offscreenByDefault();
-    QApplication app(argc, argv);
-    QTemporaryDir dir;
-    if (!bench::openFiveYearProgramDatabase(dir))
+    bench::FiveYearProgram program(argc, argv, bench::FiveYearProgram::Login::Operator1);
+    if (!program.isOpen())
         return 1;
-    Database& db = conn();
-    mainState().strYongHuID = QStringLiteral("1");
-    mainState().strYongHuMing = QStringLiteral("系统管理员");
-    const bench::FiveYearCounts n = bench::countRows(db);
+    Database& db = program.db();
+    const bench::FiveYearCounts& n = program.counts();
 
     // Notes spread over the five years.
     QStringList numbers;

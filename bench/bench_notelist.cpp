@@ -14,7 +14,6 @@
 #include "platform/db/Database.h"
 #include "platform/grid/ListGrid.h"
 #include "platform/prompt/ScriptedPrompt.h"
-#include "services/MainModule.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -82,15 +81,11 @@ void pressCtrlEnd(QWidget* w)
 
 int main(int argc, char** argv)
 {
-    bench::offscreenByDefault();
-    QApplication app(argc, argv);
-    QTemporaryDir dir;
-    if (!bench::openFiveYearProgramDatabase(dir))
+    bench::FiveYearProgram program(argc, argv, bench::FiveYearProgram::Login::Operator1);
+    if (!program.isOpen())
         return 1;
-    Database& db = conn();
-    mainState().strYongHuID = QStringLiteral("1");
-    mainState().strYongHuMing = QStringLiteral("系统管理员");
-    const bench::FiveYearCounts n = bench::countRows(db);
+    Database& db = program.db();
+    const bench::FiveYearCounts& n = program.counts();
     const BoundSql list = NoteListStore::defaultQuery();
     const qint64 listed = db.scalar(QStringLiteral("SELECT count(*) FROM (%1)").arg(list.sql), list.params).toLongLong();
 

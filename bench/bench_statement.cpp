@@ -47,19 +47,16 @@ int plainFill(Database& db, const BoundSql& q)
 
 int main(int argc, char** argv)
 {
-    bench::offscreenByDefault();
-    QApplication app(argc, argv);
-    QTemporaryDir dir;
-    if (!bench::openFiveYearProgramDatabase(dir))
+    bench::FiveYearProgram program(argc, argv);
+    if (!program.isOpen())
         return 1;
-    Database& db = conn();
-    const bench::FiveYearCounts n = bench::countRows(db);
+    Database& db = program.db();
+    const bench::FiveYearCounts& n = program.counts();
 
     const QString largest =
         db.scalar(QStringLiteral("SELECT 客户名称 FROM T_开单_主信息 GROUP BY 客户名称 ORDER BY count(*) DESC LIMIT 1"))
             .toString();
-    const QString lastYear =
-        db.scalar(QStringLiteral("SELECT substr(max(送货日期), 1, 4) FROM T_开单_主信息")).toString();
+    const QString lastYear = bench::lastYear(db);
     QueryConditions month;
     month.keHuMingCheng = largest;
     month.songHuoRiQiFrom = lastYear + QStringLiteral("-06-01");

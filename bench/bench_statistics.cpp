@@ -63,15 +63,12 @@ Figure measure(Database& db, int statistic, const BoundSql& where, int rounds)
 
 int main(int argc, char** argv)
 {
-    bench::offscreenByDefault();
-    QApplication app(argc, argv);
-    QTemporaryDir dir;
-    if (!bench::openFiveYearProgramDatabase(dir))
+    bench::FiveYearProgram program(argc, argv);
+    if (!program.isOpen())
         return 1;
-    Database& db = conn();
-    const bench::FiveYearCounts n = bench::countRows(db);
-    const QString lastYear =
-        db.scalar(QStringLiteral("SELECT substr(max(送货日期), 1, 4) FROM T_开单_主信息")).toString();
+    Database& db = program.db();
+    const bench::FiveYearCounts& n = program.counts();
+    const QString lastYear = bench::lastYear(db);
     QueryConditions year;
     year.songHuoRiQiFrom = lastYear + QStringLiteral("-01-01");
     year.songHuoRiQiTo = lastYear + QStringLiteral("-12-31");

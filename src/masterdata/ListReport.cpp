@@ -2,8 +2,6 @@
 
 #include "platform/db/Database.h"
 #include "platform/paths/AppFolder.h"
-#include "platform/prompt/Prompt.h"
-#include "services/CompanyHeader.h"
 #include "services/SearchText.h"
 #include "services/Settings.h"
 
@@ -19,13 +17,10 @@ QString titleOf(ListReport::Kind kind)
 } // namespace
 
 ListReport::ListReport(Database& db, Kind kind, const QString& searchText, QObject* parent)
-    : QObject(parent),
-      m_db(db),
+    : TemplateReport(db, kind == Customers ? QStringLiteral("KeHu") : QStringLiteral("ChanPin"), parent),
       m_kind(kind),
-      m_search(searchText),
-      m_source(kind == Customers ? QStringLiteral("KeHu") : QStringLiteral("ChanPin"))
+      m_search(searchText)
 {
-    connect(&m_report, &report::Report::initialize, this, &ListReport::onInitialize);
 }
 
 ListReport::~ListReport() = default;
@@ -48,44 +43,17 @@ masterdata::ListQuery ListReport::detailQuery(Kind kind, const QString& searchTe
             {p, p}};
 }
 
-bool ListReport::prepare()
+BoundSql ListReport::rows() const
 {
-    if (m_prepared)
-        return m_report.isLoaded();
-    m_prepared = true;
-    writeCompanyLogo(m_db);
-    const QString path = templatePath(m_kind);
-    if (!m_report.loadFromFile(path)) {
-        showError(m_source, QStringLiteral("DaYin"),
-                  QStringLiteral("报表模板“%1”无法载入，没有打印。%2").arg(path, m_report.errorString()));
-        return false;
-    }
     const masterdata::ListQuery q = detailQuery(m_kind, m_search);
-    m_report.setDetailQuery(q.sql, q.params, &m_db);
-    return true;
+    return {q.sql, q.params};
 }
 
-void ListReport::onInitialize()
+void ListReport::initialize()
 {
-    setCompanyHeader(m_db, m_report, QStringLiteral("标志"));
     m_report.setTitle(titleOf(m_kind));
     if (m_kind == Products)
         m_report.setFieldFormat(QStringLiteral("单价"), getGeShi(m_db, QStringLiteral("单价格式")));
-}
-
-bool ListReport::preview(QWidget* parent)
-{
-    return prepare() && m_report.preview(parent);
-}
-
-bool ListReport::print(bool showDialog, QWidget* parent)
-{
-    return prepare() && m_report.print(showDialog, parent);
-}
-
-bool ListReport::exportPdf(const QString& filePath)
-{
-    return prepare() && m_report.exportPdf(filePath);
 }
 
 } // namespace orl

@@ -1,14 +1,10 @@
 #pragma once
 #include "masterdata/MasterCommon.h"
-#include "platform/report/Report.h"
+#include "services/TemplateReport.h"
 
-#include <QObject>
 #include <QString>
 
-class QWidget;
-
 namespace orl {
-class Database;
 
 // The printed customer list and product list: the template shipped in
 // report/ beside the program, the rows of the master table whose 拼音码 or
@@ -20,7 +16,7 @@ class Database;
 //     job.preview(this);  or  job.print(true, this);
 //
 // A template that cannot be loaded is reported and nothing is printed.
-class ListReport : public QObject {
+class ListReport : public TemplateReport {
     Q_OBJECT
 public:
     enum Kind { Customers, Products };
@@ -28,31 +24,20 @@ public:
     ListReport(Database& db, Kind kind, const QString& searchText, QObject* parent = nullptr);
     ~ListReport() override;
 
-    void setSource(const QString& source) { m_source = source; }
-
     // program folder + "report/客户档案.grf" or "report/产品档案.grf".
     static QString templatePath(Kind kind);
     // The detail rows: the table's columns the report may show (never
     // 客户编码), matched by searchPattern, in the order they were stored.
     static masterdata::ListQuery detailQuery(Kind kind, const QString& searchText);
 
-    // Writes the logo, loads the template and binds the rows; runs once.
-    bool prepare();
-    bool preview(QWidget* parent = nullptr);
-    bool print(bool showDialog, QWidget* parent = nullptr);
-    bool exportPdf(const QString& filePath);
-
-    report::Report& report() { return m_report; }
+protected:
+    QString templateFile() const override { return templatePath(m_kind); }
+    BoundSql rows() const override;
+    void initialize() override;
 
 private:
-    void onInitialize();
-
-    Database& m_db;
     Kind m_kind;
     QString m_search;
-    QString m_source;
-    bool m_prepared = false;
-    report::Report m_report;
 };
 
 } // namespace orl

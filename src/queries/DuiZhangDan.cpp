@@ -2,6 +2,7 @@
 
 #include "platform/grid/ListGrid.h"
 #include "platform/prompt/Prompt.h"
+#include "services/ButtonBar.h"
 #include "services/MainModule.h"
 #include "services/Permission.h"
 #include "services/WindowRegistry.h"
@@ -108,20 +109,10 @@ DuiZhangDan::DuiZhangDan(QWidget* parent, Database* db)
     setWindowFlag(Qt::WindowMaximizeButtonHint, true);
     resize(1000, 640);
 
-    m_bar = new QFrame(this);
-    m_bar->setObjectName(QStringLiteral("Frame1"));
-    m_bar->setFrameShape(QFrame::StyledPanel);
-    auto* bar = new QHBoxLayout(m_bar);
-    const auto button = [&](const QString& caption, const QString& name) {
-        auto* b = new QPushButton(caption, m_bar);
-        b->setObjectName(name);
-        b->setAutoDefault(false);
-        bar->addWidget(b);
-        return b;
-    };
+    m_bar = new ButtonBar(this);
     const QString captions[3] = {QStringLiteral("分组合并"), QStringLiteral("取消合并"), QStringLiteral("分组带小合计")};
     for (int i = 0; i < 3; ++i) {
-        m_command[i] = button(captions[i], QStringLiteral("Command_%1").arg(i));
+        m_command[i] = m_bar->add(captions[i], QStringLiteral("Command_%1").arg(i));
         connect(m_command[i], &QPushButton::clicked, this, [this, i] { Command_Click(i); });
     }
     const std::pair<int, QString> right[] = {{3, QStringLiteral("显示所有字段")},
@@ -129,9 +120,9 @@ DuiZhangDan::DuiZhangDan(QWidget* parent, Database* db)
                                              {1, QStringLiteral("打印")},
                                              {0, QStringLiteral("预览")}};
     for (const auto& [i, caption] : right)
-        m_command1[i] = button(caption, QStringLiteral("Command1_%1").arg(i));
-    bar->addStretch();
-    m_command1[9] = button(QStringLiteral("关闭"), QStringLiteral("Command1_9"));
+        m_command1[i] = m_bar->add(caption, QStringLiteral("Command1_%1").arg(i));
+    m_bar->addStretch();
+    m_command1[9] = m_bar->add(QStringLiteral("关闭"), QStringLiteral("Command1_9"));
     for (int i : {0, 1, 2, 3, 9})
         connect(m_command1[i], &QPushButton::clicked, this, [this, i] { Command1_Click(i); });
 

@@ -10,12 +10,12 @@
 #include <QDate>
 #include <QDialog>
 
-class QFrame;
 class QLabel;
 class QPushButton;
 class QTableView;
 
 namespace orl {
+class ButtonBar;
 
 // The rows a statement view shows; a row may carry the red line under
 // 数量 .. 金额 that closes a note in the subtotal layout.
@@ -104,7 +104,7 @@ private:
     StatementFormats m_formats;
     StatementModel* m_model = nullptr;
     QTableView* m_grid = nullptr;
-    QFrame* m_bar = nullptr;
+    ButtonBar* m_bar = nullptr;
     QPushButton* m_command[3] = {};
     QPushButton* m_command1[10] = {};
     QLabel* m_label[3] = {};

@@ -1,8 +1,6 @@
 #include "queries/StatementPrint.h"
 
 #include "platform/paths/AppFolder.h"
-#include "platform/prompt/Prompt.h"
-#include "services/CompanyHeader.h"
 #include "services/PrintQueries.h"
 #include "services/Settings.h"
 
@@ -23,9 +21,8 @@ QString dateText(const QDate& d)
 
 StatementPrint::StatementPrint(Database& db, const BoundSql& where, const std::optional<QString>& customer,
                                const QDate& ks, const QDate& js, QObject* parent)
-    : QObject(parent), m_db(db), m_where(where), m_customer(customer), m_ks(ks), m_js(js)
+    : TemplateReport(db, kSource, parent), m_where(where), m_customer(customer), m_ks(ks), m_js(js)
 {
-    connect(&m_report, &report::Report::initialize, this, &StatementPrint::onInitialize);
 }
 
 StatementPrint::~StatementPrint() = default;
@@ -46,26 +43,8 @@ BoundSql StatementPrint::detailQuery(const BoundSql& where, const std::optional<
     return q;
 }
 
-bool StatementPrint::prepare(QWidget* parent)
+void StatementPrint::initialize()
 {
-    if (m_prepared)
-        return m_report.isLoaded();
-    m_prepared = true;
-    writeCompanyLogo(m_db);
-    const QString path = templatePath();
-    if (!m_report.loadFromFile(path)) {
-        showError(kSource, QStringLiteral("DaYin"),
-                  QStringLiteral("报表模板“%1”无法载入，没有打印。%2").arg(path, m_report.errorString()), parent);
-        return false;
-    }
-    const BoundSql q = detailQuery(m_where, m_customer);
-    m_report.setDetailQuery(q.sql, q.params, &m_db);
-    return true;
-}
-
-void StatementPrint::onInitialize()
-{
-    setCompanyHeader(m_db, m_report, QStringLiteral("标志"));
     // Title and period are the statement's own, whatever the company row holds.
     m_report.setTitle(QStringLiteral("对账单"));
     m_report.setParameter(QStringLiteral("开始时间"), dateText(m_ks));
@@ -84,21 +63,6 @@ void StatementPrint::onInitialize()
         m_report.setItemFormat(QString::fromUtf8(item), quantity);
     for (const char* item : {"小计金额", "合计金额"})
         m_report.setItemFormat(QString::fromUtf8(item), amount);
-}
-
-bool StatementPrint::preview(QWidget* parent)
-{
-    return prepare(parent) && m_report.preview(parent);
-}
-
-bool StatementPrint::print(bool showDialog, QWidget* parent)
-{
-    return prepare(parent) && m_report.print(showDialog, parent);
-}
-
-bool StatementPrint::exportPdf(const QString& filePath)
-{
-    return prepare() && m_report.exportPdf(filePath);
 }
 
 } // namespace orl

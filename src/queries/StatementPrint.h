@@ -1,12 +1,8 @@
 #pragma once
-#include "platform/db/BoundSql.h"
-#include "platform/report/Report.h"
+#include "services/TemplateReport.h"
 
 #include <QDate>
-#include <QObject>
 #include <optional>
-
-class QWidget;
 
 namespace orl {
 
@@ -19,7 +15,7 @@ namespace orl {
 //     job.preview(this);  or  job.print(true, this);
 //
 // A template that cannot be loaded is reported and nothing is printed.
-class StatementPrint : public QObject {
+class StatementPrint : public TemplateReport {
     Q_OBJECT
 public:
     StatementPrint(Database& db, const BoundSql& where, const std::optional<QString>& customer, const QDate& ks,
@@ -31,23 +27,15 @@ public:
     // by delivery date, entry order and line order.
     static BoundSql detailQuery(const BoundSql& where, const std::optional<QString>& customer);
 
-    // Writes the logo, loads the template and binds the rows; runs once.
-    bool prepare(QWidget* parent = nullptr);
-    bool preview(QWidget* parent = nullptr);
-    bool print(bool showDialog, QWidget* parent = nullptr);
-    bool exportPdf(const QString& filePath);
-
-    report::Report& report() { return m_report; }
+protected:
+    QString templateFile() const override { return templatePath(); }
+    BoundSql rows() const override { return detailQuery(m_where, m_customer); }
+    void initialize() override;
 
 private:
-    void onInitialize();
-
-    Database& m_db;
     BoundSql m_where;
     std::optional<QString> m_customer;
     QDate m_ks, m_js;
-    bool m_prepared = false;
-    report::Report m_report;
 };
 
 } // namespace orl

@@ -4,12 +4,11 @@
 #include "platform/prompt/Prompt.h"
 #include "platform/sheet/SheetExport.h"
 #include "queries/Statistics.h"
+#include "services/ButtonBar.h"
 #include "services/MainModule.h"
 #include "services/Permission.h"
 #include "services/Settings.h"
 
-#include <QFrame>
-#include <QHBoxLayout>
 #include <QPushButton>
 #include <QVBoxLayout>
 
@@ -27,21 +26,15 @@ TongJiList::TongJiList(QWidget* parent, Database* db) : QDialog(parent), m_db(db
     setWindowFlag(Qt::WindowMaximizeButtonHint, true);
     resize(1000, 640);
 
-    m_bar = new QFrame(this);
-    m_bar->setObjectName(QStringLiteral("Frame1"));
-    m_bar->setFrameShape(QFrame::StyledPanel);
-    auto* bar = new QHBoxLayout(m_bar);
+    m_bar = new ButtonBar(this);
     const auto button = [&](int i, const QString& caption) {
-        m_command1[i] = new QPushButton(caption, m_bar);
-        m_command1[i]->setObjectName(QStringLiteral("Command1_%1").arg(i));
-        m_command1[i]->setAutoDefault(false);
-        bar->addWidget(m_command1[i]);
+        m_command1[i] = m_bar->add(caption, QStringLiteral("Command1_%1").arg(i));
         connect(m_command1[i], &QPushButton::clicked, this, [this, i] { Command1_Click(i); });
     };
     button(0, QStringLiteral("预览"));
     button(1, QStringLiteral("打印"));
     button(2, QStringLiteral("导出EXCEL"));
-    bar->addStretch();
+    m_bar->addStretch();
     button(9, QStringLiteral("关闭"));
 
     m_grid = new ListGrid(this);

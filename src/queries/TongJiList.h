@@ -3,11 +3,10 @@
 
 #include <QDialog>
 
-class QFrame;
 class QPushButton;
 
 namespace orl {
-
+class ButtonBar;
 class ListGrid;
 
 // The result of one summary statistic ("统计"): the groups of the lines that
@@ -34,7 +33,7 @@ private:
     void exportExcel();
 
     Database& m_db;
-    QFrame* m_bar = nullptr;
+    ButtonBar* m_bar = nullptr;
     QPushButton* m_command1[10] = {};
     ListGrid* m_grid = nullptr;
 };

@@ -52,14 +52,6 @@ int rowOf(CaoZuoYuan& w, const QString& name)
     return -1;
 }
 
-QStringList names(CaoZuoYuan& w)
-{
-    QStringList out;
-    for (int r = 0; r < w.grid1()->rowCount(); ++r)
-        out << w.grid1()->text(r, QStringLiteral("姓名"));
-    return out;
-}
-
 } // namespace
 
 class TstOperators : public QObject {
@@ -85,21 +77,22 @@ void TstOperators::administratorCannotBeDeleted()
     addOperator(env.db(), QStringLiteral("张三"));
     CaoZuoYuan w;
     QCOMPARE(w.windowTitle(), QStringLiteral("操作员"));
-    QCOMPARE(names(w), (QStringList{QStringLiteral("系统管理员"), QStringLiteral("张三")}));
+    QCOMPARE(test::columnTexts(*w.grid1(), QStringLiteral("姓名")),
+             (QStringList{QStringLiteral("系统管理员"), QStringLiteral("张三")}));
     QCOMPARE(w.grid1()->headerText(0), QStringLiteral("编号"));
     w.grid1()->setCurrentRow(0);
     QTest::mouseClick(w.pushButton(2), Qt::LeftButton);
     QCOMPARE(env.prompt.texts(), (QStringList{QStringLiteral("确实要删除吗？"), QStringLiteral("系统管理员不能删除！")}));
     QCOMPARE(env.prompt.shown[1].icon, Prompt::Critical);
-    QCOMPARE(names(w).size(), 2);
+    QCOMPARE(test::columnTexts(*w.grid1(), QStringLiteral("姓名")).size(), 2);
 
     env.prompt.clear();
     w.grid1()->setCurrentRow(rowOf(w, QStringLiteral("张三")));
     env.prompt.answer(Prompt::AnswerNo);
     QTest::mouseClick(w.pushButton(2), Qt::LeftButton);
-    QCOMPARE(names(w).size(), 2);
+    QCOMPARE(test::columnTexts(*w.grid1(), QStringLiteral("姓名")).size(), 2);
     QTest::mouseClick(w.pushButton(2), Qt::LeftButton); // Yes
-    QCOMPARE(names(w), QStringList{QStringLiteral("系统管理员")});
+    QCOMPARE(test::columnTexts(*w.grid1(), QStringLiteral("姓名")), QStringList{QStringLiteral("系统管理员")});
 }
 
 // The list refuses by name: a second operator called 系统管理员 can be
@@ -163,7 +156,7 @@ void TstOperators::addAndRenameThroughDialog()
     QVERIFY(add.command(2)->isHidden());
     add.text(0)->setText(QStringLiteral(" 王五 "));
     QTest::mouseClick(add.command(0), Qt::LeftButton);
-    QCOMPARE(names(list).last(), QStringLiteral("王五"));
+    QCOMPARE(test::columnTexts(*list.grid1(), QStringLiteral("姓名")).last(), QStringLiteral("王五"));
     QVERIFY(env.prompt.shown.isEmpty());
 
     list.grid1()->setCurrentRow(rowOf(list, QStringLiteral("王五")));
@@ -174,7 +167,7 @@ void TstOperators::addAndRenameThroughDialog()
     QCOMPARE(edit.text(0)->text(), QStringLiteral("王五"));
     edit.text(0)->setText(QStringLiteral("王五'六"));
     QTest::mouseClick(edit.command(2), Qt::LeftButton);
-    QCOMPARE(names(list).last(), QStringLiteral("王五'六"));
+    QCOMPARE(test::columnTexts(*list.grid1(), QStringLiteral("姓名")).last(), QStringLiteral("王五'六"));
 
     // A name the database refuses keeps the dialog open with both messages.
     env.db().exec(QStringLiteral("CREATE TRIGGER refuse BEFORE INSERT ON 用户表 BEGIN SELECT RAISE(ABORT, '名字太长'); END"));

@@ -50,17 +50,31 @@ QStringList prices(Database& db, const QString& product)
     return out;
 }
 
-QStringList listedNames(DanJiaSheZhi& w)
+// seed, with P1 priced at 10 for 甲 (C1) and at 20 for 乙 (C2).
+void seedTwoPrices(Database& db)
 {
-    QStringList out;
-    for (int r = 0; r < w.grid1()->rowCount(); ++r)
-        out << w.grid1()->text(r, QStringLiteral("客户名称"));
-    return out;
+    seed(db);
+    price(db, "P1", "C1", "10");
+    price(db, "P1", "C2", "20");
 }
 
-ProductRecord firstProduct(ChanPin& list)
+// The price window of the product list's first product (P1).
+struct PriceWindow {
+    explicit PriceWindow(Database& db) : list(db), w(db, &list, *list.currentProduct()) {}
+    ChanPin list;
+    DanJiaSheZhi w;
+};
+
+// The customers the price window lists.
+QStringList listedNames(DanJiaSheZhi& w)
 {
-    return *list.currentProduct();
+    return test::columnTexts(*w.grid1(), QStringLiteral("客户名称"));
+}
+
+// The price dialog opened on 甲's price of P1 (10).
+void openOnFirstPrice(DanJiaByKeHuAdd& d)
+{
+    d.openForEdit({QStringLiteral("P1"), QStringLiteral("C1"), QStringLiteral("甲商行"), QStringLiteral("10"), {}});
 }
 
 // Double-clicks the customer named `name` in the next customer picker.
@@ -99,8 +113,8 @@ void TstDanJia::listsPricesOfTheProduct()
     price(env.db(), "P2", "C2", "20");
     // A second customer sharing C1 lists the same price again.
     env.db().exec(QStringLiteral("INSERT INTO DT_客户档案 (客户名称, 客户编码) VALUES ('甲分店', 'C1')"));
-    ChanPin list(env.db());
-    DanJiaSheZhi w(env.db(), &list, firstProduct(list));
+    PriceWindow f(env.db());
+    DanJiaSheZhi& w = f.w;
     QCOMPARE(w.label1(3)->text(), QStringLiteral("P1"));
     QCOMPARE(w.label1(8)->text(), QStringLiteral("10"));
     QCOMPARE(listedNames(w), (QStringList{"甲商行", "甲分店"}));
@@ -114,8 +128,8 @@ void TstDanJia::addAndDuplicate()
     test::TestEnv env;
     seed(env.db());
     price(env.db(), "P1", "C1", "9");
-    ChanPin list(env.db());
-    DanJiaSheZhi w(env.db(), &list, firstProduct(list));
+    PriceWindow f(env.db());
+    DanJiaSheZhi& w = f.w;
 
     // 新增 for a customer that has a price already: refused, the dialog stays.
     auto ran = test::onModal<DanJiaByKeHuAdd>([&env](DanJiaByKeHuAdd& d) {
@@ -152,11 +166,9 @@ void TstDanJia::addAndDuplicate()
 void TstDanJia::editAfterCustomerChange()
 {
     test::TestEnv env;
-    seed(env.db());
-    price(env.db(), "P1", "C1", "10");
-    price(env.db(), "P1", "C2", "20");
-    ChanPin list(env.db());
-    DanJiaSheZhi w(env.db(), &list, firstProduct(list));
+    seedTwoPrices(env.db());
+    PriceWindow f(env.db());
+    DanJiaSheZhi& w = f.w;
     auto ran = test::onModal<DanJiaByKeHuAdd>([&env](DanJiaByKeHuAdd& d) {
         QVERIFY(d.pushButton1(1)->isVisible());
         QVERIFY(!d.pushButton1(0)->isVisible());
@@ -179,11 +191,9 @@ void TstDanJia::editAfterCustomerChange()
 void TstDanJia::editRefusedOntoExistingPrice()
 {
     test::TestEnv env;
-    seed(env.db());
-    price(env.db(), "P1", "C1", "10");
-    price(env.db(), "P1", "C2", "20");
+    seedTwoPrices(env.db());
     DanJiaByKeHuAdd d(env.db());
-    d.openForEdit({QStringLiteral("P1"), QStringLiteral("C1"), QStringLiteral("甲商行"), QStringLiteral("10"), {}});
+    openOnFirstPrice(d);
     d.text1(3)->setText(QStringLiteral("C2"));
     d.text1(1)->setText(QStringLiteral("99"));
     QVERIFY(!d.saveChanges());
@@ -202,7 +212,7 @@ void TstDanJia::editOfVanishedPriceIsAFailure()
     seed(env.db());
     price(env.db(), "P1", "C1", "10");
     DanJiaByKeHuAdd d(env.db());
-    d.openForEdit({QStringLiteral("P1"), QStringLiteral("C1"), QStringLiteral("甲商行"), QStringLiteral("10"), {}});
+    openOnFirstPrice(d);
     env.db().exec(QStringLiteral("DELETE FROM DT_客户单价"));
     d.text1(1)->setText(QStringLiteral("12"));
     QVERIFY(!d.saveChanges());
@@ -214,11 +224,9 @@ void TstDanJia::editOfVanishedPriceIsAFailure()
 void TstDanJia::deleteAsksFirst()
 {
     test::TestEnv env;
-    seed(env.db());
-    price(env.db(), "P1", "C1", "10");
-    price(env.db(), "P1", "C2", "20");
-    ChanPin list(env.db());
-    DanJiaSheZhi w(env.db(), &list, firstProduct(list));
+    seedTwoPrices(env.db());
+    PriceWindow f(env.db());
+    DanJiaSheZhi& w = f.w;
     w.grid1()->setCurrentRow(1);
     env.prompt.answer(Prompt::AnswerNo);
     w.pushButton1(0)->click();
@@ -244,18 +252,18 @@ void TstDanJia::steppingThroughProducts()
     test::TestEnv env;
     seed(env.db());
     price(env.db(), "P2", "C2", "22");
-    ChanPin list(env.db());
-    DanJiaSheZhi w(env.db(), &list, firstProduct(list));
+    PriceWindow f(env.db());
+    DanJiaSheZhi& w = f.w;
     w.pushButton2(0)->click(); // at the first product: nothing moves
     QCOMPARE(w.label1(3)->text(), QStringLiteral("P1"));
-    QCOMPARE(list.currentProduct()->chanPinBianHao, QStringLiteral("P1"));
+    QCOMPARE(f.list.currentProduct()->chanPinBianHao, QStringLiteral("P1"));
     w.pushButton2(1)->click();
     QCOMPARE(w.label1(3)->text(), QStringLiteral("P2"));
     QCOMPARE(w.label1(4)->text(), QStringLiteral("产品2"));
     QCOMPARE(w.label1(5)->text(), QStringLiteral("规格2"));
     QCOMPARE(w.label1(9)->text(), QStringLiteral("10"));
     QCOMPARE(listedNames(w), QStringList{"乙商行"});
-    QCOMPARE(list.currentProduct()->chanPinBianHao, QStringLiteral("P2"));
+    QCOMPARE(f.list.currentProduct()->chanPinBianHao, QStringLiteral("P2"));
     w.pushButton2(1)->click();
     w.pushButton2(1)->click(); // past the last product: stays
     QCOMPARE(w.label1(3)->text(), QStringLiteral("P3"));

@@ -21,31 +21,6 @@
 using namespace orl;
 using orl::test::onModal;
 
-namespace {
-
-void addEntry(Database& db, const QString& name, const QString& kind)
-{
-    db.exec(QStringLiteral("INSERT INTO DT_基础资料 (名称, 类别) VALUES (?, ?)"), {name, kind});
-}
-
-QStringList listedNames(const ZiLiao& w)
-{
-    QStringList out;
-    for (int r = 0; r < w.grid1()->rowCount(); ++r)
-        out << w.grid1()->text(r, QStringLiteral("名称"));
-    return out;
-}
-
-QStringList listedKinds(const ZiLiao& w)
-{
-    QStringList out;
-    for (int r = 0; r < w.grid1()->rowCount(); ++r)
-        out << w.grid1()->text(r, QStringLiteral("类别"));
-    return out;
-}
-
-} // namespace
-
 class TstZiLiao : public QObject {
     Q_OBJECT
 private slots:
@@ -60,7 +35,7 @@ private slots:
 void TstZiLiao::addStaysInItsKind()
 {
     test::TestEnv env;
-    addEntry(env.db(), QStringLiteral("红"), QStringLiteral("颜色"));
+    test::addPickEntry(env.db(), QStringLiteral("红"), QStringLiteral("颜色"));
     {
         ZiLiao w(env.db(), QStringLiteral("计量单位"));
         const auto ran = onModal<ZiLiaoAdd>([&](ZiLiaoAdd& d) {
@@ -76,16 +51,16 @@ void TstZiLiao::addStaysInItsKind()
         w.command1Click(0);
         QVERIFY(*ran);
         QCOMPARE(env.prompt.texts(), QStringList{QStringLiteral("成功！")});
-        QCOMPARE(listedNames(w), QStringList{QStringLiteral("红'箱")});
-        QCOMPARE(listedKinds(w), QStringList{QStringLiteral("计量单位")});
+        QCOMPARE(test::columnTexts(*w.grid1(), QStringLiteral("名称")), QStringList{QStringLiteral("红'箱")});
+        QCOMPARE(test::columnTexts(*w.grid1(), QStringLiteral("类别")), QStringList{QStringLiteral("计量单位")});
         // An empty entry is saved too.
         const auto ran2 = onModal<ZiLiaoAdd>([](ZiLiaoAdd& d) { d.command1Click(0); });
         w.command1Click(0);
         QVERIFY(*ran2);
-        QCOMPARE(listedNames(w), (QStringList{QStringLiteral("红'箱"), QString()}));
+        QCOMPARE(test::columnTexts(*w.grid1(), QStringLiteral("名称")), (QStringList{QStringLiteral("红'箱"), QString()}));
     }
     ZiLiao colours(env.db(), QStringLiteral("颜色"));
-    QCOMPARE(listedNames(colours), QStringList{QStringLiteral("红")});
+    QCOMPARE(test::columnTexts(*colours.grid1(), QStringLiteral("名称")), QStringList{QStringLiteral("红")});
     // The same text under another kind is a row of its own.
     const auto ran = onModal<ZiLiaoAdd>([](ZiLiaoAdd& d) {
         d.text1(1)->setText(QStringLiteral("红'箱"));
@@ -93,7 +68,8 @@ void TstZiLiao::addStaysInItsKind()
     });
     colours.command1Click(0);
     QVERIFY(*ran);
-    QCOMPARE(listedNames(colours), (QStringList{QStringLiteral("红"), QStringLiteral("红'箱")}));
+    QCOMPARE(test::columnTexts(*colours.grid1(), QStringLiteral("名称")),
+             (QStringList{QStringLiteral("红"), QStringLiteral("红'箱")}));
     QCOMPARE(env.db().scalar(QStringLiteral("SELECT COUNT(*) FROM DT_基础资料 WHERE 名称 = ?"), {QStringLiteral("红'箱")})
                  .toInt(),
              2);
@@ -102,8 +78,8 @@ void TstZiLiao::addStaysInItsKind()
 void TstZiLiao::renameKeepsKeyAndKind()
 {
     test::TestEnv env;
-    addEntry(env.db(), QStringLiteral("箱"), QStringLiteral("计量单位"));
-    addEntry(env.db(), QStringLiteral("个"), QStringLiteral("计量单位"));
+    test::addPickEntry(env.db(), QStringLiteral("箱"), QStringLiteral("计量单位"));
+    test::addPickEntry(env.db(), QStringLiteral("个"), QStringLiteral("计量单位"));
     ZiLiao w(env.db(), QStringLiteral("计量单位"));
     w.grid1()->setCurrentRow(1);
     const auto ran = onModal<ZiLiaoAdd>([&](ZiLiaoAdd& d) {
@@ -123,14 +99,15 @@ void TstZiLiao::renameKeepsKeyAndKind()
     QCOMPARE(r.at(1).value(0).toInt(), 2);
     QCOMPARE(r.at(1).value(1).toString(), QStringLiteral("只"));
     QCOMPARE(r.at(1).value(2).toString(), QStringLiteral("计量单位"));
-    QCOMPARE(listedNames(w), (QStringList{QStringLiteral("箱"), QStringLiteral("只")}));
+    QCOMPARE(test::columnTexts(*w.grid1(), QStringLiteral("名称")),
+             (QStringList{QStringLiteral("箱"), QStringLiteral("只")}));
 }
 
 void TstZiLiao::deleteAsks()
 {
     test::TestEnv env;
-    addEntry(env.db(), QStringLiteral("箱"), QStringLiteral("计量单位"));
-    addEntry(env.db(), QStringLiteral("箱"), QStringLiteral("颜色"));
+    test::addPickEntry(env.db(), QStringLiteral("箱"), QStringLiteral("计量单位"));
+    test::addPickEntry(env.db(), QStringLiteral("箱"), QStringLiteral("颜色"));
     ZiLiao w(env.db(), QStringLiteral("计量单位"));
     env.prompt.answer(Prompt::AnswerNo);
     w.command1Click(2);

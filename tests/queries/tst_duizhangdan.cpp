@@ -60,6 +60,13 @@ BoundSql customer(const QString& name)
     return where_statement(c);
 }
 
+// Loads the statement of one customer, as the conditions window hands it over.
+void load(DuiZhangDan& w, const QString& customerName)
+{
+    w.sql_where = customer(customerName);
+    w.load();
+}
+
 QStringList columnOf(const DuiZhangDan& w, int c)
 {
     QStringList out;
@@ -171,8 +178,7 @@ void TstDuiZhangDan::linesInOrderWithFormats()
     test::setSetting(db, QStringLiteral("单价格式"), QStringLiteral("#0.000"));
     db.exec(QStringLiteral("DELETE FROM DT_单据参数 WHERE 参数名称 = '金额格式'")); // missing: #0.00
     DuiZhangDan w(nullptr, &db);
-    w.sql_where = customer(QStringLiteral("甲公司"));
-    w.load();
+    load(w, QStringLiteral("甲公司"));
     // By date, then entry order (N2 before N1), then line order.
     QCOMPARE(columnOf(w, StatementStore::SongHuoDanHao), (QStringList{"N2", "N2", "N1", "N0", "N0"}));
     QCOMPARE(columnOf(w, StatementStore::ChanPinMingCheng), (QStringList{"a", "b", "c", "d", "e"}));
@@ -221,8 +227,7 @@ void TstDuiZhangDan::emptyStatement()
     test::setSetting(db, QStringLiteral("数量格式"), quantityFormat);
     test::setSetting(db, QStringLiteral("金额格式"), amountFormat);
     DuiZhangDan w(nullptr, &db);
-    w.sql_where = customer(QStringLiteral("无此客户"));
-    w.load();
+    load(w, QStringLiteral("无此客户"));
     QCOMPARE(w.model()->rowCount(), 0);
     QCOMPARE(w.label(0)->text(), quantity);
     QCOMPARE(w.label(2)->text(), amount);
@@ -237,8 +242,7 @@ void TstDuiZhangDan::mergeHoldsAcrossViews()
     Database& db = env.db();
     addNotes(db);
     DuiZhangDan w(nullptr, &db);
-    w.sql_where = customer(QStringLiteral("甲公司"));
-    w.load();
+    load(w, QStringLiteral("甲公司"));
     w.show();
     QTest::mouseClick(w.command(0), Qt::LeftButton); // 分组合并
     QVERIFY(w.isMerged());
@@ -273,8 +277,7 @@ void TstDuiZhangDan::allFieldsCaptions()
     db.exec(QStringLiteral("UPDATE DT_表字段 SET 显示名 = '车牌' WHERE 字段名 = '预备字段1'"));
     db.exec(QStringLiteral("UPDATE DT_表字段 SET 显示名 = '货品' WHERE 字段名 = '产品名称'"));
     DuiZhangDan w(nullptr, &db);
-    w.sql_where = customer(QStringLiteral("甲公司"));
-    w.load();
+    load(w, QStringLiteral("甲公司"));
     w.Command1_Click(3);
     const StatementTable& t = w.model()->table();
     QVERIFY(t.columns.contains(QStringLiteral("车牌")));
@@ -311,8 +314,7 @@ void TstDuiZhangDan::rights()
     addNotes(db);
     test::denyRight(db, QStringLiteral("对账单"), right);
     DuiZhangDan w(nullptr, &db);
-    w.sql_where = customer(QStringLiteral("甲公司"));
-    w.load();
+    load(w, QStringLiteral("甲公司"));
     const QStringList before = w.model()->table().columns;
     // Tested at every press.
     for (int i = 0; i < 2; ++i)
@@ -351,8 +353,7 @@ void TstDuiZhangDan::failingQueryReported()
     Database& db = env.db();
     addNotes(db);
     DuiZhangDan w(nullptr, &db);
-    w.sql_where = customer(QStringLiteral("甲公司"));
-    w.load();
+    load(w, QStringLiteral("甲公司"));
     w.sql_where = {QStringLiteral(" WHERE no_such_column = ?"), {1}};
     w.Command_Click(2);
     QCOMPARE(env.prompt.shown.size(), 1);

@@ -14,6 +14,7 @@
 #include <QPushButton>
 #include <QTableView>
 #include <QtTest>
+#include <optional>
 
 using namespace orl;
 using report::Report;
@@ -73,6 +74,22 @@ void open(DuiZhangDan& w)
     w.load();
 }
 
+// The notes in a program folder of their own, with the shipped template
+// when asked, and the statement of February open on them.
+struct OpenStatement {
+    enum Template { NoTemplate, ShippedTemplate };
+    explicit OpenStatement(Template t = NoTemplate)
+    {
+        if (t == ShippedTemplate)
+            shipTemplate(env);
+        addNotes(env.db());
+        w.emplace(nullptr, &env.db());
+        open(*w);
+    }
+    test::TestEnv env;
+    std::optional<DuiZhangDan> w;
+};
+
 QString printed(test::TestEnv& env, DuiZhangDan& w)
 {
     const QString pdf = env.path(QStringLiteral("对账单.pdf"));
@@ -102,11 +119,9 @@ void TstStatementOutput::printsTheCurrentCustomer()
 {
     if (!test::havePdfToText())
         QSKIP("pdftotext is not installed");
-    test::TestEnv env;
-    shipTemplate(env);
-    addNotes(env.db());
-    DuiZhangDan w(nullptr, &env.db());
-    open(w);
+    OpenStatement f(OpenStatement::ShippedTemplate);
+    test::TestEnv& env = f.env;
+    DuiZhangDan& w = *f.w;
 
     // Right after opening: the customer of the first row.
     QCOMPARE(w.currentCustomer(), std::optional<QString>(QStringLiteral("甲公司")));
@@ -137,11 +152,9 @@ void TstStatementOutput::withoutCurrentRecordEveryCustomer()
 {
     if (!test::havePdfToText())
         QSKIP("pdftotext is not installed");
-    test::TestEnv env;
-    shipTemplate(env);
-    addNotes(env.db());
-    DuiZhangDan w(nullptr, &env.db());
-    open(w);
+    OpenStatement f(OpenStatement::ShippedTemplate);
+    test::TestEnv& env = f.env;
+    DuiZhangDan& w = *f.w;
     w.grid()->selectRow(2);
     w.command(2)->click();
     QCOMPARE(w.currentCustomer(), std::nullopt);
@@ -164,10 +177,9 @@ void TstStatementOutput::withoutCurrentRecordEveryCustomer()
 
 void TstStatementOutput::missingTemplateIsReported()
 {
-    test::TestEnv env;
-    addNotes(env.db());
-    DuiZhangDan w(nullptr, &env.db());
-    open(w);
+    OpenStatement f;
+    test::TestEnv& env = f.env;
+    DuiZhangDan& w = *f.w;
     const QString pdf = env.path(QStringLiteral("对账单.pdf"));
     Report::setPrintRedirect(pdf);
     w.command1(1)->click();
@@ -192,10 +204,9 @@ void TstStatementOutput::missingTemplateIsReported()
 
 void TstStatementOutput::exportReadBack()
 {
-    test::TestEnv env;
-    addNotes(env.db());
-    DuiZhangDan w(nullptr, &env.db());
-    open(w);
+    OpenStatement f;
+    test::TestEnv& env = f.env;
+    DuiZhangDan& w = *f.w;
     const QString file = env.path(QStringLiteral("对账单.xlsx"));
     env.prompt.answerFile(file);
     w.command1(2)->click();
@@ -224,10 +235,9 @@ void TstStatementOutput::exportReadBack()
 
 void TstStatementOutput::exportOfSubtotals()
 {
-    test::TestEnv env;
-    addNotes(env.db());
-    DuiZhangDan w(nullptr, &env.db());
-    open(w);
+    OpenStatement f;
+    test::TestEnv& env = f.env;
+    DuiZhangDan& w = *f.w;
     w.command(2)->click();
     const QString file = env.path(QStringLiteral("小计.xlsx"));
     env.prompt.answerFile(file);
@@ -267,10 +277,9 @@ void TstStatementOutput::exportRenamedQuantity()
 
 void TstStatementOutput::exportFailures()
 {
-    test::TestEnv env;
-    addNotes(env.db());
-    DuiZhangDan w(nullptr, &env.db());
-    open(w);
+    OpenStatement f;
+    test::TestEnv& env = f.env;
+    DuiZhangDan& w = *f.w;
     // Cancelled: nothing written, nothing said.
     const QStringList before = env.files();
     w.command1(2)->click();

@@ -25,19 +25,6 @@ using orl::test::onModal;
 
 namespace {
 
-void addEntry(Database& db, const QString& name, const QString& kind)
-{
-    db.exec(QStringLiteral("INSERT INTO DT_基础资料 (名称, 类别) VALUES (?, ?)"), {name, kind});
-}
-
-QStringList listedNames(const ZiLiao& w)
-{
-    QStringList out;
-    for (int r = 0; r < w.grid1()->rowCount(); ++r)
-        out << w.grid1()->text(r, QStringLiteral("名称"));
-    return out;
-}
-
 // Counts the product window's exposures: a pre-load must never reach the screen.
 struct ExposeWatch : QObject {
     ExposeWatch() { qApp->installEventFilter(this); }
@@ -90,8 +77,8 @@ void TstShellWindows::mainWindowButtonsOpenTheirKind()
     test::TestEnv env;
     // One entry of every kind, plus one without a kind.
     for (const QString& kind : ZiLiaoStore::kinds())
-        addEntry(env.db(), kind + QStringLiteral("甲"), kind);
-    addEntry(env.db(), QStringLiteral("孤儿"), QString());
+        test::addPickEntry(env.db(), kind + QStringLiteral("甲"), kind);
+    test::addPickEntry(env.db(), QStringLiteral("孤儿"), QString());
     MainForm f;
     QStringList captions;
     for (int index : {11, 12, 14, 15, 16, 17, 18, 19, 20}) {
@@ -101,7 +88,7 @@ void TstShellWindows::mainWindowButtonsOpenTheirKind()
             QCOMPARE(w.windowTitle(), kind + QStringLiteral("列表"));
             QCOMPARE(w.label2()->text(), kind);
             QCOMPARE(w.LeiBie, kind);
-            QCOMPARE(listedNames(w), QStringList{kind + QStringLiteral("甲")});
+            QCOMPARE(test::columnTexts(*w.grid1(), QStringLiteral("名称")), QStringList{kind + QStringLiteral("甲")});
             QCOMPARE(w.label1()->text(), QStringLiteral("1条记录"));
         });
         f.SSCommand2_Click(index);

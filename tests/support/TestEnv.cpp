@@ -1,5 +1,6 @@
 #include "TestEnv.h"
 
+#include "platform/grid/ListGrid.h"
 #include "services/MainModule.h"
 #include "services/Permission.h"
 #include "updater/Schema.h"
@@ -79,6 +80,19 @@ void setSetting(Database& db, const QString& name, const QString& value)
 {
     db.exec(QStringLiteral("DELETE FROM DT_单据参数 WHERE 参数名称 = ?"), {name});
     db.exec(QStringLiteral("INSERT INTO DT_单据参数 (参数名称, 参数值) VALUES (?, ?)"), {name, value});
+}
+
+void addPickEntry(Database& db, const QString& name, const QString& kind)
+{
+    db.exec(QStringLiteral("INSERT INTO DT_基础资料 (名称, 类别) VALUES (?, ?)"), {name, kind});
+}
+
+QStringList columnTexts(const ListGrid& grid, const QString& column)
+{
+    QStringList out;
+    for (int r = 0; r < grid.rowCount(); ++r)
+        out << grid.text(r, column);
+    return out;
 }
 
 void denyRight(Database& db, const QString& area, const QString& right, int id)

@@ -15,6 +15,10 @@
 class QDialog;
 class QTimer;
 
+namespace orl {
+class ListGrid;
+}
+
 namespace orl::test {
 
 // A program folder of its own (ORLESKNOTE_HOME), a scripted prompt, and,
@@ -65,6 +69,12 @@ std::shared_ptr<bool> onModal(std::function<void(T&)> f)
 
 // Puts a DT_单据参数 row name = value in place of any rows of that name.
 void setSetting(Database& db, const QString& name, const QString& value);
+
+// Adds a pick-list entry (DT_基础资料) of the kind.
+void addPickEntry(Database& db, const QString& name, const QString& kind);
+
+// The texts of one column over the rows the grid holds.
+QStringList columnTexts(const ListGrid& grid, const QString& column);
 
 // Denies operator id the right (功能模块 area, 权限名称 right) through a
 // 权限表 row and makes that operator the current one.

@@ -48,14 +48,6 @@ void addItem(Database& db, const QString& id, const QString& name, const QString
     db.exec(QStringLiteral("insert into 消费项目表 (XiangMuId, XiangMuMC, PYM) values (?, ?, ?)"), {id, name, pym});
 }
 
-QStringList column(const ListGrid* g, const QString& name)
-{
-    QStringList out;
-    for (int r = 0; r < g->rowCount(); ++r)
-        out << g->text(r, name);
-    return out;
-}
-
 } // namespace
 
 class TstXiaofei : public QObject {
@@ -180,7 +172,8 @@ void TstXiaofei::storesTextsAsTypedWithDistinctNumbers()
     // The boxes keep their contents; the list was reloaded after each save.
     QCOMPARE(w.text1(2), QStringLiteral("洗头，O'Brien's \"特价\" 50%"));
     QCOMPARE(w.label3()->text(), QStringLiteral("2条记录"));
-    QCOMPARE(column(w.grid1(), QStringLiteral("流水编号")), (QStringList{day + QStringLiteral("2"), day + QStringLiteral("1")}));
+    QCOMPARE(test::columnTexts(*w.grid1(), QStringLiteral("流水编号")),
+             (QStringList{day + QStringLiteral("2"), day + QStringLiteral("1")}));
 }
 
 void TstXiaofei::failedInsertIsReported()
@@ -215,7 +208,7 @@ void TstXiaofei::listShowsOnlyTheOperatorsRecordsNewestFirst()
     store.add(c, QStringLiteral("1"), QStringLiteral("a"), t.addDays(1));
     store.add(c, QStringLiteral("12"), QStringLiteral("c"), t);
     xiaofei w;
-    QCOMPARE(column(w.grid1(), QStringLiteral("流水编号")),
+    QCOMPARE(test::columnTexts(*w.grid1(), QStringLiteral("流水编号")),
              (QStringList{QStringLiteral("1201509273"), QStringLiteral("1201509261")}));
     QCOMPARE(w.label3()->text(), QStringLiteral("2条记录"));
     QCOMPARE(w.grid1()->headerText(3), QStringLiteral("消费时间"));
@@ -269,7 +262,7 @@ void TstXiaofei::memberPicker()
     };
     for (const Case& c : cases) {
         p.text1()->setText(QString::fromUtf8(c.search));
-        QCOMPARE(column(p.grid1(), QStringLiteral("编号")), c.ids);
+        QCOMPARE(test::columnTexts(*p.grid1(), QStringLiteral("编号")), c.ids);
     }
     // A member without a name hands over the empty text.
     p.text1()->setText(QStringLiteral("V003"));
