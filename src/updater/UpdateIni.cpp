@@ -7,18 +7,13 @@
 
 namespace orl {
 
-QString trim_nul(const QString& text)
-{
-    return cut_null(text);
-}
-
 namespace {
 QString profileValue(const IniFile& ini, const QString& key)
 {
     constexpr qsizetype kBuffer = 255;
     const QString value = ini.value(QStringLiteral("Version"), key, QString());
     const QByteArray bytes = toGbk(value);
-    return trim_nul(bytes.size() > kBuffer ? fromGbk(bytes.left(kBuffer)) : value);
+    return cut_null(bytes.size() > kBuffer ? fromGbk(bytes.left(kBuffer)) : value);
 }
 } // namespace
 

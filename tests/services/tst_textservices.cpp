@@ -94,11 +94,24 @@ private slots:
         QCOMPARE(constant, text);
     }
 
+    void cutNull_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("two NULs") << QString::fromUtf16(u"ab\0cd\0", 6) << "ab";
+        QTest::newRow("no NUL") << "abc" << "abc";
+        QTest::newRow("version, no NUL") << "2.4" << "2.4";
+        QTest::newRow("NUL padding") << QStringLiteral("2.3") + QString(5, QChar(0)) << "2.3";
+        QTest::newRow("text after NUL") << QStringLiteral("2.2") + QChar(0) + QStringLiteral("xx") << "2.2";
+        QTest::newRow("only NUL") << QString(QChar(0)) << "";
+        QTest::newRow("empty") << "" << "";
+    }
+
     void cutNull()
     {
-        QCOMPARE(cut_null(QString::fromUtf16(u"ab\0cd\0", 6)), QStringLiteral("ab"));
-        QCOMPARE(cut_null(QStringLiteral("abc")), QStringLiteral("abc"));
-        QCOMPARE(cut_null(QString(QChar(u'\0'))), QString());
+        QFETCH(QString, text);
+        QFETCH(QString, expected);
+        QCOMPARE(cut_null(text), expected);
     }
 
     void midStr_data()

@@ -54,8 +54,6 @@ private slots:
     void initTestCase() { QVERIFY(m_server.listen()); }
     void init() { m_server.setBody(Update1::mainProgramUrlPath(), kNewProgram); }
 
-    void trimNul_data();
-    void trimNul();
     void readUpdateIni_data();
     void readUpdateIni();
     void migratesReplacesAndStartsTheMainProgram();
@@ -71,24 +69,6 @@ private:
     int requestsFor(const QString& path) const { return m_server.requests().count(path); }
     LoopbackServer m_server;
 };
-
-void TstUpdate::trimNul_data()
-{
-    QTest::addColumn<QString>("text");
-    QTest::addColumn<QString>("expected");
-    QTest::newRow("no NUL") << "2.4" << "2.4";
-    QTest::newRow("NUL padding") << QStringLiteral("2.3") + QString(5, QChar(0)) << "2.3";
-    QTest::newRow("text after NUL") << QStringLiteral("2.2") + QChar(0) + QStringLiteral("xx") << "2.2";
-    QTest::newRow("only NUL") << QString(QChar(0)) << "";
-    QTest::newRow("empty") << "" << "";
-}
-
-void TstUpdate::trimNul()
-{
-    QFETCH(QString, text);
-    QFETCH(QString, expected);
-    QCOMPARE(trim_nul(text), expected);
-}
 
 void TstUpdate::readUpdateIni_data()
 {
