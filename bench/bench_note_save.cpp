@@ -26,8 +26,6 @@ namespace {
 constexpr int kLines = 50;
 constexpr int kRounds = 15;
 
-double ms(qint64 ns) { return double(ns) / 1e6; }
-
 QList<GridRow> noteLines(int round)
 {
     QList<GridRow> rows;
@@ -104,7 +102,7 @@ int main(int argc, char** argv)
         QElapsedTimer t;
         t.start();
         const bool ok = !store.check_input(h, rows) && store.saveDanJu(h, rows, false, QStringLiteral("1"));
-        save.push_back(ms(t.nsecsElapsed()));
+        save.push_back(bench::ms(t));
         if (!ok) {
             std::printf("save failed in round %d\n", round);
             return 1;
@@ -135,7 +133,7 @@ int main(int argc, char** argv)
                                     r[col::GuiGe], r[col::DanWei], r[col::DanJia]});
             tx.commit();
         }
-        bare.push_back(ms(t.nsecsElapsed()));
+        bare.push_back(bench::ms(t));
     }
     const bench::FiveYearCounts after = bench::countRows(db);
     const qint64 newProducts = after.products - before.products;
