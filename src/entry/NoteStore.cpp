@@ -13,7 +13,6 @@
 
 #include <QDate>
 #include <QDateTime>
-#include <QRegularExpression>
 
 namespace orl {
 
@@ -87,11 +86,6 @@ std::optional<InputProblem> NoteStore::headerProblem(const NoteHeader& h)
     if (h.capitals == daXieTooLongText() || getDaXie(linecalc::value(h.amount)) == daXieTooLongText())
         return InputProblem{QStringLiteral("合计金额的整数部分不能超过12位，无法写成大写金额。"), InputProblem::Amount};
     return std::nullopt;
-}
-
-QString NoteStore::normalisedDate(const QString& text)
-{
-    return orl::normalisedDate(text);
 }
 
 // ---- validation ----

@@ -108,10 +108,6 @@ public:
     void remember_kehu(const NoteHeader& header);
     void remember_cp(const QList<GridRow>& rows);
 
-    // "yyyy-MM-dd" of a typed date (also yyyy-M-d and yyyy/M/d); empty when
-    // it is not a valid date.
-    static QString normalisedDate(const QString& text);
-
 private:
     // The number and date checks that every save repeats.
     static std::optional<InputProblem> headerProblem(const NoteHeader& h);

@@ -4,7 +4,6 @@
 #include "masterdata/ChanPin.h"
 #include "platform/db/Database.h"
 #include "platform/prompt/Prompt.h"
-#include "services/WindowRegistry.h"
 
 #include <QComboBox>
 #include <QFrame>
@@ -14,7 +13,6 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QVBoxLayout>
-#include <memory>
 
 namespace orl {
 
@@ -244,21 +242,10 @@ void SongHuoDan::sheetCellChanged(int column, int row)
 
 void SongHuoDan::pickProduct(int row)
 {
-    std::unique_ptr<ChanPin> local;
-    ChanPin* picker = windows().get<ChanPin>(QStringLiteral("ChanPin"), nullptr);
-    if (!picker) {
-        local = std::make_unique<ChanPin>(m_db, nullptr);
-        picker = local.get();
-    }
-    picker->setWindowTitle(QStringLiteral("双击，选择并返回"));
-    picker->lY = QStringLiteral("SongHuoDan");
-    picker->HH = row;
     // The picker resets HH when it closes; the row goes with the connection.
-    connect(picker, &ChanPin::picked, this, [this, row](const ProductRecord& p) { fillRow(row, p); });
-    if (local)
-        local->exec();
-    else
-        windows().showModal(QStringLiteral("ChanPin"), nullptr);
+    ChanPin::choose(
+        m_db, QStringLiteral("SongHuoDan"), nullptr, [row](ChanPin& picker) { picker.HH = row; },
+        [this, row](const ProductRecord& p) { fillRow(row, p); });
 }
 
 void SongHuoDan::fillRow(int row, const ProductRecord& product)

@@ -10,14 +10,12 @@
 #include "platform/prompt/Prompt.h"
 #include "services/Settings.h"
 #include "services/TextServices.h"
-#include "services/WindowRegistry.h"
 
 #include <QFrame>
 #include <QHeaderView>
 #include <QLineEdit>
 #include <QTableView>
 #include <QTableWidget>
-#include <memory>
 
 namespace orl {
 
@@ -183,24 +181,19 @@ void SongHuoDan2::Text3_DblClick()
 {
     if (Col() != col::ChanPinBianHao && Col() != col::ChanPinMingCheng)
         return;
-    std::unique_ptr<ChanPin> local;
-    ChanPin* picker = windows().get<ChanPin>(QStringLiteral("ChanPin"), nullptr);
-    if (!picker) {
-        local = std::make_unique<ChanPin>(m_db, nullptr);
-        picker = local.get();
-    }
-    picker->setWindowTitle(QStringLiteral("双击，选择并返回"));
-    picker->lY = QStringLiteral("SongHuoDan");
-    picker->HH = Row();
-    picker->strKeHuMC = clean_input(m_text1[1]->text());
-    picker->strKeHuBM = clean_input(m_text1[20]->text());
-    connect(picker, &ChanPin::picked, this, [this, picker](const ProductRecord& p) {
-        ChanPin_Pick(p, picker->HH, picker->strKeHuBM, picker->strKeHuMC);
-    });
-    if (local)
-        local->exec();
-    else
-        windows().showModal(QStringLiteral("ChanPin"), nullptr);
+    const int row = Row();
+    const QString customerName = clean_input(m_text1[1]->text());
+    const QString customerCode = clean_input(m_text1[20]->text());
+    ChanPin::choose(
+        m_db, QStringLiteral("SongHuoDan"), nullptr,
+        [row, customerName, customerCode](ChanPin& picker) {
+            picker.HH = row;
+            picker.strKeHuMC = customerName;
+            picker.strKeHuBM = customerCode;
+        },
+        [this, row, customerCode, customerName](const ProductRecord& p) {
+            ChanPin_Pick(p, row, customerCode, customerName);
+        });
     productsChanged(); // the product window may have changed products
     m_text3->hide();
 }

@@ -1,11 +1,11 @@
 #include "entry/StagingStore.h"
 
 #include "entry/LineCalc.h"
+#include "platform/db/ScratchWrite.h"
 #include "platform/text/VbNumber.h"
 #include "services/TextServices.h"
 
 #include <QVariant>
-#include <sqlite3.h>
 
 namespace orl {
 
@@ -40,38 +40,8 @@ double numberValue(const QString& text, const QString& column)
 
 // Staged rows are scratch: after a crash nothing reads them back (a new note
 // drops the rows of its number, loading a note drops rows its grid does not
-// show). So a staging write made on its own does not wait for the disk: in
-// WAL mode a commit under synchronous=NORMAL is written, not synced, the file
-// stays consistent, and the next full commit (a save) syncs it along. Typing
-// a line would otherwise wait for one disk sync per keystroke that completes
-// or changes it. Inside a transaction the enclosing commit decides.
-class ScratchWrite {
-public:
-    explicit ScratchWrite(Database& db) : m_h(db.nativeHandle())
-    {
-        if (!m_h || !sqlite3_get_autocommit(m_h))
-            return;
-        sqlite3_stmt* st = nullptr;
-        if (sqlite3_prepare_v2(m_h, "PRAGMA synchronous", -1, &st, nullptr) == SQLITE_OK
-            && sqlite3_step(st) == SQLITE_ROW)
-            m_was = sqlite3_column_int(st, 0);
-        sqlite3_finalize(st);
-        if (m_was > 1 && sqlite3_exec(m_h, "PRAGMA synchronous=NORMAL", nullptr, nullptr, nullptr) != SQLITE_OK)
-            m_was = -1;
-    }
-    ~ScratchWrite()
-    {
-        if (m_was > 1)
-            sqlite3_exec(m_h, QByteArray("PRAGMA synchronous=" + QByteArray::number(m_was)).constData(), nullptr,
-                         nullptr, nullptr);
-    }
-    ScratchWrite(const ScratchWrite&) = delete;
-    ScratchWrite& operator=(const ScratchWrite&) = delete;
-
-private:
-    sqlite3* m_h;
-    int m_was = -1;
-};
+// show). So staging writes go through ScratchWrite; typing a line would
+// otherwise wait for one disk sync per keystroke that completes or changes it.
 
 const QString kLineColumns = QStringLiteral(
     "产品编号,产品名称,规格,单位,数量,单价,金额,备注,成本价,产品类别,折扣,颜色,"

@@ -20,6 +20,7 @@
 #include <QSplitter>
 #include <QTabWidget>
 #include <QVBoxLayout>
+#include <memory>
 
 namespace orl {
 
@@ -53,6 +54,26 @@ ChanPin::ChanPin(Database& db, QWidget* parent) : QDialog(parent), m_db(db)
 }
 
 ChanPin::~ChanPin() = default;
+
+void ChanPin::choose(Database& db, const QString& tag, QWidget* parent, const std::function<void(ChanPin&)>& prepare,
+                     const std::function<void(const ProductRecord&)>& onPick)
+{
+    std::unique_ptr<ChanPin> local;
+    ChanPin* picker = windows().get<ChanPin>(QStringLiteral("ChanPin"), parent);
+    if (!picker) {
+        local = std::make_unique<ChanPin>(db, parent);
+        picker = local.get();
+    }
+    picker->setWindowTitle(QStringLiteral("双击，选择并返回"));
+    picker->lY = tag;
+    if (prepare)
+        prepare(*picker);
+    connect(picker, &ChanPin::picked, picker, onPick);
+    if (local)
+        local->exec();
+    else
+        windows().showModal(QStringLiteral("ChanPin"), parent);
+}
 
 void ChanPin::build()
 {

@@ -23,9 +23,9 @@ class ListGrid;
 // The product list window: search, category and customer side lists, add,
 // edit, delete, export; also the product picker of other windows.
 //
-// Picker protocol: the caller sets the caption "双击，选择并返回", lY (and
-// for the entry window HH, strKeHuMC, strKeHuBM), connects to picked() and
-// shows the window modally. In a picker mode ("SongHuoDan", "ChaXunTJ") a
+// Picker protocol (choose() follows it): the caller sets the caption
+// "双击，选择并返回", lY (and for the entry window HH, strKeHuMC,
+// strKeHuBM), connects to picked() and shows the window modally. In a picker mode ("SongHuoDan", "ChaXunTJ") a
 // double-click on a product emits picked() with that product and closes the
 // window; in management mode (any other lY) it opens the product dialog.
 // Closing resets HH to 0 and lY to the empty text.
@@ -41,6 +41,14 @@ public:
     int HH = 0;
     QString strKeHuBM;
     QString strKeHuMC;
+
+    // Opens the product list as a caller's picker: caption
+    // "双击，选择并返回", lY = tag, then prepare (for the picker members the
+    // caller sets), shown modally; onPick gets each product picked. The
+    // registered window when there is one, else one of its own on db.
+    // Returns when the picker has closed.
+    static void choose(Database& db, const QString& tag, QWidget* parent, const std::function<void(ChanPin&)>& prepare,
+                       const std::function<void(const ProductRecord&)>& onPick);
 
     // Caption "产品档案列表"; lists the products matching the search box
     // (拼音码 or 产品名称) in 序号 order.

@@ -4,6 +4,7 @@
 #include "notes/PrinterService.h"
 #include "platform/db/Database.h"
 #include "platform/report/Report.h"
+#include "services/CompanyHeader.h"
 
 #include <QElapsedTimer>
 #include <optional>
@@ -94,7 +95,7 @@ BatchPrintResult BatchPrinter::run(const QStringList& danHaos, const QString& ge
 {
     BatchPrintResult result;
     // One logo file serves every note of the batch.
-    NotePrintJob::writeLogo(m_db);
+    writeCompanyLogo(m_db);
 
     // The marks of the notes printed within a short time go into one
     // transaction: a commit per note would wait for the disk once per note.

@@ -292,7 +292,7 @@ void DanJuSheZhi::load()
     // control as set above.
     QList<QSqlRecord> rows;
     try {
-        rows = m_db.rows(QStringLiteral("select * from DT_单据参数"));
+        rows = danJuCanShuRows(m_db);
     } catch (const DbError&) {
     }
     const auto value = [&rows](const char* name, QString* out) {

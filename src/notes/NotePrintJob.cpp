@@ -34,11 +34,6 @@ NotePrintJob::NotePrintJob(Database& db, const QString& danHao, const QString& g
 
 NotePrintJob::~NotePrintJob() = default;
 
-QString NotePrintJob::logoFile()
-{
-    return companyLogoFile();
-}
-
 bool NotePrintJob::prepare()
 {
     if (m_prepared)
@@ -66,12 +61,7 @@ bool NotePrintJob::prepare()
 void NotePrintJob::load_logo()
 {
     if (!m_logoWritten)
-        writeLogo(m_db);
-}
-
-void NotePrintJob::writeLogo(Database& db)
-{
-    writeCompanyLogo(db);
+        writeCompanyLogo(m_db);
 }
 
 void NotePrintJob::onInitialize()

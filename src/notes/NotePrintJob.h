@@ -72,13 +72,9 @@ public:
     // The report behind the job (values set by the job are applied when it is
     // laid out, so report().layout() shows what would print).
     report::Report& report() { return m_report; }
-    // Full path of the logo file the job writes.
-    static QString logoFile();
-    // Writes the company logo to logoFile() (replaced whole; emptied when
-    // there is no logo). Jobs write it themselves unless told it is written.
-    static void writeLogo(Database& db);
-    // The logo file is already written for this job (batch printing writes
-    // it once for the whole batch).
+    // A job writes the company logo (writeCompanyLogo) itself unless told
+    // it is already written for it (batch printing writes it once for the
+    // whole batch).
     void setLogoWritten() { m_logoWritten = true; }
 
 signals:

@@ -281,8 +281,7 @@ void PiLiangHK::Command_Click(int index)
         m_grid->setRowCount(0);
         m_text->setFocus();   // ready for the next scan
     } catch (const std::exception& e) {
-        const auto* db = dynamic_cast<const DbError*>(&e);
-        showError(kSource, QStringLiteral("Command_Click"), db ? db->text() : QString::fromUtf8(e.what()), this);
+        showError(kSource, QStringLiteral("Command_Click"), QString::fromUtf8(e.what()), this);
     }
 }
 

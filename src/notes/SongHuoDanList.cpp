@@ -272,8 +272,7 @@ void SongHuoDanList::Command1_Click(int index)
             break;
         }
     } catch (const std::exception& e) {
-        const auto* db = dynamic_cast<const DbError*>(&e);
-        showError(kSource, QStringLiteral("Command1_Click"), db ? db->text() : QString::fromUtf8(e.what()), this);
+        showError(kSource, QStringLiteral("Command1_Click"), QString::fromUtf8(e.what()), this);
     }
 }
 

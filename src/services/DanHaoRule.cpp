@@ -73,7 +73,7 @@ std::optional<DanHaoSettings> DanHaoRule::readSettings()
 {
     QList<QSqlRecord> rows;
     try {
-        rows = m_db.rows(QStringLiteral("select * from DT_单据参数"));
+        rows = danJuCanShuRows(m_db);
     } catch (const DbError&) {
         return std::nullopt;
     }

@@ -53,7 +53,7 @@ public:
     // clock gives "today" (the current date when empty).
     explicit DanHaoRule(Database& db, Clock clock = {});
 
-    // The five settings from "select * from DT_单据参数" (the last row of a name
+    // The five settings from the DT_单据参数 rows (the last row of a name
     // wins; an unreadable value counts as empty). nullopt when the table
     // cannot be read at all.
     std::optional<DanHaoSettings> readSettings();

@@ -43,11 +43,14 @@ QString getKeHuDanJia(Database& db, const QString& keHuBianMa, const QString& ch
     }
 }
 
-QString getChanPinDanJia(Database& db, const QString& chanPinBianHao)
+namespace {
+
+// The price in the first column of the first row: "0" when there is no row,
+// the empty text for a Null price or a failing query.
+QString firstPrice(Database& db, const QString& statement, const Params& params)
 {
     try {
-        const QList<QSqlRecord> rows = db.rows(
-            QStringLiteral("select DT_产品档案.单价 from DT_产品档案 where 产品编号=?"), {chanPinBianHao});
+        const QList<QSqlRecord> rows = db.rows(statement, params);
         if (rows.isEmpty())
             return QStringLiteral("0");
         const QVariant v = rows.first().value(0);
@@ -57,20 +60,20 @@ QString getChanPinDanJia(Database& db, const QString& chanPinBianHao)
     }
 }
 
+} // namespace
+
+QString getChanPinDanJia(Database& db, const QString& chanPinBianHao)
+{
+    return firstPrice(db, QStringLiteral("select DT_产品档案.单价 from DT_产品档案 where 产品编号=?"),
+                      {chanPinBianHao});
+}
+
 QString getLastDanJia(Database& db, const QString& keHuMingCheng, const QString& chanPinBianHao)
 {
-    try {
-        const QList<QSqlRecord> rows = db.rows(
-            QStringLiteral("select DV_统计基表.单价 from DV_统计基表 where 产品编号=? and 客户名称 = ? "
-                           "and 单据状态 <> ? order by 送货单号 desc limit 1"),
-            {chanPinBianHao, keHuMingCheng, QStringLiteral("已作废")});
-        if (rows.isEmpty())
-            return QStringLiteral("0");
-        const QVariant v = rows.first().value(0);
-        return v.isNull() ? QString() : priceText(v);
-    } catch (const DbError&) {
-        return QString();
-    }
+    return firstPrice(db,
+                      QStringLiteral("select DV_统计基表.单价 from DV_统计基表 where 产品编号=? and 客户名称 = ? "
+                                     "and 单据状态 <> ? order by 送货单号 desc limit 1"),
+                      {chanPinBianHao, keHuMingCheng, QStringLiteral("已作废")});
 }
 
 } // namespace orl

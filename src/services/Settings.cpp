@@ -20,6 +20,11 @@ QString getCanShu(const QString& name, const QList<QSqlRecord>& rows)
     return value;
 }
 
+QList<QSqlRecord> danJuCanShuRows(Database& db)
+{
+    return db.rows(QStringLiteral("select * from DT_单据参数"));
+}
+
 namespace {
 
 QString firstValue(Database& db, const QString& statement, const QString& name, const QString& fallback)

@@ -15,6 +15,10 @@ class Database;
 // is the caller's to handle.
 QString getCanShu(const QString& name, const QList<QSqlRecord>& rows);
 
+// Every DT_单据参数 row, for reading several values with getCanShu. Throws
+// DbError.
+QList<QSqlRecord> danJuCanShuRows(Database& db);
+
 // 参数值 of the first DT_单据参数 row with this name; "#0.00" when there is no
 // such row. A failing query or a Null value gives the empty text, silently.
 QString getGeShi(Database& db, const QString& name);

@@ -178,8 +178,7 @@ void DengLu::logIn()
     } catch (const std::exception& e) {
         // Nobody is logged in after a failure: the operator stays as it was
         // and, unless the user ends the program, the login window stays open.
-        const QString description = dynamic_cast<const DbError*>(&e) ? static_cast<const DbError&>(e).text()
-                                                                     : QString::fromUtf8(e.what());
+        const QString description = QString::fromUtf8(e.what());
         MainState& state = mainState();
         state.strYongHuID = before.strYongHuID;
         state.strYongHuMing = before.strYongHuMing;

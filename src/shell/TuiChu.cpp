@@ -70,11 +70,6 @@ TuiChu::TuiChu(QWidget* parent)
     m_txtFilePath->clear();
 }
 
-QString TuiChu::proposedBackupName(const QDateTime& when)
-{
-    return backupFileName(when);
-}
-
 QString TuiChu::filePath() const
 {
     return m_txtFilePath->text();

@@ -1,5 +1,4 @@
 #pragma once
-#include <QDateTime>
 #include <QDialog>
 
 class QAbstractButton;
@@ -30,9 +29,6 @@ public:
     QString filePath() const;
     void setFilePath(const QString& path);
     QPushButton* pushButton(int index) const;
-
-    // "数据备份_" + time as yyyy-MM-dd_hh点mm分ss秒 + ".dat".
-    static QString proposedBackupName(const QDateTime& when = QDateTime::currentDateTime());
 
 private:
     void endProgram();

@@ -4,6 +4,7 @@
 #include "notes/NotePrintJob.h"
 #include "notes/FormatStore.h"
 #include "platform/text/CapitalAmount.h"
+#include "services/CompanyHeader.h"
 #include "services/MainModule.h"
 
 #include <QBuffer>
@@ -321,14 +322,14 @@ void TstNotePrintJob::logo()
     if (withLogo) {
         env.db().exec(QStringLiteral("update DT_公司资料 set 公司标志=? where 序号=1"), {png});
         // A longer earlier file must not leave bytes behind.
-        QVERIFY(writeWholeFile(NotePrintJob::logoFile(), png + QByteArray(5000, 'x')));
+        QVERIFY(writeWholeFile(companyLogoFile(), png + QByteArray(5000, 'x')));
     } else {
-        QVERIFY(writeWholeFile(NotePrintJob::logoFile(), png));
+        QVERIFY(writeWholeFile(companyLogoFile(), png));
     }
     NotePrintJob job(env.db(), kNumber, kWithPrices, false);
     QVERIFY(job.prepare());
     if (withLogo) {
-        QFile f(NotePrintJob::logoFile());
+        QFile f(companyLogoFile());
         QVERIFY(f.open(QIODevice::ReadOnly));
         QCOMPARE(f.readAll(), png);
     }

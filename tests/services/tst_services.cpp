@@ -1,5 +1,6 @@
 #include "TestEnv.h"
 
+#include "services/DataBackup.h"
 #include "services/MainModule.h"
 #include "services/Permission.h"
 #include "services/PriceLookup.h"
@@ -383,6 +384,16 @@ private slots:
         env.db().exec(QStringLiteral("DROP VIEW DV_统计基表"));
         QCOMPARE(getLastDanJia(env.db(), QStringLiteral("甲"), QStringLiteral("P1")), QString());
         QVERIFY(env.prompt.shown.isEmpty());
+    }
+
+    // ---- backup ------------------------------------------------------------
+
+    void proposedBackupName()
+    {
+        QCOMPARE(backupFileName(QDateTime(QDate(2015, 9, 26), QTime(14, 5, 33))),
+                 QStringLiteral("数据备份_2015-09-26_14点05分33秒.dat"));
+        QCOMPARE(backupFileName(QDateTime(QDate(2024, 1, 2), QTime(3, 4, 5))),
+                 QStringLiteral("数据备份_2024-01-02_03点04分05秒.dat"));
     }
 
     // ---- system initialisation --------------------------------------------

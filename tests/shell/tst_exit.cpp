@@ -18,7 +18,6 @@ class TstExit : public QObject {
 private slots:
     void cleanup() { resetProgramEnding(); }
     void layout();
-    void proposedName();
     void backupThenExit();
     void cancelledDialogWritesNothing();
     void refusesDatabaseFileAsTarget_data();
@@ -36,14 +35,6 @@ void TstExit::layout()
     QCOMPARE(w.pushButton(1)->text(), QStringLiteral("直接退出"));
     QCOMPARE(w.pushButton(2)->text(), QStringLiteral("取消退出"));
     QVERIFY(w.filePath().isEmpty());
-}
-
-void TstExit::proposedName()
-{
-    QCOMPARE(TuiChu::proposedBackupName(QDateTime(QDate(2015, 9, 26), QTime(14, 5, 33))),
-             QStringLiteral("数据备份_2015-09-26_14点05分33秒.dat"));
-    QCOMPARE(TuiChu::proposedBackupName(QDateTime(QDate(2024, 1, 2), QTime(3, 4, 5))),
-             QStringLiteral("数据备份_2024-01-02_03点04分05秒.dat"));
 }
 
 void TstExit::backupThenExit()
