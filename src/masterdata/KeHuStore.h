@@ -78,7 +78,6 @@ public:
     QStringList paymentMethods();
 
 private:
-    QStringList pickList(const QString& kind);
     Database& m_db;
 };
 

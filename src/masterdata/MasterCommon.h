@@ -3,6 +3,7 @@
 #include "services/SearchText.h"
 
 #include <QString>
+#include <QStringList>
 
 namespace orl::masterdata {
 
@@ -16,6 +17,10 @@ struct ListQuery {
 ListQuery countQuery(const ListQuery& q);
 
 using orl::trimBlanks;
+
+// 名称 of one pick-list kind (DT_基础资料), blanks at both ends removed, in
+// table order. Throws DbError.
+QStringList pickListNames(Database& db, const QString& kind);
 
 // The title of a message box that has no title of its own: the program's name.
 QString programCaption();
