@@ -163,7 +163,7 @@ void DanJiaSheZhi::del()
         showError(kSource, QStringLiteral("del"), e.text(), this);
         return;
     }
-    prompt().message(QStringLiteral("删除成功！"), masterdata::programCaption(), Prompt::NoIcon, Prompt::Ok, this);
+    prompt().message(QStringLiteral("删除成功！"), programTitle(), Prompt::NoIcon, Prompt::Ok, this);
     load_kdj();
 }
 

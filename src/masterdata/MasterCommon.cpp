@@ -1,7 +1,5 @@
 #include "masterdata/MasterCommon.h"
 
-#include "platform/prompt/Prompt.h"
-
 #include <QSqlRecord>
 
 namespace orl::masterdata {
@@ -17,11 +15,6 @@ QStringList pickListNames(Database& db, const QString& kind)
     for (const QSqlRecord& r : db.rows(QStringLiteral("SELECT 名称 FROM DT_基础资料 WHERE 类别 = ?"), {kind}))
         out << trimBlanks(valueText(r.value(0)));
     return out;
-}
-
-QString programCaption()
-{
-    return programTitle();
 }
 
 QString failureText(const QString& source, const QString& procedure, const QString& description)

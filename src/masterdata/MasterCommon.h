@@ -22,9 +22,6 @@ using orl::trimBlanks;
 // table order. Throws DbError.
 QStringList pickListNames(Database& db, const QString& kind);
 
-// The title of a message box that has no title of its own: the program's name.
-QString programCaption();
-
 // "出错了，位置是" + source + ".frm" + ("，过程是" + procedure when given) +
 // description: the text the master-data windows show for a failed statement.
 QString failureText(const QString& source, const QString& procedure, const QString& description);
