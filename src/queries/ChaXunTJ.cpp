@@ -379,10 +379,8 @@ bool ChaXunTJ::refused(const std::optional<ConditionProblem>& problem)
 
 void ChaXunTJ::statementAction()
 {
-    if (!PanDuanQX(m_db, mainState().strYongHuID, QStringLiteral("对账单"), QStringLiteral("浏览"))) {
-        showNoPermission(this);
+    if (!checkRightOrRefuse(m_db, QStringLiteral("对账单"), QStringLiteral("浏览"), this))
         return;
-    }
     const QueryConditions c = conditions();
     if (refused(checkConditions(c, QueryMode::Statement, stateTicked())))
         return;
@@ -418,10 +416,8 @@ void ChaXunTJ::filterAction()
 
 void ChaXunTJ::statisticsAction(int index)
 {
-    if (!PanDuanQX(m_db, mainState().strYongHuID, QStringLiteral("汇总统计"), QStringLiteral("浏览"))) {
-        showNoPermission(this);
+    if (!checkRightOrRefuse(m_db, QStringLiteral("汇总统计"), QStringLiteral("浏览"), this))
         return;
-    }
     const QueryConditions c = conditions();
     if (refused(checkConditions(c, QueryMode::Statistics, stateTicked())))
         return;
