@@ -175,7 +175,6 @@ void DanJiaSheZhi::runDialog(const std::function<void(DanJiaByKeHuAdd&)>& open)
     connect(&dialog, &DanJiaByKeHuAdd::saved, this, &DanJiaSheZhi::load_kdj);
     dialog.exec();
     m_dialog = nullptr;
-    load_kdj();
 }
 
 void DanJiaSheZhi::add_kdj()
