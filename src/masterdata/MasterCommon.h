@@ -1,5 +1,5 @@
 #pragma once
-#include "platform/db/Database.h"
+#include "platform/db/BoundSql.h"
 #include "services/SearchText.h"
 
 #include <QString>
@@ -8,10 +8,7 @@
 namespace orl::masterdata {
 
 // A list statement with its bound values.
-struct ListQuery {
-    QString sql;
-    Params params;
-};
+using ListQuery = BoundSql;
 
 // "SELECT COUNT(*)" over the rows of a list statement, with the same values.
 ListQuery countQuery(const ListQuery& q);
