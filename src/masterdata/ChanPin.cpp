@@ -398,7 +398,7 @@ bool ChanPin::del()
         ChanPinStore(m_db).remove(p->xuHao);
     } catch (const DbError& e) {
         prompt().message(masterdata::failureText(QStringLiteral("ChanPin"), QStringLiteral("del"), e.text()),
-                         masterdata::programCaption(), Prompt::NoIcon, Prompt::Ok, this);
+                         programTitle(), Prompt::NoIcon, Prompt::Ok, this);
         return true;
     }
     return false;
@@ -411,11 +411,11 @@ void ChanPin::deleteCurrent()
         != Prompt::AnswerYes)
         return;
     if (del()) {
-        prompt().message(QStringLiteral("操作失败"), masterdata::programCaption(), Prompt::Exclamation, Prompt::Ok,
+        prompt().message(QStringLiteral("操作失败"), programTitle(), Prompt::Exclamation, Prompt::Ok,
                          this);
         return;
     }
-    prompt().message(QStringLiteral("删除成功"), masterdata::programCaption(), Prompt::NoIcon, Prompt::Ok, this);
+    prompt().message(QStringLiteral("删除成功"), programTitle(), Prompt::NoIcon, Prompt::Ok, this);
     jiazai();
 }
 

@@ -263,7 +263,7 @@ bool ChanPinAdd::save_add()
         ChanPinStore(m_db).add(input(), getGeShi(m_db, QStringLiteral("单价格式")));
     } catch (const DbError& e) {
         prompt().message(masterdata::failureText(QStringLiteral("ChanPinAdd"), QString(), e.text()),
-                         masterdata::programCaption(), Prompt::NoIcon, Prompt::Ok, this);
+                         programTitle(), Prompt::NoIcon, Prompt::Ok, this);
         return true;
     }
     return false;
@@ -279,7 +279,7 @@ bool ChanPinAdd::save_edit()
         ChanPinStore(m_db).update(key, input(), getGeShi(m_db, QStringLiteral("单价格式")));
     } catch (const DbError& e) {
         prompt().message(masterdata::failureText(QStringLiteral("ChanPinAdd"), QString(), e.text()),
-                         masterdata::programCaption(), Prompt::NoIcon, Prompt::Ok, this);
+                         programTitle(), Prompt::NoIcon, Prompt::Ok, this);
         return true;
     }
     return false;

@@ -103,11 +103,7 @@ QList<QVariantList> ChanPinStore::customers()
 
 QStringList ChanPinStore::pickList(const QString& kind)
 {
-    QStringList out;
-    for (const QSqlRecord& r :
-         m_db.rows(QStringLiteral("SELECT 名称 FROM DT_基础资料 WHERE 类别 = ?"), {kind}))
-        out << masterdata::trimBlanks(r.value(0).toString());
-    return out;
+    return masterdata::pickListNames(m_db, kind);
 }
 
 void ChanPinStore::remove(qint64 xuHao)

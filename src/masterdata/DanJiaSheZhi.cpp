@@ -163,7 +163,7 @@ void DanJiaSheZhi::del()
         showError(kSource, QStringLiteral("del"), e.text(), this);
         return;
     }
-    prompt().message(QStringLiteral("删除成功！"), masterdata::programCaption(), Prompt::NoIcon, Prompt::Ok, this);
+    prompt().message(QStringLiteral("删除成功！"), programTitle(), Prompt::NoIcon, Prompt::Ok, this);
     load_kdj();
 }
 
@@ -175,7 +175,6 @@ void DanJiaSheZhi::runDialog(const std::function<void(DanJiaByKeHuAdd&)>& open)
     connect(&dialog, &DanJiaByKeHuAdd::saved, this, &DanJiaSheZhi::load_kdj);
     dialog.exec();
     m_dialog = nullptr;
-    load_kdj();
 }
 
 void DanJiaSheZhi::add_kdj()

@@ -1,5 +1,6 @@
 #include "masterdata/KeHuStore.h"
 
+#include "masterdata/MasterCommon.h"
 #include "services/SearchText.h"
 
 #include <QSqlQuery>
@@ -128,30 +129,22 @@ int KeHuStore::remove(qint64 id)
     return m_db.exec(QStringLiteral("DELETE FROM DT_客户档案 WHERE 编号 = ?"), {id});
 }
 
-QStringList KeHuStore::pickList(const QString& kind)
-{
-    QStringList out;
-    for (const QSqlRecord& r : m_db.rows(QStringLiteral("SELECT 名称 FROM DT_基础资料 WHERE 类别 = ?"), {kind}))
-        out << r.value(0).toString().trimmed();
-    return out;
-}
-
 QStringList KeHuStore::vehicles()
 {
-    return pickList(QStringLiteral("送货车号"));
+    return masterdata::pickListNames(m_db, QStringLiteral("送货车号"));
 }
 
 QStringList KeHuStore::salespeople()
 {
     QStringList out;
     for (const QSqlRecord& r : m_db.rows(QStringLiteral("SELECT 姓名 FROM DT_业务员")))
-        out << r.value(0).toString().trimmed();
+        out << trimBlanks(valueText(r.value(0)));
     return out;
 }
 
 QStringList KeHuStore::paymentMethods()
 {
-    return pickList(QStringLiteral("付款方式"));
+    return masterdata::pickListNames(m_db, QStringLiteral("付款方式"));
 }
 
 } // namespace orl

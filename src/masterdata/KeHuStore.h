@@ -1,5 +1,5 @@
 #pragma once
-#include "platform/db/Database.h"
+#include "platform/db/BoundSql.h"
 
 #include <QMetaType>
 #include <QString>
@@ -34,10 +34,7 @@ struct KeHuRecord {
 };
 
 // A statement with its bound values.
-struct BoundQuery {
-    QString sql;
-    Params params;
-};
+using BoundQuery = BoundSql;
 
 // The SQL of the customer file: the list and its search, the pick lists of
 // the customer dialog, insert, update and delete. Every value is bound;
@@ -78,7 +75,6 @@ public:
     QStringList paymentMethods();
 
 private:
-    QStringList pickList(const QString& kind);
     Database& m_db;
 };
 

@@ -45,8 +45,7 @@ masterdata::ListQuery ListReport::detailQuery(Kind kind, const QString& searchTe
 
 BoundSql ListReport::rows() const
 {
-    const masterdata::ListQuery q = detailQuery(m_kind, m_search);
-    return {q.sql, q.params};
+    return detailQuery(m_kind, m_search);
 }
 
 void ListReport::initialize()

@@ -1,6 +1,6 @@
 #include "masterdata/MasterCommon.h"
 
-#include "platform/prompt/Prompt.h"
+#include <QSqlRecord>
 
 namespace orl::masterdata {
 
@@ -9,9 +9,12 @@ ListQuery countQuery(const ListQuery& q)
     return {QStringLiteral("SELECT COUNT(*) FROM (") + q.sql + QStringLiteral(")"), q.params};
 }
 
-QString programCaption()
+QStringList pickListNames(Database& db, const QString& kind)
 {
-    return programTitle();
+    QStringList out;
+    for (const QSqlRecord& r : db.rows(QStringLiteral("SELECT 名称 FROM DT_基础资料 WHERE 类别 = ?"), {kind}))
+        out << trimBlanks(valueText(r.value(0)));
+    return out;
 }
 
 QString failureText(const QString& source, const QString& procedure, const QString& description)

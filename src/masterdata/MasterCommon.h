@@ -1,24 +1,23 @@
 #pragma once
-#include "platform/db/Database.h"
+#include "platform/db/BoundSql.h"
 #include "services/SearchText.h"
 
 #include <QString>
+#include <QStringList>
 
 namespace orl::masterdata {
 
 // A list statement with its bound values.
-struct ListQuery {
-    QString sql;
-    Params params;
-};
+using ListQuery = BoundSql;
 
 // "SELECT COUNT(*)" over the rows of a list statement, with the same values.
 ListQuery countQuery(const ListQuery& q);
 
 using orl::trimBlanks;
 
-// The title of a message box that has no title of its own: the program's name.
-QString programCaption();
+// 名称 of one pick-list kind (DT_基础资料), blanks at both ends removed, in
+// table order. Throws DbError.
+QStringList pickListNames(Database& db, const QString& kind);
 
 // "出错了，位置是" + source + ".frm" + ("，过程是" + procedure when given) +
 // description: the text the master-data windows show for a failed statement.

@@ -79,7 +79,7 @@ void SmallEntryDialog::showEditMode()
 
 void SmallEntryDialog::reportFailure(const QString& description)
 {
-    prompt().message(failureText(m_source, QString(), description), programCaption(), Prompt::NoIcon, Prompt::Ok,
+    prompt().message(failureText(m_source, QString(), description), programTitle(), Prompt::NoIcon, Prompt::Ok,
                      this);
 }
 

@@ -98,7 +98,7 @@ void SmallListWindow::command1Click(int index)
         }
     } catch (const DbError& e) {
         prompt().message(QStringLiteral("出错了位置是") + m_source + QStringLiteral(".frm  ") + e.text(),
-                         programCaption(), Prompt::NoIcon, Prompt::Ok, this);
+                         programTitle(), Prompt::NoIcon, Prompt::Ok, this);
     }
 }
 
@@ -108,10 +108,10 @@ void SmallListWindow::deleteCurrent()
         != Prompt::AnswerYes)
         return;
     if (del()) {
-        prompt().message(QStringLiteral("操作失败"), programCaption(), Prompt::Exclamation, Prompt::Ok, this);
+        prompt().message(QStringLiteral("操作失败"), programTitle(), Prompt::Exclamation, Prompt::Ok, this);
         return;
     }
-    prompt().message(QStringLiteral("删除成功"), programCaption(), Prompt::NoIcon, Prompt::Ok, this);
+    prompt().message(QStringLiteral("删除成功"), programTitle(), Prompt::NoIcon, Prompt::Ok, this);
     jiazai();
 }
 

@@ -53,7 +53,7 @@ bool YeWuYuan::del()
         YeWuYuanStore(db()).remove(grid1()->gridModel()->value(row, QStringLiteral("编号")).toLongLong());
     } catch (const DbError& e) {
         prompt().message(masterdata::failureText(source(), QStringLiteral("del"), e.text()),
-                         masterdata::programCaption(), Prompt::NoIcon, Prompt::Ok, this);
+                         programTitle(), Prompt::NoIcon, Prompt::Ok, this);
         return true;
     }
     return false;

@@ -73,7 +73,7 @@ bool ZiLiao::del()
         ZiLiaoStore(db()).remove(grid1()->gridModel()->value(row, QStringLiteral("序号")).toLongLong());
     } catch (const DbError& e) {
         prompt().message(masterdata::failureText(source(), QStringLiteral("del"), e.text()),
-                         masterdata::programCaption(), Prompt::NoIcon, Prompt::Ok, this);
+                         programTitle(), Prompt::NoIcon, Prompt::Ok, this);
         return true;
     }
     return false;

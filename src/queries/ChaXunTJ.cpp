@@ -2,11 +2,11 @@
 
 #include "masterdata/ChanPin.h"
 #include "masterdata/KeHu.h"
+#include "masterdata/KeHuStore.h"
 #include "platform/prompt/Prompt.h"
 #include "services/DateText.h"
 #include "services/MainModule.h"
 #include "services/Permission.h"
-#include "services/SearchText.h"
 #include "services/WindowRegistry.h"
 
 #include <QCheckBox>
@@ -18,7 +18,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QSqlRecord>
 #include <QVBoxLayout>
 
 namespace orl {
@@ -284,12 +283,12 @@ void ChaXunTJ::clear_conditions()
         t->clear();
 }
 
-void ChaXunTJ::fillList(QComboBox* box, const QString& sql, const Params& params)
+void ChaXunTJ::fillList(QComboBox* box, QStringList (KeHuStore::*read)())
 {
     QStringList names;
     try {
-        for (const QSqlRecord& r : m_db.rows(sql, params))
-            names << trimBlanks(valueText(r.value(0)));
+        KeHuStore store(m_db);
+        names = (store.*read)();
     } catch (const DbError& e) {
         showError(kSource, QStringLiteral("load_condition_lists"), e.text(), this);
     }
@@ -302,9 +301,9 @@ void ChaXunTJ::fillList(QComboBox* box, const QString& sql, const Params& params
 
 void ChaXunTJ::load_condition_lists()
 {
-    fillList(m_combo[5], QStringLiteral("SELECT 名称 FROM DT_基础资料 WHERE 类别 = ?"), {QStringLiteral("送货车号")});
-    fillList(m_combo[4], QStringLiteral("SELECT 姓名 FROM DT_业务员"), {});
-    fillList(m_combo[3], QStringLiteral("SELECT 名称 FROM DT_基础资料 WHERE 类别 = ?"), {QStringLiteral("付款方式")});
+    fillList(m_combo[5], &KeHuStore::vehicles);
+    fillList(m_combo[4], &KeHuStore::salespeople);
+    fillList(m_combo[3], &KeHuStore::paymentMethods);
     {
         const QSignalBlocker block(m_combo[2]);
         m_combo[2]->clear();
@@ -380,10 +379,8 @@ bool ChaXunTJ::refused(const std::optional<ConditionProblem>& problem)
 
 void ChaXunTJ::statementAction()
 {
-    if (!PanDuanQX(m_db, mainState().strYongHuID, QStringLiteral("对账单"), QStringLiteral("浏览"))) {
-        showNoPermission(this);
+    if (!checkRightOrRefuse(m_db, QStringLiteral("对账单"), QStringLiteral("浏览"), this))
         return;
-    }
     const QueryConditions c = conditions();
     if (refused(checkConditions(c, QueryMode::Statement, stateTicked())))
         return;
@@ -419,10 +416,8 @@ void ChaXunTJ::filterAction()
 
 void ChaXunTJ::statisticsAction(int index)
 {
-    if (!PanDuanQX(m_db, mainState().strYongHuID, QStringLiteral("汇总统计"), QStringLiteral("浏览"))) {
-        showNoPermission(this);
+    if (!checkRightOrRefuse(m_db, QStringLiteral("汇总统计"), QStringLiteral("浏览"), this))
         return;
-    }
     const QueryConditions c = conditions();
     if (refused(checkConditions(c, QueryMode::Statistics, stateTicked())))
         return;

@@ -13,6 +13,8 @@ class QPushButton;
 
 namespace orl {
 
+class KeHuStore;
+
 // The query conditions ("第一步：设置查询条件"): the one window in which the
 // operator states conditions on delivery notes. The opener chooses its mode
 // with setMode: filter the note list that opened it (筛选送货单), build an
@@ -64,7 +66,7 @@ protected:
 private:
     void clear_conditions();
     void load_condition_lists();
-    void fillList(QComboBox* box, const QString& sql, const Params& params);
+    void fillList(QComboBox* box, QStringList (KeHuStore::*read)());
     void applyPreset(int combo);
     bool refused(const std::optional<ConditionProblem>& problem);
     bool stateTicked() const;

@@ -348,12 +348,7 @@ void DuiZhangDan::Command_Click(int index)
 
 void DuiZhangDan::Command1_Click(int index)
 {
-    const auto allowed = [this](const QString& right) {
-        if (PanDuanQX(m_db, mainState().strYongHuID, kArea, right))
-            return true;
-        showNoPermission(this);
-        return false;
-    };
+    const auto allowed = [this](const QString& right) { return checkRightOrRefuse(m_db, kArea, right, this); };
     switch (index) {
     case 3:
         if (allowed(QStringLiteral("导出EXCEL")))

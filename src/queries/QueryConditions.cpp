@@ -38,11 +38,7 @@ class WhereText {
 public:
     void add(const QString& column, const QString& op, const QString& typed)
     {
-        const QString v = trimBlanks(typed);
-        if (v.isEmpty())
-            return;
-        q.sql += QStringLiteral(" AND ") + column + QLatin1Char(' ') + op + QStringLiteral(" ?");
-        q.params << v;
+        addValue(column, op, typed, trimBlanks(typed));
     }
     void addValue(const QString& column, const QString& op, const QString& typed, const QString& value)
     {

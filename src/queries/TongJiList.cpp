@@ -76,10 +76,8 @@ bool TongJiList::jiazai()
 
 void TongJiList::exportExcel()
 {
-    if (!PanDuanQX(m_db, mainState().strYongHuID, QStringLiteral("汇总统计"), QStringLiteral("导出EXCEL"))) {
-        showNoPermission(this);
+    if (!checkRightOrRefuse(m_db, QStringLiteral("汇总统计"), QStringLiteral("导出EXCEL"), this))
         return;
-    }
     exportGridToExcel(*m_grid, windowTitle() + QStringLiteral(".xls"), kSource, this);
 }
 

@@ -76,7 +76,13 @@ bool PanDuanQX(const QString& yongHuId, const QString& gongNengMoKuai, const QSt
 
 bool checkRightOrRefuse(const QString& gongNengMoKuai, const QString& quanXianMingCheng, QWidget* parent)
 {
-    if (PanDuanQX(conn(), mainState().strYongHuID, gongNengMoKuai, quanXianMingCheng))
+    return checkRightOrRefuse(conn(), gongNengMoKuai, quanXianMingCheng, parent);
+}
+
+bool checkRightOrRefuse(Database& db, const QString& gongNengMoKuai, const QString& quanXianMingCheng,
+                        QWidget* parent)
+{
+    if (PanDuanQX(db, mainState().strYongHuID, gongNengMoKuai, quanXianMingCheng))
         return true;
     showNoPermission(parent);
     return false;

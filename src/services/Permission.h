@@ -27,5 +27,7 @@ bool PanDuanQX(const QString& yongHuId, const QString& gongNengMoKuai, const QSt
 // program's connection; on refusal shows the refusal message and returns false.
 bool checkRightOrRefuse(const QString& gongNengMoKuai, const QString& quanXianMingCheng,
                         QWidget* parent = nullptr);
+bool checkRightOrRefuse(Database& db, const QString& gongNengMoKuai, const QString& quanXianMingCheng,
+                        QWidget* parent = nullptr);
 
 } // namespace orl
