@@ -129,12 +129,10 @@ bool backupDatabase(sqlite3* source, const QString& sourceFile, const QString& t
         removeWithSideFiles(part);
         return fail(text);
     }
-    std::error_code ec;
-    std::filesystem::rename(std::filesystem::path(QFile::encodeName(part).toStdString()),
-                            std::filesystem::path(QFile::encodeName(t).toStdString()), ec);
-    if (ec) {
+    QString renameError;
+    if (!durableRename(part, t, &renameError)) {
         removeWithSideFiles(part);
-        return fail(QString::fromLocal8Bit(ec.message().c_str()));
+        return fail(renameError);
     }
     return true;
 }

@@ -8,6 +8,7 @@
 #include <filesystem>
 
 #include <cerrno>
+#include <cstring>
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -106,12 +107,44 @@ bool renameOverFile(const QString& replacement, const QString& file, QFileDevice
         (QFileInfo::exists(file) ? QFile::permissions(file) : QFile::permissions(replacement)) | extra;
     if (!QFile::setPermissions(replacement, mode))
         return fail(error, QStringLiteral("无法设置文件“%1”的权限。").arg(native(replacement)));
+    return durableRename(replacement, file, error);
+}
+
+namespace {
+bool syncPath(const QString& path, int flags, QString* error)
+{
+    const int fd = ::open(QFile::encodeName(path).constData(), flags | O_CLOEXEC);
+    if (fd < 0)
+        return fail(error, QStringLiteral("无法打开“%1”：%2").arg(native(path), QString::fromLocal8Bit(strerror(errno))));
+    const bool ok = ::fsync(fd) == 0;
+    const int err = errno;
+    ::close(fd);
+    if (!ok)
+        return fail(error, QStringLiteral("无法写入磁盘“%1”：%2").arg(native(path), QString::fromLocal8Bit(strerror(err))));
+    return true;
+}
+} // namespace
+
+bool flushFile(const QString& file, QString* error)
+{
+    return syncPath(file, O_RDONLY, error);
+}
+
+bool flushFolder(const QString& folder, QString* error)
+{
+    return syncPath(folder, O_RDONLY | O_DIRECTORY, error);
+}
+
+bool durableRename(const QString& replacement, const QString& file, QString* error)
+{
+    if (!flushFile(replacement, error))
+        return false;
     std::error_code ec;
     std::filesystem::rename(std::filesystem::path(QFile::encodeName(replacement).toStdString()),
                             std::filesystem::path(QFile::encodeName(file).toStdString()), ec);
     if (ec)
         return fail(error, QString::fromLocal8Bit(ec.message().c_str()));
-    return true;
+    return flushFolder(QFileInfo(file).absolutePath(), error);
 }
 
 bool isRunningProgram(const QString& file)

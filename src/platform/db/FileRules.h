@@ -37,10 +37,21 @@ bool releaseDatabaseFile(const QString& file, QString* error = nullptr);
 // left to the caller.
 bool replaceDatabaseFile(const QString& file, const QString& replacement, QString* error = nullptr);
 
+// Writes a file's data and the folder entry naming it to the disk (fsync),
+// so a rename that follows cannot leave a name over an empty or partial
+// file after a power cut. False with the reason when the system refuses.
+bool flushFile(const QString& file, QString* error = nullptr);
+bool flushFolder(const QString& folder, QString* error = nullptr);
+
+// Flushes replacement, renames it over file and flushes the folder: the one
+// durable step every file that takes another's place ends with.
+bool durableRename(const QString& replacement, const QString& file, QString* error = nullptr);
+
 // Renames replacement over file in one step (file is never missing). An
 // existing file's permissions go to the replacement first, so a replaced
 // program stays executable; extra adds permissions (a new program's
-// executable bits). On failure file stays as it was.
+// executable bits). Durable (see durableRename). On failure file stays as
+// it was.
 bool renameOverFile(const QString& replacement, const QString& file,
                     QFileDevice::Permissions extra = {}, QString* error = nullptr);
 
