@@ -7,6 +7,7 @@
 #include "platform/db/Database.h"
 #include "platform/prompt/Prompt.h"
 #include "services/Log.h"
+#include "services/NotProvided.h"
 #include "services/Settings.h"
 #include "services/TextServices.h"
 
@@ -61,6 +62,8 @@ void SongHuoDan2::connectEditor()
         a->setObjectName(QString::fromUtf8(name));
         if (QByteArray(name) == "删除此行")
             connect(a, &QAction::triggered, this, [this] { Command2_Click(1); });
+        else
+            markNotProvided(a);
     }
 }
 
