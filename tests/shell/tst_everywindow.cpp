@@ -456,10 +456,11 @@ void TstEveryWindow::everyControlAnswers()
         for (QAbstractItemView* v : o.window->findChildren<QAbstractItemView*>())
             if (v->model() && !models.contains(v->model()))
                 models << v->model();
-        QList<QMetaObject::Connection> links;
+        // A list reloaded or edited by the press counts as changed.
+        QList<QMetaObject::Connection> watches;
         for (QAbstractItemModel* m : models) {
             const auto count = [&modelSignals] { ++modelSignals; };
-            links << QObject::connect(m, &QAbstractItemModel::modelReset, count)
+            watches << QObject::connect(m, &QAbstractItemModel::modelReset, count)
                   << QObject::connect(m, &QAbstractItemModel::layoutChanged, count)
                   << QObject::connect(m, &QAbstractItemModel::dataChanged, count)
                   << QObject::connect(m, &QAbstractItemModel::rowsInserted, count)
@@ -468,7 +469,7 @@ void TstEveryWindow::everyControlAnswers()
         const QMap<QString, QString> looksBefore = looks(o.window);
         const QMap<QString, QString> filesBefore = files(o.env->folder());
         const qint64 changesBefore = databaseChanges();
-        LinkCatcher links2;
+        LinkCatcher desktop;
         QStringList opened;
         {
             Watcher watcher(o.window);
@@ -488,11 +489,11 @@ void TstEveryWindow::everyControlAnswers()
             opened = watcher.opened;
         }
         ++pressed;
-        for (const QMetaObject::Connection& c : links)
+        for (const QMetaObject::Connection& c : watches)
             QObject::disconnect(c);
         const bool gone = !o.window || !o.window->isVisible();
         const bool answered = !o.env->prompt.shown.isEmpty() || !opened.isEmpty() || gone || modelSignals > 0 ||
-                              !links2.opened.isEmpty() || looks(o.window) != looksBefore ||
+                              !desktop.opened.isEmpty() || looks(o.window) != looksBefore ||
                               files(o.env->folder()) != filesBefore || databaseChanges() != changesBefore;
         if (!answered)
             silent << names[i];
