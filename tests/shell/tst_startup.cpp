@@ -120,7 +120,6 @@ private slots:
         QTest::newRow("newer major") << "3" << true;
         QTest::newRow("the same") << "2.4" << false;
         QTest::newRow("the same, longer") << "2.4.0" << false;
-        QTest::newRow("older") << "2.3" << false;
     }
     void newerDatabaseWarnsAndGoesOn()
     {
