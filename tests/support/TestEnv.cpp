@@ -3,6 +3,8 @@
 #include "platform/grid/ListGrid.h"
 #include "services/MainModule.h"
 #include "services/Permission.h"
+#include "services/VersionInfo.h"
+#include "updater/Migration.h"
 #include "updater/Schema.h"
 
 #include <QApplication>
@@ -160,6 +162,23 @@ QByteArray pngBytes(const QColor& colour, const QSize& size)
     buffer.open(QIODevice::WriteOnly);
     image.save(&buffer, "PNG");
     return bytes;
+}
+
+void writeOldDatabase(const QString& path, const QString& version)
+{
+    Database db;
+    QString error;
+    if (!db.create(path, &error))
+        throw std::runtime_error(error.toStdString());
+    schema::createBaseSchema(db);
+    for (const schema::MigrationStep& step : schema::migrationSteps()) {
+        if (compareVersions(step.version, version) > 0)
+            break;
+        if (!step.run(db, &error))
+            throw std::runtime_error(error.toStdString());
+    }
+    db.run(QStringLiteral("PRAGMA journal_mode=DELETE"));
+    db.close();
 }
 
 } // namespace orl::test

@@ -98,6 +98,11 @@ void pointMakerHostAt(const TestEnv& env, const QString& baseUrl);
 void writeFile(const QString& path, const QByteArray& bytes,
                QFileDevice::Permissions mode = QFileDevice::ReadOwner | QFileDevice::WriteOwner);
 
+// Writes an older database to path, as an older program left it: the base
+// tables with their shipped rows, the migration steps up to version ("" =
+// none), closed, in rollback-journal mode.
+void writeOldDatabase(const QString& path, const QString& version);
+
 // A fresh database in a file of its own, opened on its own connection.
 std::unique_ptr<Database> freshDatabase(const QString& path);
 
