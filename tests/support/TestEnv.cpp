@@ -84,6 +84,19 @@ void setSetting(Database& db, const QString& name, const QString& value)
     db.exec(QStringLiteral("INSERT INTO DT_单据参数 (参数名称, 参数值) VALUES (?, ?)"), {name, value});
 }
 
+QStringList notesNotMatchingTheirLines(Database& db)
+{
+    QStringList out;
+    const auto rows = db.rows(QStringLiteral(
+        "select h.送货单号 from T_开单_主信息 h left join "
+        "(select 送货单号, count(*) n, sum(数量) q, sum(金额) a from T_开单_明细 group by 送货单号) l "
+        "on l.送货单号 = h.送货单号 "
+        "where l.n is null or abs(h.数量 - l.q) > 0.0051 or abs(h.金额 - l.a) > 0.0051 order by h.序号"));
+    for (const QSqlRecord& r : rows)
+        out << r.value(0).toString();
+    return out;
+}
+
 void addPickEntry(Database& db, const QString& name, const QString& kind)
 {
     db.exec(QStringLiteral("INSERT INTO DT_基础资料 (名称, 类别) VALUES (?, ?)"), {name, kind});
