@@ -165,6 +165,7 @@ void Update1::PushButton_Click()
         m_label3->clear();
         tellMainProgramRunning();
     } else {
+        m_progress->setValue(0);   // what came was not taken
         m_label3->setText(QStringLiteral("主程序下载失败。"));
         showError(kSource, QStringLiteral("Inet1_StateChanged"),
                   QStringLiteral("原因是：") + download.errorText() + QStringLiteral("\r\n\r\n") + migrated

@@ -55,6 +55,7 @@ private slots:
     void replacedProgramKeepsItsMode();
     void newProgramIsExecutable();
     void leftoversOfAnInterruptedDownloadGo();
+    void unreachableHostEndsWithinTheTimeout();
     void runningProgramIsNotReplaced();
     void missingFolderFailsBeforeAnyRequest();
     void pageReadsOnlyItsFirstBytes();
@@ -244,6 +245,23 @@ void TstDownloader::runningProgramIsNotReplaced()
     running.kill();
     running.waitForFinished();
     QCOMPARE(test::hashOf(target), hash);
+}
+
+void TstDownloader::unreachableHostEndsWithinTheTimeout()
+{
+    // A host that never answers (dropped packets) or cannot be looked up.
+    for (const QString& address : {QStringLiteral("http://10.255.255.1:81/shd/OrleskNote"),
+                                   QStringLiteral("http://no-such-host.invalid/shd/OrleskNote")}) {
+        QTemporaryDir dir;
+        Downloader d;
+        d.setTimeout(1500);
+        QElapsedTimer clock;
+        clock.start();
+        d.startToFile(QUrl(address), dir.filePath(QStringLiteral("OrleskNote")));
+        QVERIFY(!d.waitForFinished());
+        QVERIFY2(clock.elapsed() < 3500, qPrintable(address));
+        QCOMPARE(filesIn(dir.path()), QStringList());
+    }
 }
 
 void TstDownloader::missingFolderFailsBeforeAnyRequest()
