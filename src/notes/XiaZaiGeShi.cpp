@@ -6,12 +6,14 @@
 #include "platform/net/MakerHost.h"
 #include "platform/paths/AppFolder.h"
 #include "platform/prompt/Prompt.h"
+#include "platform/report/ReportTemplate.h"
 #include "services/FolderServices.h"
 #include "services/MainModule.h"
 #include "services/TextServices.h"
 #include "services/XiaZaiUP.h"
 
 #include <QDir>
+#include <QFile>
 #include <QEvent>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -25,7 +27,27 @@ namespace orl {
 
 namespace {
 const QString kSource = QStringLiteral("XiaZaiGeShi");
+
+// A downloaded format takes the place of a file only when it loads as a
+// template; formats are a few KB, so a file far larger is not one.
+bool loadsAsTemplate(const QString& file, QString* why)
+{
+    constexpr qint64 kMaxBytes = 8 * 1024 * 1024;
+    QFile f(file);
+    QString error;
+    if (!f.open(QIODevice::ReadOnly))
+        error = f.errorString();
+    else if (f.size() > kMaxBytes)
+        error = QStringLiteral("文件太大（%1 字节）").arg(f.size());
+    else if (!report::ReportTemplate::fromJson(f.readAll(), &error) && error.isEmpty())
+        error = QStringLiteral("格式无法读取");
+    if (error.isEmpty())
+        return true;
+    if (why)
+        *why = QStringLiteral("下载的文件不是打印格式：") + error;
+    return false;
 }
+} // namespace
 
 XiaZaiGeShi::XiaZaiGeShi(GeShiGL* manager, QWidget* parent)
     : QDialog(parent), m_manager(manager), m_fetch(new Downloader(this))
@@ -186,7 +208,7 @@ bool XiaZaiGeShi::downloadfile()
     }
     m_needRefresh = false;
     const QString target = QDir(folder).filePath(name);
-    if (!XiaZaiUP::start_download(this, QUrl(address.trimmed()), target))
+    if (!XiaZaiUP::start_download(this, QUrl(address.trimmed()), target, nullptr, false, loadsAsTemplate))
         return false;
     if (!m_manager) {
         showError(kSource, QStringLiteral("downloadfile"), QStringLiteral("打印格式管理窗口没有打开"), this);

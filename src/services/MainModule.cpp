@@ -58,7 +58,7 @@ bool lockDatabase(const QString& file, int waitMs, const QString& heldText)
         result = lock->tryLock(&error);
     }
     if (result != DatabaseLock::Locked) {
-        if (result == DatabaseLock::HeldByOther && !heldText.isEmpty())
+        if (result == DatabaseLock::HeldByOther && !heldText.isEmpty() && lock->holder() != DatabaseLock::updaterName())
             error = heldText;
         prompt().message(error, QStringLiteral("错误提示"), Prompt::Exclamation);
         return false;

@@ -19,11 +19,11 @@ bool currentIsAdministrator();
 
 // Takes this process's lock on db.mdb beside the program (or on file), held
 // until releaseDatabaseLock or the end of the process; a lock on another file
-// is given up first. When another copy holds it, shows
-// "程序已在运行，同一个数据库不能同时打开两份。" (错误提示, exclamation) and
-// returns false without touching the database file. waitMs > 0 keeps trying
-// that long first (the updater, started by a main program that is ending);
-// heldText replaces the message then shown.
+// is given up first. When another program holds it, shows which one
+// (DatabaseLock::heldByOtherText; 错误提示, exclamation) and returns false
+// without touching the database file. waitMs > 0 keeps trying that long
+// first (a program started by one that is ending); heldText replaces the
+// message then shown, unless the holder is the updater.
 bool lockDatabase(const QString& file = QString(), int waitMs = 0, const QString& heldText = QString());
 void releaseDatabaseLock();
 

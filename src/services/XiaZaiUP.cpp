@@ -38,11 +38,17 @@ QString XiaZaiUP::failureText()
     return QStringLiteral("下载文件的过程中，出现错误。\r\n可能是您的网络不稳定造成的，\r\n请重启本软件后，重新操作升级试一下。");
 }
 
+QString XiaZaiUP::failureText(const QString& reason)
+{
+    return reason.isEmpty() ? failureText() : failureText() + QStringLiteral("\r\n\r\n原因：") + reason;
+}
+
 bool XiaZaiUP::start_download(QWidget* owner, const QUrl& url, const QString& savePath, QString* error,
-                              bool executable)
+                              bool program, const Downloader::Check& check)
 {
     XiaZaiUP dialog(url, savePath, owner);
-    dialog.m_download->setExecutable(executable);
+    dialog.m_download->setProgram(program);
+    dialog.m_download->setCheck(check);
     dialog.exec();
     const bool ok = dialog.m_download->ok();
     if (!ok && error)
@@ -70,7 +76,8 @@ void showDownloadProgress(QProgressBar* bar, QLabel* label, const QString& forma
 void XiaZaiUP::onFinished(bool ok)
 {
     if (!ok && m_download->failure() != Downloader::Cancelled)
-        prompt().message(failureText(), QStringLiteral("异常错误"), Prompt::Critical, Prompt::Ok, this);
+        prompt().message(failureText(m_download->errorText()), QStringLiteral("异常错误"), Prompt::Critical, Prompt::Ok,
+                         this);
     done(ok ? Accepted : Rejected);
 }
 

@@ -1,4 +1,6 @@
 #pragma once
+#include "platform/net/Downloader.h"
+
 #include <QDialog>
 #include <QUrl>
 
@@ -6,8 +8,6 @@ class QLabel;
 class QProgressBar;
 
 namespace orl {
-class Downloader;
-
 // Shows a download's progress on a bar and in a label: format gets the
 // megabytes received (%1) and in all (%2); without a length the total is
 // what has come so far.
@@ -24,13 +24,16 @@ public:
 
     // Shows the dialog over owner until the download has ended. True only
     // when the complete file is at savePath; otherwise the file there is as
-    // it was, the user has been told (unless he cancelled) and *error says
-    // why. executable: the file is a program.
+    // it was, the user has been told why (unless he cancelled) and *error
+    // says why. program: the file is a program (Downloader::setProgram);
+    // check: what else the file must pass before it takes its place.
     static bool start_download(QWidget* owner, const QUrl& url, const QString& savePath, QString* error = nullptr,
-                               bool executable = false);
+                               bool program = false, const Downloader::Check& check = {});
 
     // "下载文件的过程中，出现错误。..." (title 异常错误).
     static QString failureText();
+    // failureText with the reason of this failure after it.
+    static QString failureText(const QString& reason);
 
     Downloader* downloader() const { return m_download; }
     QLabel* label3() const { return m_label3; }

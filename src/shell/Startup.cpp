@@ -30,12 +30,14 @@ void removeInterruptedReplacements()
 
 bool Main()
 {
+    constexpr int kLockWaitMs = 3000;
     static const bool registered = (registerKnownWindows(windows()), true);
     Q_UNUSED(registered);
     mainState().strTemplatePath = QDir(appFolder()).filePath(QStringLiteral("template888")) + QLatin1Char('/');
     // One copy per database file; a second one ends here, before it opens
     // the file. The lock is held until the program ends (main releases it).
-    if (!lockDatabase())
+    // A program that started this one may still be letting go of it.
+    if (!lockDatabase(QString(), kLockWaitMs))
         return false;
     removeInterruptedReplacements();
     // An older database is left exactly as it is: only update migrates it.

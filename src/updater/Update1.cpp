@@ -47,6 +47,9 @@ Update1::Update1(Database& db, QWidget* parent) : QWidget(parent), m_db(db), m_t
     m_progress->setValue(0);
     m_label3 = new QLabel(this);
     m_label3->setObjectName(QStringLiteral("Label3"));
+    m_label2 = new QLabel(this);
+    m_label2->setObjectName(QStringLiteral("Label2"));
+    m_label2->setWordWrap(true);
 
     auto* head = new QHBoxLayout;
     head->addWidget(title);
@@ -58,6 +61,7 @@ Update1::Update1(Database& db, QWidget* parent) : QWidget(parent), m_db(db), m_t
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(head);
     layout->addStretch(1);
+    layout->addWidget(m_label2);
     layout->addLayout(bar);
     layout->addWidget(m_label3);
     layout->addWidget(m_button, 0, Qt::AlignHCenter);
@@ -70,7 +74,40 @@ QString Update1::mainProgramPath()
 
 QString Update1::closeMainProgramText()
 {
-    return QStringLiteral("请先关闭[rivirev],再进行升级操作");
+    return QStringLiteral("请先关闭[OrleskNote],再进行升级操作");
+}
+
+QString Update1::migrationText(const std::optional<QString>& before, const QString& after)
+{
+    if (before && *before == after)
+        return QStringLiteral("数据库已是 %1 版，无需升级。").arg(after);
+    if (!before)
+        return QStringLiteral("数据库已升级到 %1。").arg(after);
+    return QStringLiteral("数据库已从 %1 升级到 %2").arg(before->isEmpty() ? QStringLiteral("初始版本") : *before, after);
+}
+
+std::optional<QString> Update1::recordedVersion(const QString& fallback)
+{
+    try {
+        return schema::readVersion(m_db, fallback);
+    } catch (const DbError&) {
+        return std::nullopt;
+    }
+}
+
+bool Update1::handOver(const QString& program, QString* error)
+{
+    // A main program that finds the database still locked would refuse to
+    // start: the updater lets go of it first.
+    const QString file = m_db.fileName();
+    m_db.close();
+    releaseDatabaseLock();
+    if (startProgram(program, error))
+        return true;
+    // Not started: take the database back, so the button works again.
+    if (lockDatabase(file, 0, closeMainProgramText()))
+        m_db.open(file);
+    return false;
 }
 
 void Update1::tellMainProgramRunning()
@@ -93,16 +130,25 @@ void Update1::PushButton_Click()
     }
     QString iniProgram, iniDatabase;
     read_update_ini(iniProgram, iniDatabase);
+    const std::optional<QString> before = recordedVersion(iniDatabase);
     QString reason;
     if (!schema::update_db(m_db, &reason, iniDatabase)) {
+        m_label2->clear();
         prompt().message(QStringLiteral("更新数据库，出错了。\r\n") + reason, QStringLiteral("操作失败"), Prompt::Critical,
                          Prompt::Ok, this);
         return;
     }
+    // Said before the download, which may fail or take its time.
+    const QString migrated =
+        migrationText(before, recordedVersion(iniDatabase).value_or(schema::currentVersion()));
+    m_label2->setText(migrated);
+    m_label3->setText(QStringLiteral("正在连接服务器……"));
+    m_label2->repaint();
+    m_label3->repaint();
 
     m_button->setEnabled(false);
     Downloader download;
-    download.setExecutable(true);
+    download.setProgram(true);
     download.setTimeout(m_timeoutMs);
     connect(&download, &Downloader::progress, this, &Update1::showProgress);
     download.startToFile(makerUrl(mainProgramUrlPath()), target);
@@ -110,15 +156,21 @@ void Update1::PushButton_Click()
         showProgress(download.received(), download.received());
         prompt().message(QStringLiteral("升级成功！"), QStringLiteral("提示"), Prompt::NoIcon, Prompt::Ok, this);
         QString error;
-        if (startProgram(target, &error)) {
+        if (handOver(target, &error)) {
             prompt().exitProgram(0);
             return;
         }
         showError(kSource, QStringLiteral("PushButton_Click"), error, this);
     } else if (download.failure() == Downloader::TargetBusy) {
+        m_label3->clear();
         tellMainProgramRunning();
     } else {
-        showError(kSource, QStringLiteral("Inet1_StateChanged"), QStringLiteral("原因是：") + download.errorText(), this);
+        m_progress->setValue(0);   // what came was not taken
+        m_label3->setText(QStringLiteral("主程序下载失败。"));
+        showError(kSource, QStringLiteral("Inet1_StateChanged"),
+                  QStringLiteral("原因是：") + download.errorText() + QStringLiteral("\r\n\r\n") + migrated
+                      + QStringLiteral("\r\n数据库的升级已经完成，只是主程序没有下载成功，原来的主程序没有改动。"),
+                  this);
     }
     m_button->setEnabled(true);
 }
@@ -128,6 +180,8 @@ bool startUpdater(int waitMs)
     const QString file = appPath(QStringLiteral("db.mdb"));
     if (!lockDatabase(file, waitMs, Update1::closeMainProgramText()))
         return false;
+    // What an interrupted download left beside the main program.
+    Downloader::removeLeftovers(Update1::mainProgramPath());
     QString error;
     if (!conn().open(file, &error)) {
         prompt().message(QStringLiteral("数据库连接异常！未知错误"), QStringLiteral("错误提示"), Prompt::Exclamation);

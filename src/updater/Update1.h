@@ -1,5 +1,6 @@
 #pragma once
 #include <QWidget>
+#include <optional>
 
 class QLabel;
 class QProgressBar;
@@ -10,8 +11,9 @@ class Database;
 
 // The window of the program `update` ("OrleskNote-软件升级..."): one button
 // 开始下载 that migrates the database beside the program to the current
-// version, downloads the newest main program over the installed one, then
-// starts it and ends the updater.
+// version (and says what it did), downloads the newest main program over the
+// installed one, then lets go of the database, starts the main program and
+// ends the updater.
 class Update1 : public QWidget {
     Q_OBJECT
 public:
@@ -24,23 +26,31 @@ public:
     // The main program's file beside the updater, and its download path.
     static QString mainProgramPath();
     static QString mainProgramUrlPath() { return QStringLiteral("/shd/OrleskNote"); }
-    // "请先关闭[rivirev],再进行升级操作"
+    // "请先关闭[OrleskNote],再进行升级操作"
     static QString closeMainProgramText();
+    // What the migration did: "数据库已从 2.0 升级到 2.4", or that the
+    // database was already current. before: the version read before it
+    // (nullopt when it could not be read).
+    static QString migrationText(const std::optional<QString>& before, const QString& after);
 
     void setDownloadTimeout(int ms) { m_timeoutMs = ms; }
 
     QPushButton* pushButton() const { return m_button; }
     QLabel* label1() const { return m_label1; }
+    QLabel* label2() const { return m_label2; }
     QLabel* label3() const { return m_label3; }
     QProgressBar* progressBar1() const { return m_progress; }
 
 private:
     void showProgress(qint64 received, qint64 total);
     void tellMainProgramRunning();
+    std::optional<QString> recordedVersion(const QString& fallback);
+    bool handOver(const QString& program, QString* error);
 
     Database& m_db;
     QPushButton* m_button = nullptr;
     QLabel* m_label1 = nullptr;
+    QLabel* m_label2 = nullptr;
     QLabel* m_label3 = nullptr;
     QProgressBar* m_progress = nullptr;
     int m_timeoutMs = 0;

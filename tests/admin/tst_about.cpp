@@ -190,7 +190,10 @@ void TstAbout::cancelOnTheBackupQuestionStartsNothing()
 void TstAbout::upgradeDownloadsStartsUpdateAndEnds()
 {
     serveVersion(versionPage(QStringLiteral("3.0")));
-    m_server.setBody(About::updaterPath(), "#!/bin/sh\ntouch \"$(dirname \"$0\")/updater-ran\"\n");
+    // A program of this machine that leaves "started" beside itself.
+    QFile updater(QCoreApplication::applicationDirPath() + QStringLiteral("/mark_started"));
+    QVERIFY(updater.open(QIODevice::ReadOnly));
+    m_server.setBody(About::updaterPath(), updater.readAll());
     ShownAbout s(m_server);
     s.show();
     About& a = s.about;
@@ -201,7 +204,7 @@ void TstAbout::upgradeDownloadsStartsUpdateAndEnds()
              (QStringList{env.prompt.shown.value(0).text, QStringLiteral("升级安装包下载成功，关闭本软件继续下一步操作。"),
                           QString()}));
     QVERIFY(env.prompt.exited);
-    QTRY_VERIFY(QFileInfo::exists(env.path(QStringLiteral("updater-ran"))));
+    QTRY_VERIFY(QFileInfo::exists(env.path(QStringLiteral("started"))));
 }
 
 void TstAbout::failedUpgradeDownloadSaysWhyAndChecksAgain()
@@ -218,7 +221,7 @@ void TstAbout::failedUpgradeDownloadSaysWhyAndChecksAgain()
     env.prompt.answer(Prompt::AnswerOk);
     a.commandClick(0);
     QCOMPARE(env.prompt.shown.size(), 3);
-    QCOMPARE(env.prompt.shown[1].text, XiaZaiUP::failureText());
+    QVERIFY(env.prompt.shown[1].text.startsWith(XiaZaiUP::failureText() + QStringLiteral("\r\n\r\n原因：下载不完整")));
     QCOMPARE(env.prompt.shown[1].title, QStringLiteral("异常错误"));
     QVERIFY(env.prompt.shown[2].text.startsWith(QStringLiteral("下载升级文件失败,下载不完整")));
     QCOMPARE(env.prompt.shown[2].icon, Prompt::Critical);

@@ -21,6 +21,7 @@
 #include <QtTest>
 
 using namespace orl;
+Q_DECLARE_METATYPE(orl::LoopbackServer::Answer)
 
 namespace {
 QString row(const QString& n, const QString& name, const QString& address, bool end = true)
@@ -58,6 +59,7 @@ private slots:
     void onlyTheFirst20000BytesCount();
     void failedFetchShowsTheErrorText();
     void doubleClickDownloadsAndImports();
+    void failedDownloadImportsNothing_data();
     void failedDownloadImportsNothing();
     void refusedAddressFetchesNothing();
     void managerOpensTheList();
@@ -190,7 +192,7 @@ void TstFormatDownload::doubleClickDownloadsAndImports()
     test::TestEnv env;
     test::pointMakerHostAt(env, m_server.baseUrl());
     mainState().strTemplatePath = env.path(QStringLiteral("template888/"));
-    const QByteArray templ = "{\"version\":1,\"bands\":[]}";
+    const QByteArray templ = "{\"format\":\"orlesknote-report\",\"version\":1,\"bands\":[]}";
     m_server.setBody(QStringLiteral("/fmt/宽格式.grf"), templ);
     serveList(page(row(QStringLiteral("1"), QStringLiteral("列表里的名字"), m_server.baseUrl() + QStringLiteral("/fmt/宽格式.grf"))));
     GeShiGL manager(env.db());
@@ -216,21 +218,45 @@ void TstFormatDownload::doubleClickDownloadsAndImports()
     mainState().strTemplatePath.clear();
 }
 
+void TstFormatDownload::failedDownloadImportsNothing_data()
+{
+    QTest::addColumn<LoopbackServer::Answer>("answer");
+    QTest::addColumn<QString>("reason");
+    const QByteArray templ = "{\"format\":\"orlesknote-report\",\"version\":1,\"bands\":[{\"kind\":\"detail\",\"height\":5}]}";
+    QTest::newRow("404") << LoopbackServer::Answer{404, "gone"} << "服务器返回错误：404";
+    QTest::newRow("a web page") << LoopbackServer::Answer{200, "<html>维护中</html>"} << "不是打印格式";
+    QTest::newRow("no length, cut") << LoopbackServer::Answer{200, templ, false, templ.size() / 2} << "不是打印格式";
+    QTest::newRow("empty") << LoopbackServer::Answer{200, QByteArray()} << "为空";
+}
+
 void TstFormatDownload::failedDownloadImportsNothing()
 {
+    QFETCH(LoopbackServer::Answer, answer);
+    QFETCH(QString, reason);
     test::TestEnv env;
     test::pointMakerHostAt(env, m_server.baseUrl());
     mainState().strTemplatePath = env.path(QStringLiteral("template888/"));
-    serveList(page(row(QStringLiteral("1"), QStringLiteral("缺"), m_server.baseUrl() + QStringLiteral("/fmt/missing.grf"))));
+    m_server.setAnswer(QStringLiteral("/fmt/坏.grf"), answer);
+    serveList(page(row(QStringLiteral("1"), QStringLiteral("坏"), m_server.baseUrl() + QStringLiteral("/fmt/坏.grf"))));
+    // An earlier download of that name stays as it was.
+    const QString saved = env.path(QStringLiteral("template888/download/坏"));
+    QVERIFY(QDir().mkpath(QFileInfo(saved).path()));
+    test::writeFile(saved, "earlier");
     GeShiGL manager(env.db());
     const int formats = FormatStore(env.db()).list().size();
     XiaZaiGeShi w(&manager);
     w.show();
     QTRY_COMPARE(w.label()->text(), XiaZaiGeShi::readyText());
     QVERIFY(!w.downloadfile());
-    QCOMPARE(env.prompt.texts(), QStringList{XiaZaiUP::failureText()});
+    QCOMPARE(env.prompt.texts().size(), 1);
+    QVERIFY2(env.prompt.last()->text.startsWith(XiaZaiUP::failureText() + QStringLiteral("\r\n\r\n原因："))
+                 && env.prompt.last()->text.contains(reason),
+             qPrintable(env.prompt.last()->text));
     QCOMPARE(env.prompt.last()->title, QStringLiteral("异常错误"));
-    QVERIFY(!QFileInfo::exists(env.path(QStringLiteral("template888/download/missing"))));
+    QCOMPARE(QDir(QFileInfo(saved).path()).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("坏")});
+    QFile f(saved);
+    QVERIFY(f.open(QIODevice::ReadOnly));
+    QCOMPARE(f.readAll(), QByteArray("earlier"));
     QCOMPARE(FormatStore(env.db()).list().size(), formats);
     mainState().strTemplatePath.clear();
 }

@@ -2,6 +2,7 @@
 #include "platform/db/DatabaseLock.h"
 
 #include <QCoreApplication>
+#include <QFileInfo>
 #include <QDateTime>
 #include <QFile>
 #include <QProcess>
@@ -76,7 +77,9 @@ private slots:
         QVERIFY(DatabaseLock::heldByThisProcess(db));
         QString error;
         QCOMPARE(second.tryLock(&error), DatabaseLock::HeldByOther);
-        QCOMPARE(error, QStringLiteral("程序已在运行，同一个数据库不能同时打开两份。"));
+        // The lock file names the holding program: this test.
+        QCOMPARE(second.holder(), QFileInfo(QCoreApplication::applicationFilePath()).fileName());
+        QCOMPARE(error, second.holder() + QStringLiteral(" 程序已在运行，同一个数据库不能同时打开两份。"));
         QVERIFY(first.isLocked());
         first.unlock();
         QVERIFY(!DatabaseLock::heldByThisProcess(db));

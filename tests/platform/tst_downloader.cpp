@@ -1,6 +1,7 @@
 // The one downloader against a loopback server: a download is a success only
-// with a 2xx status and every announced byte; otherwise the target stays as
-// it was and nothing is left beside it.
+// with a 2xx status, a body and every announced byte (a program: announced,
+// received and a program of this machine); otherwise the target stays as it
+// was and nothing is left beside it.
 #include "platform/net/Downloader.h"
 #include "platform/net/LoopbackServer.h"
 #include "TestEnv.h"
@@ -29,6 +30,17 @@ QByteArray readAll(const QString& path)
     QFile f(path);
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
 }
+
+// A small program of this machine that ends with 0.
+QByteArray machineProgram()
+{
+    return readAll(QStringLiteral("/bin/true"));
+}
+
+QStringList filesIn(const QString& dir)
+{
+    return QDir(dir).entryList(QDir::Files | QDir::Hidden | QDir::System);
+}
 } // namespace
 
 class TstDownloader : public QObject {
@@ -38,8 +50,12 @@ private slots:
 
     void fileDownload_data();
     void fileDownload();
+    void programDownload_data();
+    void programDownload();
     void replacedProgramKeepsItsMode();
     void newProgramIsExecutable();
+    void leftoversOfAnInterruptedDownloadGo();
+    void unreachableHostEndsWithinTheTimeout();
     void runningProgramIsNotReplaced();
     void missingFolderFailsBeforeAnyRequest();
     void pageReadsOnlyItsFirstBytes();
@@ -62,7 +78,9 @@ void TstDownloader::fileDownload_data()
     QTest::newRow("length given, new file") << Answer{200, body} << QByteArray() << int(Downloader::NoFailure) << "";
     QTest::newRow("no Content-Length: read to the end")
         << Answer{200, body, false} << longer << int(Downloader::NoFailure) << "";
-    QTest::newRow("empty body") << Answer{200, QByteArray()} << longer << int(Downloader::NoFailure) << "";
+    QTest::newRow("empty body") << Answer{200, QByteArray()} << longer << int(Downloader::Empty) << "为空";
+    QTest::newRow("empty body, no length") << Answer{200, QByteArray(), false} << longer << int(Downloader::Empty)
+                                           << "为空";
     QTest::newRow("short body") << Answer{200, body, true, 1500} << longer << int(Downloader::Incomplete)
                                 << "1500";
     QTest::newRow("404") << Answer{404, "not here"} << longer << int(Downloader::HttpStatus) << "404";
@@ -106,6 +124,57 @@ void TstDownloader::fileDownload()
     QCOMPARE(left, QFileInfo::exists(target) ? QStringList{QStringLiteral("file")} : QStringList{});
 }
 
+void TstDownloader::programDownload_data()
+{
+    QTest::addColumn<Answer>("answer");
+    QTest::addColumn<int>("failure");   // Downloader::Failure
+    const QByteArray program = machineProgram();
+    QByteArray otherMachine = program;
+    otherMachine[18] = char(otherMachine[18] ^ 0x7f);   // e_machine
+    QByteArray objectFile = program;
+    objectFile[16] = 1;   // ET_REL
+    objectFile[17] = 0;
+    const qint64 half = program.size() / 2;
+    QTest::newRow("full, with length") << Answer{200, program} << int(Downloader::NoFailure);
+    QTest::newRow("empty") << Answer{200, QByteArray()} << int(Downloader::Empty);
+    QTest::newRow("no length, cut halfway") << Answer{200, program, false, half} << int(Downloader::Incomplete);
+    QTest::newRow("no length, whole") << Answer{200, program, false} << int(Downloader::Incomplete);
+    QTest::newRow("short") << Answer{200, program, true, half} << int(Downloader::Incomplete);
+    QTest::newRow("404") << Answer{404, "<html>404</html>"} << int(Downloader::HttpStatus);
+    QTest::newRow("a web page") << Answer{200, "<html>maintenance</html>"} << int(Downloader::WrongKind);
+    QTest::newRow("a script") << Answer{200, "#!/bin/sh\nexit 0\n"} << int(Downloader::WrongKind);
+    QTest::newRow("another machine's program") << Answer{200, otherMachine} << int(Downloader::WrongKind);
+    QTest::newRow("an object file") << Answer{200, objectFile} << int(Downloader::WrongKind);
+}
+
+void TstDownloader::programDownload()
+{
+    QFETCH(Answer, answer);
+    QFETCH(int, failure);
+    QTemporaryDir dir;
+    const QString target = dir.filePath(QStringLiteral("OrleskNote"));
+    const QByteArray installed = randomBytes(7000);
+    const auto mode = QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner | QFileDevice::ReadUser
+                      | QFileDevice::WriteUser | QFileDevice::ExeUser | QFileDevice::ReadGroup | QFileDevice::ExeGroup;
+    test::writeFile(target, installed, mode);
+    m_server.setAnswer(QStringLiteral("/shd/OrleskNote"), answer);
+
+    Downloader d;
+    d.setProgram(true);
+    d.startToFile(url(QStringLiteral("/shd/OrleskNote")), target);
+    const bool ok = d.waitForFinished();
+    QCOMPARE(int(d.failure()), failure);
+    QCOMPARE(QFile::permissions(target), mode);
+    QCOMPARE(filesIn(dir.path()), QStringList{QStringLiteral("OrleskNote")});
+    if (ok) {
+        QCOMPARE(readAll(target), answer.body);
+        QCOMPARE(QProcess::execute(target, {}), 0);
+    } else {
+        QCOMPARE(readAll(target), installed);
+        QVERIFY(!d.errorText().isEmpty());
+    }
+}
+
 void TstDownloader::replacedProgramKeepsItsMode()
 {
     QTemporaryDir dir;
@@ -125,13 +194,36 @@ void TstDownloader::replacedProgramKeepsItsMode()
 void TstDownloader::newProgramIsExecutable()
 {
     QTemporaryDir dir;
-    const QString target = dir.filePath(QStringLiteral("prog"));
-    m_server.setBody(QStringLiteral("/prog"), "#!/bin/sh\nexit 3\n");
+    m_server.setBody(QStringLiteral("/prog"), machineProgram());
+    // A new file, and one that replaces a file without execute bits.
+    for (const bool before : {false, true}) {
+        const QString target = dir.filePath(QStringLiteral("prog%1").arg(before));
+        if (before)
+            test::writeFile(target, "old", QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+        Downloader d;
+        d.setProgram(true);
+        d.startToFile(url(QStringLiteral("/prog")), target);
+        QVERIFY(d.waitForFinished());
+        QCOMPARE(QProcess::execute(target, {}), 0);
+    }
+}
+
+void TstDownloader::leftoversOfAnInterruptedDownloadGo()
+{
+    // A kill between writing and renaming leaves the temporary file; the
+    // next download of that target removes it, and nothing else.
+    QTemporaryDir dir;
+    const QString target = dir.filePath(QStringLiteral("OrleskNote"));
+    test::writeFile(target, "installed");
+    test::writeFile(dir.filePath(QStringLiteral(".OrleskNote.a1B2c3.part")), randomBytes(3000));
+    test::writeFile(dir.filePath(QStringLiteral(".update.a1B2c3.part")), "another target's");
+    test::writeFile(dir.filePath(QStringLiteral("OrleskNote.part")), "not ours");
+    m_server.setAnswer(QStringLiteral("/gone"), Answer{404, "gone"});
     Downloader d;
-    d.setExecutable(true);
-    d.startToFile(url(QStringLiteral("/prog")), target);
-    QVERIFY(d.waitForFinished());
-    QCOMPARE(QProcess::execute(target, {}), 3);
+    d.startToFile(url(QStringLiteral("/gone")), target);
+    QVERIFY(!d.waitForFinished());
+    QCOMPARE(filesIn(dir.path()), (QStringList{QStringLiteral(".update.a1B2c3.part"), QStringLiteral("OrleskNote"),
+                                               QStringLiteral("OrleskNote.part")}));
 }
 
 void TstDownloader::runningProgramIsNotReplaced()
@@ -153,6 +245,23 @@ void TstDownloader::runningProgramIsNotReplaced()
     running.kill();
     running.waitForFinished();
     QCOMPARE(test::hashOf(target), hash);
+}
+
+void TstDownloader::unreachableHostEndsWithinTheTimeout()
+{
+    // A host that never answers (dropped packets) or cannot be looked up.
+    for (const QString& address : {QStringLiteral("http://10.255.255.1:81/shd/OrleskNote"),
+                                   QStringLiteral("http://no-such-host.invalid/shd/OrleskNote")}) {
+        QTemporaryDir dir;
+        Downloader d;
+        d.setTimeout(1500);
+        QElapsedTimer clock;
+        clock.start();
+        d.startToFile(QUrl(address), dir.filePath(QStringLiteral("OrleskNote")));
+        QVERIFY(!d.waitForFinished());
+        QVERIFY2(clock.elapsed() < 3500, qPrintable(address));
+        QCOMPARE(filesIn(dir.path()), QStringList());
+    }
 }
 
 void TstDownloader::missingFolderFailsBeforeAnyRequest()
@@ -181,6 +290,10 @@ void TstDownloader::pageReadsOnlyItsFirstBytes()
     d.startToMemory(url(QStringLiteral("/page")), 20000);
     QVERIFY(d.waitForFinished());
     QCOMPARE(d.data(), QByteArray("short page"));
+    m_server.setAnswer(QStringLiteral("/page"), Answer{200, QByteArray()});
+    d.startToMemory(url(QStringLiteral("/page")), 20000);
+    QVERIFY(!d.waitForFinished());
+    QCOMPARE(d.failure(), Downloader::Empty);
 }
 
 QTEST_MAIN(TstDownloader)

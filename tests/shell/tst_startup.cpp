@@ -10,6 +10,8 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QPointer>
+#include <QElapsedTimer>
+#include <QTimer>
 #include <QtTest>
 
 using namespace orl;
@@ -90,17 +92,20 @@ private slots:
         DatabaseLock running(db); // the first copy
         QCOMPARE(running.tryLock(), DatabaseLock::Locked);
 
+        QElapsedTimer clock;
+        clock.start();
         QVERIFY(!Main());
+        QVERIFY(clock.elapsed() >= 3000);   // it waited for the lock first
         QCOMPARE(env.prompt.shown.size(), 1);
-        QCOMPARE(env.prompt.last()->text, QStringLiteral("程序已在运行，同一个数据库不能同时打开两份。"));
+        QVERIFY(env.prompt.last()->text.endsWith(QStringLiteral(" 程序已在运行，同一个数据库不能同时打开两份。")));
         QCOMPARE(env.prompt.last()->icon, Prompt::Exclamation);
         QVERIFY(!conn().isOpen());
         QCOMPARE(hashOf(db), before);
         QCOMPARE(env.files(), (QStringList{QStringLiteral("db.mdb"), QStringLiteral("db.mdb.lock")}));
 
-        // Once the first copy has ended, the program starts and holds the
-        // lock itself until it ends.
-        running.unlock();
+        // A copy that lets go within the wait (a program handing over) does
+        // not stop it.
+        QTimer::singleShot(1000, [&] { running.unlock(); });
         env.prompt.clear();
         QVERIFY(Main());
         QVERIFY(env.prompt.shown.isEmpty());

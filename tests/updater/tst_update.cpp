@@ -1,8 +1,10 @@
 // The program `update` in a program folder of its own: the exchange file's
-// versions, the wait for the main program's lock, the migration, the
-// download over the installed main program and the hand-over to it.
+// versions, the wait for the main program's lock, the migration and what the
+// window says of it, the download over the installed main program (only a
+// complete program of this machine replaces it) and the hand-over to it.
 #include "platform/db/Database.h"
 #include "platform/db/DatabaseLock.h"
+#include "platform/net/Downloader.h"
 #include "platform/net/LoopbackServer.h"
 #include "services/MainModule.h"
 #include "TestEnv.h"
@@ -11,6 +13,7 @@
 #include "updater/Update1.h"
 #include "updater/UpdateIni.h"
 
+#include <QDir>
 #include <QLabel>
 #include <QProcess>
 #include <QPushButton>
@@ -18,9 +21,21 @@
 #include <QtTest>
 
 using namespace orl;
+Q_DECLARE_METATYPE(orl::LoopbackServer::Answer)
 
 namespace {
-const QByteArray kNewProgram = "#!/bin/sh\ntouch \"$(dirname \"$0\")/started\"\n";
+QByteArray readAll(const QString& path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
+}
+
+// A program of this machine that leaves "started" beside itself.
+QByteArray newProgram()
+{
+    static const QByteArray bytes = readAll(QCoreApplication::applicationDirPath() + QStringLiteral("/mark_started"));
+    return bytes;
+}
 const auto kMode = QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner | QFileDevice::ReadGroup
                    | QFileDevice::ExeGroup;
 
@@ -52,7 +67,7 @@ class TstUpdate : public QObject {
     Q_OBJECT
 private slots:
     void initTestCase() { QVERIFY(m_server.listen()); }
-    void init() { m_server.setBody(Update1::mainProgramUrlPath(), kNewProgram); }
+    void init() { m_server.setBody(Update1::mainProgramUrlPath(), newProgram()); }
 
     void readUpdateIni_data();
     void readUpdateIni();
@@ -60,6 +75,7 @@ private slots:
     void exchangeFileVersionWhenTheTableHasNoRow();
     void runningMainProgramIsRefused();
     void migrationFailureFetchesNothing();
+    void failedDownloadLeavesTheProgramAndEnablesTheButton_data();
     void failedDownloadLeavesTheProgramAndEnablesTheButton();
     void waitsForTheMainProgramsLock();
     void givesUpWhenTheLockStaysHeld();
@@ -112,14 +128,22 @@ void TstUpdate::migratesReplacesAndStartsTheMainProgram()
 
     QCOMPARE(install.env.prompt.texts(), (QStringList{QStringLiteral("升级成功！"), QString()}));
     QVERIFY(install.env.prompt.exited);
+    QCOMPARE(w.label2()->text(), QStringLiteral("数据库已从 初始版本 升级到 2.4"));
+    // The database is let go before the main program starts.
+    QVERIFY(!conn().isOpen());
+    DatabaseLock mainProgram(install.env.path(QStringLiteral("db.mdb")));
+    QCOMPARE(mainProgram.tryLock(), DatabaseLock::Locked);
+    mainProgram.unlock();
+    QVERIFY(conn().open(install.env.path(QStringLiteral("db.mdb"))));
     QCOMPARE(install.version(), QStringLiteral("2.4"));
     QVERIFY(conn().tableExists(QStringLiteral("DT_打印参数")));
     QFile program(Update1::mainProgramPath());
     QVERIFY(program.open(QIODevice::ReadOnly));
-    QCOMPARE(program.readAll(), kNewProgram);
+    QCOMPARE(program.readAll(), newProgram());
     QCOMPARE(program.permissions() & ~(QFileDevice::ReadUser | QFileDevice::WriteUser | QFileDevice::ExeUser), kMode);
     QTRY_VERIFY(QFileInfo::exists(install.env.path(QStringLiteral("started"))));
-    QCOMPARE(w.label3()->text(), QStringLiteral("已下载了0.000 MB,共计0.000 MB"));
+    const QString mb = Downloader::megabytes(newProgram().size());
+    QCOMPARE(w.label3()->text(), QStringLiteral("已下载了%1 MB,共计%1 MB").arg(mb));
 }
 
 void TstUpdate::exchangeFileVersionWhenTheTableHasNoRow()
@@ -137,6 +161,8 @@ void TstUpdate::exchangeFileVersionWhenTheTableHasNoRow()
     Update1 w(conn());
     w.PushButton_Click();
     QCOMPARE(install.env.prompt.texts(), (QStringList{QStringLiteral("升级成功！"), QString()}));
+    QCOMPARE(w.label2()->text(), QStringLiteral("数据库已从 2.3 升级到 2.4"));
+    QVERIFY(conn().open(install.env.path(QStringLiteral("db.mdb"))));
     QCOMPARE(install.version(), QStringLiteral("2.4"));
     QTRY_VERIFY(QFileInfo::exists(install.env.path(QStringLiteral("started"))));
 }
@@ -185,28 +211,50 @@ void TstUpdate::migrationFailureFetchesNothing()
     QVERIFY(w.pushButton()->isEnabled());
 }
 
+void TstUpdate::failedDownloadLeavesTheProgramAndEnablesTheButton_data()
+{
+    using Answer = LoopbackServer::Answer;
+    QTest::addColumn<Answer>("answer");
+    QTest::addColumn<QString>("reason");
+    const qint64 half = newProgram().size() / 2;
+    QTest::newRow("empty") << Answer{200, QByteArray()} << "为空";
+    QTest::newRow("no length, cut halfway") << Answer{200, newProgram(), false, half} << "长度";
+    QTest::newRow("short") << Answer{200, newProgram(), true, half} << "不完整";
+    QTest::newRow("404") << Answer{404, "gone"} << "404";
+    QTest::newRow("not a program") << Answer{200, "<html>maintenance</html>"} << "不是程序";
+    QTest::newRow("hang") << Answer{200, newProgram(), true, -1, true} << "超时";
+}
+
 void TstUpdate::failedDownloadLeavesTheProgramAndEnablesTheButton()
 {
+    QFETCH(LoopbackServer::Answer, answer);
+    QFETCH(QString, reason);
     Install install(m_server);
     QVERIFY(startUpdater(0));
     Update1 w(conn());
-    for (const auto& answer : {LoopbackServer::Answer{404, "gone"}, LoopbackServer::Answer{200, kNewProgram, true, 10}}) {
-        m_server.setAnswer(Update1::mainProgramUrlPath(), answer);
+    w.setDownloadTimeout(500);
+    m_server.setAnswer(Update1::mainProgramUrlPath(), answer);
+    const QString text = QStringLiteral("出错:update1.frm，过程：Inet1_StateChanged,原因是：");
+    // The first press migrates, a second one finds the database current;
+    // both say so beside the download's failure.
+    for (const QString& migrated : {QStringLiteral("数据库已从 初始版本 升级到 2.4"), QStringLiteral("数据库已是 2.4 版，无需升级。")}) {
         install.env.prompt.clear();
         w.PushButton_Click();
         QCOMPARE(install.env.prompt.shown.size(), 1);
-        QVERIFY2(install.env.prompt.shown[0].text.startsWith(
-                     QStringLiteral("出错:update1.frm，过程：Inet1_StateChanged,原因是：")),
-                 qPrintable(install.env.prompt.shown[0].text));
-        QFile program(Update1::mainProgramPath());
-        QVERIFY(program.open(QIODevice::ReadOnly));
-        QCOMPARE(program.readAll(), QByteArray("old program"));
+        const QString shown = install.env.prompt.shown[0].text;
+        QVERIFY2(shown.startsWith(text) && shown.contains(reason) && shown.contains(migrated)
+                     && shown.contains(QStringLiteral("只是主程序没有下载成功")),
+                 qPrintable(shown));
+        QCOMPARE(w.label2()->text(), migrated);
+        QCOMPARE(readAll(Update1::mainProgramPath()), QByteArray("old program"));
+        QCOMPARE(QFile::permissions(Update1::mainProgramPath()) & ~(QFileDevice::ReadUser | QFileDevice::WriteUser | QFileDevice::ExeUser), kMode);
+        QCOMPARE(QDir(install.env.folder()).entryList({QStringLiteral("*.part")}, QDir::Files | QDir::Hidden), QStringList());
         QVERIFY(w.pushButton()->isEnabled());
         QVERIFY(!install.env.prompt.exited);
         QCOMPARE(install.version(), QStringLiteral("2.4"));   // the migration stays
     }
-    // A second press after the failure repeats the download.
-    m_server.setBody(Update1::mainProgramUrlPath(), kNewProgram);
+    // A press after the failure repeats the download.
+    m_server.setBody(Update1::mainProgramUrlPath(), newProgram());
     install.env.prompt.clear();
     w.PushButton_Click();
     QCOMPARE(install.env.prompt.texts(), (QStringList{QStringLiteral("升级成功！"), QString()}));

@@ -42,9 +42,12 @@ QString DatabaseLock::lockFileFor(const QString& databaseFile)
     return lockPathOf(databaseFile);
 }
 
-QString DatabaseLock::heldByOtherText()
+QString DatabaseLock::heldByOtherText(const QString& holder)
 {
-    return QStringLiteral("程序已在运行，同一个数据库不能同时打开两份。");
+    if (holder == updaterName())
+        return QStringLiteral("升级程序 update 正在使用这个数据库，请等升级结束后再打开。");
+    return (holder.isEmpty() ? QStringLiteral("OrleskNote") : holder)
+           + QStringLiteral(" 程序已在运行，同一个数据库不能同时打开两份。");
 }
 
 bool DatabaseLock::heldByThisProcess(const QString& databaseFile)
@@ -62,6 +65,7 @@ DatabaseLock::Result DatabaseLock::tryLock(QString* error)
 {
     if (isLocked())
         return Locked;
+    m_holder.clear();
     auto lock = std::make_unique<QLockFile>(m_lockPath);
     // Age alone never makes a lock stale: only a dead owner does.
     lock->setStaleLockTime(0);
@@ -78,8 +82,15 @@ DatabaseLock::Result DatabaseLock::tryLock(QString* error)
     }
     if (!ok) {
         const bool held = lock->error() == QLockFile::LockFailedError;
+        if (held) {
+            // The lock file names the holder's executable.
+            qint64 pid = 0;
+            QString host;
+            if (!lock->getLockInfo(&pid, &host, &m_holder))
+                m_holder.clear();
+        }
         if (error)
-            *error = held ? heldByOtherText()
+            *error = held ? heldByOtherText(m_holder)
                           : QStringLiteral("无法创建锁文件“%1”。").arg(QDir::toNativeSeparators(m_lockPath));
         return held ? HeldByOther : Failed;
     }

@@ -31,13 +31,19 @@ public:
     static QString lockFileFor(const QString& databaseFile);
     // True while some DatabaseLock of this process holds the file's lock.
     static bool heldByThisProcess(const QString& databaseFile);
-    // The text shown when another copy holds the lock.
-    static QString heldByOtherText();
+    // The program holding the lock after tryLock returned HeldByOther, as
+    // the lock file names it ("OrleskNote", "update"); empty when unknown.
+    QString holder() const { return m_holder; }
+    // The text shown when another program holds the lock: the updater, or
+    // a copy of holder (OrleskNote when unknown).
+    static QString heldByOtherText(const QString& holder = QString());
+    static QString updaterName() { return QStringLiteral("update"); }
 
 private:
     QString m_file;
     QString m_lockPath;
     std::unique_ptr<QLockFile> m_lock;
+    QString m_holder;
 };
 
 } // namespace orl

@@ -4,6 +4,9 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QFile>
+#include <QMutex>
+#include <QSet>
 #include <QEventLoop>
 #include <QFileInfo>
 #include <QNetworkAccessManager>
@@ -19,7 +22,73 @@ QString native(const QString& path)
 {
     return QDir::toNativeSeparators(path);
 }
+
+// The temporary file of a download sits beside its target under this name.
+QString tempPattern(const QFileInfo& target, const QString& unique)
+{
+    return QStringLiteral(".%1.%2.part").arg(target.fileName(), unique);
+}
+
+// Temporary files of downloads running in this process: not leftovers.
+QMutex g_liveMutex;
+QSet<QString>& liveTemps()
+{
+    static auto* set = new QSet<QString>;
+    return *set;
+}
+
+void setLive(const QString& file, bool live)
+{
+    QMutexLocker guard(&g_liveMutex);
+    if (live)
+        liveTemps().insert(file);
+    else
+        liveTemps().remove(file);
+}
+
+// ELF identification, type and machine: the first 20 bytes.
+QByteArray elfHead(const QString& file)
+{
+    QFile f(file);
+    return f.open(QIODevice::ReadOnly) ? f.read(20) : QByteArray();
+}
 } // namespace
+
+bool Downloader::isProgramFile(const QString& file, QString* why)
+{
+    const QByteArray head = elfHead(file);
+    const QByteArray own = elfHead(QStringLiteral("/proc/self/exe"));
+    auto refuse = [&](const QString& text) {
+        if (why)
+            *why = text;
+        return false;
+    };
+    if (head.size() < 20 || !head.startsWith("\x7f" "ELF"))
+        return refuse(QStringLiteral("下载的文件不是程序。"));
+    // e_type in the file's byte order: an executable (2) or a position
+    // independent one (3), not an object file or a core dump.
+    const quint16 t = head[5] == 2 ? quint16(uchar(head[16]) << 8 | uchar(head[17]))
+                                   : quint16(uchar(head[16]) | uchar(head[17]) << 8);
+    // Same class (32/64 bit), byte order and machine as this program.
+    if (own.size() < 20 || head[4] != own[4] || head[5] != own[5] || head.mid(18, 2) != own.mid(18, 2)
+        || (t != 2 && t != 3))
+        return refuse(QStringLiteral("下载的程序不能在这台电脑上运行。"));
+    return true;
+}
+
+void Downloader::removeLeftovers(const QString& target)
+{
+    const QFileInfo fi(target);
+    QDir dir = fi.dir();
+    const QStringList names =
+        dir.entryList({tempPattern(fi, QStringLiteral("??????"))}, QDir::Files | QDir::Hidden | QDir::System);
+    QMutexLocker guard(&g_liveMutex);
+    for (const QString& name : names) {
+        const QString path = dir.filePath(name);
+        if (!liveTemps().contains(path))
+            QFile::remove(path);
+    }
+}
 
 Downloader::Downloader(QObject* parent) : QObject(parent), m_nam(new QNetworkAccessManager(this)), m_timer(new QTimer(this))
 {
@@ -87,12 +156,15 @@ void Downloader::begin(const QUrl& url)
             return;
         }
         const QFileInfo fi(m_target);
-        m_temp = std::make_unique<QTemporaryFile>(fi.dir().filePath(QStringLiteral(".%1.XXXXXX.part").arg(fi.fileName())));
+        if (fi.dir().exists())
+            removeLeftovers(m_target);
+        m_temp = std::make_unique<QTemporaryFile>(fi.dir().filePath(tempPattern(fi, QStringLiteral("XXXXXX"))));
         if (!fi.dir().exists() || !m_temp->open()) {
             fail(FileError, QStringLiteral("无法在文件夹“%1”中写入文件：%2")
                                 .arg(native(fi.absolutePath()), m_temp->errorString()));
             return;
         }
+        setLive(m_temp->fileName(), true);
     }
     QNetworkRequest request(url);
     request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::NoLessSafeRedirectPolicy);
@@ -171,7 +243,25 @@ void Downloader::onFinished()
         fail(Network, m_reply->errorString());
         return;
     }
+    if (m_received == 0) {
+        fail(Empty, QStringLiteral("服务器返回的内容为空。"));
+        return;
+    }
+    if (m_program && m_total < 0) {
+        fail(Incomplete, QStringLiteral("服务器没有告知文件长度，无法确认程序下载完整。"));
+        return;
+    }
     complete();
+}
+
+bool Downloader::acceptFile()
+{
+    QString why;
+    if ((m_program && !isProgramFile(m_temp->fileName(), &why)) || (m_check && !m_check(m_temp->fileName(), &why))) {
+        fail(WrongKind, why);
+        return false;
+    }
+    return true;
 }
 
 void Downloader::onTimeout()
@@ -194,20 +284,26 @@ void Downloader::complete()
             return;
         }
         m_temp->close();
+        if (!acceptFile())
+            return;
         if (isRunningProgram(m_target)) {
             fail(TargetBusy, QStringLiteral("文件“%1”正在运行，不能替换。").arg(native(m_target)));
             return;
         }
-        // A replaced file keeps its mode; a new program becomes executable.
-        const QFileDevice::Permissions exec =
-            m_executable && !QFileInfo::exists(m_target) ? QFileDevice::ExeOwner | QFileDevice::ExeUser | QFileDevice::ExeGroup | QFileDevice::ExeOther
-                                | QFileDevice::ReadGroup | QFileDevice::ReadOther
-                         : QFileDevice::Permissions{};
+        // A replaced file keeps its mode; a program is executable after the
+        // rename whatever the file it replaces was.
+        QFileDevice::Permissions exec;
+        if (m_program) {
+            exec = QFileDevice::ExeOwner | QFileDevice::ExeUser;
+            if (!QFileInfo::exists(m_target))
+                exec |= QFileDevice::ExeGroup | QFileDevice::ExeOther | QFileDevice::ReadGroup | QFileDevice::ReadOther;
+        }
         QString error;
         if (!renameOverFile(m_temp->fileName(), m_target, exec, &error)) {
             fail(FileError, QStringLiteral("无法替换文件“%1”：%2").arg(native(m_target), error));
             return;
         }
+        setLive(m_temp->fileName(), false);
         m_temp->setAutoRemove(false);
         m_temp.reset();
     }
@@ -229,6 +325,8 @@ void Downloader::fail(Failure f, const QString& text)
     m_running = false;
     m_done = true;
     m_timer->stop();
+    if (m_temp)
+        setLive(m_temp->fileName(), false);
     m_temp.reset();   // removes the partial file; the target is untouched
     if (m_reply) {
         m_reply->disconnect(this);

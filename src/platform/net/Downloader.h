@@ -5,6 +5,7 @@
 #include <QPointer>
 #include <QString>
 #include <QUrl>
+#include <functional>
 #include <memory>
 
 class QNetworkAccessManager;
@@ -15,27 +16,42 @@ class QTimer;
 namespace orl {
 
 // The one HTTP downloader (GET). A download succeeds only when the server
-// answers 2xx and, when it announced a Content-Length, every byte of it
-// arrived. A file download writes into a temporary file in the target's
-// folder and renames it over the target only then, keeping the target's
-// permissions; on any failure the target stays as it was. Every wait is
-// bounded: no data for timeout() milliseconds ends the download.
+// answers 2xx with a body that is not empty and, when it announced a
+// Content-Length, every byte of it arrived. A file download writes into a
+// temporary file in the target's folder, checks it (see setProgram and
+// setCheck) and only then renames it over the target, keeping the target's
+// permissions; on any failure the target stays as it was and the temporary
+// file is removed. Every wait is bounded, the host lookup included: no
+// answer or no data for timeout() milliseconds ends the download.
 class Downloader : public QObject {
     Q_OBJECT
 public:
-    enum Failure { NoFailure, Network, HttpStatus, Incomplete, Timeout, FileError, TargetBusy, Cancelled };
+    enum Failure { NoFailure, Network, HttpStatus, Incomplete, Timeout, FileError, TargetBusy, Cancelled, Empty, WrongKind };
+    // Inspects the finished temporary file before it may take the target's
+    // place: true when it will do, else false with the reason.
+    using Check = std::function<bool(const QString& file, QString* why)>;
 
     explicit Downloader(QObject* parent = nullptr);
     ~Downloader() override;
 
-    static constexpr int kDefaultTimeoutMs = 30000;
+    static constexpr int kDefaultTimeoutMs = 15000;
     static constexpr qint64 kChunk = 1024;
 
     void setTimeout(int ms) { m_timeoutMs = ms; }
     int timeout() const { return m_timeoutMs; }
-    // A downloaded program: a new file gets the executable bits (a replaced
-    // one keeps its mode).
-    void setExecutable(bool on) { m_executable = on; }
+    // A downloaded program: accepted only with a Content-Length that every
+    // byte met (a body without one cannot show it was cut short) and when it
+    // is a program of this machine (isProgramFile); it keeps a replaced
+    // file's mode and is executable after the rename.
+    void setProgram(bool on) { m_program = on; }
+    void setCheck(Check check) { m_check = std::move(check); }
+
+    // True when file is an ELF program for the machine this program runs on
+    // (same class, byte order and machine as the running executable).
+    static bool isProgramFile(const QString& file, QString* why = nullptr);
+    // Removes temporary files that an interrupted download of target left
+    // beside it (a crash or a kill before the rename).
+    static void removeLeftovers(const QString& target);
 
     // Starts fetching url into targetPath. finished() follows, also when the
     // start itself fails.
@@ -73,6 +89,7 @@ private:
     void onTimeout();
     void fail(Failure f, const QString& text);
     void complete();
+    bool acceptFile();
     void announce(bool success);
     bool statusOk() const { return m_status >= 200 && m_status < 300; }
 
@@ -82,7 +99,8 @@ private:
     std::unique_ptr<QTemporaryFile> m_temp;
     QString m_target;
     bool m_toFile = false;
-    bool m_executable = false;
+    bool m_program = false;
+    Check m_check;
     qint64 m_limit = -1;
     int m_timeoutMs = kDefaultTimeoutMs;
     bool m_running = false;
