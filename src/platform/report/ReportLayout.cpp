@@ -265,9 +265,9 @@ private:
 
     QString summaryText(const ReportItem& spec, Range range) const
     {
-        QString format = spec.format;
-        if (format.isEmpty())
-            format = spec.function == SummaryFunction::Count ? QStringLiteral("#0") : QStringLiteral("#0.##");
+        // Without a format a sum shows as stored (formatNumber of an empty format).
+        const QString format = spec.format.isEmpty() && spec.function == SummaryFunction::Count
+            ? QStringLiteral("#0") : spec.format;
         return orl::formatNumber(summarise(spec, range), format);
     }
 
@@ -332,7 +332,10 @@ private:
             if (!v.isValid() || v.isNull())
                 return {};
             const QString format = d.fieldFormats.value(it.field, it.format);
-            if (!format.isEmpty()) {
+            // A number without a format shows as stored: the formatter, not
+            // QVariant, so that no exponent or binary noise shows.
+            const bool number = v.typeId() == QMetaType::Double || v.typeId() == QMetaType::Float;
+            if (!format.isEmpty() || number) {
                 bool ok = false;
                 const double x = toNumber(v, &ok);
                 if (ok)
