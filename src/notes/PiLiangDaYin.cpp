@@ -222,6 +222,8 @@ void PiLiangDaYin::pl_print(BatchPrintTarget& target, const QString& geShi, cons
     const BatchPrintResult result = printer.run(numbers, geShi, NotePrintJob::hidesPrices(xsDanJia), this);
     setBusy(false);
     showCount();
+    if (!result.notices.isEmpty())
+        warn(result.notices.join(QStringLiteral("\r\n")), QStringLiteral("提示"), this);
     if (result.failedAt < 0)
         return;
     QString text;
