@@ -139,6 +139,8 @@ BatchPrintResult BatchPrinter::run(const QStringList& danHaos, const QString& ge
         NotePrintJob job(m_db, n, geShi, hidePrices);
         job.setSource(m_source);
         job.setLogoWritten();
+        // Told once after the batch, not per note while the group is open.
+        job.report().setNoticeSink(&result.notices);
         QObject::connect(&job, &NotePrintJob::stateChanged,
                          [&marked](const QString& d, const QString& s) { marked.append({d, s}); });
         QString why;

@@ -68,6 +68,7 @@ struct BatchPrintResult {
     int printed = 0;    // notes that printed completely, in order
     int failedAt = -1;  // index of the note that failed, -1 when none did
     QString error;      // why it failed
+    QStringList notices;// what the notes printed without (a picture file not read), each once
 };
 
 // The print loop: every note in the order given, through one NotePrintJob

@@ -11,6 +11,7 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDate>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -428,6 +429,12 @@ bool DanJuSheZhi::saveNumbering()
         prompt().message(refusal, QStringLiteral("提示"), Prompt::Exclamation, Prompt::Ok, this);
         return false;
     }
+    // A fixed number is a legitimate set-up, but only once its owner knows.
+    DanHaoSettings typed{values[4], values[0], values[2], values[3], values[1]};
+    const QString question = DocSettings::numberingQuestion(
+        values[4], DanHaoRule::preview(typed, values[4], QDate::currentDate()), m_check[0]->isChecked());
+    if (!question.isEmpty() && !askYesNo(question, QStringLiteral("询问"), this))
+        return false;
     if (!store({{QStringLiteral("前缀"), values[0]},
                 {QStringLiteral("起始编号"), values[1]},
                 {QStringLiteral("后缀"), values[2]},
@@ -444,15 +451,20 @@ bool DanJuSheZhi::saveNumbering()
 bool DanJuSheZhi::saveFormats()
 {
     SettingPairs pairs;
+    QStringList empty;
+    int firstEmpty = -1;
     for (int i = 0; i < 5; ++i) {
         const QString format = m_combo[i]->currentText().trimmed();
-        const QString refusal = DocSettings::formatRefusal(QString::fromUtf8(kFormatLabels[i]), format);
-        if (!refusal.isEmpty()) {
-            prompt().message(refusal, QStringLiteral("提示"), Prompt::Exclamation, Prompt::Ok, this);
-            m_combo[i]->setFocus();
-            return false;
+        if (format.isEmpty()) {
+            empty << QString::fromUtf8(kFormatLabels[i]);
+            if (firstEmpty < 0)
+                firstEmpty = i;
         }
         pairs.append({key(kFormatKeys[i]), format});
+    }
+    if (!empty.isEmpty() && !askYesNo(DocSettings::emptyFormatsQuestion(empty), QStringLiteral("询问"), this)) {
+        m_combo[firstEmpty]->setFocus();
+        return false;
     }
     pairs.append({QStringLiteral("负数颜色"), m_color->currentData().toString()});
     pairs.append({QStringLiteral("金额四舍五入"), tick(m_check[1])});
@@ -512,7 +524,7 @@ QString DanJuSheZhi::numberingHelp()
         "[LINK] 连接符　[PRE] 前缀　[POST] 后缀　[NUM] 流水号\r\n"
         "标记要大写，其他文字原样保留。\r\n\r\n"
         "流水号从“起始编号”开始逐张加一，位数与起始编号相同（起始编号 001：001、002、003…）。"
-        "规则中必须有 [NUM]，否则会发出重复的单号。\r\n\r\n"
+        "规则中没有 [NUM] 时，每张新单据都得到同一个单号，需要开单时手动修改。\r\n\r\n"
         "“效果”按已保存的前缀、后缀、连接符和起始编号显示；改了这些后点“确定”保存，效果随之更新。");
 }
 
@@ -521,7 +533,7 @@ QString DanJuSheZhi::formatsHelp()
     return QStringLiteral(
         "开单表格和打印的单据按这里的格式显示数量、单价、金额、单重和重量：\r\n"
         "#0 不带小数，#0.0 一位小数，#0.00 两位小数，依此类推；\r\n"
-        "也可以直接输入格式，例如 #,##0.00 带千位分隔符。\r\n\r\n"
+        "也可以直接输入格式，例如 #,##0.00 带千位分隔符；格式为空时按保存的原值显示。\r\n\r\n"
         "右边的范例是 1234.5678 按所选格式显示的样子。");
 }
 

@@ -54,31 +54,42 @@ void DocSettings::saveFieldRows(const QString& table, const QList<FieldLayoutRow
 
 QString DocSettings::numberingRefusal(const QString& start, const QString& rule)
 {
+    // Without a [NUM] the start number is not used.
+    if (!rule.contains(QStringLiteral("[NUM]")))
+        return QString();
     if (start.isEmpty())
         return QStringLiteral("起始编号不能为空。\r\n请填写流水号的起始数字，例如 001（位数即流水号的位数）。");
     for (const QChar c : start)
         if (c < QLatin1Char('0') || c > QLatin1Char('9'))
             return QStringLiteral("起始编号只能由数字组成，例如 001。\r\n"
                                   "含有其他字符的流水号无法递增，会重复发出同一个送货单号。");
-    if (!rule.contains(QStringLiteral("[NUM]")))
-        return QStringLiteral("组合规则中没有流水号 [NUM]，同一期间的单据会得到相同的送货单号。\r\n"
-                              "请点击“设置”，再点击“流水号：[NUM]”把流水号加入规则。");
     return QString();
 }
 
-QString DocSettings::formatRefusal(const QString& label, const QString& format)
+QString DocSettings::numberingQuestion(const QString& rule, const QString& number, bool editable)
 {
-    if (format.isEmpty())
-        return QStringLiteral("%1的格式不能为空。\r\n请从列表中选择一种格式，例如 #0.00。").arg(label);
-    return QString();
+    if (rule.contains(QStringLiteral("[NUM]")))
+        return QString();
+    QString text = QStringLiteral("组合规则中没有流水号 [NUM]：每张新单据都会得到同一个送货单号“%1”，"
+                                  "除非开单时在单号框里改成别的单号；已经存在的单号不能再次保存。")
+                       .arg(number);
+    if (!editable)
+        text += QStringLiteral("\r\n现在没有勾选“允许手动修改【送货单号】”，开单时不能修改单号。");
+    return text + QStringLiteral("\r\n\r\n确定要保存这个规则吗？");
+}
+
+QString DocSettings::emptyFormatsQuestion(const QStringList& labels)
+{
+    if (labels.isEmpty())
+        return QString();
+    return QStringLiteral("%1的格式为空：这些数值将按保存的原值显示和打印，不按位数四舍五入（例如 %2）。"
+                          "\r\n\r\n确定要保存吗？")
+        .arg(labels.join(QStringLiteral("、")), formatStored(kSampleValue));
 }
 
 QString DocSettings::formatSample(const QString& format)
 {
-    const QString f = format.trimmed();
-    if (f.isEmpty())
-        return QStringLiteral("范例：（请选择格式）");
-    return QStringLiteral("范例：%1").arg(formatNumber(kSampleValue, f));
+    return QStringLiteral("范例：%1").arg(formatNumber(kSampleValue, format));
 }
 
 } // namespace orl

@@ -36,16 +36,23 @@ public:
     // non-numeric width is stored as "0" (the line grid reads it as a number).
     void saveFieldRows(const QString& table, const QList<FieldLayoutRow>& rows, bool replaceBadWidths);
 
-    // Why the numbering tab's values must not be stored, or the empty text.
-    // Refused: an empty or non-digit 起始编号 and a rule without [NUM], since
-    // each would hand out the same number more than once.
+    // Why the numbering tab's values must not be stored, or the empty text:
+    // with a [NUM] in the rule, an empty or non-digit 起始编号 (its serial
+    // could not count up, so one number would be handed out twice).
     static QString numberingRefusal(const QString& start, const QString& rule);
-    // Why a format text must not be stored (it is empty), or the empty text;
-    // label names the box ("数量").
-    static QString formatRefusal(const QString& label, const QString& format);
+    // The question asked before a rule without [NUM] is stored (such a rule
+    // gives every new note the same number; a business may want that and
+    // edit the number box), or the empty text when the rule has a [NUM].
+    // number is the number the rule gives; editable says whether the number
+    // box may be edited.
+    static QString numberingQuestion(const QString& rule, const QString& number, bool editable);
+    // The question asked before empty format texts are stored (labels name
+    // the empty boxes, "数量"), or the empty text when none is empty.
+    static QString emptyFormatsQuestion(const QStringList& labels);
     // The sample shown beside a format box: kSampleValue as the program will
-    // show it with that format (a text the formatter cannot read shows as
-    // "#0.00" does, which is what the grid and the print would show).
+    // show it with that format (an empty format shows it as stored; a text
+    // the formatter cannot read shows as "#0.00" does, which is what the grid
+    // and the print would show).
     static QString formatSample(const QString& format);
     static constexpr double kSampleValue = 1234.5678;
 

@@ -80,7 +80,7 @@ PiLiangDaYin::PiLiangDaYin(QWidget* parent, Database* db) : QDialog(parent), m_d
     m_grid->setHeaderRowHeight(17);
     ListGridModel* model = m_grid->gridModel();
     model->setAlternatingColors(colorFromBgr(0xFFFFFF), QColor(242, 242, 242));
-    model->setColumnFormat(QStringLiteral("金额"), QStringLiteral("#0.00"));
+    // 数量 and 金额 show as stored, as in the note list.
     const QStringList cols = {kTick,  QStringLiteral("序号"), QStringLiteral("送货单号"),
                               QStringLiteral("送货日期"), QStringLiteral("客户名称"), QStringLiteral("数量"),
                               QStringLiteral("金额"), QStringLiteral("制单日期"), QStringLiteral("单据状态")};
@@ -222,6 +222,8 @@ void PiLiangDaYin::pl_print(BatchPrintTarget& target, const QString& geShi, cons
     const BatchPrintResult result = printer.run(numbers, geShi, NotePrintJob::hidesPrices(xsDanJia), this);
     setBusy(false);
     showCount();
+    if (!result.notices.isEmpty())
+        warn(result.notices.join(QStringLiteral("\r\n")), QStringLiteral("提示"), this);
     if (result.failedAt < 0)
         return;
     QString text;

@@ -62,7 +62,7 @@ SongHuoDanList::SongHuoDanList(QWidget* parent, Database* db)
                             {{zhuangtai::YiQianHui, colorFromBgr(0xFF0000)},
                              {zhuangtai::YiShouKuan, colorFromBgr(255)}},
                             colorFromBgr(0));
-    model->setColumnFormat(QStringLiteral("金额"), QStringLiteral("#0.00"));
+    // 数量 and 金额 show as stored, unformatted: the totals the note was saved with.
     const int widths[] = {800, 2000, 1400, 3400, 1100, 1400, 2600, 1100};
     const QStringList cols = NoteListStore::columns();
     for (int c = 0; c < cols.size(); ++c)

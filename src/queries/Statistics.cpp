@@ -1,5 +1,12 @@
 #include "queries/Statistics.h"
 
+#include "platform/db/Database.h"
+#include "platform/text/NumberFormat.h"
+#include "platform/text/VbNumber.h"
+
+#include <QSqlQuery>
+#include <QSqlRecord>
+
 namespace orl::statistics {
 
 namespace {
@@ -48,14 +55,38 @@ BoundSql query(int index, const BoundSql& where)
     return {select + where.sql + QStringLiteral(" GROUP BY ") + QString::fromUtf8(d.group), where.params};
 }
 
-QHash<QString, QString> formatSettings()
+double currency(double value)
 {
-    return {{QStringLiteral("总数量"), QStringLiteral("数量格式")},
-            {QStringLiteral("销售单价"), QStringLiteral("单价格式")},
-            {QStringLiteral("成本价"), QStringLiteral("单价格式")},
-            {QStringLiteral("销售额"), QStringLiteral("金额格式")},
-            {QStringLiteral("成本额"), QStringLiteral("金额格式")},
-            {QStringLiteral("利润额"), QStringLiteral("金额格式")}};
+    return formatNumber(value, QStringLiteral("#0.0000")).toDouble();
+}
+
+Result run(Database& db, const BoundSql& sql)
+{
+    QSqlQuery q = db.run(sql.sql, sql.params);
+    Result r;
+    const QSqlRecord rec = q.record();
+    QList<bool> isCurrency;
+    for (int c = 0; c < rec.count(); ++c) {
+        r.columns << rec.fieldName(c);
+        isCurrency << (rec.fieldName(c) == QStringLiteral("成本额") || rec.fieldName(c) == QStringLiteral("利润额"));
+    }
+    while (q.next()) {
+        QVariantList row;
+        row.reserve(rec.count());
+        for (int c = 0; c < rec.count(); ++c) {
+            const QVariant v = q.value(c);
+            if (v.typeId() == QMetaType::Double) {
+                const double d = v.toDouble();
+                row << (isCurrency.at(c) ? currency(d) : formatStored(d).toDouble());
+            } else if (isCurrency.at(c) && isNumberValue(v)) {
+                row << currency(v.toDouble());
+            } else {
+                row << v;
+            }
+        }
+        r.rows << row;
+    }
+    return r;
 }
 
 } // namespace orl::statistics

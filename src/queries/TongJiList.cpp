@@ -8,7 +8,6 @@
 #include "services/MainModule.h"
 #include "services/NotProvided.h"
 #include "services/Permission.h"
-#include "services/Settings.h"
 
 #include <QPushButton>
 #include <QVBoxLayout>
@@ -62,14 +61,14 @@ QPushButton* TongJiList::command1(int index) const
 bool TongJiList::jiazai()
 {
     ListGridModel* model = m_grid->gridModel();
-    // Sums are plain numbers: shown, and exported, in the document's formats.
-    const QHash<QString, QString> settings = statistics::formatSettings();
-    for (auto it = settings.constBegin(); it != settings.constEnd(); ++it)
-        model->setColumnFormat(it.key(), getGeShi(m_db, it.value()));
-    QString error;
-    if (!m_grid->bind(m_db, sql.sql, sql.params, &error)) {
+    // The query's values as they are: the note's number formats would round
+    // a sum (5.7345 under "#0") or merge two prices of statistic 6.
+    try {
+        const statistics::Result r = statistics::run(m_db, sql);
+        model->setTable(r.columns, r.rows);
+    } catch (const DbError& e) {
         model->clear();
-        showError(kSource, QStringLiteral("chaxun"), error, this);
+        showError(kSource, QStringLiteral("chaxun"), e.text(), this);
         return false;
     }
     // Names are long and sums wide: the columns take their texts' widths.

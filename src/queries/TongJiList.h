@@ -10,7 +10,7 @@ class ButtonBar;
 class ListGrid;
 
 // The result of one summary statistic ("统计"): the groups of the lines that
-// meet the conditions, their sums shown in the document's number formats.
+// meet the conditions, their sums shown as the query gives them.
 // 导出EXCEL writes what the list shows; 预览 and 打印 have no action. The
 // opener sets sql and the caption, calls jiazai() and shows it modally.
 class TongJiList : public QDialog {

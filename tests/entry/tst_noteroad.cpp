@@ -186,6 +186,7 @@ private slots:
     void browseThatSavesButCannotMove();
     void printNeedsAStoredNote_data();
     void printNeedsAStoredNote();
+    void fixedNumberRuleNeedsTheNumberEdited();
 };
 
 void TestNoteRoad::saveRights_data()
@@ -831,6 +832,46 @@ void TestNoteRoad::printNeedsAStoredNote()
     QVERIFY(!QFile::exists(pdf));
     QCOMPARE(f.headers(), 0);
     QCOMPARE(f.lines(), 0);
+}
+
+// A rule without [NUM] gives every new note the same number: the second note
+// cannot take the first one's place, and saves once its number is edited.
+void TestNoteRoad::fixedNumberRuleNeedsTheNumberEdited()
+{
+    Fixture f;
+    test::setSetting(f.db(), QStringLiteral("组合规则"), QStringLiteral("[PRE]"));
+    test::setSetting(f.db(), QStringLiteral("前缀"), QStringLiteral("GD"));
+    test::setSetting(f.db(), QStringLiteral("可修改单号"), QStringLiteral("-1"));
+    f.open();
+    QCOMPARE(f.no(), QStringLiteral("GD"));
+    QCOMPARE(f.savedNote(), QStringLiteral("GD"));
+    const auto lines = [&](const QString& n) {
+        return count(f.db(), QStringLiteral("select count(*) from T_开单_明细 where 送货单号 = ?"), {n});
+    };
+    QCOMPARE(lines(QStringLiteral("GD")), 3);
+
+    f.env.prompt.clear();
+    f.env.prompt.answer(Prompt::AnswerYes); // go on with a new note
+    f.w->new_DanJu();
+    f.w->init_grid();
+    QCOMPARE(f.no(), QStringLiteral("GD"));
+    QVERIFY(f.w->Text1(0)->isEnabled());
+    f.customer(QStringLiteral("乙公司"));
+    f.line(1, QStringLiteral("P9"), QStringLiteral("铆钉"), QStringLiteral("5"), QStringLiteral("1"));
+    f.w->Command1_Click(16);
+    QCOMPARE(f.env.prompt.texts(),
+             (QStringList{QStringLiteral("送货单号“GD”已经存在，请换一个单号再保存。"), QStringLiteral("操作失败")}));
+    QCOMPARE(lines(QStringLiteral("GD")), 3);
+    QCOMPARE(f.db().scalar(QStringLiteral("select 客户名称 from T_开单_主信息 where 送货单号 = 'GD'")).toString(),
+             QStringLiteral("甲公司"));
+
+    f.w->Text1(0)->setText(QStringLiteral("GD-2"));
+    f.env.prompt.clear();
+    f.env.prompt.answer(Prompt::AnswerNo);
+    f.w->Command1_Click(16);
+    QCOMPARE(f.env.prompt.texts(), QStringList{QStringLiteral("单据保存成功，是否继续开新单？")});
+    QCOMPARE(lines(QStringLiteral("GD-2")), 1);
+    QCOMPARE(lines(QStringLiteral("GD")), 3);
 }
 
 QTEST_MAIN(TestNoteRoad)

@@ -205,7 +205,7 @@ void TstChanPinStore::storedPrice_data()
     QTest::newRow("decimal halves are not binary noise") << "#0.00" << "1.005" << 1.01;
     QTest::newRow("no format row reads #0.00") << "-" << "3.14159" << 3.14;
     QTest::newRow("unreadable format falls back to #0.00") << "￥#0.00元" << "3.14159" << 3.14;
-    QTest::newRow("empty format falls back to #0.00") << "" << "2.346" << 2.35;
+    QTest::newRow("empty format keeps the price as typed") << "" << "2.346" << 2.346;
     QTest::newRow("grouping format still stores a number") << "#,##0.00" << "1234.567" << 1234.57;
 }
 

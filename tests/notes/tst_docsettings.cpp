@@ -345,9 +345,9 @@ private slots:
                  0);
     }
 
-    // Values that would hand out one number twice are refused with the fix;
-    // nothing of the tab is stored.
-    void refusesRulesThatRepeatNumbers_data()
+    // A serial that could not count up would hand out one number twice: such
+    // a start is refused with the fix; nothing of the tab is stored.
+    void refusesStartsThatCannotCount_data()
     {
         QTest::addColumn<QString>("start");
         QTest::addColumn<QString>("rule");
@@ -355,10 +355,8 @@ private slots:
         QTest::newRow("empty start") << "" << "[YYYY][NUM]" << "起始编号不能为空";
         QTest::newRow("start with a letter") << "00A" << "[YYYY][NUM]" << "起始编号只能由数字组成";
         QTest::newRow("blank start") << "   " << "[NUM]" << "起始编号不能为空";
-        QTest::newRow("no [NUM]") << "001" << "[YYYY][MM][LINK]" << "流水号：[NUM]";
-        QTest::newRow("lower-case token") << "001" << "[YYYY][num]" << "流水号：[NUM]";
     }
-    void refusesRulesThatRepeatNumbers()
+    void refusesStartsThatCannotCount()
     {
         QFETCH(QString, start);
         QFETCH(QString, rule);
@@ -375,17 +373,97 @@ private slots:
         QCOMPARE(changedKeys(before, snapshot(env.db())), QStringList());
     }
 
-    void refusesEmptyFormats()
+    // A rule without [NUM] gives every note one number: stored as typed once
+    // the user has read what follows, and the numbering then hands out that
+    // number.
+    void fixedRuleIsStoredAfterAQuestion_data()
     {
+        QTest::addColumn<QString>("rule");
+        QTest::addColumn<bool>("editable");
+        QTest::addColumn<bool>("yes");
+        QTest::addColumn<QString>("number");
+        QTest::newRow("fixed rule") << "[PRE][LINK]A" << true << true << "GD-A";
+        QTest::newRow("lower-case token is no serial") << "[PRE][num]" << true << true << "GD[num]";
+        QTest::newRow("number box locked: the question says so") << "[PRE]" << false << true << "GD";
+        QTest::newRow("no stores nothing") << "[PRE]" << true << false << "GD";
+    }
+    void fixedRuleIsStoredAfterAQuestion()
+    {
+        QFETCH(QString, rule);
+        QFETCH(bool, editable);
+        QFETCH(bool, yes);
+        QFETCH(QString, number);
         test::TestEnv env;
+        Database& db = env.db();
         DanJuSheZhi w;
-        const auto before = snapshot(env.db());
+        const auto before = snapshot(db);
+        w.text(0)->setText(QStringLiteral("GD"));
+        w.text(1)->setText(QString()); // unused without [NUM]
+        w.text(4)->setText(rule);
+        w.ssCheck(0)->setChecked(editable);
+        env.prompt.answer(yes ? Prompt::AnswerYes : Prompt::AnswerNo);
+        QCOMPARE(w.saveNumbering(), yes);
+        const auto& q = env.prompt.shown.first();
+        QCOMPARE(q.title, QStringLiteral("询问"));
+        QCOMPARE(q.icon, Prompt::Question);
+        QCOMPARE(q.buttons, Prompt::YesNo);
+        QVERIFY2(q.text.contains(QStringLiteral("每张新单据都会得到同一个送货单号“%1”").arg(number)), qPrintable(q.text));
+        QVERIFY(q.text.contains(QStringLiteral("除非开单时在单号框里改成别的单号")));
+        QCOMPARE(q.text.contains(QStringLiteral("开单时不能修改单号")), !editable);
+        if (!yes) {
+            QCOMPARE(env.prompt.shown.size(), 1);
+            QCOMPARE(changedKeys(before, snapshot(db)), QStringList());
+            return;
+        }
+        QCOMPARE(env.prompt.texts().last(), QStringLiteral("设置成功"));
+        QCOMPARE(getDanJuCanShu(db, QStringLiteral("组合规则")), rule);
+        QCOMPARE(getDanJuCanShu(db, QStringLiteral("起始编号")), QString());
+        QCOMPARE(DanHaoRule(db).getDanHao2(QString()), number);
+        // A rule with a serial asks nothing.
+        env.prompt.clear();
+        w.text(1)->setText(QStringLiteral("001"));
+        w.text(4)->setText(QStringLiteral("[PRE][NUM]"));
+        QVERIFY(w.saveNumbering());
+        QCOMPARE(env.prompt.texts(), QStringList{QStringLiteral("设置成功")});
+    }
+
+    // Empty format texts are stored as typed (values then show as stored)
+    // after a question naming the boxes.
+    void emptyFormatsAreStoredAfterAQuestion_data()
+    {
+        QTest::addColumn<bool>("yes");
+        QTest::newRow("yes") << true;
+        QTest::newRow("no") << false;
+    }
+    void emptyFormatsAreStoredAfterAQuestion()
+    {
+        QFETCH(bool, yes);
+        test::TestEnv env;
+        Database& db = env.db();
+        DanJuSheZhi w;
+        const auto before = snapshot(db);
         w.combo1(0)->setEditText(QStringLiteral("#0.0"));
         w.combo1(2)->setEditText(QStringLiteral("  "));
-        QVERIFY(!w.saveFormats());
-        QCOMPARE(env.prompt.shown.size(), 1);
-        QVERIFY(env.prompt.shown[0].text.startsWith(QStringLiteral("金额的格式不能为空")));
-        QCOMPARE(changedKeys(before, snapshot(env.db())), QStringList());
+        w.combo1(4)->setEditText(QString());
+        env.prompt.answer(yes ? Prompt::AnswerYes : Prompt::AnswerNo);
+        QCOMPARE(w.saveFormats(), yes);
+        const auto& q = env.prompt.shown.first();
+        QCOMPARE(q.title, QStringLiteral("询问"));
+        QCOMPARE(q.buttons, Prompt::YesNo);
+        QVERIFY2(q.text.startsWith(QStringLiteral("金额、重量的格式为空：这些数值将按保存的原值显示和打印")),
+                 qPrintable(q.text));
+        QVERIFY(q.text.contains(QStringLiteral("1234.5678")));
+        if (!yes) {
+            QCOMPARE(env.prompt.shown.size(), 1);
+            QCOMPARE(changedKeys(before, snapshot(db)), QStringList());
+            return;
+        }
+        QCOMPARE(env.prompt.texts().last(), QStringLiteral("设置成功"));
+        QCOMPARE(getDanJuCanShu(db, QStringLiteral("数量格式")), QStringLiteral("#0.0"));
+        QCOMPARE(getDanJuCanShu(db, QStringLiteral("金额格式")), QString());
+        QCOMPARE(getDanJuCanShu(db, QStringLiteral("重量格式")), QString());
+        // An empty format is what is stored, not the readers' "#0.00" default.
+        QCOMPARE(getGeShi(db, QStringLiteral("金额格式")), QString());
     }
 
     // The preview is the numbering's own expansion: on a database without
@@ -445,7 +523,7 @@ private slots:
         QTest::newRow("four decimals") << "#0.0000" << "范例：1234.5678";
         QTest::newRow("grouping") << "#,##0.00" << "范例：1,234.57";
         QTest::newRow("blanks around") << " #0.000 " << "范例：1234.568";
-        QTest::newRow("empty") << "" << "范例：（请选择格式）";
+        QTest::newRow("empty shows as stored") << "" << "范例：1234.5678";
         QTest::newRow("unreadable shows as #0.00") << "#0.0元" << "范例：1234.57";
     }
     void formatSamplesFollowTheBoxes()

@@ -10,6 +10,7 @@
 #include <QBuffer>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QImage>
 #include <QPrinterInfo>
 #include <QProcess>
@@ -125,6 +126,8 @@ private slots:
     void unloadableTemplatePrintsNothing_data();
     void unloadableTemplatePrintsNothing();
     void noPrinterClaimsNothing();
+    void pictureFilesOfATemplateAreBounded_data();
+    void pictureFilesOfATemplateAreBounded();
 
 private:
     bool havePdfToText() const { return test::havePdfToText(); }
@@ -400,6 +403,76 @@ void TstNotePrintJob::noPrinterClaimsNothing()
     QVERIFY(env.prompt.shown.isEmpty());
     QCOMPARE(changed.count(), 0);
     QCOMPARE(state(env.db(), kNumber), QStringLiteral("未打印"));
+}
+
+void TstNotePrintJob::pictureFilesOfATemplateAreBounded_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<bool>("shown");
+    QTest::addColumn<QString>("says");
+    QTest::newRow("a small picture prints") << "png" << true << "";
+    QTest::newRow("a device is no regular file") << "/dev/zero" << false << "不是普通文件";
+    QTest::newRow("a 100 MB file is too large") << "sparse" << false << "大于 8 MB";
+    QTest::newRow("a link to a device") << "link" << false << "不是普通文件";
+    QTest::newRow("a missing file prints empty, as before") << "missing" << false << "";
+}
+
+// A template names a picture file: read only when it is a regular file of at
+// most 8 MB, otherwise left out with one message for the job, however many
+// pages show it; the note still prints.
+void TstNotePrintJob::pictureFilesOfATemplateAreBounded()
+{
+    QFETCH(QString, kind);
+    QFETCH(bool, shown);
+    QFETCH(QString, says);
+    test::TestEnv env;
+    setUp(env);
+    QString file = kind;
+    if (kind == QLatin1String("png")) {
+        file = env.path(QStringLiteral("stamp.png"));
+        QVERIFY(writeWholeFile(file, pngBytes()));
+    } else if (kind == QLatin1String("sparse")) {
+        file = env.path(QStringLiteral("huge.png"));
+        QFile f(file);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        QVERIFY(f.resize(100LL * 1024 * 1024));
+    } else if (kind == QLatin1String("link")) {
+        file = env.path(QStringLiteral("zero.png"));
+        QVERIFY(QFile::link(QStringLiteral("/dev/zero"), file));
+    } else if (kind == QLatin1String("missing")) {
+        file = env.path(QStringLiteral("nothing.png"));
+    }
+    const QString tplPath = mainState().strTemplatePath + kWithPrices;
+    QFile tpl(tplPath);
+    QVERIFY(tpl.open(QIODevice::ReadOnly));
+    QVERIFY(writeWholeFile(tplPath, test::withPictureFile(tpl.readAll(), file)));
+    tpl.close();
+    // Enough lines for several pages, each with the picture in its header.
+    QList<Line> lines;
+    for (int i = 0; i < 60; ++i)
+        lines.append({"镀锌钢管", 1, 2});
+    const QString number = QStringLiteral("KD202403-030");
+    insertNote(env.db(), number, QStringLiteral("未打印"), lines);
+
+    NotePrintJob job(env.db(), number, kWithPrices, false);
+    const QString pdf = env.path(QStringLiteral("picture.pdf"));
+    QVERIFY(printToPdf(job, pdf));
+    QVERIFY(QFileInfo(pdf).size() > 0);
+    QCOMPARE(state(env.db(), number), QStringLiteral("已打印"));
+    if (says.isEmpty()) {
+        QCOMPARE(env.prompt.texts(), QStringList());
+    } else {
+        QCOMPARE(env.prompt.shown.size(), 1);
+        QVERIFY2(env.prompt.shown[0].text.contains(says) && env.prompt.shown[0].text.contains(file),
+                 qPrintable(env.prompt.shown[0].text));
+    }
+    const report::LaidReport laid = job.report().layout();
+    QVERIFY(laid.pageCount() > 1);
+    for (const report::LaidPage& page : laid.pages) {
+        const report::PlacedItem* stamp = page.item(QStringLiteral("STAMP"));
+        QVERIFY(stamp);
+        QCOMPARE(!stamp->image.isNull(), shown);
+    }
 }
 
 QTEST_MAIN(TstNotePrintJob)

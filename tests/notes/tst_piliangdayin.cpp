@@ -2,6 +2,8 @@
 // the note print job, and where a batch goes.
 #include "TestEnv.h"
 
+#include "notes/FormatStore.h"
+
 #include "notes/BatchPrint.h"
 #include "notes/NotePrintJob.h"
 #include "notes/NotesWindows.h"
@@ -50,6 +52,17 @@ void seed(test::TestEnv& env)
 QString stateOf(Database& db, const QString& n)
 {
     return db.scalar(QStringLiteral("SELECT 单据状态 FROM T_开单_主信息 WHERE 送货单号 = ?"), {n}).toString();
+}
+
+// Ticks every listed note and prints the batch into one PDF file.
+void printEveryListedNote(test::TestEnv& env, const QString& pdf)
+{
+    report::Report::setPrintRedirect(pdf);
+    PiLiangDaYin w;
+    w.button1(2)->click();
+    env.prompt.answer(Prompt::AnswerOk);
+    w.button1(1)->click();
+    report::Report::setPrintRedirect(QString());
 }
 
 QStringList column(const PiLiangDaYin& w, int c)
@@ -260,12 +273,7 @@ private slots:
         test::TestEnv env;
         seed(env);
         const QString pdf = env.path(QStringLiteral("batch.pdf"));
-        report::Report::setPrintRedirect(pdf);
-        PiLiangDaYin w;
-        w.button1(2)->click();
-        env.prompt.answer(Prompt::AnswerOk);
-        w.button1(1)->click();
-        report::Report::setPrintRedirect(QString());
+        printEveryListedNote(env, pdf);
         QCOMPARE(env.prompt.shown.size(), 1);
         for (const char* n : {"PD-007", "PD-004", "PD-001"})
             QCOMPARE(stateOf(env.db(), QString::fromLatin1(n)), QStringLiteral("已打印"));
@@ -277,6 +285,26 @@ private slots:
         QVERIFY(pages[0].contains(QStringLiteral("PD-007")));
         QVERIFY(pages[1].contains(QStringLiteral("PD-004")));
         QVERIFY(pages[2].contains(QStringLiteral("PD-001")));
+    }
+
+    // A picture the format names but that is not read is told once, after
+    // the batch, not once per note.
+    void pictureLeftOutIsToldOncePerBatch()
+    {
+        test::TestEnv env;
+        seed(env);
+        FormatStore store(env.db());
+        const auto format = store.defaultFormat();
+        QVERIFY(format);
+        QVERIFY(store.replace(format->name,
+                              test::withPictureFile(*store.readFile(format->id), QStringLiteral("/dev/zero"))));
+        const QString pdf = env.path(QStringLiteral("batch.pdf"));
+        printEveryListedNote(env, pdf);
+        QCOMPARE(env.prompt.shown.size(), 2);
+        QVERIFY2(env.prompt.shown[1].text.contains(QStringLiteral("“/dev/zero”不是普通文件")),
+                 qPrintable(env.prompt.shown[1].text));
+        for (const char* n : {"PD-007", "PD-004", "PD-001"})
+            QCOMPARE(stateOf(env.db(), QString::fromLatin1(n)), QStringLiteral("已打印"));
     }
 
     void printerButtonOpensTheDefaultPrinterWindow()

@@ -55,8 +55,10 @@ private slots:
         QTest::newRow("# only") << 0.4 << "#" << "0";
         QTest::newRow("#.00") << 0.5 << "#.00" << ".50";
         QTest::newRow("blanks around") << 2.0 << " #0.0 " << "2.0";
+        // An empty format shows the value as stored.
+        QTest::newRow("empty format") << 1.005 << "" << "1.005";
+        QTest::newRow("blank format") << 25.0 << "  " << "25";
         // Unreadable formats fall back to #0.00.
-        QTest::newRow("empty format") << 1.005 << "" << "1.01";
         QTest::newRow("letters") << 1.0 << "abc" << "1.00";
         QTest::newRow("two points") << 1.0 << "#0.0.0" << "1.00";
         QTest::newRow("percent") << 0.5 << "0%" << "0.50";
@@ -70,6 +72,32 @@ private slots:
         QFETCH(QString, format);
         QFETCH(QString, expected);
         QCOMPARE(orl::formatNumber(value, format), expected);
+    }
+
+    void formatStored_data()
+    {
+        QTest::addColumn<double>("value");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("integer") << 100.0 << "100";
+        QTest::newRow("no trailing zeros") << 35.5 << "35.5";
+        QTest::newRow("four decimals") << 5.7345 << "5.7345";
+        // Binary noise beyond 15 significant digits does not show.
+        QTest::newRow("0.1+0.2") << 0.1 + 0.2 << "0.3";
+        QTest::newRow("sum of cents") << 0.07 + 0.01 + 0.01 << "0.09";
+        QTest::newRow("15 digits kept") << 123456789.012345 << "123456789.012345";
+        QTest::newRow("16th digit rounds") << 1.0000000000000013 << "1";
+        QTest::newRow("negative") << -2.25 << "-2.25";
+        QTest::newRow("negative zero") << -0.0 << "0";
+        QTest::newRow("small, no exponent") << 0.00001 << "0.00001";
+        QTest::newRow("large, no exponent") << 1e20 << "100000000000000000000";
+        QTest::newRow("large with noise") << 12345678901234567.0 << "12345678901234600";
+    }
+    void formatStored()
+    {
+        QFETCH(double, value);
+        QFETCH(QString, expected);
+        QCOMPARE(orl::formatStored(value), expected);
+        QCOMPARE(orl::formatNumber(value, QString()), expected);
     }
 
     void formatNumberExtremes()

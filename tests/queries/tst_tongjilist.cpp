@@ -102,6 +102,8 @@ private slots:
     void init() { mainState().strYongHuID = QStringLiteral("1"); }
     void groups_data();
     void groups();
+    void measures_data();
+    void measures();
     void voidedOnlyWhenChosen();
     void nothingMatches();
     void exportNames_data();
@@ -120,39 +122,41 @@ void TstTongJiList::groups_data()
     QTest::addColumn<QStringList>("columns");
     QTest::addColumn<QStringList>("rows");   // sorted, cells joined by |
 
+    // The query's values, whatever the note formats say (数量格式 is "#0.00"
+    // here): sums as summed, 成本额 and 利润额 to four decimals.
     const QStringList measures{"总数量", "销售额", "成本额", "利润额"};
     QTest::newRow("0") << 0 << "按客户及月份(统计)" << QStringList{"客户编号", "客户名称", "送货年月"} + measures
-                       << QStringList{"1|甲公司|2024-03|4.10|4.60|2.03|2.58", "2|乙公司|2024-04|2.20|2.40|1.05|1.35"};
+                       << QStringList{"1|甲公司|2024-03|4.1|4.6|2.025|2.575", "2|乙公司|2024-04|2.2|2.4|1.05|1.35"};
     QTest::newRow("1") << 1 << "按客户(统计)" << QStringList{"客户编号", "客户名称"} + measures
-                       << QStringList{"1|甲公司|4.10|4.60|2.03|2.58", "2|乙公司|2.20|2.40|1.05|1.35"};
+                       << QStringList{"1|甲公司|4.1|4.6|2.025|2.575", "2|乙公司|2.2|2.4|1.05|1.35"};
     QTest::newRow("2") << 2 << "按送货车号及月份(统计)" << QStringList{"送货车号", "送货年月"} + measures
-                       << QStringList{"粤A|2024-03|4.10|4.60|2.03|2.58", "粤B|2024-04|2.20|2.40|1.05|1.35"};
+                       << QStringList{"粤A|2024-03|4.1|4.6|2.025|2.575", "粤B|2024-04|2.2|2.4|1.05|1.35"};
     QTest::newRow("3") << 3 << "按送货车号(统计)" << QStringList{"送货车号"} + measures
-                       << QStringList{"粤A|4.10|4.60|2.03|2.58", "粤B|2.20|2.40|1.05|1.35"};
+                       << QStringList{"粤A|4.1|4.6|2.025|2.575", "粤B|2.2|2.4|1.05|1.35"};
     QTest::newRow("4") << 4 << "按业务员及月份(统计)" << QStringList{"业务员", "送货年月"} + measures
-                       << QStringList{"张三|2024-03|4.10|4.60|2.03|2.58", "李四|2024-04|2.20|2.40|1.05|1.35"};
+                       << QStringList{"张三|2024-03|4.1|4.6|2.025|2.575", "李四|2024-04|2.2|2.4|1.05|1.35"};
     QTest::newRow("5") << 5 << "按业务员(统计)" << QStringList{"业务员"} + measures
-                       << QStringList{"张三|4.10|4.60|2.03|2.58", "李四|2.20|2.40|1.05|1.35"};
-    // One product sold at two prices gives two rows; 0.1 + 0.2 shows as 0.30.
+                       << QStringList{"张三|4.1|4.6|2.025|2.575", "李四|2.2|2.4|1.05|1.35"};
+    // One product sold at two prices gives two rows; 0.1 + 0.2 shows as 0.3.
     QTest::newRow("6 by product and price")
         << 6 << "按产品(统计)"
         << QStringList{"产品编号", "产品名称", "规格", "销售单价", "总数量", "销售额", "成本价", "成本额", "利润额"}
-        << QStringList{"P1|螺丝|M8|1.10|5.00|5.50|0.50|2.50|3.00", "P1|螺丝|M8|1.20|1.00|1.20|0.50|0.50|0.70",
-                       "P2|螺母|M8|1.00|0.30|0.30|0.25|0.08|0.23"};
+        << QStringList{"P1|螺丝|M8|1.1|5|5.5|0.5|2.5|3", "P1|螺丝|M8|1.2|1|1.2|0.5|0.5|0.7",
+                       "P2|螺母|M8|1|0.3|0.3|0.25|0.075|0.225"};
     QTest::newRow("7")
         << 7 << "按产品及月份(统计)"
         << QStringList{"产品编号", "产品名称", "规格", "送货年月", "销售单价", "总数量", "销售额", "成本价", "成本额",
                        "利润额"}
-        << QStringList{"P1|螺丝|M8|2024-03|1.10|3.00|3.30|0.50|1.50|1.80",
-                       "P1|螺丝|M8|2024-03|1.20|1.00|1.20|0.50|0.50|0.70",
-                       "P1|螺丝|M8|2024-04|1.10|2.00|2.20|0.50|1.00|1.20",
-                       "P2|螺母|M8|2024-03|1.00|0.10|0.10|0.25|0.03|0.08",
-                       "P2|螺母|M8|2024-04|1.00|0.20|0.20|0.25|0.05|0.15"};
+        << QStringList{"P1|螺丝|M8|2024-03|1.1|3|3.3|0.5|1.5|1.8",
+                       "P1|螺丝|M8|2024-03|1.2|1|1.2|0.5|0.5|0.7",
+                       "P1|螺丝|M8|2024-04|1.1|2|2.2|0.5|1|1.2",
+                       "P2|螺母|M8|2024-03|1|0.1|0.1|0.25|0.025|0.075",
+                       "P2|螺母|M8|2024-04|1|0.2|0.2|0.25|0.05|0.15"};
     QTest::newRow("8") << 8 << "按产品类别(统计)" << QStringList{"产品类别"} + measures
-                       << QStringList{"螺丝类|6.00|6.70|3.00|3.70", "螺母类|0.30|0.30|0.08|0.23"};
+                       << QStringList{"螺丝类|6|6.7|3|3.7", "螺母类|0.3|0.3|0.075|0.225"};
     QTest::newRow("9") << 9 << "按产品类别及月份(统计)" << QStringList{"产品类别", "送货年月"} + measures
-                       << QStringList{"螺丝类|2024-03|4.00|4.50|2.00|2.50", "螺丝类|2024-04|2.00|2.20|1.00|1.20",
-                                      "螺母类|2024-03|0.10|0.10|0.03|0.08", "螺母类|2024-04|0.20|0.20|0.05|0.15"};
+                       << QStringList{"螺丝类|2024-03|4|4.5|2|2.5", "螺丝类|2024-04|2|2.2|1|1.2",
+                                      "螺母类|2024-03|0.1|0.1|0.025|0.075", "螺母类|2024-04|0.2|0.2|0.05|0.15"};
 }
 
 void TstTongJiList::groups()
@@ -173,6 +177,66 @@ void TstTongJiList::groups()
     QVERIFY(env.prompt.shown.isEmpty());
 }
 
+using Line = QList<double>;   // 数量, 单价, 成本价
+
+void TstTongJiList::measures_data()
+{
+    QTest::addColumn<QList<Line>>("lines");
+    QTest::addColumn<QStringList>("shown");   // 销售单价, 总数量, 销售额, 成本价, 成本额, 利润额
+    QTest::newRow("sum unrounded under 数量格式 #0")
+        << QList<Line>{{5.7345, 2, 1}} << QStringList{"2", "5.7345", "11.469", "1", "5.7345", "5.7345"};
+    QTest::newRow("price kept under 单价格式 #0")
+        << QList<Line>{{1, 0.005, 0}} << QStringList{"0.005", "1", "0.005", "0", "0", "0.005"};
+    QTest::newRow("binary noise hidden")
+        << QList<Line>{{0.1, 1, 0}, {0.2, 1, 0}} << QStringList{"1", "0.3", "0.3", "0", "0", "0.3"};
+    QTest::newRow("currency: four decimals, half away from zero")
+        << QList<Line>{{1, 1, 0.00015}} << QStringList{"1", "1", "1", "0.00015", "0.0002", "0.9999"};
+    QTest::newRow("currency of a long fraction")
+        << QList<Line>{{1, 10, 3.14159265}} << QStringList{"10", "1", "10", "3.14159265", "3.1416", "6.8584"};
+    QTest::newRow("whole numbers stay whole")
+        << QList<Line>{{100, 2, 1.5}} << QStringList{"2", "100", "200", "1.5", "150", "50"};
+    QTest::newRow("a return makes sums negative")
+        << QList<Line>{{5, 2, 1}, {-7.5, 2, 1}} << QStringList{"2", "-2.5", "-5", "1", "-2.5", "-2.5"};
+}
+
+// Statistic 6 of one product: the list shows the query's values and the
+// export writes them as number cells.
+void TstTongJiList::measures()
+{
+    QFETCH(QList<Line>, lines);
+    QFETCH(QStringList, shown);
+    test::TestEnv env;
+    Database& db = env.db();
+    for (const char* key : {"数量格式", "单价格式", "金额格式"})
+        test::setSetting(db, QString::fromUtf8(key), QStringLiteral("#0"));
+    db.exec(QStringLiteral("INSERT INTO T_开单_主信息 (送货单号, 送货日期, 客户名称, 单据状态) "
+                           "VALUES ('N1', '2024-05-06', '甲公司', '未打印')"));
+    for (const Line& l : lines)
+        db.exec(QStringLiteral("INSERT INTO T_开单_明细 (送货单号, 产品编号, 产品名称, 规格, 数量, 单价, 金额, 成本价) "
+                               "VALUES ('N1', 'P1', '螺丝', 'M8', ?, ?, ?, ?)"),
+                {l[0], l[1], l[0] * l[1], l[2]});
+    auto w = open(6, thisYear());
+    QCOMPARE(w->grid()->rowCount(), 1);
+    QStringList texts;
+    for (int c = 3; c <= 8; ++c)
+        texts << w->grid()->text(0, c);
+    QCOMPARE(texts, shown);
+
+    const QString file = env.path(QStringLiteral("产品.xlsx"));
+    env.prompt.answerFile(file);
+    w->Command1_Click(2);
+    QCOMPARE(env.prompt.texts(QStringLiteral("message")), QStringList{QStringLiteral("操作成功！")});
+    SheetReader sheet;
+    QVERIFY(sheet.open(file));
+    QCOMPARE(sheet.rowCount(), 2);
+    QCOMPARE(sheet.value(1, 0), QVariant(QStringLiteral("P1")));
+    for (int c = 3; c <= 8; ++c) {
+        const QVariant v = sheet.value(1, c);
+        QCOMPARE(v.typeId(), QMetaType::Double);
+        QCOMPARE(v.toDouble(), shown.at(c - 3).toDouble());
+    }
+}
+
 void TstTongJiList::voidedOnlyWhenChosen()
 {
     test::TestEnv env;
@@ -180,11 +244,11 @@ void TstTongJiList::voidedOnlyWhenChosen()
     QueryConditions c = thisYear();
     c.danJuZhuangTai = QStringLiteral("已作废");
     auto w = open(1, c);
-    QCOMPARE(rowTexts(*w->grid()), QStringList{"1|甲公司|100.00|110.00|50.00|60.00"});
+    QCOMPARE(rowTexts(*w->grid()), QStringList{"1|甲公司|100|110|50|60"});
     // One chosen state narrows to it alone.
     c.danJuZhuangTai = QStringLiteral("已签回");
     w = open(1, c);
-    QCOMPARE(rowTexts(*w->grid()), QStringList{"2|乙公司|2.20|2.40|1.05|1.35"});
+    QCOMPARE(rowTexts(*w->grid()), QStringList{"2|乙公司|2.2|2.4|1.05|1.35"});
 }
 
 void TstTongJiList::nothingMatches()

@@ -10,6 +10,9 @@
 #include <QApplication>
 #include <QBuffer>
 #include <QImage>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QProcess>
 #include <QCryptographicHash>
 #include <QFile>
@@ -192,6 +195,27 @@ void writeOldDatabase(const QString& path, const QString& version)
     }
     db.run(QStringLiteral("PRAGMA journal_mode=DELETE"));
     db.close();
+}
+
+QByteArray withPictureFile(const QByteArray& templateJson, const QString& file)
+{
+    QJsonObject tpl = QJsonDocument::fromJson(templateJson).object();
+    QJsonArray bands = tpl.value(QStringLiteral("bands")).toArray();
+    for (int i = 0; i < bands.size(); ++i) {
+        QJsonObject band = bands.at(i).toObject();
+        if (band.value(QStringLiteral("type")).toString() != QLatin1String("pageHeader"))
+            continue;
+        QJsonArray items = band.value(QStringLiteral("items")).toArray();
+        items.append(QJsonObject{{QStringLiteral("type"), QStringLiteral("picture")},
+                                 {QStringLiteral("name"), QStringLiteral("STAMP")},
+                                 {QStringLiteral("x"), 120}, {QStringLiteral("y"), 0},
+                                 {QStringLiteral("w"), 20}, {QStringLiteral("h"), 15},
+                                 {QStringLiteral("file"), file}});
+        band.insert(QStringLiteral("items"), items);
+        bands.replace(i, band);
+    }
+    tpl.insert(QStringLiteral("bands"), bands);
+    return QJsonDocument(tpl).toJson();
 }
 
 } // namespace orl::test

@@ -95,6 +95,10 @@ bool havePdfToText();
 // A small PNG picture of one colour.
 QByteArray pngBytes(const QColor& colour = Qt::red, const QSize& size = QSize(40, 20));
 
+// A report template with a picture item "STAMP" in its page header that
+// names the file (the header repeats on every page).
+QByteArray withPictureFile(const QByteArray& templateJson, const QString& file);
+
 // Points the maker's host of the program folder at baseUrl (net.ini).
 void pointMakerHostAt(const TestEnv& env, const QString& baseUrl);
 

@@ -36,18 +36,14 @@ bool truthy(const QVariant& v)
     return t.compare(QLatin1String("false"), Qt::CaseInsensitive) != 0;
 }
 
-// Plain text of a value: whole numbers without decimals, other doubles with
-// 15 significant digits so binary noise (0.30000000000000004) stays hidden.
+// Plain text of a value; a double as stored (formatStored: no exponent, no
+// binary noise such as 0.30000000000000004).
 QString plainText(const QVariant& v)
 {
     if (v.isNull() || !v.isValid())
         return QString();
-    if (v.typeId() == QMetaType::Double || v.typeId() == QMetaType::Float) {
-        const double d = v.toDouble();
-        if (std::isfinite(d) && d == std::trunc(d) && std::fabs(d) < 1e15)
-            return QString::number(qint64(d));
-        return QString::number(d, 'g', 15);
-    }
+    if (v.typeId() == QMetaType::Double || v.typeId() == QMetaType::Float)
+        return formatStored(v.toDouble());
     return v.toString();
 }
 

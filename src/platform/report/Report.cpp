@@ -378,6 +378,13 @@ bool Report::prepare(LaidReport* out, QWidget* parent)
         reportFailure(m_error.isEmpty() ? QStringLiteral("报表无法生成。") : m_error, parent);
         return false;
     }
+    if (m_noticeSink) {
+        for (const QString& n : std::as_const(out->notices))
+            if (!m_noticeSink->contains(n))
+                m_noticeSink->append(n);
+    } else if (!out->notices.isEmpty()) {
+        reportFailure(out->notices.join(QStringLiteral("\r\n")), parent);
+    }
     return true;
 }
 

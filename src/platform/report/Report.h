@@ -98,6 +98,12 @@ public:
     // Writes the report as a PDF file. Not a print job: no printEnd().
     bool exportPdf(const QString& filePath);
 
+    // What a layout left out (LaidReport::notices) is told the user through
+    // the prompt service, once per preview, print or export. While a sink is
+    // set the notices are added to it instead (a batch of reports printed as
+    // one job tells them once, at its end).
+    void setNoticeSink(QStringList* sink) { m_noticeSink = sink; }
+
     // Test and headless support: while set, print() writes each job to this
     // PDF file instead of a printer, shows no dialog and emits printEnd() as
     // a printer job would. Empty text restores printing to printers.
@@ -129,6 +135,7 @@ private:
     QString m_sql;
     Params m_params;
     Database* m_db = nullptr;
+    QStringList* m_noticeSink = nullptr;
 };
 
 // Paints laid-out pages as the next pages of a document: when the painter is

@@ -3,7 +3,9 @@
 #include "platform/text/CapitalAmount.h"
 #include "platform/text/NumberFormat.h"
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QPainter>
 #include <QPaintDevice>
 #include <QTextLayout>
@@ -98,6 +100,32 @@ QImage imageFromFile(const QString& path)
     return image;
 }
 
+QImage templatePicture(const QString& path, QString* notice)
+{
+    const QFileInfo fi(path);
+    if (!fi.exists())
+        return {};   // a missing file, as before: the picture is simply empty
+    const QString shown = QDir::toNativeSeparators(path);
+    const auto refuse = [&](const QString& why) {
+        if (notice)
+            *notice = QStringLiteral("打印格式中的图片文件“%1”%2，没有读取；打印时不带这张图片。").arg(shown, why);
+        return QImage();
+    };
+    // isFile() follows links: a link to a device or a pipe is no regular file.
+    if (!fi.isFile())
+        return refuse(QStringLiteral("不是普通文件"));
+    if (fi.size() > kMaxTemplatePictureBytes)
+        return refuse(QStringLiteral("大于 %1 MB").arg(kMaxTemplatePictureBytes / (1024 * 1024)));
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly))
+        return {};
+    // The file may have grown since it was measured: never more than the limit.
+    const QByteArray bytes = f.read(kMaxTemplatePictureBytes + 1);
+    if (bytes.size() > kMaxTemplatePictureBytes)
+        return refuse(QStringLiteral("大于 %1 MB").arg(kMaxTemplatePictureBytes / (1024 * 1024)));
+    return QImage::fromData(bytes);
+}
+
 namespace {
 
 const QString kPageNo = QStringLiteral("[页号]");
@@ -157,6 +185,22 @@ private:
         const ReportItem* spec;
         Ctx ctx;
     };
+
+    // A template's picture file is read once per layout, however many pages
+    // show it; what was refused is noted once.
+    QImage fileImage(const QString& path)
+    {
+        auto found = fileImages.constFind(path);
+        if (found != fileImages.constEnd())
+            return found.value();
+        QString notice;
+        const QImage image = templatePicture(path, &notice);
+        if (!notice.isEmpty() && !out.notices.contains(notice))
+            out.notices << notice;
+        fileImages.insert(path, image);
+        return image;
+    }
+    QHash<QString, QImage> fileImages;
 
     const LayoutData& d;
     const ReportTemplate& t;
@@ -265,9 +309,9 @@ private:
 
     QString summaryText(const ReportItem& spec, Range range) const
     {
-        QString format = spec.format;
-        if (format.isEmpty())
-            format = spec.function == SummaryFunction::Count ? QStringLiteral("#0") : QStringLiteral("#0.##");
+        // Without a format a sum shows as stored (formatNumber of an empty format).
+        const QString format = spec.format.isEmpty() && spec.function == SummaryFunction::Count
+            ? QStringLiteral("#0") : spec.format;
         return orl::formatNumber(summarise(spec, range), format);
     }
 
@@ -332,7 +376,10 @@ private:
             if (!v.isValid() || v.isNull())
                 return {};
             const QString format = d.fieldFormats.value(it.field, it.format);
-            if (!format.isEmpty()) {
+            // A number without a format shows as stored: the formatter, not
+            // QVariant, so that no exponent or binary noise shows.
+            const bool number = v.typeId() == QMetaType::Double || v.typeId() == QMetaType::Float;
+            if (!format.isEmpty() || number) {
                 bool ok = false;
                 const double x = toNumber(v, &ok);
                 if (ok)
@@ -390,7 +437,7 @@ private:
                 if (pic != d.pictures.constEnd())
                     p.image = pic.value();
                 else if (!it.file.isEmpty())
-                    p.image = imageFromFile(it.file);
+                    p.image = fileImage(it.file);
             } else if (dependsOnPage(it)) {
                 pending << Pending{int(page.items.size()), &it, c};
             } else {

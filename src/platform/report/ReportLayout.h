@@ -5,6 +5,7 @@
 #include <QImage>
 #include <QList>
 #include <QString>
+#include <QStringList>
 #include <QVariantMap>
 
 class QPainter;
@@ -44,6 +45,9 @@ struct LaidReport {
     QString title;
     QSizeF pageSize;    // mm
     QList<LaidPage> pages;
+    // What the layout left out and the user is to be told (a picture file
+    // named by the template that was not read), each once.
+    QStringList notices;
 
     int pageCount() const { return int(pages.size()); }
 };
@@ -70,6 +74,15 @@ void paintPage(QPainter& painter, const LaidPage& page, double dotsPerMmX, doubl
 // a null image when the file is not a readable picture. The same file content
 // gives the same image, which a PDF document then holds only once.
 QImage imageFromFile(const QString& path);
+
+// A picture file named by a template ("file" of a picture item) is read only
+// when it is a regular file of at most this size: a template may come from
+// anywhere and name /dev/zero or a huge file.
+constexpr qint64 kMaxTemplatePictureBytes = 8 * 1024 * 1024;
+
+// The picture a template names, or a null image. When the file is not read
+// because of its kind or size, *notice (if given) says so for the user.
+QImage templatePicture(const QString& path, QString* notice = nullptr);
 
 // A value read as a number: numbers as they are, texts by their leading number
 // ("12.5kg" -> 12.5). ok is false for null, empty and non-numeric values.

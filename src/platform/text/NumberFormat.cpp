@@ -1,6 +1,7 @@
 #include "platform/text/NumberFormat.h"
 
 #include <charconv>
+#include <string>
 #include <algorithm>
 #include <cmath>
 
@@ -55,12 +56,110 @@ bool parseFormat(const QString& format, FormatSpec& spec)
     return true;
 }
 
+// The decimal digits of |value|: digits (no leading or trailing zeros; empty
+// for 0) and pointPos, how many of them stand before the decimal point (may
+// be negative or exceed the digit count). Shortest round-trip digits, or at
+// most `significant` digits rounded from the binary value when given.
+void decimalDigits(double value, int significant, std::string& digits, int& pointPos)
+{
+    char sci[64];
+    const auto res = significant > 0
+        ? std::to_chars(sci, sci + sizeof sci, std::fabs(value), std::chars_format::scientific, significant - 1)
+        : std::to_chars(sci, sci + sizeof sci, std::fabs(value), std::chars_format::scientific);
+    const char* end = res.ptr;
+    const char* e = sci;
+    while (e < end && *e != 'e')
+        ++e;
+    digits.clear();
+    for (const char* p = sci; p < e; ++p)
+        if (*p >= '0' && *p <= '9')
+            digits += *p;
+    int exponent = 0;
+    std::from_chars(e + 1 + (e + 1 < end && e[1] == '+' ? 1 : 0), end, exponent);
+    pointPos = exponent + 1;
+    while (!digits.empty() && digits.back() == '0')
+        digits.pop_back();
+    if (digits.empty())
+        pointPos = 1;
+}
+
+// Rounds the digits half away from zero at the spec's last decimal and lays
+// them out by the spec.
+QString layOut(bool negative, std::string digits, int pointPos, const FormatSpec& spec)
+{
+    int n = int(digits.size());
+    const int keep = pointPos + spec.maxDec;
+    if (keep < 0) {
+        n = 0;
+    } else if (keep < n) {
+        const bool up = digits[size_t(keep)] >= '5';
+        n = keep;
+        digits.resize(size_t(n));
+        if (up) {
+            int i = n - 1;
+            while (i >= 0 && digits[size_t(i)] == '9')
+                digits[size_t(i--)] = '0';
+            if (i >= 0) {
+                ++digits[size_t(i)];
+            } else {
+                digits.insert(digits.begin(), '1');
+                ++n;
+                ++pointPos;
+            }
+        }
+    }
+    digits.resize(size_t(n));
+    const bool zero = digits.find_first_not_of('0') == std::string::npos;
+    if (zero) {
+        n = 0;
+        pointPos = 1;
+    }
+
+    auto digitAt = [&](int idx) { return (idx >= 0 && idx < n) ? digits[size_t(idx)] : '0'; };
+
+    // Integer part without leading zeros, padded to the shown minimum, then
+    // the shown decimals without the optional trailing zeros.
+    std::string intPart;
+    for (int idx = 0; idx < pointPos; ++idx) {
+        const char d = digitAt(idx);
+        if (intPart.empty() && d == '0')
+            continue;
+        intPart += d;
+    }
+    const int intLen = int(intPart.size());
+    const int pad = std::max(0, spec.minInt - intLen);
+    std::string frac;
+    for (int j = 0; j < spec.maxDec; ++j)
+        frac += digitAt(pointPos + j);
+    while (int(frac.size()) > spec.minDec && frac.back() == '0')
+        frac.pop_back();
+    const int shownInt = intLen + pad;
+    const bool bareZero = shownInt == 0 && frac.empty(); // "#" of 0.4: show "0"
+
+    std::string out;
+    if (negative && !zero)
+        out += '-';
+    const int total = bareZero ? 1 : shownInt;
+    for (int i = 0; i < total; ++i) {
+        if (spec.group && i > 0 && (total - i) % 3 == 0)
+            out += ',';
+        out += bareZero || i < pad ? '0' : intPart[size_t(i - pad)];
+    }
+    if (!frac.empty()) {
+        out += '.';
+        out += frac;
+    }
+    return QString::fromLatin1(out.data(), qsizetype(out.size()));
+}
+
 } // namespace
 
 QString formatNumber(double value, const QString& format)
 {
     if (!std::isfinite(value))
         return QString();
+    if (format.trimmed().isEmpty())
+        return formatStored(value);
     FormatSpec spec;
     if (!parseFormat(format, spec))
         parseFormat(QStringLiteral("#0.00"), spec);
@@ -68,97 +167,24 @@ QString formatNumber(double value, const QString& format)
     // The shortest decimal text that reads back as the same double: rounding
     // works on these digits, so 1.005 rounds as the decimal 1.005 and not as
     // the binary 1.00499999999999989...
-    char sci[40];
-    const auto res = std::to_chars(sci, sci + sizeof sci, std::fabs(value), std::chars_format::scientific);
-    const char* end = res.ptr;
-    const char* e = sci;
-    while (e < end && *e != 'e')
-        ++e;
+    std::string digits;
+    int pointPos = 1;
+    decimalDigits(value, 0, digits, pointPos);
+    return layOut(value < 0, std::move(digits), pointPos, spec);
+}
 
-    // digits: the significant digits; pointPos: how many of them stand before
-    // the decimal point (may be negative or exceed the digit count).
-    char digits[400];
-    int n = 0;
-    for (const char* p = sci; p < e; ++p)
-        if (*p >= '0' && *p <= '9')
-            digits[n++] = *p;
-    int exponent = 0;
-    std::from_chars(e + 1 + (e + 1 < end && e[1] == '+' ? 1 : 0), end, exponent);
-    int pointPos = exponent + 1;
-    while (n > 0 && digits[n - 1] == '0')
-        --n;
-    if (n == 0)
-        pointPos = 1;
-
-    // Round half away from zero at the last shown decimal.
-    const int keep = pointPos + spec.maxDec;
-    if (keep < 0) {
-        n = 0;
-    } else if (keep < n) {
-        const bool up = digits[keep] >= '5';
-        n = keep;
-        if (up) {
-            int i = n - 1;
-            while (i >= 0 && digits[i] == '9')
-                digits[i--] = '0';
-            if (i >= 0) {
-                ++digits[i];
-            } else {
-                for (int j = n; j > 0; --j)
-                    digits[j] = digits[j - 1];
-                digits[0] = '1';
-                ++n;
-                ++pointPos;
-            }
-        }
-    }
-    bool zero = true;
-    for (int i = 0; i < n; ++i)
-        if (digits[i] != '0')
-            zero = false;
-    if (zero) {
-        n = 0;
-        pointPos = 1;
-    }
-
-    auto digitAt = [&](int idx) { return (idx >= 0 && idx < n) ? digits[idx] : '0'; };
-
-    // Integer part without leading zeros (at most 309 digits), padded to the
-    // shown minimum, then the shown decimals without the optional trailing zeros.
-    char intPart[340];
-    int intLen = 0;
-    for (int idx = 0; idx < pointPos; ++idx) {
-        const char d = digitAt(idx);
-        if (intLen == 0 && d == '0')
-            continue;
-        intPart[intLen++] = d;
-    }
-    const int pad = std::max(0, spec.minInt - intLen);
-    char frac[32];
-    int fracLen = 0;
-    for (int j = 0; j < spec.maxDec; ++j)
-        frac[fracLen++] = digitAt(pointPos + j);
-    while (fracLen > spec.minDec && frac[fracLen - 1] == '0')
-        --fracLen;
-    const int shownInt = intLen + pad;
-    const bool bareZero = shownInt == 0 && fracLen == 0; // "#" of 0.4: show "0"
-
-    char out[512];
-    int o = 0;
-    if (value < 0 && !zero)
-        out[o++] = '-';
-    const int total = bareZero ? 1 : shownInt;
-    for (int i = 0; i < total; ++i) {
-        if (spec.group && i > 0 && (total - i) % 3 == 0)
-            out[o++] = ',';
-        out[o++] = bareZero || i < pad ? '0' : intPart[i - pad];
-    }
-    if (fracLen > 0) {
-        out[o++] = '.';
-        for (int j = 0; j < fracLen; ++j)
-            out[o++] = frac[j];
-    }
-    return QString::fromLatin1(out, o);
+QString formatStored(double value)
+{
+    if (!std::isfinite(value))
+        return QString();
+    std::string digits;
+    int pointPos = 1;
+    decimalDigits(value, 15, digits, pointPos);
+    FormatSpec spec;
+    spec.minInt = 1;
+    spec.minDec = 0;
+    spec.maxDec = std::max(0, int(digits.size()) - pointPos);
+    return layOut(value < 0, std::move(digits), pointPos, spec);
 }
 
 } // namespace orl
