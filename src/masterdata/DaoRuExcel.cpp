@@ -1,8 +1,9 @@
 #include "masterdata/DaoRuExcel.h"
 
 #include "platform/db/Database.h"
-#include "platform/grid/ListGrid.h"
 #include "platform/prompt/Prompt.h"
+#include "platform/sheet/SheetCells.h"
+#include "platform/sheet/SheetModel.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -15,6 +16,7 @@
 #include <QLineEdit>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QTableView>
 #include <QVBoxLayout>
 
 namespace orl {
@@ -74,9 +76,12 @@ ImportWindow::ImportWindow(Database& db, const ImportSpec& spec, QWidget* parent
     map->addWidget(m_run, startRow + 1, 0, 1, 4);
     map->setRowStretch(startRow + 2, 1);
 
-    m_grid = new ListGrid(this);
+    // The sheet as loaded, headed by its column and row numbers.
+    m_model = new SheetModel(this);
+    m_grid = new QTableView(this);
     m_grid->setObjectName(QStringLiteral("Grid1"));
-    m_grid->verticalHeader()->setVisible(true);
+    m_grid->setModel(m_model);
+    m_grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
 
     auto* body = new QHBoxLayout;
     body->addWidget(frame);
@@ -110,25 +115,19 @@ void ImportWindow::chooseFile()
 bool ImportWindow::loadFile(const QString& file)
 {
     m_path->setText(file);
-    QList<QVariantList> cells;
-    int columns = 0;
+    // The sheet shown before is let go first, so that two large sheets are
+    // never held at once; a run must not import it under the new name.
+    m_model->setCells(nullptr);
     QString error;
     QApplication::setOverrideCursor(Qt::WaitCursor);
-    const bool ok = loadSheetCells(file, &cells, &columns, &error);
+    std::shared_ptr<const SheetCells> cells = loadSheetCells(file, &error);
     QApplication::restoreOverrideCursor();
-    if (!ok) {
-        // A run must not import the sheet of an earlier file under this name.
-        m_cells.clear();
-        m_grid->gridModel()->clear();
+    if (!cells) {
         showError(m_spec.source, QStringLiteral("Command1_Click"),
                   QStringLiteral("无法读取文件“%1”：%2").arg(file, error), this);
         return false;
     }
-    QStringList numbers;
-    for (int c = 1; c <= columns; ++c)
-        numbers << QString::number(c);
-    m_cells = std::move(cells);
-    m_grid->gridModel()->setTable(numbers, m_cells);
+    m_model->setCells(std::move(cells));
     return true;
 }
 
@@ -154,8 +153,9 @@ bool ImportWindow::start()
     m_progress->show();
     m_lastPaint = 0;
     m_run->setEnabled(false);
+    const std::shared_ptr<const SheetCells> cells = m_model->cells();
     const ImportResult r = SheetImport(m_db, m_spec)
-                               .run(m_cells, columns, *startRowOf(m_start->text()),
+                               .run(*cells, columns, *startRowOf(m_start->text()),
                                     [this](int row) { showProgress(row); });
     m_run->setEnabled(true);
     if (!r.ok) {
@@ -165,6 +165,11 @@ bool ImportWindow::start()
     m_progress->hide();
     prompt().message(QStringLiteral("导入成功！"), QStringLiteral("提示"), Prompt::NoIcon, Prompt::Ok, this);
     return true;
+}
+
+int ImportWindow::sheetRows() const
+{
+    return m_model->rowCount();
 }
 
 // The bar follows the rows; it is painted a few times a second, without

@@ -3,15 +3,18 @@
 
 #include <QDialog>
 #include <QList>
+#include <memory>
 
 class QComboBox;
 class QLineEdit;
 class QProgressBar;
 class QPushButton;
+class QTableView;
 
 namespace orl {
 class Database;
-class ListGrid;
+class SheetCells;
+class SheetModel;
 
 // The spreadsheet importer: loads a sheet into the grid (its header shows
 // the column numbers, its rows the row numbers), lets the operator map each
@@ -39,10 +42,11 @@ public:
     QLineEdit* text1() const { return m_start; }
     QPushButton* command1(int index) const { return index == 0 ? m_choose : index == 1 ? m_run : nullptr; }
     QProgressBar* progressBar1() const { return m_progress; }
-    ListGrid* grid1() const { return m_grid; }
+    QTableView* grid1() const { return m_grid; }
+    SheetModel* sheetModel() const { return m_model; }
 
     // Rows of the loaded sheet (0 when none is loaded).
-    int sheetRows() const { return int(m_cells.size()); }
+    int sheetRows() const;
 
 private:
     void showProgress(int row);
@@ -55,8 +59,8 @@ private:
     QList<QComboBox*> m_combos;
     QLineEdit* m_start = nullptr;
     QProgressBar* m_progress = nullptr;
-    ListGrid* m_grid = nullptr;
-    QList<QVariantList> m_cells;
+    QTableView* m_grid = nullptr;
+    SheetModel* m_model = nullptr;
     qint64 m_lastPaint = 0;
 };
 

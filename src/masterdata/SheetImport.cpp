@@ -7,6 +7,7 @@
 
 #include <QSqlError>
 #include <QSqlQuery>
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -33,12 +34,20 @@ std::optional<int> wholeNumber(const QString& text)
     return int(v);
 }
 
-QString cellText(const QList<QVariantList>& rows, int row, int column)
+// The value of a column (from 1) among the cells [from, to) of one row.
+QVariant cellIn(const SheetCells& cells, qsizetype from, qsizetype to, int column)
 {
-    if (row < 1 || row > rows.size() || column < 1)
-        return QString();
-    const QVariantList& r = rows.at(row - 1);
-    return column <= r.size() ? r.at(column - 1).toString() : QString();
+    if (column < 1)
+        return QVariant();
+    qsizetype i = from, end = to;
+    while (i < end) {
+        const qsizetype mid = i + (end - i) / 2;
+        if (cells.cellColumn(mid) < column - 1)
+            i = mid + 1;
+        else
+            end = mid;
+    }
+    return i < to && cells.cellColumn(i) == column - 1 ? cells.cellValue(i) : QVariant();
 }
 
 } // namespace
@@ -117,28 +126,15 @@ std::optional<ImportProblem> checkMapping(const ImportSpec& spec, const QStringL
     return std::nullopt;
 }
 
-bool loadSheetCells(const QString& file, QList<QVariantList>* rows, int* columns, QString* error)
+std::shared_ptr<const SheetCells> loadSheetCells(const QString& file, QString* error)
 {
     SheetReader reader;
     if (!reader.open(file, error))
-        return false;
-    const int n = reader.rowCount();
-    const int cols = reader.columnCount();
-    QList<QVariantList> out;
-    out.reserve(n);
-    for (int r = 0; r < n; ++r) {
-        QVariantList row;
-        row.reserve(cols);
-        for (int c = 0; c < cols; ++c)
-            row.append(reader.text(r, c));
-        out.append(std::move(row));
-    }
-    *rows = std::move(out);
-    *columns = cols;
-    return true;
+        return nullptr;
+    return reader.cells();
 }
 
-ImportResult SheetImport::run(const QList<QVariantList>& rows, const QList<int>& columns, int startRow,
+ImportResult SheetImport::run(const SheetCells& cells, const QList<int>& columns, int startRow,
                               const std::function<void(int row)>& progress)
 {
     ImportResult result;
@@ -162,25 +158,26 @@ ImportResult SheetImport::run(const QList<QVariantList>& rows, const QList<int>&
         if (!insert.prepare(sql))
             throw DbError(insert.lastError().text());
         QVariantList values(names.size());
-        for (row = std::max(startRow, 1); row <= rows.size(); ++row) {
+        // Every kept cell holds a value, so a row with a kept cell is not
+        // empty; the rows between them are.
+        qsizetype next = cells.lowerBound(std::max(startRow, 1) - 1);
+        while (next < cells.size()) {
+            const qsizetype from = next;
+            row = cells.cellRow(from) + 1;
+            while (next < cells.size() && cells.cellRow(next) == row - 1)
+                ++next;
             if (progress)
                 progress(row);
-            const QVariantList& cells = rows.at(row - 1);
-            bool empty = true;
-            for (const QVariant& v : cells)
-                if (!v.toString().isEmpty()) {
-                    empty = false;
-                    break;
-                }
-            if (empty)
-                continue;
             for (int i = 0; i < fields.size(); ++i) {
                 const int c = i < columns.size() ? columns.at(i) : -1;
-                const QString text = c > 0 ? cellText(rows, row, c) : QString();
+                const QVariant cell = c > 0 ? cellIn(cells, from, next, c) : QVariant();
+                const QString text = sheetCellText(cell);
                 if (!fields.at(i).number) {
                     values[i] = text;
                 } else if (c <= 0) {
                     values[i] = 0.0;
+                } else if (cell.typeId() == QMetaType::Double) {
+                    values[i] = cell;   // the number as stored, not as shown
                 } else if (check_num(text)) {
                     values[i] = text.trimmed().toDouble();
                 } else {

@@ -4,10 +4,12 @@
 #include <QStringList>
 #include <QVariant>
 #include <functional>
+#include <memory>
 #include <optional>
 
 namespace orl {
 class Database;
+class SheetCells;
 
 // One target of a spreadsheet import, in the order of the mapping combos.
 struct ImportField {
@@ -49,9 +51,9 @@ int mappedColumn(const QString& comboText);
 // The start row as a number (nullopt when the text is not one).
 std::optional<int> startRowOf(const QString& text);
 
-// Reads the first sheet of an .xls or .xlsx file as cell texts: rows[r][c]
-// is sheet row r + 1, column c + 1, every row padded to *columns cells.
-bool loadSheetCells(const QString& file, QList<QVariantList>* rows, int* columns, QString* error);
+// Reads the first sheet of an .xls or .xlsx file: the cells that hold a
+// value (row 0 of the cells is sheet row 1).
+std::shared_ptr<const SheetCells> loadSheetCells(const QString& file, QString* error);
 
 struct ImportResult {
     bool ok = false;
@@ -64,14 +66,15 @@ struct ImportResult {
 // to the last as a new record, all in one transaction: a row that fails
 // (a mapped price that is empty or not a number, a refused statement) stops
 // the run, nothing of it stays, and the error names the row. A row is empty
-// when every cell of it, mapped or not, is empty. progress(row) is called
-// before each row.
+// when every cell of it, mapped or not, is empty; the run walks the rows
+// that hold values, not the rows between them. progress(row) is called
+// before each row it imports.
 class SheetImport {
 public:
     SheetImport(Database& db, const ImportSpec& spec) : m_db(db), m_spec(spec) {}
 
     // columns: per field, its sheet column (from 1) or -1 when unmapped.
-    ImportResult run(const QList<QVariantList>& rows, const QList<int>& columns, int startRow,
+    ImportResult run(const SheetCells& cells, const QList<int>& columns, int startRow,
                      const std::function<void(int row)>& progress = {});
 
 private:

@@ -3,7 +3,8 @@
 #include "masterdata/DaoRuExcel.h"
 #include "masterdata/KeHu.h"
 #include "masterdata/MasterDataWindows.h"
-#include "platform/grid/ListGrid.h"
+#include "platform/sheet/SheetCells.h"
+#include "platform/sheet/SheetReader.h"
 #include "platform/sheet/SheetExport.h"
 #include "services/Pinyin.h"
 #include "services/WindowRegistry.h"
@@ -12,6 +13,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
+#include <QTableView>
 #include <QProgressBar>
 #include <QtTest>
 
@@ -80,6 +82,7 @@ private slots:
     void badPriceRollsBackEverything_data();
     void badPriceRollsBackEverything();
     void xlsWorkbook();
+    void xlsFormulasAndRichTextOfAnotherProgram();
     void unreadableFileIsReported();
     void listWindowsOpenTheirImporter();
 };
@@ -142,7 +145,7 @@ void TstSheetImport::requiredColumnsOnlyAndEmptyRows()
     DaoRuExcel w(env.db());
     QVERIFY(w.loadFile(file));
     QCOMPARE(w.sheetRows(), 5);
-    QCOMPARE(w.grid1()->headerText(0), QStringLiteral("1"));
+    QCOMPARE(w.grid1()->model()->headerData(0, Qt::Horizontal).toString(), QStringLiteral("1"));
     map(w, {{0, "1"}, {1, "2"}}, "2");
     QVERIFY(w.start());
     QCOMPARE(env.prompt.texts(), QStringList{kDone});
@@ -254,6 +257,36 @@ void TstSheetImport::xlsWorkbook()
     QCOMPARE(rows[0].value(3).toDouble(), 0.35);
     QCOMPARE(rows[2].value(0).toString(), QStringLiteral("X-03"));
     QCOMPARE(rows[2].value(3).toDouble(), 2.0);
+}
+
+// Written by gnumeric from a workbook with formulas (number, text and
+// boolean results) and rich texts that mix scripts: every value arrives.
+void TstSheetImport::xlsFormulasAndRichTextOfAnotherProgram()
+{
+    test::TestEnv env;
+    const QString file = QStringLiteral(ORL_SOURCE_DIR "/tests/masterdata/data/公式与富文本.xls");
+    DaoRuExcel w(env.db());
+    QVERIFY(w.loadFile(file));
+    map(w, {{0, "1"}, {1, "2"}, {2, "3"}, {4, "4"}, {5, "5"}, {7, "6"}}, "2");
+    QVERIFY(w.start());
+    QCOMPARE(env.prompt.texts(), QStringList{kDone});
+    QStringList got;
+    for (const QSqlRecord& r : env.db().rows(QStringLiteral(
+             "SELECT 产品编号, 产品名称, 规格, 单价, 成本价, 备注 FROM DT_产品档案 ORDER BY 序号")))
+        got << QStringList{r.value(0).toString(), r.value(1).toString(), r.value(2).toString(),
+                           QString::number(r.value(3).toDouble()), QString::number(r.value(4).toDouble()),
+                           r.value(5).toString()}
+                   .join(QLatin1Char('|'));
+    QCOMPARE(got, (QStringList{"T-01|铜芯电线 BV2.5|100米|2.5|2|T-01/100米",
+                               "T-02|不锈钢螺丝 M6|M6*20|0.35|0.2|FALSE",
+                               "T-03|PVC管 Φ20|4米|2.85|3|"}));
+
+    // The other sheet a user may pick reads the same way.
+    SheetReader r;
+    QVERIFY(r.open(file));
+    QVERIFY(r.selectSheet(QStringLiteral("第二页")));
+    QCOMPARE(r.text(1, 0), QStringLiteral("佛山五金城 A区"));
+    QCOMPARE(r.text(1, 1), QStringLiteral("南海区"));
 }
 
 void TstSheetImport::unreadableFileIsReported()

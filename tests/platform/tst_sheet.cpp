@@ -1,4 +1,5 @@
 #include "TestEnv.h"
+#include "XlsWriter.h"
 #include "platform/grid/ListGrid.h"
 #include "platform/sheet/SheetExport.h"
 #include "platform/sheet/SheetReader.h"
@@ -92,87 +93,33 @@ bool writeHandMadeXlsx(const QString& path)
                            {QStringLiteral("xl/worksheets/b.xml"), sheetB}});
 }
 
-// A minimal BIFF8 workbook (.xls) in a compound file: one sheet named
-// "客户" with a shared-string header row, a Chinese text and two numbers.
+// A small .xls workbook: one sheet named "客户" with a shared-string
+// header row, a Chinese text and two numbers.
 QByteArray handMadeXls()
 {
-    auto u16 = [](QByteArray& b, quint16 v) { b.append(char(v & 0xFF)); b.append(char(v >> 8)); };
-    auto u32 = [&](QByteArray& b, quint32 v) { u16(b, quint16(v & 0xFFFF)); u16(b, quint16(v >> 16)); };
-    auto record = [&](QByteArray& b, quint16 type, const QByteArray& body) {
-        u16(b, type); u16(b, quint16(body.size())); b.append(body);
-    };
-    auto utf16 = [&](const QString& s) {
-        QByteArray b;
-        for (QChar c : s) u16(b, c.unicode());
-        return b;
-    };
-    auto bof = [&](quint16 dt) {
-        QByteArray b; u16(b, 0x0600); u16(b, dt); u16(b, 0x0DBB); u16(b, 0x07CC); u32(b, 0); u32(b, 0x06);
-        return b;
-    };
-    const QStringList strings = {QStringLiteral("客户名称"), QStringLiteral("金额"), QStringLiteral("上海东方")};
+    test::XlsWriter w;
+    const int name = w.sharedString(QStringLiteral("客户名称"));
+    const int amount = w.sharedString(QStringLiteral("金额"));
+    const int shop = w.sharedString(QStringLiteral("上海东方"));
+    w.addSheet(QStringLiteral("客户"));
+    w.labelSst(0, 0, name);
+    w.labelSst(0, 1, amount);
+    w.labelSst(1, 0, shop);
+    w.number(1, 1, 12.5);
+    w.number(2, 1, 3);
+    return test::XlsWriter::compoundFile(w.workbook());
+}
 
-    auto globals = [&](quint32 sheetOffset) {
-        QByteArray g;
-        record(g, 0x0809, bof(0x0005));
-        { QByteArray b; u16(b, 0x04B0); record(g, 0x0042, b); }
-        { QByteArray b; u32(b, sheetOffset); b.append(char(0)); b.append(char(0));
-          const QString name = QStringLiteral("客户"); b.append(char(name.size())); b.append(char(1));
-          b.append(utf16(name)); record(g, 0x0085, b); }
-        { QByteArray b; u32(b, quint32(strings.size())); u32(b, quint32(strings.size()));
-          for (const QString& s : strings) { u16(b, quint16(s.size())); b.append(char(1)); b.append(utf16(s)); }
-          record(g, 0x00FC, b); }
-        record(g, 0x000A, QByteArray());
-        return g;
-    };
-    const int globalsSize = int(globals(0).size());
-
-    QByteArray sheet;
-    record(sheet, 0x0809, bof(0x0010));
-    { QByteArray b; u32(b, 0); u32(b, 3); u16(b, 0); u16(b, 2); u16(b, 0); record(sheet, 0x0200, b); }
-    auto sst = [&](int r, int c, int i) { QByteArray b; u16(b, quint16(r)); u16(b, quint16(c)); u16(b, 0); u32(b, quint32(i)); record(sheet, 0x00FD, b); };
-    auto num = [&](int r, int c, double v) {
-        QByteArray b; u16(b, quint16(r)); u16(b, quint16(c)); u16(b, 0);
-        quint64 bits; memcpy(&bits, &v, 8); u32(b, quint32(bits & 0xFFFFFFFF)); u32(b, quint32(bits >> 32));
-        record(sheet, 0x0203, b);
-    };
-    sst(0, 0, 0); sst(0, 1, 1); sst(1, 0, 2); num(1, 1, 12.5); num(2, 1, 3);
-    record(sheet, 0x000A, QByteArray());
-
-    QByteArray stream = globals(quint32(globalsSize)) + sheet;
-    stream.append(QByteArray(qMax(0, 4096 - int(stream.size())), '\0'));   // no mini stream
-    const quint32 streamSize = quint32(stream.size());
-    stream.append(QByteArray((512 - stream.size() % 512) % 512, '\0'));
-    const int streamSectors = int(stream.size() / 512);
-
-    QByteArray header;
-    header.append(QByteArray("\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1", 8));
-    header.append(QByteArray(16, '\0'));
-    u16(header, 0x003E); u16(header, 0x0003); u16(header, 0xFFFE); u16(header, 9); u16(header, 6);
-    header.append(QByteArray(6, '\0'));
-    u32(header, 0); u32(header, 1); u32(header, 1); u32(header, 0); u32(header, 4096);
-    u32(header, 0xFFFFFFFE); u32(header, 0); u32(header, 0xFFFFFFFE); u32(header, 0);
-    u32(header, 0);
-    for (int i = 1; i < 109; ++i) u32(header, 0xFFFFFFFF);
-
-    QByteArray fat;
-    u32(fat, 0xFFFFFFFD); u32(fat, 0xFFFFFFFE);
-    for (int i = 0; i < streamSectors; ++i) u32(fat, i == streamSectors - 1 ? 0xFFFFFFFE : quint32(3 + i));
-    while (fat.size() < 512) u32(fat, 0xFFFFFFFF);
-
-    auto entry = [&](const QString& name, quint8 type, quint32 child, quint32 start, quint32 size) {
-        QByteArray e = utf16(name); u16(e, 0); e.append(QByteArray(64 - e.size(), '\0'));
-        u16(e, quint16((name.size() + 1) * 2)); e.append(char(type)); e.append(char(1));
-        u32(e, 0xFFFFFFFF); u32(e, 0xFFFFFFFF); u32(e, child);
-        e.append(QByteArray(16 + 4 + 16, '\0'));
-        u32(e, start); u32(e, size); u32(e, 0);
-        return e;
-    };
-    QByteArray dir = entry(QStringLiteral("Root Entry"), 5, 1, 0xFFFFFFFE, 0) +
-                     entry(QStringLiteral("Workbook"), 2, 0xFFFFFFFF, 2, streamSize);
-    QByteArray emptyEntry(128, '\0');
-    for (int i = 0; i < 2; ++i) { emptyEntry.replace(68, 12, QByteArray(12, '\xFF')); dir.append(emptyEntry); }
-    return header + fat + dir + stream;
+// A workbook of one sheet whose <sheetData> holds `rows`.
+bool writeSheetXml(const QString& path, const QByteArray& rows)
+{
+    const QByteArray workbook =
+        "<?xml version=\"1.0\" encoding=\"UTF-8\"?>"
+        "<workbook xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\"><sheets><sheet name=\"S\" sheetId=\"1\"/></sheets></workbook>";
+    const QByteArray sheet = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>"
+                             "<worksheet xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\"><sheetData>" +
+                             rows + "</sheetData></worksheet>";
+    return writeZip(path, {{QStringLiteral("xl/workbook.xml"), workbook}, {QStringLiteral("xl/worksheets/sheet1.xml"), sheet}});
 }
 
 void writeFile(const QString& path, const QByteArray& data)
@@ -242,8 +189,7 @@ private slots:
         QVERIFY(!r.value(3, 0).isValid());
         QCOMPARE(r.value(3, 1).toDouble(), -0.25);
         QCOMPARE(r.text(3, 2), QStringLiteral("  空格  "));
-        QCOMPARE(r.rows().size(), 4);
-        QCOMPARE(r.rows().at(2).size(), 3);
+        QCOMPARE(r.cells()->size(), 10);   // the empty cells are not kept
     }
 
     void headerOnlyForAnEmptyList()
@@ -425,6 +371,205 @@ private slots:
         QCOMPARE(r.value(1, 1).toDouble(), 12.5);
         QCOMPARE(r.text(2, 1), QStringLiteral("3"));
         QVERIFY(!r.value(2, 0).isValid());
+    }
+
+    void escapesRoundTrip_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::newRow("tab") << QStringLiteral("规格\tM6");
+        QTest::newRow("CR LF") << QStringLiteral("第一行\r\n第二行");
+        QTest::newRow("lone CR") << QStringLiteral("a\rb");
+        QTest::newRow("LF at the ends") << QStringLiteral("\n中间\n");
+        QTest::newRow("control characters") << QStringLiteral("x\x01y\x1Fz\x0B");
+        QTest::newRow("only a tab") << QStringLiteral("\t");
+        QTest::newRow("escape as text") << QStringLiteral("_x000D_");
+        QTest::newRow("escaped underscore as text") << QStringLiteral("a_x005F_b");
+        QTest::newRow("escape inside a word") << QStringLiteral("A_x0041_B_x00zz_");
+        QTest::newRow("near misses") << QStringLiteral("_x12_ _x1234 x1234_ __x0041__");
+    }
+
+    // Export, then import: the text comes back exactly.
+    void escapesRoundTrip()
+    {
+        QFETCH(QString, text);
+        SheetTable t;
+        t.header = {QStringLiteral("备注")};
+        t.rows = {{text}};
+        const QString file = out(QStringLiteral("转义.xlsx"));
+        QString error;
+        QVERIFY2(writeSheet(file, t, &error), qPrintable(error));
+        SheetReader r;
+        QVERIFY2(r.open(file, &error), qPrintable(error));
+        QCOMPARE(r.text(1, 0), text);
+    }
+
+    // What another program writes: escapes in shared and inline strings
+    // and in a formula's text result.
+    void escapesOfAnotherProgramAreDecoded()
+    {
+        const QString file = out(QStringLiteral("转义2.xlsx"));
+        QVERIFY(writeSheetXml(file, "<row r=\"1\"><c r=\"A1\" t=\"inlineStr\"><is><t>a_x000D_\nb</t></is></c>"
+                                    "<c r=\"B1\" t=\"str\"><f>A1</f><v>_x0009_x_x005F_x0041_</v></c></row>"));
+        SheetReader r;
+        QString error;
+        QVERIFY2(r.open(file, &error), qPrintable(error));
+        QCOMPARE(r.text(0, 0), QStringLiteral("a\r\nb"));
+        QCOMPARE(r.text(0, 1), QStringLiteral("\tx_x0041_"));
+    }
+
+    // A text longer than a cell holds stops the export before anything is
+    // written: the file there stays as it was, no temporary file is left.
+    void tooLongCellStopsTheExport()
+    {
+        const QString file = out(QStringLiteral("长文本.xlsx"));
+        writeFile(file, "the old export");
+        SheetTable t;
+        t.header = {QStringLiteral("名称"), QStringLiteral("备注")};
+        t.rows = {{QStringLiteral("甲"), QString(32767, QLatin1Char('x'))},
+                  {QStringLiteral("乙"), QStringLiteral("短")},
+                  {QStringLiteral("丙"), QString(32768, QChar(0x4E2D))}};
+        env->prompt.answerFile(file);
+        QCOMPARE(exportToExcel(t, QStringLiteral("x.xls"), QStringLiteral("KeHu")), ExportResult::Failed);
+        const QString shown = env->prompt.shown.value(1).text;
+        QVERIFY2(shown.startsWith(QStringLiteral("出错:KeHu.frm，过程：exportEXCEL,第3行“备注”列的内容有32768个字符")),
+                 qPrintable(shown));
+        QVERIFY(!env->prompt.texts().contains(QStringLiteral("操作成功！")));
+        QFile f(file);
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        QCOMPARE(f.readAll(), QByteArray("the old export"));
+        QVERIFY(QDir(env->folder()).entryList({QStringLiteral(".~export*")}, QDir::Files | QDir::Hidden).isEmpty());
+
+        // At the limit it is written whole.
+        t.rows.removeLast();
+        QString error;
+        QVERIFY2(writeSheet(file, t, &error), qPrintable(error));
+        SheetReader r;
+        QVERIFY(r.open(file));
+        QCOMPARE(r.text(1, 1).size(), 32767);
+    }
+
+    void placesOutOfTheSheetAreRefused_data()
+    {
+        QTest::addColumn<QByteArray>("rows");
+        QTest::addColumn<QString>("error");   // empty: read
+        const QString range = QStringLiteral("超出EXCEL的行列范围");
+        QTest::newRow("last cell") << QByteArray("<row r=\"1048576\"><c r=\"XFD1048576\"><v>1</v></c></row>") << QString();
+        QTest::newRow("lower case ref") << QByteArray("<row><c r=\"b2\"><v>1</v></c></row>") << QString();
+        QTest::newRow("column past XFD") << QByteArray("<row r=\"1\"><c r=\"XFE1\"><v>1</v></c></row>") << range;
+        QTest::newRow("row past the last") << QByteArray("<row><c r=\"A1048577\"><v>1</v></c></row>") << range;
+        QTest::newRow("row 0") << QByteArray("<row><c r=\"A0\"><v>1</v></c></row>") << range;
+        QTest::newRow("digits first") << QByteArray("<row><c r=\"1A\"><v>1</v></c></row>") << range;
+        QTest::newRow("four letters") << QByteArray("<row><c r=\"AAAA1\"><v>1</v></c></row>") << range;
+        QTest::newRow("huge row number") << QByteArray("<row><c r=\"A99999999999999999999\"><v>1</v></c></row>") << range;
+        QTest::newRow("huge column") << QByteArray("<row><c r=\"ZZZZZZZZZZZZZZ1\"><v>1</v></c></row>") << range;
+        QTest::newRow("row element past the last") << QByteArray("<row r=\"1048577\"><c><v>1</v></c></row>") << range;
+        QTest::newRow("negative row") << QByteArray("<row r=\"-5\"><c><v>1</v></c></row>") << range;
+        QTest::newRow("row element overflows") << QByteArray("<row r=\"4294967297\"><c><v>1</v></c></row>") << range;
+        QTest::newRow("cells without place past XFD")
+            << QByteArray("<row r=\"1\"><c r=\"XFD1\"><v>1</v></c><c><v>2</v></c></row>") << range;
+        QTest::newRow("missing shared string")
+            << QByteArray("<row r=\"3\"><c r=\"B3\" t=\"s\"><v>7</v></c></row>") << QStringLiteral("第3行第2列（B3）的单元格无法读取");
+    }
+
+    void placesOutOfTheSheetAreRefused()
+    {
+        QFETCH(QByteArray, rows);
+        QFETCH(QString, error);
+        const QString file = out(QStringLiteral("范围.xlsx"));
+        QVERIFY(writeSheetXml(file, rows));
+        SheetReader r;
+        QString why;
+        const bool ok = r.open(file, &why);
+        if (error.isEmpty()) {
+            QVERIFY2(ok, qPrintable(why));
+            QCOMPARE(r.cells()->size(), 1);
+        } else {
+            QVERIFY(!ok);
+            QVERIFY2(why.contains(error), qPrintable(why));
+        }
+    }
+
+    // Every record kind that holds a value, on the second sheet; the shared
+    // strings (a rich one among them) split over a CONTINUE record.
+    void legacyWorkbookRecords()
+    {
+        test::XlsWriter w;
+        const int plain = w.sharedString(QStringLiteral("上海东方五金"));
+        const int rich = w.sharedString(QStringLiteral("铜芯电线 BV2.5"), true);
+        const int after = w.sharedString(QStringLiteral("split 之后"));
+        w.setSstSplit(8 + 2 + 1 + 6);   // three characters into the first text
+        w.addSheet(QStringLiteral("封面"));
+        w.label(0, 0, QStringLiteral("封面"));
+        w.addSheet(QStringLiteral("数据"));
+        w.labelSst(0, 0, plain);
+        w.labelSst(0, 1, rich);
+        w.labelSst(0, 2, after);
+        w.rstring(1, 0, QStringLiteral("不锈钢 M6 螺丝"));
+        w.label(1, 1, QStringLiteral("普通文本"));
+        w.number(1, 2, 0.35);
+        w.rk(1, 3, 1234);                   // 12.34
+        w.mulRk(2, 0, {7, -3, 100000});
+        w.formulaNumber(3, 0, 2.85);
+        w.formulaText(3, 1, QStringLiteral("T-01/100米"));
+        w.formulaBool(3, 2, true);
+        w.formulaError(3, 3, 0x07);
+        w.boolErr(4, 0, 0, false);
+        w.boolErr(4, 1, 0x2A, true);
+        w.number(5, 0, 45000, 1);          // date-formatted
+        const QString file = out(QStringLiteral("记录.xls"));
+        QVERIFY(w.write(file));
+
+        SheetReader r;
+        QString error;
+        QVERIFY2(r.open(file, &error), qPrintable(error));
+        QCOMPARE(r.sheetNames(), (QStringList{QStringLiteral("封面"), QStringLiteral("数据")}));
+        QCOMPARE(r.text(0, 0), QStringLiteral("封面"));
+        QVERIFY2(r.selectSheet(1, &error), qPrintable(error));
+        const QStringList expected = {
+            "0,0 上海东方五金", "0,1 铜芯电线 BV2.5", "0,2 split 之后", "1,0 不锈钢 M6 螺丝", "1,1 普通文本",
+            "1,2 0.35", "1,3 12.34", "2,0 7", "2,1 -3", "2,2 100000", "3,0 2.85", "3,1 T-01/100米",
+            "3,2 TRUE", "3,3 #DIV/0!", "4,0 FALSE", "4,1 #N/A", "5,0 2023-03-15"};
+        QStringList got;
+        const auto cells = r.cells();
+        for (qsizetype i = 0; i < cells->size(); ++i)
+            got << QStringLiteral("%1,%2 %3").arg(cells->cellRow(i)).arg(cells->cellColumn(i)).arg(sheetCellText(cells->cellValue(i)));
+        QCOMPARE(got, expected);
+        QCOMPARE(r.value(3, 0).toDouble(), 2.85);
+        QCOMPARE(r.value(1, 3).toDouble(), 12.34);
+    }
+
+    void unreadableLegacyCellIsNamed_data()
+    {
+        QTest::addColumn<int>("kind");
+        QTest::addColumn<QString>("error");
+        QTest::newRow("formula text without its STRING") << 0 << QStringLiteral("第3行第2列（B3）的单元格无法读取");
+        QTest::newRow("shared string that is not there") << 1 << QStringLiteral("第3行第2列（B3）的单元格无法读取");
+        QTest::newRow("number record cut short") << 2 << QStringLiteral("第3行第2列（B3）的单元格无法读取");
+        QTest::newRow("label cut short") << 3 << QStringLiteral("第3行第2列（B3）的单元格无法读取");
+    }
+
+    void unreadableLegacyCellIsNamed()
+    {
+        QFETCH(int, kind);
+        QFETCH(QString, error);
+        test::XlsWriter w;
+        w.sharedString(QStringLiteral("甲"));
+        w.addSheet(QStringLiteral("S"));
+        w.labelSst(0, 0, 0);
+        QByteArray head;
+        head.append(char(2)).append(char(0)).append(char(1)).append(char(0)).append(char(0)).append(char(0));
+        switch (kind) {
+        case 0: w.formulaText(2, 1, QStringLiteral("丢失"), false); w.number(2, 2, 1); break;
+        case 1: w.labelSst(2, 1, 5); break;
+        case 2: w.raw(0x0203, head + QByteArray(4, '\0')); break;
+        case 3: w.raw(0x0204, head + QByteArray("\x09\x00\x01\x41\x00", 5)); break;
+        }
+        const QString file = out(QStringLiteral("坏单元格.xls"));
+        QVERIFY(w.write(file));
+        SheetReader r;
+        QString why;
+        QVERIFY(!r.open(file, &why));
+        QVERIFY2(why.contains(error), qPrintable(why));
     }
 
     void filesThatAreNoSpreadsheetFail_data()

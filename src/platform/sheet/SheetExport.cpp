@@ -3,14 +3,13 @@
 #include "platform/grid/ListGrid.h"
 #include "platform/grid/ListGridModel.h"
 #include "platform/prompt/Prompt.h"
+#include "platform/db/FileRules.h"
+#include "platform/sheet/SheetEscapes.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryFile>
-#include <cerrno>
-#include <cstdio>
-#include <cstring>
 #include <xlsxwriter.h>
 
 namespace orl {
@@ -19,11 +18,47 @@ namespace {
 
 constexpr int kMaxSheetRows = 1048576;   // rows of one .xlsx sheet
 constexpr int kMaxSheetColumns = 16384;
+constexpr int kMaxCellText = 32767;      // characters of one cell
 
 
 QString lxwText(lxw_error e)
 {
     return QString::fromUtf8(lxw_strerror(e));
+}
+
+QString tooLongText(const SheetTable& table, int row, int column, qsizetype length)
+{
+    const QString caption = table.header.value(column);
+    const QString place = row < 0 ? QStringLiteral("标题行第%1列").arg(column + 1)
+                          : caption.isEmpty()
+                              ? QStringLiteral("第%1行第%2列").arg(row + 1).arg(column + 1)
+                              : QStringLiteral("第%1行“%2”列").arg(row + 1).arg(caption.left(40));
+    return QStringLiteral("%1的内容有%2个字符，超过了电子表格一个单元格最多能容纳的%3个字符，没有导出。")
+        .arg(place)
+        .arg(length)
+        .arg(kMaxCellText);
+}
+
+// The first text too long for a cell (row -1 = the header row); false when
+// every text fits.
+bool findTooLongText(const SheetTable& table, QString* error)
+{
+    for (int c = 0; c < table.header.size(); ++c)
+        if (table.header.at(c).size() > kMaxCellText) {
+            *error = tooLongText(table, -1, c, table.header.at(c).size());
+            return true;
+        }
+    for (int r = 0; r < table.rows.size(); ++r) {
+        const QVariantList& row = table.rows.at(r);
+        for (int c = 0; c < row.size(); ++c) {
+            const QVariant& v = row.at(c);
+            if (v.typeId() == QMetaType::QString && v.toString().size() > kMaxCellText) {
+                *error = tooLongText(table, r, c, v.toString().size());
+                return true;
+            }
+        }
+    }
+    return false;
 }
 
 // Writes the workbook into `path`; the caller moves it into place.
@@ -57,6 +92,8 @@ bool writeWorkbook(const QString& path, const SheetTable& table, const QString& 
     }
 
     lxw_error failure = LXW_NO_ERROR;
+    lxw_row_t failedRow = 0;
+    lxw_col_t failedColumn = 0;
     auto put = [&](lxw_row_t r, lxw_col_t c, const QVariant& v) {
         if (failure != LXW_NO_ERROR || !v.isValid() || v.isNull())
             return;
@@ -68,10 +105,16 @@ bool writeWorkbook(const QString& path, const SheetTable& table, const QString& 
             const QString t = v.toString();
             if (t.isEmpty())
                 return;
-            e = worksheet_write_string(ws, r, c, t.toUtf8().constData(), nullptr);
+            // The writer escapes control characters as "_xHHHH_"; such a
+            // sequence already in the text is protected so that a reader
+            // gives back the text as it was.
+            e = worksheet_write_string(ws, r, c, protectSheetEscapes(t).toUtf8().constData(), nullptr);
         }
-        if (e != LXW_NO_ERROR)
+        if (e != LXW_NO_ERROR) {
             failure = e;
+            failedRow = r;
+            failedColumn = c;
+        }
     };
 
     for (int c = 0; c < table.header.size(); ++c)
@@ -82,8 +125,18 @@ bool writeWorkbook(const QString& path, const SheetTable& table, const QString& 
             put(lxw_row_t(r + 1), lxw_col_t(c), row.at(c));
     }
     const lxw_error closed = workbook_close(wb);
+    if (failure == LXW_ERROR_MAX_STRING_LENGTH_EXCEEDED) {
+        // Within the limit as text, but not once its escapes are written.
+        const QVariant v = failedRow == 0 ? QVariant(table.header.value(failedColumn))
+                                          : table.rows.at(failedRow - 1).at(failedColumn);
+        *error = tooLongText(table, int(failedRow) - 1, int(failedColumn), protectSheetEscapes(v.toString()).size());
+        return false;
+    }
     if (failure != LXW_NO_ERROR) {
-        *error = lxwText(failure);
+        *error = QStringLiteral("第%1行第%2列无法写入电子表格（%3）")
+                     .arg(failedRow + 1)
+                     .arg(failedColumn + 1)
+                     .arg(lxwText(failure));
         return false;
     }
     if (closed != LXW_NO_ERROR) {
@@ -161,6 +214,9 @@ bool writeSheet(const QString& file, const SheetTable& table, QString* error, co
         err = QStringLiteral("列数超过电子表格的上限（%1列）").arg(kMaxSheetColumns);
         return false;
     }
+    // Checked before anything is written: the target stays as it was.
+    if (findTooLongText(table, &err))
+        return false;
 
     const QFileInfo target(file);
     if (target.isDir()) {
@@ -182,15 +238,14 @@ bool writeSheet(const QString& file, const SheetTable& table, QString* error, co
         QFile::remove(tmpName);
         return false;
     }
-    if (std::rename(QFile::encodeName(tmpName).constData(), QFile::encodeName(target.absoluteFilePath()).constData()) != 0) {
-        err = QStringLiteral("无法写入文件") + QDir::toNativeSeparators(file) + QStringLiteral("：") +
-              QString::fromLocal8Bit(std::strerror(errno));
+    // QTemporaryFile creates the file 0600; give it the usual permissions.
+    QFile::setPermissions(tmpName, QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup | QFile::ReadOther);
+    QString why;
+    if (!durableRename(tmpName, target.absoluteFilePath(), &why)) {
+        err = QStringLiteral("无法写入文件") + QDir::toNativeSeparators(file) + QStringLiteral("：") + why;
         QFile::remove(tmpName);
         return false;
     }
-    // QTemporaryFile creates the file 0600; give it the usual permissions.
-    QFile::setPermissions(target.absoluteFilePath(),
-                          QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup | QFile::ReadOther);
     return true;
 }
 

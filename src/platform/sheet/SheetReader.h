@@ -5,12 +5,18 @@
 #include <QVariant>
 #include <memory>
 
+#include "platform/sheet/SheetCells.h"
+
 namespace orl {
 
-// Reads the cells of a spreadsheet file: .xls workbooks (BIFF) and .xlsx
-// workbooks, told apart by their content, not by the file name. After
-// open() the first sheet is selected; rows and columns count from 0 (row 0
-// is the sheet's first row, column 0 its column A).
+// Reads the cells of a spreadsheet file: .xls workbooks (BIFF5 and BIFF8)
+// and .xlsx workbooks, told apart by their content, not by the file name.
+// After open() the first sheet is selected; rows and columns count from 0
+// (row 0 is the sheet's first row, column 0 its column A). Only the cells
+// that hold a value are kept (see SheetCells), within a memory budget that
+// follows the file's size; a sheet that needs more, reaches beyond the
+// sheet's range or holds a cell that cannot be read is refused with a
+// message that says so (and names the cell).
 //
 // value() gives a number as double and everything else as QString (an xlsx
 // cell formatted as a date or time is given as text "yyyy-MM-dd",
@@ -43,7 +49,12 @@ public:
     int columnCount() const;
     QVariant value(int row, int column) const;
     QString text(int row, int column) const;
-    // Every row of the selected sheet, each padded to columnCount().
+    // The cells of the selected sheet (empty when none is selected); they
+    // stay valid after the reader is closed.
+    std::shared_ptr<const SheetCells> cells() const;
+    // Every row of the selected sheet, each padded to columnCount(): a
+    // convenience for small sheets only (its size is the sheet's extent,
+    // not its values).
     QList<QVariantList> rows() const;
 
     struct Impl;

@@ -1,0 +1,55 @@
+#pragma once
+#include <QByteArray>
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+namespace orl::test {
+
+// Writes small .xls workbooks (BIFF8 in a compound file) record by record,
+// with the cell records other spreadsheet programs write: numbers (NUMBER,
+// RK, MULRK), shared texts (LABELSST, rich-text entries included), LABEL,
+// RSTRING, BOOLERR and formulas with their stored results.
+class XlsWriter {
+public:
+    // Shared strings; a rich entry carries formatting runs. With splitAt > 0
+    // the SST record is cut after that many bytes of its body (a CONTINUE
+    // record carries the rest, the way Excel splits a long table).
+    int sharedString(const QString& text, bool rich = false);
+    void setSstSplit(int splitAt) { m_sstSplit = splitAt; }
+
+    void addSheet(const QString& name);   // the cells below go to this sheet
+    void number(int row, int col, double v, quint16 xf = 0);
+    void rk(int row, int col, qint32 integerTimes100);           // an RK holding value / 100
+    void mulRk(int row, int col, const QList<qint32>& integers);  // RK integers side by side
+    void labelSst(int row, int col, int index);
+    void label(int row, int col, const QString& text);
+    void rstring(int row, int col, const QString& text);
+    void boolErr(int row, int col, quint8 value, bool isError);
+    void formulaNumber(int row, int col, double v);
+    // A formula whose result is a text; withString false leaves out the
+    // STRING record that must carry it (a damaged file).
+    void formulaText(int row, int col, const QString& text, bool withString = true);
+    void formulaBool(int row, int col, bool v);
+    void formulaError(int row, int col, quint8 code);
+    void raw(quint16 type, const QByteArray& body);   // any record into the sheet
+
+    // A date format on XF 1 ("yyyy-mm-dd").
+    QByteArray workbook() const;
+    bool write(const QString& file) const;
+
+    static QByteArray compoundFile(const QByteArray& workbookStream);
+
+private:
+    struct Sheet {
+        QString name;
+        QByteArray records;
+    };
+    QByteArray& cells();
+    QStringList m_strings;
+    QList<bool> m_rich;
+    QList<Sheet> m_sheets;
+    int m_sstSplit = 0;
+};
+
+} // namespace orl::test
