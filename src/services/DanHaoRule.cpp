@@ -235,7 +235,7 @@ qint64 DanHaoRule::nextSerialWithoutHead(const DanHaoLayout& l)
         "ORDER BY length(送货单号) DESC LIMIT 1");
     const QString highest = QStringLiteral(
         "SELECT 送货单号 FROM T_开单_主信息 WHERE length(送货单号) = ? AND 送货单号 >= ? AND 送货单号 < ? "
-        "ORDER BY length(送货单号) DESC, 送货单号 DESC LIMIT 1");
+        "ORDER BY 送货单号 DESC LIMIT 1");
     const QString exact = QStringLiteral(
         "SELECT 送货单号 FROM T_开单_主信息 WHERE length(送货单号) = ? AND 送货单号 = ?");
     QVariant length = m_db.scalar(nextLength, {shortest, INT_MAX});
