@@ -8,6 +8,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QUrl>
+#include <filesystem>
 #include <sqlite3.h>
 #include <unistd.h>
 
@@ -22,12 +23,32 @@ bool fail(QString* error, const QString& text)
     return false;
 }
 
+bool hasOwnLog(const QString& file)
+{
+    return QFileInfo(file + QStringLiteral("-wal")).size() > 0;
+}
+
+// A database without a log of its own is the file alone: the kernel's copy
+// of it is the same database as a page-by-page one, several times faster.
+// Flushed to disk; its checks follow before it takes db.mdb's place.
+bool copyWhole(const QString& from, const QString& to, QString* error)
+{
+    std::error_code ec;
+    std::filesystem::copy_file(QFile::encodeName(from).toStdString(), QFile::encodeName(to).toStdString(),
+                               std::filesystem::copy_options::overwrite_existing, ec);
+    if (ec) {
+        *error = QString::fromLocal8Bit(ec.message());
+        return false;
+    }
+    return flushFile(to, error);
+}
+
 // A read-only handle that writes nothing beside the file. immutable needs
 // no lock or -shm; a file with a log of its own is opened read-only so the
 // log's pages count.
 sqlite3* openReadOnly(const QString& file, QString* error)
 {
-    const bool hasLog = QFileInfo(file + QStringLiteral("-wal")).size() > 0;
+    const bool hasLog = hasOwnLog(file);
     const QString uri = QUrl::fromLocalFile(QFileInfo(file).absoluteFilePath()).toString(QUrl::FullyEncoded)
                         + (hasLog ? QStringLiteral("?mode=ro") : QStringLiteral("?immutable=1"));
     sqlite3* db = nullptr;
@@ -147,7 +168,7 @@ bool restoreDatabase(const QString& backupFile, const QString& dbFile, const std
             return fail(error, notOurs(backupFile, err));
         bool ok = checkIdentity(src, backupFile, error);
         if (ok) {
-            ok = backupDatabase(src, backupFile, copy, &err);
+            ok = hasOwnLog(backupFile) ? backupDatabase(src, backupFile, copy, &err) : copyWhole(backupFile, copy, &err);
             if (!ok)
                 fail(error, notOurs(backupFile, err));
         }

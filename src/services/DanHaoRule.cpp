@@ -218,7 +218,9 @@ qint64 DanHaoRule::nextSerial(const DanHaoLayout& l)
 // turns up; shorter lengths are only looked at while they could still hold a
 // higher serial. Serials of the exact width that do not consist of digits
 // count by their leading digits and are below 10^(width-1): that length is
-// read whole only when no higher serial was found.
+// read whole only when no higher serial was found. A walk that would step
+// row by row for long (another series' serials of the same shape) gives way
+// to examining every number.
 qint64 DanHaoRule::nextSerialWithoutHead(const DanHaoLayout& l)
 {
     const int tailChars = int(l.tail.toUcs4().size()); // as SQLite's length() counts
@@ -238,6 +240,11 @@ qint64 DanHaoRule::nextSerialWithoutHead(const DanHaoLayout& l)
         "ORDER BY 送货单号 DESC LIMIT 1");
     const QString exact = QStringLiteral(
         "SELECT 送货单号 FROM T_开单_主信息 WHERE length(送货单号) = ? AND 送货单号 = ?");
+    // Numbers of another series can make the walk step row by row (a serial
+    // with another tail after 后缀 changed); past this many steps every
+    // number is examined at once instead.
+    constexpr int kMaxSteps = 512;
+    int steps = 0;
     QVariant length = m_db.scalar(nextLength, {shortest, INT_MAX});
     while (!length.isNull()) {
         const int chars = length.toInt();
@@ -248,6 +255,13 @@ qint64 DanHaoRule::nextSerialWithoutHead(const DanHaoLayout& l)
         // ':' follows '9': every number of this length whose serial is all digits lies below it.
         QString limit = QStringLiteral(":");
         while (digits <= kMaxSerialDigits && !found) {
+            if (++steps > kMaxSteps) {
+                const QVariant all = m_db.scalar(
+                    QStringLiteral("SELECT max(orl_danhao_serial(送货单号, ?, ?, ?)) FROM T_开单_主信息 "
+                                   "WHERE length(送货单号) >= ?"),
+                    {l.head, l.tail, l.width(), shortest});
+                return all.isNull() ? 0 : all.toLongLong() + 1;
+            }
             const QVariant v = m_db.scalar(highest, {chars, QStringLiteral("0"), limit});
             if (v.isNull())
                 break;

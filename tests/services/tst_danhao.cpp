@@ -243,6 +243,15 @@ void TestDanHao::serialFirstRuleAgreesWithScan()
         storeNotes(db, numbers);
         check("random");
     }
+    // After 后缀 changed: many serials of the old tail, then one of the new.
+    QStringList old;
+    for (int i = 1; i <= 1500; ++i)
+        old << QString::number(i).rightJustified(3, QLatin1Char('0')) + QStringLiteral("SS");
+    storeNotes(db, old);
+    setSetting(db, QStringLiteral("后缀"), QStringLiteral("XX"));
+    check("other tail");
+    storeNotes(db, {QStringLiteral("004XX")});
+    check("other tail and one of the new");
 }
 
 QTEST_GUILESS_MAIN(TestDanHao)
