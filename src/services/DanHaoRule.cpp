@@ -5,6 +5,8 @@
 #include "services/Settings.h"
 #include "services/TextServices.h"
 
+#include <QSqlError>
+#include <QSqlQuery>
 #include <QSqlRecord>
 #include <climits>
 #include <cstring>
@@ -235,15 +237,28 @@ qint64 DanHaoRule::nextSerialWithoutHead(const DanHaoLayout& l)
     const QString nextLength = QStringLiteral(
         "SELECT length(送货单号) FROM T_开单_主信息 WHERE length(送货单号) >= ? AND length(送货单号) < ? "
         "ORDER BY length(送货单号) DESC LIMIT 1");
-    const QString highest = QStringLiteral(
-        "SELECT 送货单号 FROM T_开单_主信息 WHERE length(送货单号) = ? AND 送货单号 >= ? AND 送货单号 < ? "
-        "ORDER BY 送货单号 DESC LIMIT 1");
+    // Prepared once: the walk runs it once a step.
+    QSqlQuery highest(m_db.sql());
+    if (!highest.prepare(QStringLiteral(
+            "SELECT 送货单号 FROM T_开单_主信息 WHERE length(送货单号) = ? AND 送货单号 >= ? AND 送货单号 < ? "
+            "ORDER BY 送货单号 DESC LIMIT 1")))
+        throw DbError(highest.lastError().text());
+    const auto highestBelow = [&highest](int chars, const QString& limit) {
+        highest.bindValue(0, chars);
+        highest.bindValue(1, QStringLiteral("0"));
+        highest.bindValue(2, limit);
+        if (!highest.exec())
+            throw DbError(highest.lastError().text());
+        const QVariant v = highest.next() ? highest.value(0) : QVariant();
+        highest.finish();
+        return v;
+    };
     const QString exact = QStringLiteral(
         "SELECT 送货单号 FROM T_开单_主信息 WHERE length(送货单号) = ? AND 送货单号 = ?");
     // Numbers of another series can make the walk step row by row (a serial
     // with another tail after 后缀 changed); past this many steps every
     // number is examined at once instead.
-    constexpr int kMaxSteps = 512;
+    constexpr int kMaxSteps = 256;
     int steps = 0;
     QVariant length = m_db.scalar(nextLength, {shortest, INT_MAX});
     while (!length.isNull()) {
@@ -262,7 +277,7 @@ qint64 DanHaoRule::nextSerialWithoutHead(const DanHaoLayout& l)
                     {l.head, l.tail, l.width(), shortest});
                 return all.isNull() ? 0 : all.toLongLong() + 1;
             }
-            const QVariant v = m_db.scalar(highest, {chars, QStringLiteral("0"), limit});
+            const QVariant v = highestBelow(chars, limit);
             if (v.isNull())
                 break;
             const QString x = v.toString();
