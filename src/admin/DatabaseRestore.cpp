@@ -3,13 +3,13 @@
 #include "platform/db/Backup.h"
 #include "platform/db/Database.h"
 #include "platform/db/FileRules.h"
+#include "services/VersionInfo.h"
+#include "updater/Migration.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QUrl>
 #include <filesystem>
-#include <sqlite3.h>
 #include <unistd.h>
 
 namespace orl {
@@ -43,76 +43,85 @@ bool copyWhole(const QString& from, const QString& to, QString* error)
     return flushFile(to, error);
 }
 
-// A read-only handle that writes nothing beside the file. immutable needs
-// no lock or -shm; a file with a log of its own is opened read-only so the
-// log's pages count.
-sqlite3* openReadOnly(const QString& file, QString* error)
-{
-    const bool hasLog = hasOwnLog(file);
-    const QString uri = QUrl::fromLocalFile(QFileInfo(file).absoluteFilePath()).toString(QUrl::FullyEncoded)
-                        + (hasLog ? QStringLiteral("?mode=ro") : QStringLiteral("?immutable=1"));
-    sqlite3* db = nullptr;
-    const int rc = sqlite3_open_v2(uri.toUtf8().constData(), &db, SQLITE_OPEN_READONLY | SQLITE_OPEN_URI, nullptr);
-    if (rc != SQLITE_OK) {
-        if (error)
-            *error = db ? QString::fromUtf8(sqlite3_errmsg(db)) : QString::fromUtf8(sqlite3_errstr(rc));
-        sqlite3_close(db);
-        return nullptr;
-    }
-    return db;
-}
-
-// The rows of a one-column query as texts; false on an error.
-bool column(sqlite3* db, const char* sql, QStringList* out, QString* error)
-{
-    sqlite3_stmt* st = nullptr;
-    if (sqlite3_prepare_v2(db, sql, -1, &st, nullptr) != SQLITE_OK) {
-        *error = QString::fromUtf8(sqlite3_errmsg(db));
-        return false;
-    }
-    int rc;
-    while ((rc = sqlite3_step(st)) == SQLITE_ROW)
-        *out << QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, 0)));
-    if (rc != SQLITE_DONE)
-        *error = QString::fromUtf8(sqlite3_errmsg(db));
-    sqlite3_finalize(st);
-    return rc == SQLITE_DONE;
-}
-
 QString notOurs(const QString& file, const QString& why)
 {
     return QStringLiteral("“%1”不是本软件的数据库备份（%2），没有恢复。").arg(QDir::toNativeSeparators(file), why);
 }
 
-bool checkIntegrity(sqlite3* db, const QString& file, QString* error)
+QString copyFor(const QString& dbFile)
 {
-    QString err;
-    QStringList result;
-    if (!column(db, "PRAGMA quick_check", &result, &err))
-        return fail(error, notOurs(file, err));
-    if (result != QStringList{QStringLiteral("ok")})
-        return fail(error, notOurs(file, QStringLiteral("文件已损坏：") + result.join(QLatin1Char(';'))));
+    return dbFile + QStringLiteral(".restore");
+}
+
+void removeWithSideFiles(const QString& file)
+{
+    QFile::remove(file);
+    for (const QString& side : databaseSideFiles(file))
+        QFile::remove(side);
+}
+
+bool checkIntegrity(Database& db, const QString& file, QString* error)
+{
+    try {
+        QStringList result;
+        for (const QSqlRecord& r : db.rows(QStringLiteral("PRAGMA quick_check")))
+            result << r.value(0).toString();
+        if (result != QStringList{QStringLiteral("ok")})
+            return fail(error, notOurs(file, QStringLiteral("文件已损坏：") + result.join(QLatin1Char(';'))));
+    } catch (const DbError& e) {
+        return fail(error, notOurs(file, e.text()));
+    }
     return true;
 }
 
-// The tables that make it a database of this program.
-bool checkIdentity(sqlite3* db, const QString& file, QString* error)
+// The tables that make it a database of this program; the version it
+// records goes to *version.
+bool checkIdentity(Database& db, const QString& file, QString* error, QString* version = nullptr)
 {
-    QString err;
-    QStringList tables;
-    if (!column(db, "SELECT name FROM sqlite_master WHERE type = 'table'", &tables, &err))
-        return fail(error, notOurs(file, err));
-    for (const char* t : {"版本号", "用户表"}) {
-        if (!tables.contains(QString::fromUtf8(t)))
-            return fail(error, notOurs(file, QStringLiteral("缺少表 ") + QString::fromUtf8(t)));
+    try {
+        for (const char* t : {"版本号", "用户表"}) {
+            if (!db.scalar(QStringLiteral("SELECT 1 FROM sqlite_master WHERE type = 'table' AND name = ?"),
+                           {QString::fromUtf8(t)})
+                     .isValid())
+                return fail(error, notOurs(file, QStringLiteral("缺少表 ") + QString::fromUtf8(t)));
+        }
+        const QVariant v = db.scalar(QStringLiteral("SELECT BanBenHao FROM 版本号"));
+        if (!v.isValid())
+            return fail(error, notOurs(file, QStringLiteral("没有版本号")));
+        db.run(QStringLiteral("SELECT YongHuMing || MiMa FROM 用户表 WHERE YongHuID = 1"));
+        if (version)
+            *version = valueText(v).trimmed();
+    } catch (const DbError& e) {
+        return fail(error, notOurs(file, e.text()));
     }
-    QStringList versions;
-    if (!column(db, "SELECT BanBenHao FROM 版本号", &versions, &err) || versions.isEmpty())
-        return fail(error, notOurs(file, err.isEmpty() ? QStringLiteral("没有版本号") : err));
-    QStringList operators;
-    if (!column(db, "SELECT YongHuMing || MiMa FROM 用户表 WHERE YongHuID = 1", &operators, &err))
+    return true;
+}
+
+bool openBackup(Database& db, const QString& file, QString* error)
+{
+    if (!QFileInfo(file).isFile())
+        return fail(error, QStringLiteral("找不到文件“%1”。").arg(QDir::toNativeSeparators(file)));
+    QString err;
+    if (!db.openReadOnly(file, &err))
         return fail(error, notOurs(file, err));
     return true;
+}
+
+// Brings the copy of a backup to the current schema, all or nothing.
+bool migrateCopy(const QString& copy, const QString& backupFile, const QString& version, QString* error)
+{
+    Database db;
+    QString err;
+    if (!db.open(copy, &err))
+        return fail(error, notOurs(backupFile, err));
+    const schema::UpdateResult r = schema::updateDatabase(db);
+    db.close();
+    if (r.ok)
+        return true;
+    return fail(error, QStringLiteral("备份文件“%1”的数据库版本是 %2，无法升级到 %3 版（%4），没有恢复。")
+                           .arg(QDir::toNativeSeparators(backupFile),
+                                version.isEmpty() ? QStringLiteral("2.0 以前的版本") : version,
+                                knownDatabaseVersion(), r.error));
 }
 
 // A second name for the very file: costs nothing, and the log folded in
@@ -127,15 +136,20 @@ bool link(const QString& file, const QString& kept)
 
 bool checkBackupFile(const QString& file, QString* error)
 {
-    if (!QFileInfo(file).isFile())
-        return fail(error, QStringLiteral("找不到文件“%1”。").arg(QDir::toNativeSeparators(file)));
-    QString err;
-    sqlite3* db = openReadOnly(file, &err);
-    if (!db)
-        return fail(error, notOurs(file, err));
-    const bool ok = checkIdentity(db, file, error) && checkIntegrity(db, file, error);
-    sqlite3_close(db);
-    return ok;
+    Database db;
+    return openBackup(db, file, error) && checkIdentity(db, file, error) && checkIntegrity(db, file, error);
+}
+
+bool backupVersion(const QString& file, QString* version, QString* error)
+{
+    Database db;
+    return openBackup(db, file, error) && checkIdentity(db, file, error, version);
+}
+
+void removeRestoreLeftovers(const QString& dbFile)
+{
+    removeWithSideFiles(copyFor(dbFile));
+    removeUnfinishedBackups(QFileInfo(dbFile).absolutePath());
 }
 
 bool restoreDatabase(const QString& backupFile, const QString& dbFile, const std::function<bool()>& reconnect,
@@ -143,7 +157,7 @@ bool restoreDatabase(const QString& backupFile, const QString& dbFile, const std
 {
     if (reconnected)
         *reconnected = false;
-    const QString copy = dbFile + QStringLiteral(".restore");
+    const QString copy = copyFor(dbFile);
     const QString kept = dbFile + QStringLiteral(".before-restore");
     const auto reconnectOld = [&](const QString& why) {
         const bool ok = reconnect();
@@ -156,25 +170,27 @@ bool restoreDatabase(const QString& backupFile, const QString& dbFile, const std
         return fail(error, QStringLiteral("不能用正在使用的数据库文件本身来恢复。"));
     if (!QFileInfo(backupFile).isFile())
         return fail(error, QStringLiteral("找不到文件“%1”。").arg(QDir::toNativeSeparators(backupFile)));
+    removeRestoreLeftovers(dbFile);
 
     // 1. Read-only: is it ours? Then its pages, copied into a file beside
-    //    db.mdb, so that the last step is one rename in the same folder. Its
-    //    integrity is checked on that very copy before anything is closed
-    //    (replaceDatabaseFile), so the check runs once.
+    //    db.mdb, so that the last step is one rename in the same folder. The
+    //    copy is brought to the current schema before anything is closed;
+    //    its integrity is checked on that very copy (replaceDatabaseFile).
     {
-        QString err;
-        sqlite3* src = openReadOnly(backupFile, &err);
-        if (!src)
-            return fail(error, notOurs(backupFile, err));
-        bool ok = checkIdentity(src, backupFile, error);
+        Database src;
+        QString version;
+        bool ok = openBackup(src, backupFile, error) && checkIdentity(src, backupFile, error, &version);
         if (ok) {
-            ok = hasOwnLog(backupFile) ? backupDatabase(src, backupFile, copy, &err) : copyWhole(backupFile, copy, &err);
+            QString err;
+            ok = hasOwnLog(backupFile) ? backupDatabase(src, copy, &err) : copyWhole(backupFile, copy, &err);
             if (!ok)
                 fail(error, notOurs(backupFile, err));
         }
-        sqlite3_close(src);
+        src.close();
+        if (ok)
+            ok = migrateCopy(copy, backupFile, version, error);
         if (!ok) {
-            QFile::remove(copy);
+            removeWithSideFiles(copy);
             return false;
         }
     }
@@ -184,7 +200,7 @@ bool restoreDatabase(const QString& backupFile, const QString& dbFile, const std
     QString err;
     if (!link(dbFile, kept)) {
         if (!releaseDatabaseFile(dbFile, &err) || !QFile::copy(dbFile, kept)) {
-            QFile::remove(copy);
+            removeWithSideFiles(copy);
             QFile::remove(kept);
             return reconnectOld(err.isEmpty() ? QStringLiteral("无法保留当前数据库的副本“%1”。")
                                                     .arg(QDir::toNativeSeparators(kept))
@@ -195,7 +211,7 @@ bool restoreDatabase(const QString& backupFile, const QString& dbFile, const std
     // 3. The copy takes the place of db.mdb: checked, connections closed,
     //    no -wal/-shm left, one rename.
     if (!replaceDatabaseFile(dbFile, copy, &err)) {
-        QFile::remove(copy);
+        removeWithSideFiles(copy);
         QFile::remove(kept);
         if (err.startsWith(QStringLiteral("数据库检查未通过")))
             err = notOurs(backupFile, err);

@@ -5,22 +5,35 @@
 namespace orl {
 
 // Checks, without writing it, that file is a database of this program: it
-// opens as SQLite read-only, passes PRAGMA quick_check and holds the tables
-// 版本号 (with its row) and 用户表. False with the reason otherwise.
+// opens read-only, passes PRAGMA quick_check and holds the tables 版本号
+// (with its row) and 用户表. False with the reason otherwise.
 bool checkBackupFile(const QString& file, QString* error);
+
+// The schema version a backup records, read without writing it. False with
+// the reason when it is not a database of this program.
+bool backupVersion(const QString& file, QString* version, QString* error = nullptr);
 
 // Puts the backup file in the place of the database file dbFile without
 // ever losing the live database:
 //  1. the backup is opened read-only and must hold 版本号 and 用户表; its
-//     pages are copied beside dbFile;
+//     pages are copied beside dbFile, and that copy is brought to the
+//     current schema (a backup of an older version is migrated, views and
+//     indexes are made); when that fails the restore is refused and nothing
+//     of the live database has been touched;
 //  2. the old file is kept as dbFile + ".before-restore";
 //  3. the copy passes quick_check, every connection on dbFile is closed,
-//     no -wal/-shm is left, and the copy is renamed over dbFile;
+//     no -wal/-shm is left, and the copy is renamed over dbFile (flushed);
 //  4. reconnect() opens the program's connection again.
 // Any failure puts the old database back and reconnects to it; the kept
 // copy is removed once the restored database is connected. False with the
 // reason; *reconnected tells whether the program has a connection again.
+// What an interrupted restore left beside dbFile is removed first.
 bool restoreDatabase(const QString& backupFile, const QString& dbFile, const std::function<bool()>& reconnect,
                      QString* error, bool* reconnected = nullptr);
+
+// Removes the temporary files a restore ended by a crash or a kill left
+// beside dbFile (the copy being prepared and its unfinished parts). The kept
+// old database is left alone: after a failed put-back it is the only copy.
+void removeRestoreLeftovers(const QString& dbFile);
 
 } // namespace orl

@@ -6,6 +6,7 @@
 #include "platform/prompt/Prompt.h"
 #include "services/DataBackup.h"
 #include "services/MainModule.h"
+#include "services/VersionInfo.h"
 
 #include <QDir>
 #include <QLineEdit>
@@ -36,10 +37,18 @@ bool HuiFuDB::copy_db()
 {
     const QString source = txtFilePath()->text().trimmed();
     const QString file = appPath(QStringLiteral("db.mdb"));
-    // The system's copy asked before replacing db.mdb; so do we.
-    if (prompt().message(QStringLiteral("当前的全部数据将被备份文件“%1”中的数据替换。\r\n确定要恢复吗？")
-                             .arg(QDir::toNativeSeparators(source)),
-                         QStringLiteral("确认替换文件"), Prompt::Question, Prompt::YesNo, this)
+    // The system's copy asked before replacing db.mdb; so do we. A backup
+    // of a newer program is named as such (an older one is brought up to
+    // date on the way).
+    QString question = QStringLiteral("当前的全部数据将被备份文件“%1”中的数据替换。\r\n确定要恢复吗？")
+                           .arg(QDir::toNativeSeparators(source));
+    QString version;
+    if (backupVersion(source, &version) && compareVersions(version, knownDatabaseVersion()) > 0)
+        question = QStringLiteral("备份文件的数据库版本是 %1，比本程序支持的版本 %2 新，"
+                                  "恢复后本程序可能无法正常使用这些数据。\r\n")
+                       .arg(version, knownDatabaseVersion())
+                   + question;
+    if (prompt().message(question, QStringLiteral("确认替换文件"), Prompt::Question, Prompt::YesNo, this)
         != Prompt::AnswerYes) {
         reportCopyFailure(QStringLiteral("恢复数据失败！"), true, QString(), this);
         return false;

@@ -3,6 +3,7 @@
 #include "entry/LineCalc.h"
 #include "platform/db/Database.h"
 #include "platform/prompt/Prompt.h"
+#include "platform/text/NumberFormat.h"
 #include "services/DaXie.h"
 #include "services/Permission.h"
 #include "services/Pinyin.h"
@@ -13,6 +14,9 @@
 
 #include <QDate>
 #include <QDateTime>
+
+#include <algorithm>
+#include <cmath>
 
 namespace orl {
 
@@ -32,6 +36,24 @@ const QString kLineColumns = QStringLiteral(
 QString cell(const GridRow& row, int column)
 {
     return column < row.size() ? row.at(column).trimmed() : QString();
+}
+
+// The columns that make a grid row a line, each required on a line.
+const int kLineRequired[] = {col::ChanPinBianHao, col::ChanPinMingCheng, col::DanWei,
+                             col::ShuLiang, col::DanJia, col::JinE};
+
+// Two cells in the form a line keeps them (StagingStore::storedForm) are the
+// same value; numbers that differ only past the twelfth digit are the same.
+bool sameValue(const QVariant& a, const QVariant& b)
+{
+    if (a.typeId() != b.typeId())
+        return false;
+    if (a.typeId() == QMetaType::Double) {
+        const double x = a.toDouble();
+        const double y = b.toDouble();
+        return std::abs(x - y) <= 1e-12 * std::max({1.0, std::abs(x), std::abs(y)});
+    }
+    return a.toString() == b.toString();
 }
 
 QString placeholders(int n)
@@ -90,6 +112,29 @@ std::optional<InputProblem> NoteStore::headerProblem(const NoteHeader& h)
 
 // ---- validation ----
 
+bool NoteStore::isLine(const GridRow& row)
+{
+    for (int c : kLineRequired)
+        if (!cell(row, c).isEmpty())
+            return true;
+    return false;
+}
+
+NoteHeader NoteStore::withLineTotals(const NoteHeader& header, const QList<GridRow>& rows)
+{
+    QList<GridRow> lines;
+    for (const GridRow& r : rows)
+        if (isLine(r))
+            lines << r;
+    const linecalc::Totals t = linecalc::totals(lines);
+    const QString format = QStringLiteral("#0.00");
+    NoteHeader h = header;
+    h.quantity = formatNumber(t.quantity, format);
+    h.amount = formatNumber(t.amount, format);
+    h.capitals = getDaXie(t.amount);
+    return h;
+}
+
 std::optional<InputProblem> NoteStore::check_input(const NoteHeader& h, const QList<GridRow>& rows) const
 {
     if (h.customerName.trimmed().isEmpty())
@@ -99,26 +144,28 @@ std::optional<InputProblem> NoteStore::check_input(const NoteHeader& h, const QL
     for (int i = 0; i < rows.size(); ++i) {
         const GridRow& r = rows.at(i);
         const int j = i + 1;
-        static const int required[] = {col::ChanPinBianHao, col::ChanPinMingCheng, col::DanWei,
-                                       col::ShuLiang, col::DanJia, col::JinE};
-        bool all = true;
-        for (int c : required)
-            all = all && cell(r, c).isEmpty();
-        if (all)
+        if (!isLine(r))
             continue;
         anyLine = true;
-        for (int c : required) {
+        for (int c : kLineRequired) {
             if (cell(r, c).isEmpty())
                 return InputProblem{QStringLiteral("第%1行,第%2列不能为空").arg(j).arg(c), InputProblem::Cell, j, c};
         }
+        // 成本价 may be empty (it is stored as 0); what it holds is staged as
+        // a number like the others.
         const std::pair<int, QString> numbers[] = {{col::DanJia, QStringLiteral("单价")},
                                                    {col::ShuLiang, QStringLiteral("数量")},
-                                                   {col::JinE, QStringLiteral("金额")}};
+                                                   {col::JinE, QStringLiteral("金额")},
+                                                   {col::ChengBenJia, QStringLiteral("成本价")}};
         for (const auto& [c, name] : numbers) {
+            if (c == col::ChengBenJia && cell(r, c).isEmpty())
+                continue;
             if (linecalc::numberFault(cell(r, c)) == linecalc::NumberFault::NotANumber)
                 return InputProblem{QStringLiteral("第%1行,%2必须为数字").arg(j).arg(name), InputProblem::Cell, j, c};
         }
         for (const auto& [c, name] : numbers) {
+            if (c == col::ChengBenJia && cell(r, c).isEmpty())
+                continue;
             if (linecalc::numberFault(cell(r, c)) == linecalc::NumberFault::TooLarge)
                 return InputProblem{QStringLiteral("第%1行,%2").arg(j).arg(linecalc::tooLargeText(name)),
                                     InputProblem::Cell, j, c};
@@ -151,7 +198,7 @@ void NoteStore::insert_Main(const NoteHeader& h)
               v);
 }
 
-void NoteStore::update_Main(const NoteHeader& h)
+int NoteStore::update_Main(const NoteHeader& h)
 {
     // The state and its stamps are never changed by a save.
     QStringList sets;
@@ -159,11 +206,13 @@ void NoteStore::update_Main(const NoteHeader& h)
         sets << c + QStringLiteral("=?");
     Params v = headerValues(h);
     v << h.number.trimmed();
-    m_db.exec(QStringLiteral("update T_开单_主信息 set %1 where 送货单号=?").arg(sets.join(QLatin1Char(','))), v);
+    return m_db.exec(QStringLiteral("update T_开单_主信息 set %1 where 送货单号=?").arg(sets.join(QLatin1Char(','))),
+                     v);
 }
 
-void NoteStore::saveMX(const QString& no)
+QHash<qint64, qint64> NoteStore::saveMX(const QString& no)
 {
+    QHash<qint64, qint64> inserted;
     const QStringList columns = kLineColumns.split(QLatin1Char(','));
     QStringList sets;
     for (const QString& c : columns)
@@ -183,24 +232,87 @@ void NoteStore::saveMX(const QString& no)
             v << r.value(c);
         if (xh <= -1) {
             m_db.exec(insert, v);
+            inserted.insert(xh, m_db.lastInsertId());
         } else {
             v << xh;
             m_db.exec(update, v);
         }
     }
     m_db.exec(QStringLiteral("DELETE FROM T_开单_明细_temp where 送货单号 = ?"), {no});
+    return inserted;
 }
 
-bool NoteStore::saveDanJu(const NoteHeader& h, const QList<GridRow>& rows, bool storedNote,
-                          const QString& operatorId)
+std::optional<QString> NoteStore::linesDiffer(const QString& no, const QList<GridRow>& rows,
+                                              const QSet<qint64>& unstaged, const QHash<qint64, qint64>& inserted)
 {
+    QHash<qint64, QSqlRecord> stored;
+    for (const QSqlRecord& r : m_db.rows(QStringLiteral("select * from T_开单_明细 where 送货单号 = ?"), {no}))
+        stored.insert(r.value(QStringLiteral("序号")).toLongLong(), r);
+    // The stored 序号 of the line a grid row carries (its key, or the 序号 a
+    // new line has just been given), if any.
+    const auto storedKey = [&](const GridRow& row) -> std::optional<qint64> {
+        bool ok = false;
+        const qint64 key = cell(row, col::XuHao).toLongLong(&ok);
+        if (!ok || key == 0)
+            return std::nullopt;
+        if (key > 0)
+            return key;
+        const auto it = inserted.find(key);
+        return it == inserted.end() ? std::nullopt : std::optional<qint64>(*it);
+    };
+
+    QSet<qint64> shown;
+    bool anyLine = false;
+    for (int i = 0; i < rows.size(); ++i) {
+        const GridRow& row = rows.at(i);
+        if (!isLine(row))
+            continue;
+        anyLine = true;
+        const int j = i + 1;
+        bool ok = false;
+        const qint64 key = cell(row, col::XuHao).toLongLong(&ok);
+        if (ok && unstaged.contains(key))
+            return QStringLiteral("第%1行的明细没有暂存成功，请改正该行后再保存。").arg(j);
+        const auto at = storedKey(row);
+        if (!at || !stored.contains(*at) || shown.contains(*at))
+            return QStringLiteral("第%1行的明细没有暂存，请重新输入该行后再保存。").arg(j);
+        shown.insert(*at);
+        const QSqlRecord& line = stored[*at];
+        for (int c = col::ChanPinBianHao; c < col::Count; ++c) {
+            if (c == col::XuHao)
+                continue;
+            const QString column = StagingStore::columnFor(c);
+            const QString text = c < row.size() ? row.at(c) : QString();
+            if (!sameValue(StagingStore::storedForm(c, text), StagingStore::storedForm(c, line.value(column))))
+                return QStringLiteral("第%1行的%2与暂存的明细不一致，请重新输入该行后再保存。").arg(j).arg(column);
+        }
+    }
+    if (!anyLine)
+        return QStringLiteral("请输入至少一行产品信息。");
+    for (auto it = stored.cbegin(); it != stored.cend(); ++it) {
+        if (shown.contains(it.key()))
+            continue;
+        for (int i = 0; i < rows.size(); ++i)
+            if (storedKey(rows.at(i)) == it.key())
+                return QStringLiteral("第%1行已不是完整的一行，它原来的明细还在暂存中，请补全或删除该行后再保存。").arg(i + 1);
+        return QStringLiteral("明细“%1”不在表格中，请重新打开这张单据。")
+            .arg(valueText(it.value(), QStringLiteral("产品名称")));
+    }
+    return std::nullopt;
+}
+
+bool NoteStore::saveDanJu(const NoteHeader& header, const QList<GridRow>& rows, bool storedNote,
+                          const QString& operatorId, const QSet<qint64>& unstaged)
+{
+    const NoteHeader h = withLineTotals(header, rows);
     const QString no = h.number.trimmed();
     if (const auto problem = headerProblem(h)) {
         warn(problem->message);
         return false;
     }
-    enum class Refusal { None, NumberTaken, NoRight } refusal = Refusal::None;
+    enum class Refusal { None, NumberTaken, NoRight, LinesDiffer } refusal = Refusal::None;
     QString procedure;
+    std::optional<QString> differs;
     try {
         // The existence check runs inside the write's transaction, which
         // BEGIN IMMEDIATE opens with the write lock: no other connection can
@@ -218,18 +330,27 @@ bool NoteStore::saveDanJu(const NoteHeader& h, const QList<GridRow>& rows, bool 
                 update_Main(h);
             else
                 insert_Main(h);
+            QHash<qint64, qint64> inserted;
             try {
-                saveMX(no);
+                inserted = saveMX(no);
             } catch (const DbError& e) {
                 showErrorParam(kForm, QStringLiteral("saveMX"), e.text());
                 return false;
             }
-            if (getDanJuCanShu(m_db, QStringLiteral("记忆客户")) == QStringLiteral("-1"))
-                remember_kehu(h);
-            if (getDanJuCanShu(m_db, QStringLiteral("记忆产品")) == QStringLiteral("-1"))
-                remember_cp(rows);
-            tx.commit();
-            return true;
+            // What the staging holds must be what the grid shows: a line
+            // whose staging failed or fell behind is never stored unseen.
+            procedure.clear();
+            differs = linesDiffer(no, rows, unstaged, inserted);
+            if (differs) {
+                refusal = Refusal::LinesDiffer;
+            } else {
+                if (getDanJuCanShu(m_db, QStringLiteral("记忆客户")) == QStringLiteral("-1"))
+                    remember_kehu(h);
+                if (getDanJuCanShu(m_db, QStringLiteral("记忆产品")) == QStringLiteral("-1"))
+                    remember_cp(rows);
+                tx.commit();
+                return true;
+            }
         }
     } catch (const DbError& e) {
         if (procedure.isEmpty())
@@ -242,28 +363,42 @@ bool NoteStore::saveDanJu(const NoteHeader& h, const QList<GridRow>& rows, bool 
     // while the message waits.
     if (refusal == Refusal::NumberTaken)
         warn(QStringLiteral("送货单号“%1”已经存在，请换一个单号再保存。").arg(no));
+    else if (refusal == Refusal::LinesDiffer)
+        warn(*differs);
     else
         showNoPermission();
     return false;
 }
 
-bool NoteStore::rewriteHeader(const NoteHeader& h)
+bool NoteStore::rewriteHeader(const NoteHeader& header, const QList<GridRow>& rows, const QSet<qint64>& unstaged)
 {
+    const NoteHeader h = withLineTotals(header, rows);
     if (const auto problem = headerProblem(h)) {
         warn(problem->message);
         return false;
     }
+    std::optional<QString> refusal;
     try {
         Transaction tx(m_db);
-        update_Main(h);
-        if (getDanJuCanShu(m_db, QStringLiteral("记忆客户")) == QStringLiteral("-1"))
-            remember_kehu(h);
-        tx.commit();
+        // A note that is not stored has nothing to print: changing no row
+        // is no success.
+        if (update_Main(h) == 0) {
+            refusal = QStringLiteral("送货单号“%1”的单据还没有保存，请先保存单据。").arg(h.number.trimmed());
+        } else {
+            refusal = linesDiffer(h.number.trimmed(), rows, unstaged, {});
+            if (!refusal) {
+                if (getDanJuCanShu(m_db, QStringLiteral("记忆客户")) == QStringLiteral("-1"))
+                    remember_kehu(h);
+                tx.commit();
+                return true;
+            }
+        }
     } catch (const DbError& e) {
         showErrorParam(kForm, QStringLiteral("update_Main"), e.text());
         return false;
     }
-    return true;
+    warn(*refusal);
+    return false;
 }
 
 // ---- remembering ----

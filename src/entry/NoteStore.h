@@ -2,7 +2,9 @@
 #include "entry/StagingStore.h"
 
 #include <QColor>
+#include <QHash>
 #include <QList>
+#include <QSet>
 #include <QSqlRecord>
 #include <QString>
 #include <optional>
@@ -66,20 +68,35 @@ public:
     std::optional<InputProblem> check_input(const NoteHeader& header, const QList<GridRow>& rows) const;
 
     // Saves header, staged lines and (by setting) new customers and products
-    // in one transaction. storedNote: the window shows a note loaded from the
-    // database (whose number it cannot change). A new note whose number a
-    // stored note already has is refused; that check runs inside the
-    // transaction (BEGIN IMMEDIATE), so two connections never both store
-    // one number. Rights: 修改单据 for a stored note
-    // (the caller asks 填制单据 itself). False after a refusal or a failure,
-    // which leaves the database as it was and the staged lines in place.
+    // in one transaction. rows are the grid's rows (values, row i + 1 at
+    // index i); storedNote: the window shows a note loaded from the database
+    // (whose number it cannot change). A new note whose number a stored note
+    // already has is refused; that check runs inside the transaction (BEGIN
+    // IMMEDIATE), so two connections never both store one number. Rights:
+    // 修改单据 for a stored note (the caller asks 填制单据 itself).
+    // The note stored is the one the grid shows: before the commit its stored
+    // lines are compared with the grid's lines (one for one, every stored
+    // column), and the header's totals are the sums of those lines. A line
+    // that differs, or whose key is among unstaged (its last staging write
+    // failed), refuses the save with a message naming its row.
+    // False after a refusal or a failure, which leaves the database as it
+    // was and the staged lines in place.
     bool saveDanJu(const NoteHeader& header, const QList<GridRow>& rows, bool storedNote,
-                   const QString& operatorId);
+                   const QString& operatorId, const QSet<qint64>& unstaged = {});
 
     // Before printing a note without staged changes: rewrites its header from
-    // the window and (by setting) remembers its customer, in one transaction.
-    // False after a failure (shown).
-    bool rewriteHeader(const NoteHeader& header);
+    // the window (totals from its lines) and (by setting) remembers its
+    // customer, in one transaction. Refused like saveDanJu when the stored
+    // lines are not the grid's, and when no stored note has the number.
+    // False after a refusal or a failure (shown).
+    bool rewriteHeader(const NoteHeader& header, const QList<GridRow>& rows, const QSet<qint64>& unstaged = {});
+
+    // A grid row that is a line of the note: one of 产品编号, 产品名称, 单位,
+    // 数量, 单价 and 金额 holds more than blanks.
+    static bool isLine(const GridRow& row);
+    // The header with its totals (数量, 金额 in "#0.00", 金额大写) summed from
+    // the grid's lines.
+    static NoteHeader withLineTotals(const NoteHeader& header, const QList<GridRow>& rows);
 
     // True when a stored note has this number (empty number: false). A
     // failing query shows its error and answers true, so nothing is written
@@ -112,8 +129,15 @@ private:
     // The number and date checks that every save repeats.
     static std::optional<InputProblem> headerProblem(const NoteHeader& h);
     void insert_Main(const NoteHeader& h);
-    void update_Main(const NoteHeader& h);
-    void saveMX(const QString& no);
+    // The number of header rows changed.
+    int update_Main(const NoteHeader& h);
+    // Applies the staged rows; the stored 序号 each new line got, by its
+    // temporary key.
+    QHash<qint64, qint64> saveMX(const QString& no);
+    // Why the stored lines of the note are not the grid's lines (a message
+    // naming the row), or nothing when they are.
+    std::optional<QString> linesDiffer(const QString& no, const QList<GridRow>& rows, const QSet<qint64>& unstaged,
+                                       const QHash<qint64, qint64>& inserted);
     Params headerValues(const NoteHeader& h) const;
 
     Database& m_db;

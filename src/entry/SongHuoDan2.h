@@ -152,11 +152,15 @@ public:
     bool check_row_null();
     // Every change of the editor's text, typed or set by code.
     void Text3_Change();
-    // Arrow keys; the key codes are Qt's.
+    // Arrow keys; the key codes are Qt's. Left and right skip the columns
+    // the grid does not show.
     void Text3_KeyDown(int key);
     // A typed character (13 = Enter); true when it was consumed. In the key
-    // column every character is.
+    // column, and in any column the grid does not show, every character is.
     bool Text3_KeyPress(int keyAscii);
+    // The first column from `from` on, stepping by step (1 or -1), that the
+    // grid shows; 0 when there is none before the edge.
+    int shownColumn(int from, int step) const;
     void Text3_DblClick();
     void Command3_Click();
     // 0 "+ 添加行", 1 "- 删除行" (also the menu item 删除此行).
@@ -206,9 +210,10 @@ public:
     Q_INVOKABLE void load_data(const QString& danHao);
     bool load_main_xx(const QString& number);
     bool load_mx_xx(const QString& number);
-    // Previous / next note in creation order (after a reset).
-    void getqyd(const QString& number);
-    void gethyd(const QString& number);
+    // Previous / next note in creation order (after a reset); true when the
+    // window moved (for next, also to a new note).
+    bool getqyd(const QString& number);
+    bool gethyd(const QString& number);
     // new_DanJu, init_grid, load_combo: before another note is shown.
     void reset();
     // Command1(16 保存, 18 关闭, 20 前一单, 21 后一单, 22..27 state actions).
@@ -311,7 +316,8 @@ private:
     // it. When the staging cannot be read, the message has been shown and the
     // note stays, unless leaveOnFailure (closing: nothing is dropped then, and
     // the operator is never shut in the window).
-    bool settleStagedLines(const QString& question, bool leaveOnFailure = false);
+    // *saved receives the number when the lines were saved.
+    bool settleStagedLines(const QString& question, bool leaveOnFailure = false, QString* saved = nullptr);
     bool editorEvent(QObject* watched, QEvent* event);
     void placeEditor();
     void showProductList(bool show);

@@ -7,6 +7,7 @@
 #include "platform/db/Database.h"
 #include "platform/prompt/Prompt.h"
 #include "services/Log.h"
+#include "services/NotProvided.h"
 #include "services/Settings.h"
 #include "services/TextServices.h"
 
@@ -61,6 +62,8 @@ void SongHuoDan2::connectEditor()
         a->setObjectName(QString::fromUtf8(name));
         if (QByteArray(name) == "删除此行")
             connect(a, &QAction::triggered, this, [this] { Command2_Click(1); });
+        else
+            markNotProvided(a);
     }
 }
 
@@ -88,8 +91,10 @@ bool SongHuoDan2::editorEvent(QObject* watched, QEvent* event)
                 break;
             }
             const bool enter = k->key() == Qt::Key_Return || k->key() == Qt::Key_Enter;
-            // The key column takes nothing at all, editing keys included.
-            if (Col() == col::XuHao)
+            // A column the grid does not show (the key column among them)
+            // takes nothing at all, editing keys included: the editor over
+            // it still shows the cell it covered before.
+            if (m_ms1->isColumnHidden(Col()))
                 return true;
             if (!enter)
                 return false;
@@ -227,6 +232,10 @@ void SongHuoDan2::Text3_Change()
     const QString text = m_text3->text();
     if (text == TextMatrix(r, c))
         return;
+    // The editor never writes into a column the grid does not show: over
+    // such a cell it still shows the cell it covered before.
+    if (m_ms1->isColumnHidden(c))
+        return;
     try {
         setTextMatrix(r, c, text);
         if (c == col::ChanPinMingCheng) {
@@ -234,28 +243,35 @@ void SongHuoDan2::Text3_Change()
             Grid1_jz(text.trimmed());
             showProductList(true);
         }
+        // Every column staged as a number is checked where it is typed.
+        const bool number = StagingStore::isNumberColumn(c) && !text.isEmpty();
+        const auto refused = [&] {
+            const linecalc::NumberFault fault = linecalc::numberFault(text.trimmed());
+            if (fault == linecalc::NumberFault::None)
+                return false;
+            const QString message = fault == linecalc::NumberFault::TooLarge
+                ? linecalc::tooLargeText(StagingStore::columnFor(c)) + QStringLiteral("，请重新输入")
+                : QStringLiteral("输入错误，只能输入数字，请重新输入");
+            prompt().message(message, QStringLiteral("提示"), Prompt::Exclamation, Prompt::Ok, this);
+            return true;
+        };
+        // 成本价 lies outside the columns that make a row blank: a cost typed
+        // into an otherwise empty row is checked before the row is withdrawn.
+        if (number && !text.trimmed().isEmpty() && refused())
+            return;
         if (check_row_null()) {
             del_line(TextMatrix(r, col::XuHao).trimmed(), m_text1[0]->text().trimmed());
             TongJiJinE();
             return;
         }
-        const bool number = c == col::ShuLiang || c == col::DanJia || c == col::JinE;
-        if (number && !text.isEmpty()) {
-            const linecalc::NumberFault fault = linecalc::numberFault(text.trimmed());
-            if (fault != linecalc::NumberFault::None) {
-                const QString message = fault == linecalc::NumberFault::TooLarge
-                    ? linecalc::tooLargeText(StagingStore::columnFor(c)) + QStringLiteral("，请重新输入")
-                    : QStringLiteral("输入错误，只能输入数字，请重新输入");
-                prompt().message(message, QStringLiteral("提示"), Prompt::Exclamation, Prompt::Ok, this);
-                return;
-            }
-        }
+        if (number && text.trimmed().isEmpty() && refused())
+            return;
         if (c == col::ShuLiang || c == col::DanJia)
             setTextMatrix(r, col::JinE,
                           linecalc::amount(cellValue(r, col::ShuLiang), cellValue(r, col::DanJia),
                                            getGeShi(m_db, QStringLiteral("金额格式"))));
         // A typed 金额 changes the totals as much as a quantity does.
-        if (number)
+        if (c == col::ShuLiang || c == col::DanJia || c == col::JinE)
             TongJiJinE();
         czDB_Temp();
     } catch (const DbError& e) {
@@ -289,24 +305,37 @@ void SongHuoDan2::Text3_KeyDown(int key)
         }
         return;
     }
+    // Left and right step over the columns the grid does not show; with no
+    // shown column left on that side the move is refused, as at the edge.
     switch (key) {
     case Qt::Key_Left:
-        if (Col() != col::ChanPinBianHao)
-            setCol(Col() - 1);
+        if (const int c = shownColumn(Col() - 1, -1); c > 0)
+            setCol(c);
         break;
     case Qt::Key_Up:
         if (Row() != 1)
             setRow(Row() - 1);
         break;
-    case Qt::Key_Right: setCol(Col() + 1); break;
+    case Qt::Key_Right:
+        if (const int c = shownColumn(Col() + 1, 1); c > 0)
+            setCol(c);
+        break;
     case Qt::Key_Down: setRow(Row() + 1); break;
     default: break;
     }
 }
 
+int SongHuoDan2::shownColumn(int from, int step) const
+{
+    for (int c = from; c >= col::ChanPinBianHao && c < Cols(); c += step)
+        if (!m_ms1->isColumnHidden(c))
+            return c;
+    return 0;
+}
+
 bool SongHuoDan2::Text3_KeyPress(int keyAscii)
 {
-    if (Col() == col::XuHao)
+    if (m_ms1->isColumnHidden(Col()))
         return true;
     if (keyAscii != 13)
         return false;
@@ -324,13 +353,15 @@ bool SongHuoDan2::Text3_KeyPress(int keyAscii)
     }
     setTextMatrix(r, c, m_text3->text());
     m_text3->setText(TextMatrix(r, c));
+    // Enter moves on to the next column the grid shows: after the last one
+    // (备注 while the optional columns are hidden) comes the next row.
     if (c == col::JinE) {
         if (r == Rows() - 1)
             setRows(Rows() + 1); // the new row is numbered at the next set_row_no
         else
             setCurrentCell(r + 1, col::ChanPinBianHao);
-    } else if (c < Cols() - 1) {
-        setCol(c + 1);
+    } else if (const int next = shownColumn(c + 1, 1); next > 0) {
+        setCol(next);
     } else if (r < Rows() - 1) {
         setCurrentCell(r + 1, col::ChanPinBianHao);
     }

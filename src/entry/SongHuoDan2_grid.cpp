@@ -281,9 +281,14 @@ void SongHuoDan2::czDB_Temp()
     if (r < 1 || !check_line_full())
         return;
     bool staged = false;
+    qint64 key = 0;
     try {
-        staged = check_temp_line(StagingStore::lineKey(gridRow(r)), m_text1[0]->text());
+        key = StagingStore::lineKey(gridRow(r));
+        staged = check_temp_line(key, m_text1[0]->text());
     } catch (const DbError& e) {
+        // The line is not staged as the grid shows it: a save refuses it.
+        if (key != 0)
+            m_staging.markUnstaged(key, m_text1[0]->text());
         showError(kForm, QStringLiteral("czDB_Temp"), e.text(), this);
         return;
     }

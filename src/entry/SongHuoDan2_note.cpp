@@ -92,7 +92,9 @@ bool SongHuoDan2::check_input()
         markCustomerName(QColor(0, 255, 0)); // white again when the box loses the focus
         break;
     case InputProblem::Cell:
-        setCol(problem->column);
+        // A column the grid does not show cannot take the cursor: it goes
+        // to the row's first column.
+        setCol(m_ms1->isColumnHidden(problem->column) ? int(col::ChanPinBianHao) : problem->column);
         setRow(problem->row);
         break;
     case InputProblem::Number:
@@ -111,7 +113,8 @@ bool SongHuoDan2::saveDanJu(const QString& number)
 {
     NoteHeader h = noteHeader();
     h.number = number;
-    return NoteStore(m_db).saveDanJu(h, gridRows(), m_storedNote, mainState().strYongHuID);
+    return NoteStore(m_db).saveDanJu(h, gridRows(), m_storedNote, mainState().strYongHuID,
+                                     m_staging.unstagedKeys(number));
 }
 
 void SongHuoDan2::DanJu_BaoCun()
@@ -139,7 +142,7 @@ void SongHuoDan2::DanJu_BaoCun()
 
 // The question before leaving a note with staged lines. True when the
 // caller may go on (saved, or the lines dropped).
-bool SongHuoDan2::settleStagedLines(const QString& question, bool leaveOnFailure)
+bool SongHuoDan2::settleStagedLines(const QString& question, bool leaveOnFailure, QString* saved)
 {
     bool failed = false;
     const bool staged = check_temp_db(m_text1[0]->text(), &failed);
@@ -149,8 +152,14 @@ bool SongHuoDan2::settleStagedLines(const QString& question, bool leaveOnFailure
     if (!staged)
         return true;
     const auto a = prompt().message(question, QStringLiteral("询问"), Prompt::Question, Prompt::YesNoCancel, this);
-    if (a == Prompt::AnswerYes)
-        return check_input() && saveDanJu(m_text1[0]->text().trimmed());
+    if (a == Prompt::AnswerYes) {
+        const QString number = m_text1[0]->text().trimmed();
+        if (!check_input() || !saveDanJu(number))
+            return false;
+        if (saved)
+            *saved = number;
+        return true;
+    }
     if (a == Prompt::AnswerNo) {
         noSave(m_text1[0]->text());
         return true;
@@ -297,31 +306,34 @@ void SongHuoDan2::reset()
 
 // ---- browsing and the find ----
 
-void SongHuoDan2::getqyd(const QString& number)
+bool SongHuoDan2::getqyd(const QString& number)
 {
     const auto found = NoteStore(m_db).previousNumber(number);
     if (!found)
-        return;
+        return false;
     if (found->isEmpty()) {
         warn(QStringLiteral("目前已经是第一条单据了！"), QStringLiteral("提示"), this);
-        return;
+        return false;
     }
     reset();
     load_data(*found);
+    return true;
 }
 
-void SongHuoDan2::gethyd(const QString& number)
+bool SongHuoDan2::gethyd(const QString& number)
 {
     const auto found = NoteStore(m_db).nextNumber(number);
     if (!found)
-        return;
+        return false;
     if (found->isEmpty()) {
-        if (askYesNo(QStringLiteral("已经是最后一条单据了！\r\n\r\n是否要开一票新单据？"), QStringLiteral("询问"), this))
-            reset();
-        return;
+        if (!askYesNo(QStringLiteral("已经是最后一条单据了！\r\n\r\n是否要开一票新单据？"), QStringLiteral("询问"), this))
+            return false;
+        reset();
+        return true;
     }
     reset();
     load_data(*found);
+    return true;
 }
 
 void SongHuoDan2::Button1_Click(int index)
@@ -371,14 +383,20 @@ void SongHuoDan2::Command1_Click(int index)
         close();
         return;
     case 20:
-    case 21:
-        if (!settleStagedLines(QStringLiteral("是否保存数据？")))
+    case 21: {
+        QString saved;
+        if (!settleStagedLines(QStringLiteral("是否保存数据？"), false, &saved))
             return;
-        if (index == 20)
-            getqyd(number);
-        else
-            gethyd(number);
+        const bool moved = index == 20 ? getqyd(number) : gethyd(number);
+        // Saved but staying: the window shows the note as stored, exactly as
+        // a load does, so that its lines carry their stored keys and the
+        // next save changes it instead of storing it again.
+        if (!moved && !saved.isEmpty()) {
+            reset();
+            load_data(saved);
+        }
         return;
+    }
     default:
         break;
     }
@@ -416,7 +434,7 @@ void SongHuoDan2::PushButton_Click(int index)
     } else {
         if (!check_input())
             return;
-        if (!NoteStore(m_db).rewriteHeader(noteHeader()))
+        if (!NoteStore(m_db).rewriteHeader(noteHeader(), gridRows(), m_staging.unstagedKeys(m_text1[0]->text())))
             return;
     }
     strGeShi.clear();

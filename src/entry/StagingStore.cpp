@@ -73,6 +73,34 @@ qint64 StagingStore::newXuHao(const QStringList& keys)
     return m - 1;
 }
 
+bool StagingStore::isNumberColumn(int c)
+{
+    return c == col::ShuLiang || c == col::DanJia || c == col::JinE || c == col::ChengBenJia;
+}
+
+QVariant StagingStore::storedForm(int c, const QVariant& value)
+{
+    const bool number = isNumberColumn(c);
+    switch (value.typeId()) {
+    case QMetaType::Double:
+    case QMetaType::Int:
+    case QMetaType::LongLong:
+        if (number)
+            return value.toDouble();
+        break;
+    default:
+        break;
+    }
+    QString t = clean_input(valueText(value));
+    if (c == col::ChengBenJia && t.isEmpty())
+        t = QStringLiteral("0");
+    if (c == col::ZheKou && t.isEmpty())
+        t = QStringLiteral("1");
+    if (number && check_num(t))
+        return vbVal(t).value_or(0.0);
+    return t;
+}
+
 bool StagingStore::check_line_full(const GridRow& row)
 {
     for (int c : {int(col::ChanPinMingCheng), int(col::ShuLiang), int(col::DanJia), int(col::JinE)})
@@ -118,7 +146,7 @@ Params StagingStore::lineValues(const GridRow& row) const
             t = QStringLiteral("0");
         if (c == col::ZheKou && t.isEmpty())
             t = QStringLiteral("1");
-        if (c == col::ShuLiang || c == col::DanJia || c == col::JinE || c == col::ChengBenJia)
+        if (isNumberColumn(c))
             v << numberValue(t, columnFor(c));
         else
             v << t;
@@ -128,26 +156,60 @@ Params StagingStore::lineValues(const GridRow& row) const
 
 void StagingStore::insertMX(const GridRow& row, int gridRow, const QString& no)
 {
-    Params p{lineKey(row), gridRow, no.trimmed()};
-    p += lineValues(row);
-    const ScratchWrite scratch(m_db);
-    m_db.exec(QStringLiteral("insert into T_开单_明细_temp (序号,行号,送货单号,%1) values (%2)")
-                  .arg(kLineColumns, QStringList(22, QStringLiteral("?")).join(QLatin1Char(','))),
-              p);
+    const qint64 key = lineKey(row);
+    try {
+        Params p{key, gridRow, no.trimmed()};
+        p += lineValues(row);
+        const ScratchWrite scratch(m_db);
+        m_db.exec(QStringLiteral("insert into T_开单_明细_temp (序号,行号,送货单号,%1) values (%2)")
+                      .arg(kLineColumns, QStringList(22, QStringLiteral("?")).join(QLatin1Char(','))),
+                  p);
+    } catch (const DbError&) {
+        markUnstaged(key, no);
+        throw;
+    }
+    forget(key, no);
 }
 
 void StagingStore::updateMX(const GridRow& row, int gridRow, const QString& no)
 {
-    QStringList sets;
-    for (const QString& c : kLineColumns.split(QLatin1Char(',')))
-        sets << c + QStringLiteral("=?");
-    Params p = lineValues(row);
-    p << gridRow << lineKey(row) << no.trimmed();
-    const ScratchWrite scratch(m_db);
-    m_db.exec(QStringLiteral("update T_开单_明细_temp set %1, 行号 = CASE WHEN 行号 = -1 THEN ? ELSE 行号 END "
-                             "where 序号 = ? and 送货单号 = ?")
-                  .arg(sets.join(QLatin1Char(','))),
-              p);
+    const qint64 key = lineKey(row);
+    try {
+        QStringList sets;
+        for (const QString& c : kLineColumns.split(QLatin1Char(',')))
+            sets << c + QStringLiteral("=?");
+        Params p = lineValues(row);
+        p << gridRow << key << no.trimmed();
+        const ScratchWrite scratch(m_db);
+        m_db.exec(QStringLiteral("update T_开单_明细_temp set %1, 行号 = CASE WHEN 行号 = -1 THEN ? ELSE 行号 END "
+                                 "where 序号 = ? and 送货单号 = ?")
+                      .arg(sets.join(QLatin1Char(','))),
+                  p);
+    } catch (const DbError&) {
+        markUnstaged(key, no);
+        throw;
+    }
+    forget(key, no);
+}
+
+QSet<qint64> StagingStore::unstagedKeys(const QString& no) const
+{
+    return m_unstaged.value(no.trimmed());
+}
+
+void StagingStore::markUnstaged(qint64 xh, const QString& no)
+{
+    m_unstaged[no.trimmed()].insert(xh);
+}
+
+void StagingStore::forget(qint64 xh, const QString& no)
+{
+    const auto it = m_unstaged.find(no.trimmed());
+    if (it == m_unstaged.end())
+        return;
+    it->remove(xh);
+    if (it->isEmpty())
+        m_unstaged.erase(it);
 }
 
 StagingStore::Staged StagingStore::stage(const GridRow& row, int gridRow, const QString& no)
@@ -165,6 +227,7 @@ StagingStore::Staged StagingStore::stage(const GridRow& row, int gridRow, const 
 void StagingStore::del_line(qint64 xh, const QString& no)
 {
     const QString n = no.trimmed();
+    forget(xh, n); // a withdrawn line has no grid values to keep
     const ScratchWrite scratch(m_db);
     if (xh < 0) {
         m_db.exec(QStringLiteral("delete from T_开单_明细_temp where 序号 = ? and 送货单号 = ?"), {xh, n});
@@ -186,7 +249,9 @@ bool StagingStore::check_temp_db(const QString& no)
 
 int StagingStore::noSave(const QString& no)
 {
-    return m_db.exec(QStringLiteral("delete from T_开单_明细_temp where 送货单号 = ?"), {no.trimmed()});
+    const int dropped = m_db.exec(QStringLiteral("delete from T_开单_明细_temp where 送货单号 = ?"), {no.trimmed()});
+    m_unstaged.remove(no.trimmed());
+    return dropped;
 }
 
 void StagingStore::renumber(const QString& from, const QString& to)
@@ -202,6 +267,11 @@ void StagingStore::renumber(const QString& from, const QString& to)
         m_db.exec(QStringLiteral("delete from T_开单_明细_temp where 送货单号 = ?"), {t});
     m_db.exec(QStringLiteral("update T_开单_明细_temp set 送货单号 = ? where 送货单号 = ?"), {t, f});
     tx.commit();
+    const QSet<qint64> failed = m_unstaged.take(f);
+    if (f.compare(t, Qt::CaseInsensitive) != 0)
+        m_unstaged.remove(t);
+    if (!failed.isEmpty())
+        m_unstaged[t] += failed;
 }
 
 QList<QSqlRecord> StagingStore::rows(const QString& no)

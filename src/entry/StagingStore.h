@@ -1,7 +1,9 @@
 #pragma once
 #include "platform/db/Database.h"
 
+#include <QHash>
 #include <QList>
+#include <QSet>
 #include <QSqlRecord>
 #include <QString>
 #include <QStringList>
@@ -66,7 +68,8 @@ public:
     // as "0" and an empty 折扣 as "1". 数量, 单价, 金额 and 成本价 must be
     // numbers, else DbError. updateMX keeps 行号, except that a row marked
     // for deletion (行号 = -1) that is filled again takes gridRow and so
-    // loses its mark.
+    // loses its mark. A write that fails leaves the line's key among
+    // unstagedKeys until a later write of the line succeeds.
     void insertMX(const GridRow& row, int gridRow, const QString& no);
     void updateMX(const GridRow& row, int gridRow, const QString& no);
 
@@ -79,6 +82,13 @@ public:
     // a stored line (key above zero) is marked 行号 = -1, by a marker row
     // when it has no staged row of this number yet. Key 0 does nothing.
     void del_line(qint64 xh, const QString& no);
+
+    // Lines of a note (number trimmed) whose last staging write failed: what
+    // is staged for them is not what the grid shows. Forgotten when a later
+    // write of the line succeeds, when the line is withdrawn and when the
+    // note's staged rows are dropped.
+    QSet<qint64> unstagedKeys(const QString& no) const;
+    void markUnstaged(qint64 xh, const QString& no);
 
     // Whether the note (number trimmed) has staged rows: unsaved changes.
     bool check_temp_db(const QString& no);
@@ -97,10 +107,19 @@ public:
     // Column names of T_开单_明细_temp written from grid columns 1..20 (index =
     // grid column; 0 and 9 are empty).
     static QString columnFor(int gridColumn);
+    // The columns staged as numbers: 数量, 单价, 金额 and 成本价.
+    static bool isNumberColumn(int gridColumn);
+    // A cell in the form a line column keeps it, for comparing stored lines
+    // with the grid: cleaned, with the staged defaults (成本价 "0", 折扣 "1"),
+    // a number column's number as a double. A text that is no number stays
+    // text. Takes a stored value as well as a cell's text.
+    static QVariant storedForm(int gridColumn, const QVariant& value);
 
 private:
     Params lineValues(const GridRow& row) const;
+    void forget(qint64 xh, const QString& no);
     Database& m_db;
+    QHash<QString, QSet<qint64>> m_unstaged;
 };
 
 } // namespace orl

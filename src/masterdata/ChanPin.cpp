@@ -6,6 +6,7 @@
 #include "platform/grid/ListGrid.h"
 #include "platform/prompt/Prompt.h"
 #include "platform/sheet/SheetExport.h"
+#include "services/NotProvided.h"
 #include "services/Permission.h"
 #include "services/Settings.h"
 #include "services/WindowRegistry.h"
@@ -151,7 +152,7 @@ void ChanPin::build()
         QPushButton* b = m_pushButton1.value(1);
         m_menuPrint->popup(b->mapToGlobal(QPoint(0, b->height())));
     });
-    // 界面设置 (PushButton1 2) does nothing.
+    markNotProvided(m_pushButton1.value(2)); // 界面设置
 
     // Frame2: side lists and the product list, divided by a splitter.
     m_frame2 = new QFrame(this);
@@ -319,12 +320,23 @@ std::optional<ProductRecord> ChanPin::currentProduct() const
     return p;
 }
 
+bool ChanPin::canMovePrevious() const
+{
+    return m_grid1->currentRow() > 0;
+}
+
+bool ChanPin::canMoveNext() const
+{
+    const int row = std::max(m_grid1->currentRow(), 0);
+    const ListGridModel* m = m_grid1->gridModel();
+    return row + 1 < m->rowCount() || m->canFetchMore();
+}
+
 bool ChanPin::movePrevious()
 {
-    const int row = m_grid1->currentRow();
-    if (row <= 0)
+    if (!canMovePrevious())
         return false;
-    m_grid1->setCurrentRow(row - 1);
+    m_grid1->setCurrentRow(m_grid1->currentRow() - 1);
     return true;
 }
 

@@ -64,6 +64,9 @@ public:
     // (last) product nothing moves and the answer is false.
     bool movePrevious();
     bool moveNext();
+    // Whether there is a product before (after) the current one.
+    bool canMovePrevious() const;
+    bool canMoveNext() const;
 
     // 打印预览 (preview) and 打印 (with the printer dialog): the product list
     // report.

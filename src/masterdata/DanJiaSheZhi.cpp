@@ -123,11 +123,17 @@ void DanJiaSheZhi::load_kdj()
 {
     const masterdata::ListQuery q = KeHuDanJiaStore::listQuery(productCode());
     QString error;
-    if (!m_grid->bind(m_db, q.sql, q.params, &error)) {
+    if (!m_grid->bind(m_db, q.sql, q.params, &error))
         showError(kSource, QStringLiteral("load_kdj"), error, this);
-        return;
-    }
-    m_grid->gridModel()->fetchAll();
+    else
+        m_grid->gridModel()->fetchAll();
+    // Greyed where a press could change nothing: no price to edit or delete,
+    // no product before or after this one.
+    const bool rows = m_grid->rowCount() > 0;
+    m_push1.value(0)->setEnabled(rows);
+    m_push1.value(2)->setEnabled(rows);
+    m_push2.value(0)->setEnabled(m_products && m_products->canMovePrevious());
+    m_push2.value(1)->setEnabled(m_products && m_products->canMoveNext());
 }
 
 bool DanJiaSheZhi::event(QEvent* e)

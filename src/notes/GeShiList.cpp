@@ -6,6 +6,7 @@
 #include "platform/prompt/Prompt.h"
 #include "services/FolderServices.h"
 #include "services/MainModule.h"
+#include "services/NotProvided.h"
 #include "services/Settings.h"
 
 #include <QCheckBox>
@@ -42,10 +43,11 @@ GeShiList::GeShiList(Database& db, QWidget* parent) : QDialog(parent), m_db(db)
     hint->setObjectName(QStringLiteral("Label1"));
     m_label3 = new QLabel(this);
     m_label3->setObjectName(QStringLiteral("Label3"));
-    // Offered by the window; it has no action.
+    // Offered by the window without a function.
     auto* more = new QPushButton(QStringLiteral("更多送货单格式"), this);
     more->setObjectName(QStringLiteral("SSCommand2"));
     more->setAutoDefault(false);
+    markNotProvided(more);
 
     auto* buttons = new QHBoxLayout;
     buttons->addWidget(m_check);

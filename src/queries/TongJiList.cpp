@@ -6,6 +6,7 @@
 #include "queries/Statistics.h"
 #include "services/ButtonBar.h"
 #include "services/MainModule.h"
+#include "services/NotProvided.h"
 #include "services/Permission.h"
 #include "services/Settings.h"
 
@@ -33,6 +34,8 @@ TongJiList::TongJiList(QWidget* parent, Database* db) : QDialog(parent), m_db(db
     };
     button(0, QStringLiteral("预览"));
     button(1, QStringLiteral("打印"));
+    markNotProvided(m_command1[0]); // the results have no report
+    markNotProvided(m_command1[1]);
     button(2, QStringLiteral("导出EXCEL"));
     m_bar->addStretch();
     button(9, QStringLiteral("关闭"));
@@ -86,7 +89,7 @@ void TongJiList::Command1_Click(int index)
     switch (index) {
     case 2: exportExcel(); break;
     case 9: reject(); break;
-    default: break; // 预览 and 打印 have no action
+    default: break; // 预览 and 打印 are greyed
     }
 }
 

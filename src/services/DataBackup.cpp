@@ -63,6 +63,8 @@ bool backupLiveDatabase(const QString& target, const QString& failureText, QWidg
         reportCopyFailure(failureText, error.isEmpty(), error, parent);
         return false;
     }
+    // What an interrupted backup into this folder left goes first.
+    removeUnfinishedBackups(QFileInfo(target).absolutePath());
     const bool ok = conn().isOpen() ? backupDatabase(conn(), target, &error)
                                     : backupDatabaseFile(file, target, &error);
     if (!ok)

@@ -177,6 +177,10 @@ void frmcalendar::cmdok_Click()
         return;
     m_chosen = d;
     emit dateChosen(d);
+    // A window of its own hands the date to whoever opened it and closes;
+    // embedded in another window it stays where it is.
+    if (isWindow())
+        accept();
 }
 
 bool frmcalendar::eventFilter(QObject* watched, QEvent* event)

@@ -11,7 +11,8 @@ namespace orl {
 // Month calendar ("Calendar"): year list 1960-2060, month list, a fixed grid
 // of the day numbers 1 to 31 (7 columns, day 1 top left), the weekday and the
 // long date of the chosen day. "确  认" records the chosen date and emits
-// dateChosen; the window stays open. " 返   回  " closes it.
+// dateChosen; a calendar that is a window of its own then closes (accepted),
+// an embedded one stays. " 返   回  " closes it.
 class frmcalendar : public QDialog {
     Q_OBJECT
 public:

@@ -31,6 +31,16 @@ void releaseDatabaseLock();
 // than this program knows; the program goes on either way.
 void warnIfDatabaseNewer(Database& db);
 
+// Reads the schema version of file without writing to it (read-only, no
+// journal switch). When the database records a version older than this
+// program's schema, tells the user which versions they are and that the
+// program update brings the database up to date (提示, exclamation) and
+// returns false: the program must not write to it. Any other file passes;
+// opening it reports what is wrong with it.
+bool checkDatabaseNotOlder(const QString& file);
+// The text of that message for a database at databaseVersion.
+QString olderDatabaseText(const QString& databaseVersion);
+
 // (Re)opens the one connection to db.mdb beside the program. On failure shows
 // "出错:MainModule.frm，过程：conn_access,<reason>" and returns false.
 bool conn_access();

@@ -26,11 +26,15 @@ QString size_text(const QString& path)
     return size_text(QFileInfo(path).size());
 }
 
+QString compactionCopyPath(const QString& path)
+{
+    return QFileInfo(path).absoluteDir().filePath(QStringLiteral("Temporal.mdb"));
+}
+
 CompactResult compact_db(const QString& path, bool showMessages, const QString& password)
 {
     Q_UNUSED(password);
-    const QString copy = QFileInfo(path).absoluteDir().filePath(QStringLiteral("Temporal.mdb"));
-    const CompactResult r = compactDatabaseFile(path, copy);
+    const CompactResult r = compactDatabaseFile(path, compactionCopyPath(path));
     switch (r.status) {
     case CompactResult::Compacted:
         if (showMessages) {

@@ -9,6 +9,10 @@ namespace orl {
 QString size_text(const QString& path);
 QString size_text(qint64 bytes);
 
+// "Temporal.mdb" beside the database file: the compacted copy while a
+// compaction runs (one that a crash or kill ended is removed at start-up).
+QString compactionCopyPath(const QString& path);
+
 // Compacts the database file at path into "Temporal.mdb" beside it, which
 // replaces the file only after it passed PRAGMA quick_check (see
 // compactDatabaseFile: every connection on the file is closed first, its

@@ -1,8 +1,10 @@
 #include "shell/MainForm.h"
 
 #include "platform/db/Database.h"
+#include "platform/net/MakerHost.h"
 #include "platform/prompt/Prompt.h"
 #include "services/MainModule.h"
+#include "services/NotProvided.h"
 #include "services/SysInit.h"
 #include "shell/TuiChu.h"
 #include "services/VersionInfo.h"
@@ -24,6 +26,7 @@
 #include <QToolButton>
 #include <QUrl>
 #include <QVBoxLayout>
+#include <utility>
 
 namespace orl {
 
@@ -34,9 +37,9 @@ QPointer<MainForm> g_mainForm;
 // Twips to pixels (15 twips per pixel).
 constexpr int px(int twips) { return twips / 15; }
 
-// Vendor links of the banner's two picture buttons; an empty link does nothing.
-const QString kShopLink;
-const QString kChatLink;
+// Pages of the maker's host behind the banner's two picture buttons.
+const QString kShopPath = QStringLiteral("/shop");
+const QString kChatPath = QStringLiteral("/zixun");
 
 // Runs a handler step; a failing step is skipped and the next one runs.
 template <typename F>
@@ -163,8 +166,11 @@ void MainForm::build()
     QAction* about = help->addAction(QStringLiteral("关于本软件"));
     about->setObjectName(QStringLiteral("关于本软件"));
     connect(about, &QAction::triggered, this, [this] { guanYu_Click(); });
-    help->addAction(QStringLiteral("视频教程"))->setObjectName(QStringLiteral("视频教程"));
-    help->addAction(QStringLiteral("更多送货单格式欣赏"))->setObjectName(QStringLiteral("格式欣赏"));
+    for (const auto& [caption, name] : {std::pair{"视频教程", "视频教程"}, std::pair{"更多送货单格式欣赏", "格式欣赏"}}) {
+        QAction* a = help->addAction(QString::fromUtf8(caption));
+        a->setObjectName(QString::fromUtf8(name));
+        markNotProvided(a);
+    }
 
     // The splitter: banner on top, left column and main pane below.
     auto* outer = new QSplitter(Qt::Vertical, this);
@@ -212,14 +218,18 @@ void MainForm::build()
     m_command3 = new QPushButton(QStringLiteral("在线咨询"), m_banner);
     m_command3->setObjectName(QStringLiteral("Command3"));
     m_command3->setFixedSize(64, 24);
-    connect(m_command2, &QPushButton::clicked, this, [] {
-        if (!kShopLink.isEmpty())
-            QDesktopServices::openUrl(QUrl(kShopLink));
-    });
-    connect(m_command3, &QPushButton::clicked, this, [] {
-        if (!kChatLink.isEmpty())
-            QDesktopServices::openUrl(QUrl(kChatLink));
-    });
+    // The links lead to the host net.ini names; the built-in host serves
+    // the version check only, so without a named host they stay greyed.
+    const std::optional<QString> host = configuredMakerHost();
+    for (const auto& [button, path] : {std::pair{m_command2, kShopPath}, std::pair{m_command3, kChatPath}}) {
+        if (!host) {
+            markNotProvided(button);
+            continue;
+        }
+        const QUrl url(*host + path);
+        button->setToolTip(url.toString());
+        connect(button, &QPushButton::clicked, this, [url] { QDesktopServices::openUrl(url); });
+    }
     m_banner->installEventFilter(this);
 
     auto* lower = new QSplitter(Qt::Horizontal, outer);
@@ -345,6 +355,10 @@ void MainForm::build()
     fillGrid(m_panels[1], kPanel1, int(std::size(kPanel1)), 3);
     fillGrid(m_panels[2], kPanel2, int(std::size(kPanel2)), 4);
     fillGrid(m_panels[3], kPanel3, int(std::size(kPanel3)), 4);
+    for (int i : {8, 10}) { // 收款入账, 送货单明细
+        markNotProvided(m_nav[i]);
+        m_nav[i]->unsetCursor();
+    }
     paneLayout->addWidget(stack);
     paneLayout->addStretch();
 
@@ -482,7 +496,7 @@ bool MainForm::eventFilter(QObject* watched, QEvent* event)
         placeBannerRight();
     } else if (event->type() == QEvent::Enter || event->type() == QEvent::Leave) {
         for (QToolButton* b : m_nav)
-            if (b && watched == b) {
+            if (b && watched == b && b->isEnabled()) {
                 setHover(b, event->type() == QEvent::Enter);
                 break;
             }

@@ -48,8 +48,9 @@ public:
     QAction* initAction() const { return m_actInit; }
     QString versionText() const;
 
-    // The window each navigation button opens (empty: the button does
-    // nothing; a name whose window is not built yet shows a notice), and whether it is reserved for the system administrator.
+    // The window each navigation button opens (empty: the button offers no
+    // function and is greyed), and whether it is reserved for the system
+    // administrator.
     static QString windowNameFor(int index);
     static bool administratorOnly(int index);
 

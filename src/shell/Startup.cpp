@@ -1,9 +1,12 @@
 #include "shell/Startup.h"
 
+#include "admin/DatabaseRestore.h"
+#include "platform/db/Backup.h"
 #include "platform/db/Database.h"
 #include "platform/paths/AppFolder.h"
 #include "platform/prompt/Prompt.h"
 #include "services/MainModule.h"
+#include "services/YaSuo.h"
 #include "services/WindowRegistry.h"
 #include "shell/DengLu.h"
 #include "shell/JinDuTiao.h"
@@ -39,6 +42,16 @@ private:
     bool m_seen = false;
 };
 
+// A restore, compaction or backup that a crash or a kill ended leaves its
+// temporary copy behind (up to the size of the database); the live file
+// never depends on one.
+void removeInterruptedReplacements()
+{
+    const QString file = appPath(QStringLiteral("db.mdb"));
+    removeRestoreLeftovers(file);
+    removeCompactionCopy(compactionCopyPath(file));
+    removeUnfinishedBackups(appPath(QStringLiteral("db_back")));
+}
 } // namespace
 
 void endAtLoginPaintWhenAsked()
@@ -56,6 +69,12 @@ bool Main()
     // the file. The lock is held until the program ends (main releases it).
     if (!lockDatabase())
         return false;
+    removeInterruptedReplacements();
+    // An older database is left exactly as it is: only update migrates it.
+    if (!checkDatabaseNotOlder(appPath(QStringLiteral("db.mdb")))) {
+        releaseDatabaseLock();
+        return false;
+    }
     try {
         if (!conn_access()) {
             prompt().message(QStringLiteral("数据库连接失败"), QStringLiteral("错误提示"), Prompt::Exclamation);

@@ -1,5 +1,7 @@
 #include "shell/XiTongSheZhi.h"
 
+#include "services/NotProvided.h"
+
 #include <QCheckBox>
 #include <QComboBox>
 #include <QGridLayout>
@@ -41,7 +43,8 @@ XiTongSheZhi::XiTongSheZhi(QWidget* parent)
     auto* outer = new QVBoxLayout(this);
     outer->addWidget(m_tabs);
 
-    // Automatic backup (no behaviour).
+    // Automatic backup: offered by the window, without a function (the
+    // backup on exit is the exit options' own), so every control is greyed.
     auto* backupTab = new QWidget(m_tabs);
     auto* group1 = new QGroupBox(backupTab);
     group1->setObjectName(QStringLiteral("GroupBox1"));
@@ -60,12 +63,16 @@ XiTongSheZhi::XiTongSheZhi(QWidget* parent)
     auto* row1 = new QHBoxLayout;
     row1->addWidget(new QLabel(QStringLiteral("(系统将在退出时，进行自动备份操作)"), group1));
     row1->addStretch();
+    QList<QWidget*> inert = {check, m_text1, choose};
     for (int i = 1; i < 3; ++i) {
         auto* b = new QPushButton(captions1[i], group1);
         b->setObjectName(QStringLiteral("Command1_%1").arg(i));
         row1->addWidget(b);
+        inert << b;
     }
     g1->addLayout(row1, 2, 0, 1, 3);
+    for (QWidget* w : inert)
+        markNotProvided(w);
     (new QVBoxLayout(backupTab))->addWidget(group1);
     m_tabs->addTab(backupTab, QStringLiteral("自动备份"));
 
@@ -80,11 +87,18 @@ XiTongSheZhi::XiTongSheZhi(QWidget* parent)
     m_combo1->setEditable(false);
     g2->addWidget(m_combo1, 1, 0, 1, 3);
     g2->addWidget(new QLabel(QStringLiteral("设置完毕后，重启本软件后生效！"), group2), 2, 0);
+    // Setting the default printer is not offered here; 关闭 is the tab's
+    // one way out.
     const QString captions2[2] = {QStringLiteral("设为默认"), QStringLiteral("关闭")};
     for (int i = 0; i < 2; ++i) {
         auto* b = new QPushButton(captions2[i], group2);
         b->setObjectName(QStringLiteral("Command_%1").arg(i));
+        b->setAutoDefault(false);
         g2->addWidget(b, 2, 1 + i);
+        if (i == 0)
+            markNotProvided(b);
+        else
+            connect(b, &QPushButton::clicked, this, &QDialog::reject);
     }
     (new QVBoxLayout(printerTab))->addWidget(group2);
     m_tabs->addTab(printerTab, QStringLiteral("默认打印机"));

@@ -21,7 +21,8 @@ QList<PrinterDesc> installedPrinters();
 QString printerEntry(const PrinterDesc& p);
 
 // System settings ("系统设置"): lists the installed printers. The default
-// printer and automatic-backup controls carry no behaviour.
+// printer and automatic-backup controls offer no function and are greyed;
+// 关闭 and the close box close the window.
 class XiTongSheZhi : public QDialog {
     Q_OBJECT
 public:

@@ -3,11 +3,13 @@
 #include "platform/db/Database.h"
 #include "services/VersionInfo.h"
 #include "updater/Schema.h"
+#include "updater/ShippedFormats.h"
 
 #include <QRegularExpression>
 #include <QSqlQuery>
 
 #include <algorithm>
+#include <optional>
 #include <QSqlRecord>
 
 namespace orl::schema {
@@ -327,7 +329,12 @@ const QList<MigrationStep>& migrationSteps()
 UpdateResult updateDatabase(Database& db, const QString& fallbackVersion)
 {
     UpdateResult r;
+    // One transaction from the version read to the version row: a failure
+    // or a kill at any point leaves the database at its old version and
+    // shape, and the next run starts from there again.
+    std::optional<Transaction> tx;
     try {
+        tx.emplace(db);
         r.versionBefore = readVersion(db, fallbackVersion);
     } catch (const DbError& e) {
         r.error = QStringLiteral("读取数据库版本号失败：%1").arg(e.text());
@@ -343,6 +350,7 @@ UpdateResult updateDatabase(Database& db, const QString& fallbackVersion)
         r.ok = true;
         return r;
     }
+    QStringList stepsRun;
     for (const MigrationStep& step : migrationSteps()) {
         if (compareVersions(r.versionBefore, step.version) >= 0)
             continue;
@@ -352,8 +360,7 @@ UpdateResult updateDatabase(Database& db, const QString& fallbackVersion)
             r.error = QStringLiteral("数据库升级到 %1 版失败：%2").arg(step.version, reason);
             return r;
         }
-        r.stepsRun << step.version;
-        r.versionAfter = step.version;
+        stepsRun << step.version;
     }
     try {
         createViews(db);
@@ -361,6 +368,19 @@ UpdateResult updateDatabase(Database& db, const QString& fallbackVersion)
         r.error = QStringLiteral("创建查询视图失败：%1").arg(e.text());
         return r;
     }
+    try {
+        // An old database has no print format of ours: it gets the shipped
+        // ones, as a fresh database does, so its notes can be printed.
+        if (!stepsRun.isEmpty() && !db.scalar(QStringLiteral("SELECT 1 FROM DT_打印格式 LIMIT 1")).isValid())
+            insertShippedFormats(db);
+        tx->commit();
+    } catch (const DbError& e) {
+        r.error = QStringLiteral("数据库升级失败：%1").arg(e.text());
+        return r;
+    }
+    r.stepsRun = stepsRun;
+    if (!stepsRun.isEmpty())
+        r.versionAfter = stepsRun.last();
     r.ok = true;
     return r;
 }

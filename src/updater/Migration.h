@@ -24,8 +24,9 @@ QString readVersion(Database& db, const QString& fallback = QString());
 void writeVersion(Database& db, const QString& version);
 
 // The migration steps. Each runs its statements and its version update in
-// one transaction: true when committed, false when rolled back (the reason
-// goes to *error; nothing of the step stays).
+// one transaction (inside the caller's when one is open, as updateDatabase
+// holds): true when done, false when rolled back (the reason goes to
+// *error; nothing of the step stays, nor of the caller's transaction).
 bool update_db_20(Database& db, QString* error = nullptr);
 bool update_db_22(Database& db, QString* error = nullptr);
 bool update_db_23(Database& db, QString* error = nullptr);
@@ -42,17 +43,19 @@ struct UpdateResult {
     bool ok = false;
     QString versionBefore;   // as read before the first step
     QString versionAfter;    // as recorded when the migration ended
-    QStringList stepsRun;    // versions of the steps that committed
+    QStringList stepsRun;    // versions of the steps that were committed
     QString failedStep;      // version of the step that failed, if any
     QString error;           // why it failed
 };
 
-// Brings the database to the current version: reads the recorded version,
-// runs every later step in order and stops at the first step that fails
-// (the version then stays at the last committed step). When the database
-// ends at the current version, the two views are dropped and recreated and
-// missing indexes are added (also when no step ran).
-// A version newer than the current one is left alone (no step, success).
+// Brings the database to the current version in one transaction: reads the
+// recorded version, runs every later step in order, drops and recreates the
+// two views, adds missing indexes (also when no step ran) and, when a step
+// ran and the database holds no print format, the shipped formats. Any
+// failure rolls all of it back: the database keeps its old version and
+// shape (versionAfter then equals versionBefore), and a later run starts
+// again from there. A version newer than the current one is left alone (no
+// step, success).
 UpdateResult updateDatabase(Database& db, const QString& fallbackVersion = QString());
 
 // The updater's driver: updateDatabase, reduced to success and the reason.

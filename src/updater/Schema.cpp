@@ -1,6 +1,5 @@
 #include "updater/Schema.h"
 
-#include "updater/ShippedFormats.h"
 #include "platform/db/Database.h"
 #include "updater/Migration.h"
 
@@ -291,15 +290,9 @@ bool createFreshDatabase(const QString& path, QString* error)
     QString reason;
     try {
         createBaseSchema(db);
+        // The steps bring the shipped print formats with them.
         if (!update_db(db, &reason) && reason.isEmpty())
             reason = QStringLiteral("数据库升级失败");
-        if (reason.isEmpty()) {
-            // The shipped print formats: the delivery note (default) and the
-            // same note without prices.
-            Transaction tx(db);
-            insertShippedFormats(db);
-            tx.commit();
-        }
     } catch (const DbError& e) {
         reason = e.text();
     }

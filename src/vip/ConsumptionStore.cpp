@@ -64,6 +64,16 @@ BoundSql ConsumptionStore::itemList(const std::optional<QString>& search)
     return searched(kItems, {QStringLiteral("XiangMuId"), QStringLiteral("XiangMuMC"), QStringLiteral("PYM")}, search);
 }
 
+bool ConsumptionStore::hasMembers()
+{
+    return m_db.scalar(QStringLiteral("select 1 from 客户 limit 1")).isValid();
+}
+
+bool ConsumptionStore::hasItems()
+{
+    return m_db.scalar(QStringLiteral("select 1 from 消费项目表 limit 1")).isValid();
+}
+
 BoundSql ConsumptionStore::pendingList(const QString& operatorId)
 {
     return {QStringLiteral("select id as 流水编号, MingCheng as 消费项目, JinE as 金额, ShiJian as 消费时间, "

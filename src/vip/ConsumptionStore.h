@@ -33,6 +33,11 @@ public:
     // (even an empty one) those whose searched columns contain it.
     static BoundSql memberList(const std::optional<QString>& search = std::nullopt);
     static BoundSql itemList(const std::optional<QString>& search = std::nullopt);
+    // Whether the head office's members (客户) and items (消费项目表) have
+    // reached this database; nothing in the program fills them.
+    bool hasMembers();
+    bool hasItems();
+
     // One operator's records not yet uploaded, in the table's order.
     static BoundSql pendingList(const QString& operatorId);
 

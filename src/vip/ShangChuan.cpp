@@ -84,6 +84,8 @@ ShangChuan::ShangChuan(QWidget* parent) : QDialog(parent)
     connect(m_command[0], &QPushButton::clicked, this, [this] { Command1_Click(); });
     connect(m_command[1], &QPushButton::clicked, this, [this] { Command2_Click(); });
     connect(m_command[2], &QPushButton::clicked, this, [this] { Command3_Click(); });
+    // 停止上传测试 acts only while the test runs.
+    m_command[2]->setEnabled(false);
 
     load_grid();
 }
@@ -115,19 +117,27 @@ void ShangChuan::showStatus(const QString& text)
 
 void ShangChuan::Command1_Click()
 {
-    if (m_running)
-        return;
-    m_running = true;
-    upload();
-    // Every end of a run, early or not, gives the window back as it was
-    // before: start button and list usable, no status line.
-    m_running = false;
-    m_command[0]->setEnabled(true);
-    m_grid1->setEnabled(true);
-    m_label4->hide();
+    run();
 }
 
-void ShangChuan::upload()
+int ShangChuan::run()
+{
+    if (m_running)
+        return 0;
+    m_running = true;
+    m_command[1]->setEnabled(false);
+    const int sent = upload();
+    // Every end of a run, early or not, gives the window back as it was
+    // before: start buttons and list usable, no status line.
+    m_running = false;
+    m_command[0]->setEnabled(true);
+    m_command[1]->setEnabled(!m_testStarted);
+    m_grid1->setEnabled(true);
+    m_label4->hide();
+    return sent;
+}
+
+int ShangChuan::upload()
 {
     m_command[0]->setEnabled(false);
     m_grid1->setEnabled(false);
@@ -136,19 +146,19 @@ void ShangChuan::upload()
     if (!load_grid()) {
         showError(kSource, QStringLiteral("Command1_Click"), QStringLiteral("读取需要上传的数据失败"), this);
         m_testRunning = false;
-        return;
+        return 0;
     }
     const int count = m_grid1->rowCount();
     if (count == 0) {
         exclaim(QStringLiteral("没有需要上传的数据"), this);
-        return;
+        return 0;
     }
     showStatus(QStringLiteral("正在连接服务器……"));
     QString error;
     if (!conn_sqlserver(&error)) {
         write_log(kSource, QStringLiteral("conn_sqlserver"), error);
         exclaim(QStringLiteral("远程数据库连接错误"), this);
-        return;
+        return 0;
     }
     showStatus(QStringLiteral("正在上传数据……"));
     m_pb1->setRange(0, count);
@@ -159,13 +169,13 @@ void ShangChuan::upload()
     for (int i = 0; i < count; ++i) {
         QCoreApplication::processEvents();
         if (m_closing)
-            return; // the rows not sent yet wait for the next run
+            return i; // the rows not sent yet wait for the next run
         m_row = i;
         if (execProc() == 1) {
             exclaim(QStringLiteral("发生错误"), this);
             m_testRunning = false;
             m_pb1->hide();
-            return;
+            return i;
         }
         const QString id = valueText(m_grid1->gridModel()->value(i, QStringLiteral("流水编号")));
         try {
@@ -177,7 +187,7 @@ void ShangChuan::upload()
                       QStringLiteral("流水编号 %1 已上传到总部，但本地未能标记为已上传：%2").arg(id, e.text()), this);
             m_testRunning = false;
             m_pb1->hide();
-            return;
+            return i;
         }
         m_pb1->setValue(i);
         emit rowSent(i);
@@ -188,6 +198,7 @@ void ShangChuan::upload()
     load_grid();
     m_label4->hide();
     repaint();
+    return count;
 }
 
 int ShangChuan::execProc()
@@ -238,7 +249,9 @@ void ShangChuan::Command2_Click()
 {
     if (m_running)
         return;
+    m_testStarted = true;
     m_command[1]->setEnabled(false);
+    m_command[2]->setEnabled(true);
     m_testRunning = true;
     while (m_testRunning && !m_closing) {
         QCoreApplication::processEvents();
@@ -251,9 +264,14 @@ void ShangChuan::Command2_Click()
             showError(kSource, QStringLiteral("Command2_Click"), e.text(), this);
             break;
         }
-        Command1_Click();
+        // A pass that sends nothing ends the test with its one message: the
+        // next pass would only show it again, and a message in every pass
+        // would stand between the operator and 停止上传测试.
+        if (run() == 0)
+            break;
     }
     m_testRunning = false;
+    m_command[2]->setEnabled(false);
 }
 
 void ShangChuan::Command3_Click()

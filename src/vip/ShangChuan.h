@@ -12,7 +12,8 @@ class ListGrid;
 // head office over one connection per run, one call of its procedure per
 // record; a record the head office took is marked as uploaded at once.
 // 开始测试 repeats the upload (every record of the operator made unsent
-// again) until 停止上传测试, an error, or the window closes.
+// again) until 停止上传测试, an error, a pass that sends nothing, or the
+// window closes.
 class ShangChuan : public QDialog {
     Q_OBJECT
 public:
@@ -48,7 +49,9 @@ private:
     // A new remote connection; false after telling the user it failed.
     bool reconnect();
     void showStatus(const QString& text);
-    void upload();
+    // One upload run; answers the number of rows sent.
+    int run();
+    int upload();
 
     ListGrid* m_grid1 = nullptr;
     QLabel* m_label2 = nullptr;
@@ -59,6 +62,7 @@ private:
     int m_row = -1;
     bool m_running = false;
     bool m_testRunning = false;
+    bool m_testStarted = false; // 开始测试 is offered once per window
     bool m_closing = false;
 };
 

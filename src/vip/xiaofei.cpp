@@ -14,6 +14,7 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QTimer>
 #include <QVBoxLayout>
 
 namespace orl {
@@ -33,6 +34,20 @@ QLineEdit* makeBox(const QString& name, QWidget* parent)
     auto* e = new QLineEdit(parent);
     e->setObjectName(name);
     return e;
+}
+
+// What the register says when the head office's lists are missing: "" when
+// both are there.
+QString missingListsText(bool members, bool items)
+{
+    if (members && items)
+        return {};
+    const QString what = !members && !items ? QStringLiteral("VIP会员和消费项目")
+                         : !members         ? QStringLiteral("VIP会员")
+                                            : QStringLiteral("消费项目");
+    return QStringLiteral("本数据库中还没有%1。\r\n"
+                          "VIP会员和消费项目随总部的数据一起提供，收到总部的数据后才能登记消费。")
+        .arg(what);
 }
 
 } // namespace
@@ -114,9 +129,41 @@ xiaofei::xiaofei(QWidget* parent) : QDialog(parent)
     connect(list, &QPushButton::clicked, this, [this] { Command3_Click(); });
 
     load_grid();
+
+    // Without the head office's members and items no record could be made
+    // that it would take: the boxes and the save stay closed, the list of
+    // earlier records stays readable.
+    bool members = false;
+    bool items = false;
+    try {
+        vip::ConsumptionStore store(conn());
+        members = store.hasMembers();
+        items = store.hasItems();
+    } catch (const DbError&) {
+    }
+    m_missingLists = missingListsText(members, items);
+    if (!m_missingLists.isEmpty()) {
+        const QString reason = m_missingLists.section(QStringLiteral("\r\n"), 0, 0);
+        for (QWidget* w : std::initializer_list<QWidget*>{m_name, m_memberId, m_items, m_amount, find, findItem, save, clear}) {
+            w->setEnabled(false);
+            w->setToolTip(reason);
+        }
+    }
 }
 
 xiaofei::~xiaofei() = default;
+
+void xiaofei::showEvent(QShowEvent* event)
+{
+    QDialog::showEvent(event);
+    if (m_missingLists.isEmpty() || m_told)
+        return;
+    m_told = true;
+    // Said over the open window, once it is on screen.
+    QTimer::singleShot(0, this, [this] {
+        prompt().message(m_missingLists, QStringLiteral("提示"), Prompt::Information, Prompt::Ok, this);
+    });
+}
 
 QPushButton* xiaofei::button(const QString& objectName) const
 {

@@ -12,7 +12,9 @@ class ListGrid;
 
 // The consumption register (VIP客户消费登记): a member and items picked or
 // typed, an amount typed, saved as one record of the current operator; the
-// operator's records are listed under the boxes.
+// operator's records are listed under the boxes. On a database that holds
+// no members or no items yet (they come with the head office's data) it
+// says so when it opens and keeps its boxes and the save closed.
 class xiaofei : public QDialog {
     Q_OBJECT
 public:
@@ -34,6 +36,11 @@ public:
     ListGrid* grid1() const { return m_grid1; }
     QLabel* label3() const { return m_label3; }
     QPushButton* button(const QString& objectName) const;
+    // Why nothing can be registered here ("" when the lists are there).
+    QString missingLists() const { return m_missingLists; }
+
+protected:
+    void showEvent(QShowEvent* event) override;
 
 private:
     void load_grid();
@@ -46,6 +53,8 @@ private:
     QLineEdit* m_amount = nullptr;
     ListGrid* m_grid1 = nullptr;
     QLabel* m_label3 = nullptr;
+    QString m_missingLists;
+    bool m_told = false;
 };
 
 } // namespace orl

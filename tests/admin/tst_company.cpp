@@ -6,6 +6,7 @@
 #include "admin/GongSiXX.h"
 
 #include <QBuffer>
+#include <QDir>
 #include <QFile>
 #include <QImage>
 #include <QLabel>
@@ -272,8 +273,8 @@ void TstCompany::saveLogoAsWithoutLogo()
     env.prompt.answer(Prompt::AnswerNo);
     QTest::mouseClick(w.command(2), Qt::LeftButton);
     QCOMPARE(env.prompt.texts().mid(1),
-             (QStringList{env.prompt.shown[1].text, QStringLiteral("Operation Failed"), QStringLiteral("保存失败！,")}));
-    QVERIFY(env.prompt.shown[1].text.contains(QStringLiteral("已存在")));
+             (QStringList{QStringLiteral("文件“%1”已存在，是否替换？").arg(QDir::toNativeSeparators(existing)),
+                          QStringLiteral("Operation Failed"), QStringLiteral("保存失败！,")}));
     QFile f(existing);
     QVERIFY(f.open(QIODevice::ReadOnly));
     QCOMPARE(f.readAll(), QByteArray("old"));

@@ -81,6 +81,11 @@ private slots:
     void restoreRefusesForeignFiles();
     void restoreOfRealBackupShowsItsData();
     void failedReconnectPutsOldDatabaseBack();
+    void olderBackupIsBroughtUpToDate_data();
+    void olderBackupIsBroughtUpToDate();
+    void backupThatCannotBeBroughtUpToDateIsRefused();
+    void newerBackupAsksNamingBothVersions();
+    void restoreRemovesWhatAnInterruptedOneLeft();
     void compactionReportsSizes();
 };
 
@@ -281,6 +286,122 @@ void TstMaintenance::failedReconnectPutsOldDatabaseBack()
     QCOMPARE(notes(env.db()), 2);
     QCOMPARE(leftovers(env), QStringList());
     verifyWorking(env);
+}
+
+void TstMaintenance::olderBackupIsBroughtUpToDate_data()
+{
+    QTest::addColumn<QString>("version");
+    QTest::newRow("base schema") << "";
+    QTest::newRow("2.3") << "2.3";
+}
+
+// The copy is migrated before it takes the place of db.mdb: the restored
+// database has the current shape, its views, indexes and print formats.
+void TstMaintenance::olderBackupIsBroughtUpToDate()
+{
+    QFETCH(QString, version);
+    test::TestEnv env;
+    const QString backup = env.path(QStringLiteral("old.dat"));
+    test::writeOldDatabase(backup, version);
+    {
+        Database old(QStringLiteral("old"));
+        QVERIFY(old.open(backup));
+        addNote(old, QStringLiteral("OLD-1"), 2);
+        old.run(QStringLiteral("PRAGMA journal_mode=DELETE"));
+    }
+    const QByteArray backupBytes = test::hashOf(backup);
+
+    HuiFuDB w;
+    w.txtFilePath()->setText(backup);
+    QTest::mouseClick(w.pushButton(0), Qt::LeftButton);
+    QCOMPARE(env.prompt.texts().mid(1), QStringList{QStringLiteral("恢复数据成功！")});
+    Database& db = env.db();
+    QCOMPARE(db.scalar(QStringLiteral("SELECT BanBenHao FROM 版本号")).toString(), QStringLiteral("2.4"));
+    QCOMPARE(db.scalar(QStringLiteral("SELECT group_concat(送货单号) FROM DV_送货单列表")).toString(),
+             QStringLiteral("OLD-1"));
+    QCOMPARE(db.scalar(QStringLiteral("SELECT count(*) FROM DV_统计基表")).toInt(), 2);
+    QCOMPARE(db.scalar(QStringLiteral("SELECT count(*) FROM DT_打印格式")).toInt(), 2);
+    QCOMPARE(db.scalar(QStringLiteral("SELECT count(*) FROM DT_单据参数")).toInt(), 20);
+    QCOMPARE(test::hashOf(backup), backupBytes);   // the backup itself is only read
+    QCOMPARE(leftovers(env), QStringList());
+    verifyWorking(env);
+}
+
+void TstMaintenance::backupThatCannotBeBroughtUpToDateIsRefused()
+{
+    test::TestEnv env;
+    addNote(env.db(), QStringLiteral("KD-1"));
+    // A base-schema file that already holds a table of step 2.0.
+    const QString backup = env.path(QStringLiteral("odd.dat"));
+    test::writeOldDatabase(backup, QString());
+    {
+        Database old(QStringLiteral("old"));
+        QVERIFY(old.open(backup));
+        old.exec(QStringLiteral("CREATE TABLE DT_单据参数 (x TEXT)"));
+    }
+    const QString dbFile = appPath(QStringLiteral("db.mdb"));
+    env.db().run(QStringLiteral("PRAGMA wal_checkpoint(TRUNCATE)"));
+    const QByteArray before = test::hashOf(dbFile);
+
+    HuiFuDB w;
+    w.txtFilePath()->setText(backup);
+    QTest::mouseClick(w.pushButton(0), Qt::LeftButton);
+    const QStringList texts = env.prompt.texts();
+    QCOMPARE(texts.size(), 2);
+    QVERIFY2(texts[1].startsWith(QStringLiteral("恢复数据失败！,")), qPrintable(texts[1]));
+    QVERIFY2(texts[1].contains(QStringLiteral("2.0 以前的版本")) && texts[1].contains(QStringLiteral("2.4")),
+             qPrintable(texts[1]));
+    env.db().run(QStringLiteral("PRAGMA wal_checkpoint(TRUNCATE)"));
+    QCOMPARE(test::hashOf(dbFile), before);
+    QCOMPARE(leftovers(env), QStringList());
+    verifyWorking(env);
+}
+
+void TstMaintenance::newerBackupAsksNamingBothVersions()
+{
+    test::TestEnv env;
+    addNote(env.db(), QStringLiteral("KD-1"));
+    env.db().exec(QStringLiteral("UPDATE 版本号 SET BanBenHao = '2.7'"));
+    const QString backup = backupTo(env, QStringLiteral("newer.dat"));
+    QVERIFY(!backup.isEmpty());
+    env.db().exec(QStringLiteral("UPDATE 版本号 SET BanBenHao = '2.4'"));
+    addNote(env.db(), QStringLiteral("KD-2"));
+    const QString dbFile = appPath(QStringLiteral("db.mdb"));
+    env.db().run(QStringLiteral("PRAGMA wal_checkpoint(TRUNCATE)"));
+    const QByteArray before = test::hashOf(dbFile);
+
+    HuiFuDB w;
+    w.txtFilePath()->setText(backup);
+    env.prompt.answer(Prompt::AnswerNo);
+    QTest::mouseClick(w.pushButton(0), Qt::LeftButton);
+    const QString question = env.prompt.shown.at(0).text;
+    QVERIFY2(question.contains(QStringLiteral("2.7")) && question.contains(QStringLiteral("2.4")), qPrintable(question));
+    QCOMPARE(env.prompt.shown.at(0).icon, Prompt::Question);
+    QVERIFY(!env.prompt.texts().contains(QStringLiteral("恢复数据成功！")));
+    env.db().run(QStringLiteral("PRAGMA wal_checkpoint(TRUNCATE)"));
+    QCOMPARE(test::hashOf(dbFile), before);
+
+    env.prompt.clear();
+    QTest::mouseClick(w.pushButton(0), Qt::LeftButton);
+    QCOMPARE(env.prompt.texts().mid(1), QStringList{QStringLiteral("恢复数据成功！")});
+    QCOMPARE(env.db().scalar(QStringLiteral("SELECT BanBenHao FROM 版本号")).toString(), QStringLiteral("2.7"));
+    QCOMPARE(notes(env.db()), 1);
+}
+
+void TstMaintenance::restoreRemovesWhatAnInterruptedOneLeft()
+{
+    test::TestEnv env;
+    addNote(env.db(), QStringLiteral("KD-1"));
+    const QString backup = backupTo(env, QStringLiteral("good.dat"));
+    const QStringList left{QStringLiteral("db.mdb.restore"), QStringLiteral("db.mdb.restore-journal"),
+                           QStringLiteral(".db.mdb.restore.0123456789abcdef0123456789abcdef.part")};
+    for (const QString& f : left)
+        test::writeFile(env.path(f), QByteArray(4096, 'x'));
+    HuiFuDB w;
+    w.txtFilePath()->setText(backup);
+    QTest::mouseClick(w.pushButton(0), Qt::LeftButton);
+    QCOMPARE(env.prompt.texts().mid(1), QStringList{QStringLiteral("恢复数据成功！")});
+    QCOMPARE(leftovers(env), QStringList());
 }
 
 void TstMaintenance::compactionReportsSizes()

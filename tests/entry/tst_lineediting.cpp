@@ -131,22 +131,27 @@ void TestLineEditing::editorFollowsACodeMove()
     QCOMPARE(w->Text3()->geometry(), clicked);
     QVERIFY(w->Text3()->isVisible());
 
-    // A column without a drop button hides it; the key column takes no editor.
+    // A column without a drop button hides it. Right finds no shown column
+    // beyond 备注 and stays.
     w->setTextMatrix(3, col::BeiZhu, QStringLiteral("急"));
     w->setCurrentCell(3, col::BeiZhu);
     QVERIFY(!w->Command3()->isVisible());
     const QRect atRemark = w->Text3()->geometry();
     f.key(Qt::Key_Right);
-    QCOMPARE(w->Col(), int(col::XuHao));
+    QCOMPARE(w->Col(), int(col::BeiZhu));
+    // The key column, entered by code, takes no editor: it stays over 备注,
+    // and whatever is typed is discarded.
+    w->setCurrentCell(3, col::XuHao);
     QCOMPARE(w->Text3()->geometry(), atRemark);
     QCOMPARE(w->Text3()->text(), QStringLiteral("急"));
-    // Whatever is typed there is discarded.
     f.type(QStringLiteral("x"));
     f.key(Qt::Key_Backspace);
     f.key(Qt::Key_Return);
     QCOMPARE(w->Col(), int(col::XuHao));
     QCOMPARE(w->TextMatrix(3, col::XuHao).toInt() < 0, true);
     QCOMPARE(w->TextMatrix(3, col::BeiZhu), QStringLiteral("急"));
+    f.key(Qt::Key_Left);
+    QCOMPARE(w->Col(), int(col::BeiZhu));
 }
 
 void TestLineEditing::typingFillsALine()

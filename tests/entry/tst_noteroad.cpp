@@ -1,5 +1,6 @@
 // The note's road through the entry window: save with rights and checks,
-// reload, browse, find, state actions, printing and the close question.
+// reload, browse, find, state actions, printing and the close question; and,
+// typed through real key events, a note stored exactly as the window shows it.
 #include "TestEnv.h"
 
 #include "notes/NotePrintJob.h"
@@ -17,6 +18,7 @@
 #include <QApplication>
 #include <QFile>
 #include <QFocusEvent>
+#include <QKeyEvent>
 #include <QFrame>
 #include <QLabel>
 #include <QLineEdit>
@@ -27,6 +29,7 @@ using namespace orl;
 
 namespace {
 
+const QString kNotANumber = QStringLiteral("输入错误，只能输入数字，请重新输入");
 const QString kRefusal = QStringLiteral("对不起，您的账号没有此权限。\r\n\r\n请联络系统管理员。");
 
 int count(Database& db, const QString& sql, const Params& p = {})
@@ -97,6 +100,58 @@ struct Fixture {
     {
         return db().scalar(QStringLiteral("select 单据状态 from T_开单_主信息 where 送货单号 = ?"), {number}).toString();
     }
+
+    // ---- typing through real key events ----
+    void showCost() { db().exec(QStringLiteral("update DT_表字段 set 列宽 = '900' where 字段名 = '成本价'")); }
+    // One key press per character, carrying its text, to the editor.
+    void type(const QString& text)
+    {
+        for (const QChar ch : text) {
+            const int key = ch.unicode() < 128 ? QChar(ch).toUpper().unicode() : 0;
+            QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier, QString(ch));
+            QApplication::sendEvent(w->Text3(), &press);
+        }
+    }
+    void press(Qt::Key key)
+    {
+        QKeyEvent e(QEvent::KeyPress, key, Qt::NoModifier);
+        QApplication::sendEvent(w->Text3(), &e);
+    }
+    // A line typed cell after cell with Enter, from 产品编号 to the next row.
+    void typedLine(int row, const QString& name, const QString& qty, const QString& price)
+    {
+        w->setCurrentCell(row, col::ChanPinBianHao);
+        type(QStringLiteral("P") + QString::number(row));
+        press(Qt::Key_Return);
+        type(name);
+        press(Qt::Key_Return); // the product list is empty: Enter moves on
+        press(Qt::Key_Return);
+        type(QStringLiteral("个"));
+        press(Qt::Key_Return);
+        type(qty);
+        press(Qt::Key_Return);
+        type(price);
+        press(Qt::Key_Return);
+        press(Qt::Key_Return);
+    }
+    // Over a cell (a code move, as a click would), then the typed text.
+    void retype(int row, int column, const QString& text)
+    {
+        w->setCurrentCell(row, column);
+        type(text);
+    }
+    void clickSave(Prompt::Answer newNote = Prompt::AnswerNo)
+    {
+        env.prompt.answer(newNote);
+        QTest::mouseClick(w->Command1(16), Qt::LeftButton);
+    }
+    QStringList messages() const { return env.prompt.texts(QStringLiteral("message")); }
+    double stored(const QString& column, const QString& table = QStringLiteral("T_开单_主信息"))
+    {
+        return db().scalar(QStringLiteral("select %1 from %2 where 送货单号 = ?").arg(column, table), {no()}).toDouble();
+    }
+    int headers() { return count(db(), QStringLiteral("select count(*) from T_开单_主信息")); }
+    int lines() { return count(db(), QStringLiteral("select count(*) from T_开单_明细")); }
 };
 
 } // namespace
@@ -120,6 +175,17 @@ private slots:
     void brokenStagingTableKeepsTheWindow_data();
     void brokenStagingTableKeepsTheWindow();
     void failedHeaderQueryLoadsNoLines();
+    // Typed through real key events, a note is stored as the window shows
+    // it, or refused with nothing stored.
+    void costIsANumberBeforeItIsStored_data();
+    void costIsANumberBeforeItIsStored();
+    void failedStagingStopsTheSave();
+    void hiddenColumnsTakeNoTyping_data();
+    void hiddenColumnsTakeNoTyping();
+    void browseThatSavesButCannotMove_data();
+    void browseThatSavesButCannotMove();
+    void printNeedsAStoredNote_data();
+    void printNeedsAStoredNote();
 };
 
 void TestNoteRoad::saveRights_data()
@@ -549,6 +615,222 @@ void TestNoteRoad::failedHeaderQueryLoadsNoLines()
     QCOMPARE(w->TextMatrix(1, col::ChanPinMingCheng), QString());
     QVERIFY(w->Frame4()->isHidden());
     f.db().exec(QStringLiteral("alter table 主信息_挪走 rename to T_开单_主信息"));
+}
+
+void TestNoteRoad::costIsANumberBeforeItIsStored_data()
+{
+    QTest::addColumn<bool>("costFirst");
+    QTest::newRow("cost typed after the line is complete") << false;
+    QTest::newRow("cost typed before the line is complete") << true;
+}
+
+void TestNoteRoad::costIsANumberBeforeItIsStored()
+{
+    QFETCH(bool, costFirst);
+    Fixture f;
+    f.showCost();
+    SongHuoDan2* w = f.open();
+    w->Text1(1)->setText(QStringLiteral("甲公司"));
+    if (costFirst)
+        f.retype(1, col::ChengBenJia, QStringLiteral("约5"));
+    f.typedLine(1, QStringLiteral("螺丝"), QStringLiteral("2"), QStringLiteral("10"));
+    if (!costFirst)
+        f.retype(1, col::ChengBenJia, QStringLiteral("约5"));
+    // Refused where it is typed, like a unit price.
+    QCOMPARE(f.messages().first(), kNotANumber);
+    QCOMPARE(w->TextMatrix(1, col::ChengBenJia), QStringLiteral("约5"));
+
+    f.retype(1, col::ShuLiang, QStringLiteral("5"));
+    QCOMPARE(w->TextMatrix(1, col::JinE), QStringLiteral("50.00"));
+    QCOMPARE(w->Label(1)->text(), QStringLiteral("50.00"));
+    f.env.prompt.clear();
+    f.clickSave();
+    QCOMPARE(f.messages(), QStringList{QStringLiteral("第1行,成本价必须为数字")});
+    QCOMPARE(w->Col(), int(col::ChengBenJia)); // the cursor waits on it
+    QCOMPARE(f.headers(), 0);
+    QCOMPARE(f.lines(), 0);
+
+    // Corrected where the cursor stands, the note is stored as shown.
+    f.type(QStringLiteral("4.5"));
+    f.env.prompt.clear();
+    f.clickSave();
+    QCOMPARE(f.messages(), QStringList{QStringLiteral("单据保存成功，是否继续开新单？")});
+    QCOMPARE(f.stored(QStringLiteral("数量"), QStringLiteral("T_开单_明细")), 5.0);
+    QCOMPARE(f.stored(QStringLiteral("成本价"), QStringLiteral("T_开单_明细")), 4.5);
+    QCOMPARE(f.stored(QStringLiteral("金额")), 50.0);
+    QCOMPARE(f.lines(), 1);
+    QCOMPARE(test::notesNotMatchingTheirLines(f.db()), QStringList());
+}
+
+void TestNoteRoad::failedStagingStopsTheSave()
+{
+    // A staging write the input check cannot foresee (here the database
+    // refuses it) leaves the grid ahead of the staged line.
+    Fixture f;
+    SongHuoDan2* w = f.open();
+    w->Text1(1)->setText(QStringLiteral("甲公司"));
+    f.typedLine(1, QStringLiteral("螺丝"), QStringLiteral("2"), QStringLiteral("10"));
+    f.typedLine(2, QStringLiteral("螺母"), QStringLiteral("1"), QStringLiteral("3"));
+    f.db().exec(QStringLiteral("create trigger no_five before update on T_开单_明细_temp when new.数量 = 5 "
+                               "begin select raise(abort, '写不进去'); end"));
+    f.retype(1, col::ShuLiang, QStringLiteral("5"));
+    QVERIFY(f.messages().contains(QStringLiteral("输入的数据格式不对。")));
+    f.env.prompt.clear();
+    f.clickSave();
+    QCOMPARE(f.messages(), (QStringList{QStringLiteral("第1行的明细没有暂存成功，请改正该行后再保存。"),
+                                        QStringLiteral("操作失败")}));
+    QCOMPARE(f.headers(), 0);
+    QCOMPARE(f.lines(), 0);
+    QVERIFY(!w->storedNote());
+
+    f.db().exec(QStringLiteral("drop trigger no_five"));
+    w->setCurrentCell(1, col::DanJia); // back into 数量, whose text is then selected
+    f.retype(1, col::ShuLiang, QStringLiteral("6"));
+    f.env.prompt.clear();
+    f.clickSave();
+    QCOMPARE(f.messages(), QStringList{QStringLiteral("单据保存成功，是否继续开新单？")});
+    QCOMPARE(f.lines(), 2);
+    QCOMPARE(f.stored(QStringLiteral("金额")), 63.0);
+    QCOMPARE(test::notesNotMatchingTheirLines(f.db()), QStringList());
+}
+
+void TestNoteRoad::hiddenColumnsTakeNoTyping_data()
+{
+    QTest::addColumn<bool>("costShown");
+    QTest::addColumn<int>("rightOfRemark"); // where Right from 备注 lands
+    QTest::newRow("default columns") << false << int(col::BeiZhu);
+    QTest::newRow("成本价 shown") << true << int(col::ChengBenJia);
+}
+
+void TestNoteRoad::hiddenColumnsTakeNoTyping()
+{
+    QFETCH(bool, costShown);
+    QFETCH(int, rightOfRemark);
+    Fixture f;
+    if (costShown)
+        f.showCost();
+    SongHuoDan2* w = f.open();
+    w->Text1(1)->setText(QStringLiteral("甲公司"));
+    f.typedLine(1, QStringLiteral("螺丝"), QStringLiteral("2"), QStringLiteral("10"));
+    const QString key = w->TextMatrix(1, col::XuHao);
+
+    // Right steps over the key column; with nothing shown beyond, it stays.
+    f.retype(1, col::BeiZhu, QStringLiteral("急"));
+    f.press(Qt::Key_Right);
+    QCOMPARE(w->Col(), rightOfRemark);
+    f.press(Qt::Key_Right);
+    QCOMPARE(w->Col(), rightOfRemark);
+    f.type(QStringLiteral("7"));
+    f.press(Qt::Key_Left);
+    QCOMPARE(w->Col(), costShown ? int(col::BeiZhu) : int(col::JinE));
+    // Enter in the last shown column goes on to the next row.
+    w->setCurrentCell(1, costShown ? col::ChengBenJia : col::BeiZhu);
+    f.press(Qt::Key_Return);
+    QCOMPARE(w->Row(), 2);
+    QCOMPARE(w->Col(), int(col::ChanPinBianHao));
+
+    // A code move onto a hidden cell: whatever is typed there is dropped.
+    w->setCurrentCell(1, col::ChanPinLeiBie);
+    f.type(QStringLiteral("约5"));
+    f.press(Qt::Key_Return);
+    w->setCurrentCell(1, col::XuHao);
+    f.type(QStringLiteral("9"));
+    QCOMPARE(w->TextMatrix(1, col::ChanPinLeiBie), QString());
+    QCOMPARE(w->TextMatrix(1, col::XuHao), key);
+    QCOMPARE(w->TextMatrix(1, col::BeiZhu), costShown ? QStringLiteral("急") : QStringLiteral("急7"));
+    QCOMPARE(w->TextMatrix(1, col::ChengBenJia), costShown ? QStringLiteral("7") : QString());
+    QVERIFY(!f.messages().contains(kNotANumber));
+
+    f.clickSave();
+    QCOMPARE(f.messages().last(), QStringLiteral("单据保存成功，是否继续开新单？"));
+    QCOMPARE(f.stored(QStringLiteral("成本价"), QStringLiteral("T_开单_明细")), costShown ? 7.0 : 0.0);
+    QCOMPARE(f.lines(), 1);
+    QCOMPARE(test::notesNotMatchingTheirLines(f.db()), QStringList());
+}
+
+void TestNoteRoad::browseThatSavesButCannotMove_data()
+{
+    QTest::addColumn<int>("button");
+    QTest::addColumn<QStringList>("asked");
+    QTest::newRow("前一单") << 20 << QStringList{"是否保存数据？", "目前已经是第一条单据了！"};
+    QTest::newRow("后一单, no new note")
+        << 21 << QStringList{"是否保存数据？", "已经是最后一条单据了！\r\n\r\n是否要开一票新单据？"};
+}
+
+void TestNoteRoad::browseThatSavesButCannotMove()
+{
+    QFETCH(int, button);
+    QFETCH(QStringList, asked);
+    Fixture f;
+    SongHuoDan2* w = f.open();
+    w->Text1(1)->setText(QStringLiteral("甲公司"));
+    f.typedLine(1, QStringLiteral("螺丝"), QStringLiteral("2"), QStringLiteral("10"));
+    f.typedLine(2, QStringLiteral("螺母"), QStringLiteral("1"), QStringLiteral("5"));
+    const QString number = f.no();
+    f.env.prompt.clear();
+    f.env.prompt.answer(Prompt::AnswerYes); // save first
+    f.env.prompt.answer(Prompt::AnswerNo);  // (后一单) no new note
+    QTest::mouseClick(w->Command1(button), Qt::LeftButton);
+    QCOMPARE(f.messages(), asked);
+
+    // The saved note, shown as a stored one.
+    QCOMPARE(f.no(), number);
+    QVERIFY(w->storedNote());
+    QCOMPARE(w->loadedNumber(), number);
+    QVERIFY(!w->Text1(0)->isEnabled());
+    QVERIFY(w->TextMatrix(1, col::XuHao).toLongLong() > 0);
+    QVERIFY(w->TextMatrix(2, col::XuHao).toLongLong() > 0);
+    QVERIFY(w->Command1(22)->isVisibleTo(w));
+    QCOMPARE(f.lines(), 2);
+    QCOMPARE(test::notesNotMatchingTheirLines(f.db()), QStringList());
+
+    // A change is saved into it, not refused as a second note of its number.
+    f.retype(1, col::ShuLiang, QStringLiteral("3"));
+    f.env.prompt.clear();
+    if (button == 20) {
+        f.clickSave();
+        QCOMPARE(f.messages(), QStringList{QStringLiteral("单据保存成功，是否继续开新单？")});
+    } else {
+        // Closing asks about the change and saves it.
+        f.env.prompt.answer(Prompt::AnswerYes);
+        QTest::mouseClick(w->Command1(18), Qt::LeftButton);
+        QCOMPARE(f.messages(), QStringList{QStringLiteral("数据有变动，是否保存数据？")});
+        QVERIFY(!w->isVisible());
+    }
+    QCOMPARE(f.headers(), 1);
+    QCOMPARE(f.lines(), 2);
+    QCOMPARE(f.db().scalar(QStringLiteral("select 金额 from T_开单_主信息 where 送货单号 = ?"), {number}).toDouble(),
+             35.0);
+    QCOMPARE(test::notesNotMatchingTheirLines(f.db()), QStringList());
+}
+
+void TestNoteRoad::printNeedsAStoredNote_data()
+{
+    QTest::addColumn<int>("button");
+    QTest::newRow("打印预览") << 0;
+    QTest::newRow("直接打印") << 1;
+}
+
+void TestNoteRoad::printNeedsAStoredNote()
+{
+    // Lines the staging refused leave a new note with nothing staged: the
+    // print path's header update finds no row to change and prints nothing.
+    QFETCH(int, button);
+    Fixture f;
+    SongHuoDan2* w = f.open();
+    const QString pdf = f.env.path(QStringLiteral("never.pdf"));
+    report::Report::setPrintRedirect(pdf);
+    f.db().exec(QStringLiteral("create trigger no_lines before insert on T_开单_明细_temp "
+                               "begin select raise(abort, '写不进去'); end"));
+    w->Text1(1)->setText(QStringLiteral("甲公司"));
+    f.typedLine(1, QStringLiteral("螺丝"), QStringLiteral("2"), QStringLiteral("10"));
+    f.env.prompt.clear();
+    QTest::mouseClick(w->PushButton(button), Qt::LeftButton);
+    QCOMPARE(f.messages(), QStringList{QStringLiteral("送货单号“%1”的单据还没有保存，请先保存单据。").arg(f.no())});
+    QVERIFY(!w->printJob());
+    QVERIFY(!QFile::exists(pdf));
+    QCOMPARE(f.headers(), 0);
+    QCOMPARE(f.lines(), 0);
 }
 
 QTEST_MAIN(TestNoteRoad)

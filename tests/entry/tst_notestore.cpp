@@ -56,6 +56,20 @@ QList<GridRow> stage(Database& db, QList<GridRow> rows, const QString& no = kNo)
     return rows;
 }
 
+// The grid rows of a stored note as the window shows it once loaded: its
+// lines in 序号 order, keyed by 序号.
+QList<GridRow> shown(Database& db, const QString& no = kNo)
+{
+    QList<GridRow> rows;
+    for (const QSqlRecord& r : db.rows(QStringLiteral("select * from T_开单_明细 where 送货单号 = ? order by 序号"), {no})) {
+        GridRow row(col::Count);
+        for (int c = col::ChanPinBianHao; c < col::Count; ++c)
+            row[c] = valueText(r, c == col::XuHao ? QStringLiteral("序号") : StagingStore::columnFor(c));
+        rows << row;
+    }
+    return rows;
+}
+
 int count(Database& db, const QString& table, const QString& where = QString(), const Params& p = {})
 {
     return db.scalar(QStringLiteral("select count(*) from %1 %2").arg(table, where), p).toInt();
@@ -82,6 +96,10 @@ private slots:
     void capitalsRefusalIsNeverStored();
     void failureInTheMiddleLeavesEverythingAndRetrySavesOnce();
     void changedAndDeletedLinesReachTheStore();
+    void storedLinesAreTheGridsLines_data();
+    void storedLinesAreTheGridsLines();
+    void untouchedStoredLinesPassAsShown();
+    void printRewriteNeedsAStoredNote();
     void failedExistenceCheckWritesNothing();
     void remembering_data();
     void remembering();
@@ -120,6 +138,13 @@ void TestNoteStore::validation_data()
                               << "第1行,数量必须为数字" << 1 << 5;
     QTest::newRow("amount") << "甲" << QList<GridRow>{line("P", "螺丝", "1", "1", "1,0")} << kNo << d
                             << "第1行,金额必须为数字" << 1 << 7;
+    GridRow badCost = ok;
+    badCost[col::ChengBenJia] = QStringLiteral("约5");
+    GridRow goodCost = ok;
+    goodCost[col::ChengBenJia] = QStringLiteral(" 4.2 ");
+    QTest::newRow("cost not a number") << "甲" << QList<GridRow>{ok, badCost} << kNo << d << "第2行,成本价必须为数字" << 2
+                                       << int(col::ChengBenJia);
+    QTest::newRow("cost a number, or none") << "甲" << QList<GridRow>{ok, goodCost} << kNo << d << "" << 0 << 0;
     QTest::newRow("quantity beyond the capitals") << "甲" << QList<GridRow>{line("P", "螺丝", "1000000000000", "0.5", "500000000000")}
                                                   << kNo << d << "第1行,数量的整数部分不能超过12位" << 1 << 5;
     QTest::newRow("amount beyond the capitals, negative") << "甲"
@@ -176,7 +201,10 @@ void TestNoteStore::newNoteSavesUnprintedAndResaveKeepsState()
              zhuangtai::WeiDaYin);
     QCOMPARE(db.scalar(QStringLiteral("select 客户名称 from T_开单_主信息")).toString(), h.customerName);
     QCOMPARE(db.scalar(QStringLiteral("select 送货日期 from T_开单_主信息")).toString(), QStringLiteral("2024-03-05"));
-    QCOMPARE(db.scalar(QStringLiteral("select 金额 from T_开单_主信息")).toDouble(), 30.0);
+    // The totals are the lines' sums, whatever the labels said.
+    QCOMPARE(db.scalar(QStringLiteral("select 数量 from T_开单_主信息")).toDouble(), 4.5);
+    QCOMPARE(db.scalar(QStringLiteral("select 金额 from T_开单_主信息")).toDouble(), 13.0);
+    QCOMPARE(db.scalar(QStringLiteral("select 金额大写 from T_开单_主信息")).toString(), getDaXie(13.0));
     QCOMPARE(count(db, QStringLiteral("T_开单_明细"), QStringLiteral("where 送货单号 = ?"), {kNo}), 2);
     QCOMPARE(db.scalar(QStringLiteral("select 数量 from T_开单_明细 where 产品编号 = 'P2'")).toDouble(), 2.5);
     QCOMPARE(count(db, QStringLiteral("T_开单_明细_temp")), 0);
@@ -184,12 +212,13 @@ void TestNoteStore::newNoteSavesUnprintedAndResaveKeepsState()
     // A stored note re-saved keeps its state and stamps.
     QCOMPARE(setNoteState(db, zhuangtai::YiQianHui, kNo), 0);
     h.remark = QStringLiteral("改过");
-    QVERIFY(store.saveDanJu(h, rows, true, QStringLiteral("1")));
+    QVERIFY(store.saveDanJu(h, shown(db), true, QStringLiteral("1")));
     QCOMPARE(db.scalar(QStringLiteral("select 单据状态 from T_开单_主信息")).toString(), zhuangtai::YiQianHui);
     QVERIFY(!db.scalar(QStringLiteral("select 签回时间 from T_开单_主信息")).toString().isEmpty());
     QCOMPARE(db.scalar(QStringLiteral("select 备注 from T_开单_主信息")).toString(), QStringLiteral("改过"));
     QCOMPARE(count(db, QStringLiteral("T_开单_主信息")), 1);
     QCOMPARE(count(db, QStringLiteral("T_开单_明细")), 2);
+    QCOMPARE(test::notesNotMatchingTheirLines(db), QStringList());
 }
 
 void TestNoteStore::rightToChangeStoredNotes()
@@ -201,18 +230,21 @@ void TestNoteStore::rightToChangeStoredNotes()
     const auto rows = stage(db, {line("P1", "螺丝", "2", "1.5", "3")});
     QVERIFY(store.saveDanJu(header(), rows, false, QStringLiteral("2"))); // new notes: allowed
 
-    stage(db, {line("P1", "螺丝", "9", "1.5", "13.5")}, kNo);
+    // The stored line and a new one below it.
+    const QList<GridRow> grid = shown(db) + stage(db, {GridRow(col::Count), line("P1", "螺丝", "9", "1.5", "13.5")}).mid(1);
     env.prompt.clear();
     NoteHeader h = header();
     h.remark = QStringLiteral("改过");
-    QVERIFY(!store.saveDanJu(h, rows, true, QStringLiteral("2")));
+    QVERIFY(!store.saveDanJu(h, grid, true, QStringLiteral("2")));
     QCOMPARE(env.prompt.texts(), QStringList{QStringLiteral("对不起，您的账号没有此权限。\r\n\r\n请联络系统管理员。")});
     QCOMPARE(db.scalar(QStringLiteral("select 备注 from T_开单_主信息")).toString(), QString());
     QCOMPARE(count(db, QStringLiteral("T_开单_明细_temp")), 1); // nothing lost
 
     // The administrator (id 1) passes.
-    QVERIFY(store.saveDanJu(h, rows, true, QStringLiteral("1")));
+    QVERIFY(store.saveDanJu(h, grid, true, QStringLiteral("1")));
     QCOMPARE(db.scalar(QStringLiteral("select 备注 from T_开单_主信息")).toString(), QStringLiteral("改过"));
+    QCOMPARE(db.scalar(QStringLiteral("select 金额 from T_开单_主信息")).toDouble(), 16.5);
+    QCOMPARE(test::notesNotMatchingTheirLines(db), QStringList());
 }
 
 void TestNoteStore::numberOfAStoredNoteIsNotTakenByANewOne()
@@ -374,6 +406,127 @@ void TestNoteStore::failedExistenceCheckWritesNothing()
     QVERIFY(env.prompt.texts().first().startsWith(QStringLiteral("出错:SongHuoDan2.frm，过程：YesNoDanHao,")));
     QCOMPARE(count(db, QStringLiteral("T_开单_明细")), 0);
     QCOMPARE(count(db, QStringLiteral("T_开单_明细_temp")), 1);
+}
+
+void TestNoteStore::storedLinesAreTheGridsLines_data()
+{
+    QTest::addColumn<QList<GridRow>>("staged"); // staged in order, as grid rows 1, 2, ...
+    QTest::addColumn<QList<GridRow>>("grid");
+    QTest::addColumn<QList<qint64>>("unstaged");
+    QTest::addColumn<QString>("message");
+
+    const auto keyed = [](GridRow r, const char* key) {
+        r[col::XuHao] = QString::fromUtf8(key);
+        return r;
+    };
+    const GridRow two = keyed(line("P1", "螺丝", "2", "10", "20"), "-1");
+    const GridRow five = keyed(line("P1", "螺丝", "5", "10", "50"), "-1");
+    const GridRow nut = keyed(line("P2", "螺母", "1", "3", "3"), "-2");
+    GridRow costed = two;
+    costed[col::ChengBenJia] = QStringLiteral("5");
+    GridRow specOnly(col::Count);
+    specOnly[col::GuiGe] = QStringLiteral("M8");
+    specOnly[col::XuHao] = QStringLiteral("-1");
+
+    QTest::newRow("grid changed after its line was staged")
+        << QList<GridRow>{two} << QList<GridRow>{five} << QList<qint64>{}
+        << "第1行的数量与暂存的明细不一致，请重新输入该行后再保存。";
+    QTest::newRow("a column that is not shown counts as well")
+        << QList<GridRow>{two} << QList<GridRow>{costed} << QList<qint64>{}
+        << "第1行的成本价与暂存的明细不一致，请重新输入该行后再保存。";
+    QTest::newRow("a line never staged")
+        << QList<GridRow>{two} << QList<GridRow>{two, nut} << QList<qint64>{}
+        << "第2行的明细没有暂存，请重新输入该行后再保存。";
+    QTest::newRow("a staging write failed since")
+        << QList<GridRow>{two, nut} << QList<GridRow>{two, nut} << QList<qint64>{-2}
+        << "第2行的明细没有暂存成功，请改正该行后再保存。";
+    QTest::newRow("a staged line the grid no longer shows as one")
+        << QList<GridRow>{two, nut} << QList<GridRow>{specOnly, nut} << QList<qint64>{}
+        << "第1行已不是完整的一行，它原来的明细还在暂存中，请补全或删除该行后再保存。";
+    QTest::newRow("nothing staged at all")
+        << QList<GridRow>{} << QList<GridRow>{two} << QList<qint64>{}
+        << "第1行的明细没有暂存，请重新输入该行后再保存。";
+    QTest::newRow("as shown") << QList<GridRow>{two, nut} << QList<GridRow>{two, nut} << QList<qint64>{} << "";
+}
+
+void TestNoteStore::storedLinesAreTheGridsLines()
+{
+    QFETCH(QList<GridRow>, staged);
+    QFETCH(QList<GridRow>, grid);
+    QFETCH(QList<qint64>, unstaged);
+    QFETCH(QString, message);
+    test::TestEnv env;
+    Database& db = env.db();
+    StagingStore s(db);
+    for (int i = 0; i < staged.size(); ++i)
+        s.stage(staged[i], i + 1, kNo);
+    // Labels that lag behind the grid never reach the header.
+    NoteHeader h = header();
+    h.quantity = QStringLiteral("99.00");
+    const bool saved = NoteStore(db).saveDanJu(h, grid, false, QStringLiteral("1"),
+                                               QSet<qint64>(unstaged.cbegin(), unstaged.cend()));
+    QCOMPARE(test::notesNotMatchingTheirLines(db), QStringList());
+    QVERIFY(!db.inTransaction());
+    if (message.isEmpty()) {
+        QVERIFY(saved);
+        QVERIFY(env.prompt.shown.isEmpty());
+        QCOMPARE(count(db, QStringLiteral("T_开单_明细")), grid.size());
+        QCOMPARE(db.scalar(QStringLiteral("select 数量 from T_开单_主信息")).toDouble(), 3.0);
+        return;
+    }
+    QVERIFY(!saved);
+    QCOMPARE(env.prompt.texts(), QStringList{message});
+    QCOMPARE(count(db, QStringLiteral("T_开单_主信息")), 0);
+    QCOMPARE(count(db, QStringLiteral("T_开单_明细")), 0);
+    QCOMPARE(count(db, QStringLiteral("T_开单_明细_temp")), staged.size()); // nothing lost
+}
+
+void TestNoteStore::untouchedStoredLinesPassAsShown()
+{
+    // Lines written before staging filled every column (no 折扣 or 成本价,
+    // untrimmed text, a quantity shown in another format) are the grid's
+    // lines as loaded: a header change saves without a refusal.
+    test::TestEnv env;
+    Database& db = env.db();
+    db.exec(QStringLiteral("insert into T_开单_主信息 (送货单号, 客户名称, 单据状态, 数量, 金额) values (?, '甲公司', '未打印', 1, 1)"),
+            {kNo});
+    db.exec(QStringLiteral("insert into T_开单_明细 (送货单号, 产品编号, 产品名称, 单位, 数量, 单价, 金额) "
+                           "values (?, 'P1', ' 螺丝 ', '个', 2.555, 0.1, 0.2555)"),
+            {kNo});
+    db.exec(QStringLiteral("insert into T_开单_明细 (送货单号, 产品编号, 产品名称, 单位, 数量, 单价, 金额, 成本价, 折扣) "
+                           "values (?, 'P2', '螺母', '个', 3, 2, 6, '', null)"),
+            {kNo});
+    QVERIFY(NoteStore(db).saveDanJu(header(), shown(db), true, QStringLiteral("1")));
+    QVERIFY(env.prompt.shown.isEmpty());
+    QCOMPARE(db.scalar(QStringLiteral("select 数量 from T_开单_主信息")).toDouble(), 5.56);
+    QCOMPARE(db.scalar(QStringLiteral("select 金额 from T_开单_主信息")).toDouble(), 6.26);
+    QCOMPARE(test::notesNotMatchingTheirLines(db), QStringList());
+}
+
+void TestNoteStore::printRewriteNeedsAStoredNote()
+{
+    test::TestEnv env;
+    Database& db = env.db();
+    NoteStore store(db);
+    const auto rows = stage(db, {line("P1", "螺丝", "2", "10", "20")});
+    // A note never saved: the header update changes no row, and is refused.
+    QVERIFY(!store.rewriteHeader(header(), rows));
+    QCOMPARE(env.prompt.texts(), QStringList{QStringLiteral("送货单号“%1”的单据还没有保存，请先保存单据。").arg(kNo)});
+    QCOMPARE(count(db, QStringLiteral("T_开单_主信息")), 0);
+
+    QVERIFY(store.saveDanJu(header(), rows, false, QStringLiteral("1")));
+    env.prompt.clear();
+    NoteHeader h = header();
+    h.remark = QStringLiteral("打印前改过");
+    // The grid shows a quantity that never reached the store: refused.
+    QList<GridRow> grid = shown(db);
+    grid[0][col::ShuLiang] = QStringLiteral("5");
+    QVERIFY(!store.rewriteHeader(h, grid));
+    QCOMPARE(env.prompt.texts(), QStringList{QStringLiteral("第1行的数量与暂存的明细不一致，请重新输入该行后再保存。")});
+    QCOMPARE(db.scalar(QStringLiteral("select 备注 from T_开单_主信息")).toString(), QString());
+    QVERIFY(store.rewriteHeader(h, shown(db)));
+    QCOMPARE(db.scalar(QStringLiteral("select 备注 from T_开单_主信息")).toString(), h.remark);
+    QCOMPARE(test::notesNotMatchingTheirLines(db), QStringList());
 }
 
 void TestNoteStore::remembering_data()

@@ -13,6 +13,7 @@
 #include <QFile>
 #include <QLabel>
 #include <QRandomGenerator>
+#include <QPushButton>
 #include <QTimer>
 #include <QtTest>
 #include <functional>
@@ -253,6 +254,10 @@ private slots:
             auto* list = qobject_cast<GeShiList*>(d);
             QVERIFY(list);
             QCOMPARE(list->label3()->text(), QStringLiteral("目前共2种格式"));
+            // 更多送货单格式 offers nothing and says so.
+            auto* more = list->findChild<QPushButton*>(QStringLiteral("SSCommand2"));
+            QVERIFY(more && !more->isEnabled());
+            QCOMPARE(more->toolTip(), QStringLiteral("此功能未提供"));
             QCOMPARE(list->grid1()->text(0, 1), QStringLiteral("新格式 "));
             QVERIFY(list->ssCheck()->isChecked());
             list->ssCheck()->setChecked(false);

@@ -5,6 +5,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTest>
 
 using namespace orl;
@@ -29,6 +30,7 @@ private slots:
     void refusesDatabaseAndJournal_data();
     void refusesDatabaseAndJournal();
     void failedBackupLeavesTargetUntouched();
+    void unfinishedCopiesAreRemovedAndNothingElse();
 };
 
 void TstBackup::copyHoldsSameRowsDespiteOtherWriter()
@@ -135,6 +137,26 @@ void TstBackup::failedBackupLeavesTargetUntouched()
     // A target folder that does not exist is reported, not created.
     QVERIFY(!backupDatabaseFile(garbage, env.path(QStringLiteral("db_back/x.dat")), &error));
     QVERIFY(!QFile::exists(env.path(QStringLiteral("db_back"))));
+}
+
+// Only the hidden parts a backup writes go; a finished backup, another
+// program's temporary file and the database stay.
+void TstBackup::unfinishedCopiesAreRemovedAndNothingElse()
+{
+    test::TestEnv env;
+    const QStringList gone{QStringLiteral(".数据备份_2024-01-01_08点00分00秒.dat.0123456789abcdef0123456789abcdef.part"),
+                           QStringLiteral(".数据备份_2024-01-01_08点00分00秒.dat.0123456789abcdef0123456789abcdef.part-journal"),
+                           QStringLiteral(".x.dat.ffffffffffffffffffffffffffffffff.part")};
+    const QStringList kept{QStringLiteral("数据备份_2024-01-01_08点00分00秒.dat"), QStringLiteral(".OrleskNote.aB3xYz.part"),
+                           QStringLiteral("x.0123456789abcdef0123456789abcdef.part"), QStringLiteral("notes.part")};
+    for (const QString& f : gone + kept)
+        test::writeFile(env.path(f), QByteArray(100, 'x'));
+    removeUnfinishedBackups(env.folder());
+    for (const QString& f : gone)
+        QVERIFY2(!QFileInfo::exists(env.path(f)), qPrintable(f));
+    for (const QString& f : kept)
+        QVERIFY2(QFileInfo::exists(env.path(f)), qPrintable(f));
+    QCOMPARE(env.db().scalar(QStringLiteral("PRAGMA quick_check")).toString(), QStringLiteral("ok"));
 }
 
 QTEST_GUILESS_MAIN(TstBackup)

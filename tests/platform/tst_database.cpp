@@ -133,6 +133,38 @@ private slots:
         QVERIFY(!db.inTransaction());
     }
 
+    void readOnlyOpenWritesNothing_data()
+    {
+        QTest::addColumn<bool>("walMode");
+        QTest::newRow("rollback journal") << false;
+        QTest::newRow("wal") << true;
+    }
+    // Reading a file to decide whether to use it leaves it as it was: no
+    // journal switch, no lock or log beside it, and no write gets through.
+    void readOnlyOpenWritesNothing()
+    {
+        QFETCH(bool, walMode);
+        QTemporaryDir dir;
+        const QString file = dir.filePath(QStringLiteral("db.mdb"));
+        {
+            Database db;
+            QVERIFY(db.create(file));
+            db.exec(QStringLiteral("CREATE TABLE t (v TEXT)"));
+            db.exec(QStringLiteral("INSERT INTO t (v) VALUES ('a')"));
+            if (!walMode)
+                db.run(QStringLiteral("PRAGMA journal_mode=DELETE"));
+        }
+        const QByteArray before = test::hashOf(file);
+        Database db;
+        QString error;
+        QVERIFY2(db.openReadOnly(file, &error), qPrintable(error));
+        QCOMPARE(db.scalar(QStringLiteral("SELECT v FROM t")).toString(), QStringLiteral("a"));
+        QVERIFY_THROWS_EXCEPTION(DbError, db.exec(QStringLiteral("INSERT INTO t (v) VALUES ('b')")));
+        db.close();
+        QCOMPARE(test::hashOf(file), before);
+        QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("db.mdb")});
+    }
+
     void createRefusesExistingFile()
     {
         QTemporaryDir dir;

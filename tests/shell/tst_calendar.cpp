@@ -1,4 +1,4 @@
-// The calendar picker and the system-settings window's printer list.
+// The calendar picker and the system-settings window.
 #include "TestEnv.h"
 
 #include "services/FrmCalendar.h"
@@ -7,6 +7,7 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QLocale>
+#include <QPushButton>
 #include <QSignalSpy>
 #include <QTabWidget>
 #include <QTest>
@@ -46,6 +47,7 @@ private slots:
     void okRecordsDate();
     void printerListEntries();
     void settingsWindowWithoutPrinters();
+    void settingsWindowWaysOut();
 };
 
 void TstCalendar::loadsOnToday()
@@ -123,7 +125,19 @@ void TstCalendar::okRecordsDate()
     c.cmdok_Click();
     QCOMPARE(spy.size(), 1);
     QCOMPARE(c.chosenDate(), QDate(2015, 3, 20));
-    QVERIFY(c.isVisible());
+    QVERIFY(!c.isVisible()); // a window of its own closes with the date
+    QCOMPARE(c.result(), int(QDialog::Accepted));
+
+    // Embedded in another window it stays open.
+    QWidget host;
+    auto* inner = new frmcalendar(&host, QDate(2015, 3, 1));
+    inner->setWindowFlags(Qt::Widget);
+    inner->show();
+    host.show();
+    QVERIFY(inner->isVisible());
+    inner->cmdok_Click();
+    QCOMPARE(inner->chosenDate(), QDate(2015, 3, 1));
+    QVERIFY(inner->isVisible());
 }
 
 void TstCalendar::printerListEntries()
@@ -151,6 +165,32 @@ void TstCalendar::settingsWindowWithoutPrinters()
     QCOMPARE(tabs->tabText(1), QStringLiteral("默认打印机"));
     // Whatever the machine has installed is listed; none is no error.
     QCOMPARE(w.printerList()->count(), installedPrinters().size());
+    QVERIFY(env.prompt.shown.isEmpty());
+}
+
+// The backup tab and 设为默认 offer nothing and are greyed; 关闭 on the
+// printer tab and the close box close the window.
+void TstCalendar::settingsWindowWaysOut()
+{
+    test::TestEnv env(false);
+    for (const char* name : {"SSCheck1", "Text1", "Command1_0", "Command1_1", "Command1_2", "Command_0"}) {
+        XiTongSheZhi w;
+        auto* c = w.findChild<QWidget*>(QString::fromLatin1(name));
+        QVERIFY2(c && !c->isEnabled(), name);
+        QCOMPARE(c->toolTip(), QStringLiteral("此功能未提供"));
+    }
+    XiTongSheZhi w;
+    w.show();
+    w.findChild<QTabWidget*>(QStringLiteral("TabControl1"))->setCurrentIndex(1);
+    auto* close = w.findChild<QPushButton*>(QStringLiteral("Command_1"));
+    QCOMPARE(close->text(), QStringLiteral("关闭"));
+    QTest::mouseClick(close, Qt::LeftButton);
+    QVERIFY(!w.isVisible());
+
+    XiTongSheZhi other;
+    other.show();
+    QVERIFY(other.close()); // the close box
+    QVERIFY(!other.isVisible());
     QVERIFY(env.prompt.shown.isEmpty());
 }
 

@@ -5,6 +5,7 @@
 
 #include "entry/SongHuoDan2.h"
 #include "masterdata/ZiLiao.h"
+#include "queries/ChaXunTJ.h"
 #include "platform/paths/AppFolder.h"
 #include "platform/text/IniFile.h"
 #include "shell/MainForm.h"
@@ -16,26 +17,21 @@
 #include <QAbstractButton>
 #include <QAction>
 #include <QApplication>
+#include <QComboBox>
+#include <QDesktopServices>
 #include <QDialog>
+#include <QFrame>
 #include <QGroupBox>
 #include <QMenu>
 #include <QMenuBar>
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
+#include <QUrl>
 
 using namespace orl;
 
 namespace {
-
-// Windows that the main window and the entry window name but that are not
-// built yet. Pressing their control shows kPendingNotice. A name leaves this
-// list when its window is registered (pendingWindowsAreNotRegistered fails
-// until it does), and its row below then names the class that must open.
-// Windows not built yet: none.
-const QStringList kPending = {};
-
-const QString kPendingNotice = QStringLiteral("此功能尚未提供。");
 
 // Catches the next modal dialog other than `besides` while a control is
 // pressed: records its class, lets inspect look at it, then closes it.
@@ -74,45 +70,42 @@ QString press(const std::function<void()>& action, std::function<void(QDialog*)>
 }
 
 // What a user meets after pressing a control that names a window: the
-// window of its class, for a pending window the notice and nothing else,
-// and for a control that opens nothing by design (no name) nothing at all.
+// window of its class, unloaded again when it closed, and no message.
 void verifyOutcome(const test::TestEnv& env, const QString& name, const QString& className, const QString& opened)
 {
-    if (name.isEmpty()) {
-        QCOMPARE(opened, QString());
-        QVERIFY(env.prompt.shown.isEmpty());
-        return;
-    }
-    if (kPending.contains(name)) {
-        QCOMPARE(opened, QString());
-        QCOMPARE(env.prompt.texts(), QStringList{kPendingNotice});
-        QCOMPARE(env.prompt.shown[0].title, QStringLiteral("提示"));
-        return;
-    }
-    QVERIFY2(!className.isEmpty(), qPrintable(name + QStringLiteral(" is built: name its class in the table")));
     QCOMPARE(opened, className);
-    QVERIFY(!windows().instance(name)); // unloaded when it closed
+    QVERIFY(!windows().instance(name));
     QVERIFY(env.prompt.shown.isEmpty());
 }
 
-// Records the arguments a window is handed; only for names still pending,
-// so no built window is ever replaced.
-struct Recorder {
-    explicit Recorder(const QString& name) : m_name(name)
-    {
-        QVERIFY2(kPending.contains(name) && !windows().has(name), qPrintable(name));
-        windows().add(name, [this](QWidget*, const QVariantMap& a) {
-            args = a;
-            ++opened;
-            return nullptr;
-        });
-    }
-    ~Recorder() { windows().remove(m_name); }
-    QVariantMap args;
-    int opened = 0;
+// A control the program offers no function for: greyed, and it says so.
+void verifyNotProvided(const QString& what, bool enabled, const QString& toolTip)
+{
+    QVERIFY2(!enabled, qPrintable(what));
+    QCOMPARE(toolTip, QStringLiteral("此功能未提供"));
+}
 
-private:
-    QString m_name;
+// The mode, 送货日期 preset and columns of the condition window as it opened.
+QString conditionsLook(QDialog* d)
+{
+    auto* c = qobject_cast<ChaXunTJ*>(d);
+    if (!c)
+        return {};
+    const char* modes[] = {"filter", "statement", "statistics"};
+    return QStringLiteral("%1 %2 %3 %4")
+        .arg(QString::fromLatin1(modes[int(c->mode())]), c->combo(0)->currentText())
+        .arg(c->frame2()->isVisible() ? "statistics column" : "-", c->frame3()->isVisible() ? "statement button" : "-");
+}
+
+// Links handed to the desktop.
+class UrlCatcher : public QObject {
+    Q_OBJECT
+public:
+    UrlCatcher() { QDesktopServices::setUrlHandler(QStringLiteral("http"), this, "open"); }
+    ~UrlCatcher() override { QDesktopServices::unsetUrlHandler(QStringLiteral("http")); }
+    QList<QUrl> opened;
+public slots:
+    void open(const QUrl& url) { opened << url; }
 };
 
 void logIn(const QString& id, const QString& name)
@@ -145,7 +138,6 @@ class TstMainForm : public QObject {
 private slots:
     void initTestCase() { registerKnownWindows(windows()); }
     void cleanup() { resetProgramEnding(); }
-    void pendingWindowsAreNotRegistered();
     void loadsCaptionVersionAndPanels();
     void leftColumnSwitchesPanels();
     void statementButtonLeavesNoPanel();
@@ -153,8 +145,8 @@ private slots:
     void navigationOpensWindows();
     void menuItems_data();
     void menuItems();
-    void argumentsForPendingWindows_data();
-    void argumentsForPendingWindows();
+    void bannerLinks_data();
+    void bannerLinks();
     void entrySettingsMenuOpensPrintSettings();
     void administratorGuard_data();
     void administratorGuard();
@@ -163,12 +155,6 @@ private slots:
     void hoverLooks();
     void closeOpensExitOptions();
 };
-
-void TstMainForm::pendingWindowsAreNotRegistered()
-{
-    for (const QString& name : kPending)
-        QVERIFY2(!windows().has(name), qPrintable(name + QStringLiteral(" is registered: take it off the pending list")));
-}
 
 void TstMainForm::loadsCaptionVersionAndPanels()
 {
@@ -224,8 +210,11 @@ void TstMainForm::statementButtonLeavesNoPanel()
     test::TestEnv env;
     MainForm f;
     f.show();
-    const QString opened = press([&] { QTest::mouseClick(f.leftButton(2), Qt::LeftButton); });
+    QString look;
+    const QString opened = press([&] { QTest::mouseClick(f.leftButton(2), Qt::LeftButton); },
+                                 [&](QDialog* d) { look = conditionsLook(d); });
     verifyOutcome(env, QStringLiteral("ChaXunTJ"), QStringLiteral("orl::ChaXunTJ"), opened);
+    QCOMPARE(look, QStringLiteral("statement 本月 - statement button"));
     // After the condition window closes only the top row is left.
     QCOMPARE(f.visiblePanel(), -1);
     QVERIFY(f.navButton(0)->isVisible());
@@ -234,10 +223,11 @@ void TstMainForm::statementButtonLeavesNoPanel()
 void TstMainForm::navigationOpensWindows_data()
 {
     QTest::addColumn<int>("index");
-    QTest::addColumn<QString>("window");    // empty: the button opens nothing by design
-    QTest::addColumn<QString>("className"); // empty for a pending window
-    const auto row = [&](int i, const char* w, const char* cls = "") {
-        QTest::addRow("%d %s", i, w) << i << QString::fromUtf8(w) << QString::fromLatin1(cls);
+    QTest::addColumn<QString>("window");    // empty: the button offers no function
+    QTest::addColumn<QString>("className");
+    QTest::addColumn<QString>("look"); // of the condition window
+    const auto row = [&](int i, const char* w, const char* cls = "", const char* look = "") {
+        QTest::addRow("%d %s", i, w) << i << QString::fromUtf8(w) << QString::fromLatin1(cls) << QString::fromUtf8(look);
     };
     row(0, "ChanPin", "orl::ChanPin");
     row(1, "KeHu", "orl::KeHu");
@@ -247,9 +237,9 @@ void TstMainForm::navigationOpensWindows_data()
     row(6, "PiLiangHK", "orl::PiLiangHK");
     row(7, "PiLiangDaYin", "orl::PiLiangDaYin");
     row(8, "");
-    row(9, "ChaXunTJ", "orl::ChaXunTJ");
+    row(9, "ChaXunTJ", "orl::ChaXunTJ", "statistics 本年 statistics column -");
     row(10, "");
-    row(13, "ChaXunTJ", "orl::ChaXunTJ");
+    row(13, "ChaXunTJ", "orl::ChaXunTJ", "statement 本月 - statement button");
     for (int i : {11, 12, 14, 15, 16, 17, 18, 19, 20})
         row(i, "ZiLiao", "orl::ZiLiao");
     row(21, "CaoZuoYuan", "orl::CaoZuoYuan");
@@ -267,6 +257,7 @@ void TstMainForm::navigationOpensWindows()
     QFETCH(int, index);
     QFETCH(QString, window);
     QFETCH(QString, className);
+    QFETCH(QString, look);
     test::TestEnv env;
     logIn(QStringLiteral("1"), QStringLiteral("系统管理员"));
     MainForm f;
@@ -277,13 +268,20 @@ void TstMainForm::navigationOpensWindows()
     QAbstractButton* b = f.navButton(index);
     QVERIFY(b);
     QVERIFY(b->isVisible());
+    if (window.isEmpty()) {
+        verifyNotProvided(b->text(), b->isEnabled(), b->toolTip());
+        return;
+    }
     QString kind;
+    QString seen;
     const QString opened = press([&] { QTest::mouseClick(b, Qt::LeftButton); },
                                  [&](QDialog* d) {
                                      if (auto* z = qobject_cast<ZiLiao*>(d))
                                          kind = z->LeiBie;
+                                     seen = conditionsLook(d);
                                  });
     verifyOutcome(env, window, className, opened);
+    QCOMPARE(seen, look);
     // The pick-list window lists the kind named by the button's caption.
     if (window == QLatin1String("ZiLiao"))
         QCOMPARE(kind, b->text());
@@ -293,7 +291,7 @@ void TstMainForm::navigationOpensWindows()
 void TstMainForm::menuItems_data()
 {
     QTest::addColumn<QString>("action"); // object name of the menu item
-    QTest::addColumn<QString>("window"); // empty: the item does nothing by design
+    QTest::addColumn<QString>("window"); // empty: the item offers no function
     QTest::addColumn<QString>("className");
     QTest::newRow("关于本软件") << "关于本软件" << "about" << "orl::About";
     QTest::newRow("视频教程") << "视频教程" << "" << "";
@@ -308,50 +306,62 @@ void TstMainForm::menuItems()
     QFETCH(QString, window);
     QFETCH(QString, className);
     test::TestEnv env;
+    // The head office's members and items, without which the register says
+    // it cannot be used.
+    env.db().exec(QStringLiteral("insert into 客户 (Kid, XingMing) values ('V1', '赵六')"));
+    env.db().exec(QStringLiteral("insert into 消费项目表 (XiangMuId, XiangMuMC) values ('X1', '洗头')"));
     MainForm f;
     f.show();
     auto* a = f.menuBar()->findChild<QAction*>(action);
     if (!a)
         a = f.findChild<QAction*>(action);
     QVERIFY(a);
+    if (window.isEmpty()) {
+        verifyNotProvided(a->text(), a->isEnabled(), a->toolTip());
+        return;
+    }
     verifyOutcome(env, window, className, press([&] { a->trigger(); }));
 }
 
-void TstMainForm::argumentsForPendingWindows_data()
+void TstMainForm::bannerLinks_data()
 {
-    QTest::addColumn<int>("left");  // left button pressed first, -1 none
-    QTest::addColumn<int>("index"); // navigation button, -1: the left button alone
-    QTest::addColumn<QString>("window");
-    QTest::addColumn<QVariantMap>("args");
-    const QVariantMap year = {{"Mode", QStringLiteral("statistics")}};
-    const QVariantMap month = {{"Mode", QStringLiteral("statement")}};
-    QTest::newRow("汇总统计") << 1 << 9 << "ChaXunTJ" << year;
-    QTest::newRow("对账单") << 1 << 13 << "ChaXunTJ" << month;
-    QTest::newRow("对 账 单 (left)") << 2 << -1 << "ChaXunTJ" << month;
-    QTest::newRow("修改密码") << 4 << 22 << "MiMa"
-                          << QVariantMap{{"Label4", QStringLiteral("系统管理员")}, {"text3", QStringLiteral("1")}};
+    QTest::addColumn<QString>("host"); // what net.ini names, empty: no net.ini
+    QTest::addColumn<QString>("shop");
+    QTest::addColumn<QString>("chat");
+    QTest::newRow("no net.ini") << "" << "" << "";
+    QTest::newRow("host named") << "http://127.0.0.1:8080/" << "http://127.0.0.1:8080/shop"
+                                << "http://127.0.0.1:8080/zixun";
+    QTest::newRow("host without scheme") << "shop.example.com" << "http://shop.example.com/shop"
+                                         << "http://shop.example.com/zixun";
 }
 
-// What the main window hands to windows not built yet, kept so that they
-// find it when they come.
-void TstMainForm::argumentsForPendingWindows()
+// 网店 and 在线咨询 open pages of the host net.ini names; without one they
+// are greyed (the built-in host only answers the version check).
+void TstMainForm::bannerLinks()
 {
-    QFETCH(int, left);
-    QFETCH(int, index);
-    QFETCH(QString, window);
-    QFETCH(QVariantMap, args);
-    if (!kPending.contains(window))
-        QSKIP("built: its own test checks what it receives");
+    QFETCH(QString, host);
+    QFETCH(QString, shop);
+    QFETCH(QString, chat);
     test::TestEnv env;
-    logIn(QStringLiteral("1"), QStringLiteral("系统管理员"));
+    if (!host.isEmpty())
+        test::pointMakerHostAt(env, host);
+    UrlCatcher links;
     MainForm f;
     f.show();
-    Recorder rec(window);
-    QTest::mouseClick(f.leftButton(left), Qt::LeftButton);
-    if (index >= 0)
-        QTest::mouseClick(f.navButton(index), Qt::LeftButton);
-    QCOMPARE(rec.opened, 1);
-    QCOMPARE(rec.args, args);
+    auto* shopButton = f.findChild<QPushButton*>(QStringLiteral("Command2"));
+    auto* chatButton = f.findChild<QPushButton*>(QStringLiteral("Command3"));
+    QVERIFY(shopButton && chatButton);
+    QCOMPARE(shopButton->text(), QStringLiteral("网店"));
+    QCOMPARE(chatButton->text(), QStringLiteral("在线咨询"));
+    if (host.isEmpty()) {
+        verifyNotProvided(shopButton->text(), shopButton->isEnabled(), shopButton->toolTip());
+        verifyNotProvided(chatButton->text(), chatButton->isEnabled(), chatButton->toolTip());
+        return;
+    }
+    QTest::mouseClick(shopButton, Qt::LeftButton);
+    QTest::mouseClick(chatButton, Qt::LeftButton);
+    QCOMPARE(links.opened, (QList<QUrl>{QUrl(shop), QUrl(chat)}));
+    QVERIFY(env.prompt.shown.isEmpty());
 }
 
 void TstMainForm::entrySettingsMenuOpensPrintSettings()
@@ -419,10 +429,9 @@ void TstMainForm::administratorGuard()
     const QString opened = press([&] { QTest::mouseClick(f.navButton(index), Qt::LeftButton); });
     const QString refusal = QStringLiteral("只有[系统管理员]才能做此操作！");
     if (admitted) {
-        // Past the guard: the window, or while it is pending its notice
-        // (which window opens is navigationOpensWindows' matter).
+        // Past the guard (which window opens is navigationOpensWindows' matter).
         QVERIFY(!env.prompt.texts().contains(refusal));
-        QVERIFY(!opened.isEmpty() || env.prompt.texts() == QStringList{kPendingNotice});
+        QVERIFY(!opened.isEmpty());
     } else {
         QCOMPARE(opened, QString());
         QCOMPARE(env.prompt.shown.size(), 1);

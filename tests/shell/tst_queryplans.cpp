@@ -274,12 +274,21 @@ void TstQueryPlans::noNoteTableIsScanned_data()
         staging.stage(rows[0], 1, QStringLiteral("N7"));
         QVERIFY(store.saveDanJu(header(QStringLiteral("N7")), rows, false, QStringLiteral("1")));
         const qint64 stored = db.scalar(QStringLiteral("SELECT 序号 FROM T_开单_明细 WHERE 送货单号 = 'N1'")).toLongLong();
-        const QList<GridRow> changed{line(QStringLiteral("螺丝0"), QString::number(stored))};
+        // The grid: the changed first line, the second gone, the third as stored.
+        GridRow third(col::Count);
+        third[col::ChanPinBianHao] = QStringLiteral("P2");
+        third[col::ChanPinMingCheng] = QStringLiteral("螺丝2");
+        third[col::DanWei] = QStringLiteral("个");
+        third[col::ShuLiang] = QStringLiteral("1");
+        third[col::DanJia] = QStringLiteral("10");
+        third[col::JinE] = QStringLiteral("10");
+        third[col::XuHao] = QString::number(stored + 2);
+        const QList<GridRow> changed{line(QStringLiteral("螺丝0"), QString::number(stored)), third};
         staging.stage(changed[0], 1, QStringLiteral("N1"));
         staging.del_line(stored + 1, QStringLiteral("N1"));
         NoteHeader h = header(QStringLiteral("N1"));
         QVERIFY(store.saveDanJu(h, changed, true, QStringLiteral("1")));
-        QVERIFY(store.rewriteHeader(h));
+        QVERIFY(store.rewriteHeader(h, changed));
     }) << "T_开单_明细";
     QTest::newRow("a customer's month statement with subtotals") << Action([](Database& db) {
         QueryConditions c;

@@ -8,6 +8,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QPointer>
 #include <QtTest>
 
@@ -119,7 +120,6 @@ private slots:
         QTest::newRow("newer major") << "3" << true;
         QTest::newRow("the same") << "2.4" << false;
         QTest::newRow("the same, longer") << "2.4.0" << false;
-        QTest::newRow("older") << "2.3" << false;
     }
     void newerDatabaseWarnsAndGoesOn()
     {
@@ -138,6 +138,67 @@ private slots:
         } else {
             QVERIFY(env.prompt.shown.isEmpty());
         }
+        closeLoadingWindow();
+        releaseDatabaseLock();
+    }
+
+    void olderDatabaseIsLeftAsItIs_data()
+    {
+        QTest::addColumn<QString>("version");
+        QTest::newRow("2.3") << "2.3";
+        QTest::newRow("2.0") << "2.0";
+        QTest::newRow("before 2.0") << "";
+    }
+    // The program writes nothing to a database older than its schema: not a
+    // row, not its journal mode, not an index. It says which versions they
+    // are and that update brings it up to date, and nothing else.
+    void olderDatabaseIsLeftAsItIs()
+    {
+        QFETCH(QString, version);
+        test::TestEnv env(false);
+        const QString db = env.path(QStringLiteral("db.mdb"));
+        test::writeOldDatabase(db, version);
+        const QByteArray before = hashOf(db);
+
+        QVERIFY(!Main());
+        QCOMPARE(env.prompt.texts(), QStringList{olderDatabaseText(version)});
+        QVERIFY(env.prompt.last()->text.contains(QStringLiteral("update")));
+        QVERIFY(env.prompt.last()->text.contains(QStringLiteral("2.4")));
+        if (!version.isEmpty())
+            QVERIFY(env.prompt.last()->text.contains(version));
+        QCOMPARE(env.prompt.last()->icon, Prompt::Exclamation);
+        QVERIFY(!conn().isOpen());
+        QCoreApplication::processEvents();
+        for (QWidget* w : QApplication::topLevelWidgets())
+            QVERIFY2(!w->isVisible(), qPrintable(w->objectName()));
+        QCOMPARE(hashOf(db), before);
+        // No log, no index file, and the lock given up again.
+        QCOMPARE(QDir(env.folder()).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("db.mdb")});
+        DatabaseLock after(db);
+        QCOMPARE(after.tryLock(), DatabaseLock::Locked);
+    }
+
+    // What an interrupted restore, compaction or backup left is removed at
+    // the next start; the old database a failed put-back kept stays.
+    void interruptedReplacementsAreRemoved()
+    {
+        test::TestEnv env;
+        conn().close();
+        const QString part = QStringLiteral(".%1.0123456789abcdef0123456789abcdef.part");
+        const QStringList left{QStringLiteral("Temporal.mdb"), QStringLiteral("Temporal.mdb-journal"),
+                               QStringLiteral("db.mdb.restore"), part.arg(QStringLiteral("db.mdb.restore")),
+                               QStringLiteral("db_back/") + part.arg(QStringLiteral("数据备份_2024-01-01_08点00分00秒.dat"))};
+        QVERIFY(QDir(env.folder()).mkpath(QStringLiteral("db_back")));
+        for (const QString& f : left)
+            test::writeFile(env.path(f), QByteArray(4096, 'x'));
+        test::writeFile(env.path(QStringLiteral("db.mdb.before-restore")), QByteArray("kept"));
+        test::writeFile(env.path(QStringLiteral("db_back/数据备份_2024-01-01_08点00分00秒.dat")), QByteArray("done"));
+
+        QVERIFY(Main());
+        for (const QString& f : left)
+            QVERIFY2(!QFileInfo::exists(env.path(f)), qPrintable(f));
+        QVERIFY(QFileInfo::exists(env.path(QStringLiteral("db.mdb.before-restore"))));
+        QVERIFY(QFileInfo::exists(env.path(QStringLiteral("db_back/数据备份_2024-01-01_08点00分00秒.dat"))));
         closeLoadingWindow();
         releaseDatabaseLock();
     }

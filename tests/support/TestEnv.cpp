@@ -3,6 +3,8 @@
 #include "platform/grid/ListGrid.h"
 #include "services/MainModule.h"
 #include "services/Permission.h"
+#include "services/VersionInfo.h"
+#include "updater/Migration.h"
 #include "updater/Schema.h"
 
 #include <QApplication>
@@ -80,6 +82,19 @@ void setSetting(Database& db, const QString& name, const QString& value)
 {
     db.exec(QStringLiteral("DELETE FROM DT_单据参数 WHERE 参数名称 = ?"), {name});
     db.exec(QStringLiteral("INSERT INTO DT_单据参数 (参数名称, 参数值) VALUES (?, ?)"), {name, value});
+}
+
+QStringList notesNotMatchingTheirLines(Database& db)
+{
+    QStringList out;
+    const auto rows = db.rows(QStringLiteral(
+        "select h.送货单号 from T_开单_主信息 h left join "
+        "(select 送货单号, count(*) n, sum(数量) q, sum(金额) a from T_开单_明细 group by 送货单号) l "
+        "on l.送货单号 = h.送货单号 "
+        "where l.n is null or abs(h.数量 - l.q) > 0.0051 or abs(h.金额 - l.a) > 0.0051 order by h.序号"));
+    for (const QSqlRecord& r : rows)
+        out << r.value(0).toString();
+    return out;
 }
 
 void addPickEntry(Database& db, const QString& name, const QString& kind)
@@ -160,6 +175,23 @@ QByteArray pngBytes(const QColor& colour, const QSize& size)
     buffer.open(QIODevice::WriteOnly);
     image.save(&buffer, "PNG");
     return bytes;
+}
+
+void writeOldDatabase(const QString& path, const QString& version)
+{
+    Database db;
+    QString error;
+    if (!db.create(path, &error))
+        throw std::runtime_error(error.toStdString());
+    schema::createBaseSchema(db);
+    for (const schema::MigrationStep& step : schema::migrationSteps()) {
+        if (compareVersions(step.version, version) > 0)
+            break;
+        if (!step.run(db, &error))
+            throw std::runtime_error(error.toStdString());
+    }
+    db.run(QStringLiteral("PRAGMA journal_mode=DELETE"));
+    db.close();
 }
 
 } // namespace orl::test

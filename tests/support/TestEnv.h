@@ -70,6 +70,10 @@ std::shared_ptr<bool> onModal(std::function<void(T&)> f)
 // Puts a DT_单据参数 row name = value in place of any rows of that name.
 void setSetting(Database& db, const QString& name, const QString& value);
 
+// The stored notes that have no line, or whose header 数量 or 金额 is not the
+// sum of their lines (to the fen).
+QStringList notesNotMatchingTheirLines(Database& db);
+
 // Adds a pick-list entry (DT_基础资料) of the kind.
 void addPickEntry(Database& db, const QString& name, const QString& kind);
 
@@ -97,6 +101,11 @@ void pointMakerHostAt(const TestEnv& env, const QString& baseUrl);
 // Writes bytes to a file with the given permissions (a stub program).
 void writeFile(const QString& path, const QByteArray& bytes,
                QFileDevice::Permissions mode = QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+
+// Writes an older database to path, as an older program left it: the base
+// tables with their shipped rows, the migration steps up to version ("" =
+// none), closed, in rollback-journal mode.
+void writeOldDatabase(const QString& path, const QString& version);
 
 // A fresh database in a file of its own, opened on its own connection.
 std::unique_ptr<Database> freshDatabase(const QString& path);

@@ -1,12 +1,17 @@
 // Migration of older databases: steps in order, only the later ones, rows
 // and values kept, one transaction per step, stop at the first failure.
+#include "TestEnv.h"
+
 #include "platform/db/Database.h"
 #include "services/VersionInfo.h"
 #include "updater/Migration.h"
 #include "updater/Schema.h"
 
+#include <QElapsedTimer>
+#include <QProcess>
 #include <QSqlRecord>
 #include <QTemporaryDir>
+#include <QThread>
 #include <QtTest>
 #include <memory>
 
@@ -70,6 +75,88 @@ const QStringList kBaseLineColumns{QStringLiteral("序号"), QStringLiteral("送
                                    QStringLiteral("数量"), QStringLiteral("单价"), QStringLiteral("金额"),
                                    QStringLiteral("备注"), QStringLiteral("成本价"), QStringLiteral("产品类别")};
 
+// The schema and every row of every table, as texts: read without writing.
+QStringList snapshot(const QString& file)
+{
+    Database db;
+    QString error;
+    if (!db.openReadOnly(file, &error))
+        return {QStringLiteral("unreadable: ") + error};
+    QStringList out;
+    for (const QSqlRecord& r : db.rows(QStringLiteral("SELECT type, name, tbl_name, sql FROM sqlite_master "
+                                                      "ORDER BY type, name")))
+        out << QStringLiteral("%1|%2|%3|%4").arg(r.value(0).toString(), r.value(1).toString(),
+                                                  r.value(2).toString(), r.value(3).toString());
+    for (const QSqlRecord& t :
+         db.rows(QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'table' ORDER BY name"))) {
+        const QString table = t.value(0).toString();
+        for (const QSqlRecord& r : db.rows(QStringLiteral("SELECT * FROM \"%1\" ORDER BY rowid").arg(table))) {
+            QStringList values{table};
+            for (int i = 0; i < r.count(); ++i)
+                values << QStringLiteral("%1:%2").arg(QString::fromLatin1(r.value(i).typeName()), r.value(i).toString());
+            out << values.join(QLatin1Char('|'));
+        }
+    }
+    return out;
+}
+
+void addNotes(Database& db, int notes, int linesEach)
+{
+    Transaction tx(db);
+    for (int n = 0; n < notes; ++n) {
+        const QString number = QStringLiteral("2023%1").arg(n, 6, 10, QLatin1Char('0'));
+        db.exec(QStringLiteral("INSERT INTO T_开单_主信息 (送货单号, 客户名称, 送货日期, 数量, 金额) VALUES (?, ?, ?, ?, ?)"),
+                {number, QStringLiteral("客户%1").arg(n % 50), QStringLiteral("2023-05-06"), linesEach, linesEach * 2.5});
+        for (int i = 0; i < linesEach; ++i)
+            db.exec(QStringLiteral("INSERT INTO T_开单_明细 (送货单号, 产品编号, 产品名称, 数量, 单价, 金额) "
+                                   "VALUES (?, ?, ?, 1.5, 2.5, 3.75)"),
+                    {number, QStringLiteral("P%1").arg(i), QStringLiteral("产品%1").arg(i)});
+    }
+    tx.commit();
+}
+
+// What a killed migration left: "" (the old database whole), "2.4" (the
+// migrated one whole) or a description of what is broken.
+QString wholeVersionOf(const QString& file, int notes, int lines)
+{
+    Database db;
+    QString error;
+    if (!db.open(file, &error))
+        return QStringLiteral("does not open: ") + error;
+    if (db.scalar(QStringLiteral("PRAGMA integrity_check")).toString() != QLatin1String("ok"))
+        return QStringLiteral("damaged");
+    const QString version = schema::readVersion(db);
+    if (count(db, QStringLiteral("T_开单_主信息")) != notes || count(db, QStringLiteral("T_开单_明细")) != lines)
+        return QStringLiteral("rows lost at version ") + version;
+    const bool hasViews = db.tableExists(QStringLiteral("DV_送货单列表")) && db.tableExists(QStringLiteral("DV_统计基表"));
+    if (version.isEmpty()) {
+        if (db.tableExists(QStringLiteral("DT_单据参数")) || hasViews
+            || db.columnExists(QStringLiteral("T_开单_主信息"), QStringLiteral("送货方式"))
+            || count(db, QStringLiteral("DT_打印格式")) != 0)
+            return QStringLiteral("old version with new parts");
+        return version;
+    }
+    if (version != QLatin1String("2.4"))
+        return QStringLiteral("part-way at ") + version;
+    if (!hasViews || count(db, QStringLiteral("DV_送货单列表")) != notes || count(db, QStringLiteral("DV_统计基表")) != lines
+        || count(db, QStringLiteral("DT_单据参数")) != 20 || count(db, QStringLiteral("DT_打印格式")) != 2
+        || !hasIndexLeadingWith(db, QStringLiteral("T_开单_明细"), QStringLiteral("送货单号"))
+        || declaredType(db, QStringLiteral("T_开单_明细"), QStringLiteral("数量")) != QLatin1String("REAL"))
+        return QStringLiteral("2.4 without all its parts");
+    return version;
+}
+
+const char* const kChildVariable = "ORL_MIGRATION_CHILD";
+
+// The child process of the kill test: migrates one file and ends.
+int migrateInChild(const QString& file)
+{
+    Database db;
+    if (!db.open(file))
+        return 2;
+    return schema::updateDatabase(db).ok ? 0 : 1;
+}
+
 } // namespace
 
 class TestMigration : public QObject {
@@ -84,7 +171,10 @@ private slots:
     void runsOnlyTheLaterSteps_data();
     void runsOnlyTheLaterSteps();
     void missingVersionRowUsesFallbackAndIsWritten();
-    void failedStepRollsBackAndStops();
+    void failedStepRollsBackEverything();
+    void failureAtTheEndLeavesTheDatabaseAsItWas_data();
+    void failureAtTheEndLeavesTheDatabaseAsItWas();
+    void killAtAnyMomentLeavesOldOrNewVersion();
     void failedRebuildStepKeepsLinesAsTheyWere();
     void stepOnMigratedDatabaseFailsAndChangesNothing();
     void unreadableVersionRunsNoStep_data();
@@ -302,10 +392,10 @@ void TestMigration::missingVersionRowUsesFallbackAndIsWritten()
     QCOMPARE(schema::readVersion(db, QString()), QStringLiteral("2.4"));
 }
 
-void TestMigration::failedStepRollsBackAndStops()
+void TestMigration::failedStepRollsBackEverything()
 {
     // An installation whose customers already have a 客户编码 column: step
-    // 2.2 creates its two tables, then fails on that column.
+    // 2.0 runs, step 2.2 creates its two tables, then fails on that column.
     Database& db = baseDatabase();
     db.exec(QStringLiteral("ALTER TABLE DT_客户档案 ADD COLUMN 客户编码 TEXT COLLATE NOCASE"));
 
@@ -317,18 +407,138 @@ void TestMigration::failedStepRollsBackAndStops()
     const schema::UpdateResult r = schema::updateDatabase(db);
     QVERIFY(!r.ok);
     QCOMPARE(r.failedStep, QStringLiteral("2.2"));
-    QVERIFY(r.stepsRun.isEmpty());      // 2.0 committed in the first run
-    QCOMPARE(r.versionAfter, QStringLiteral("2.0"));
+    QVERIFY(r.stepsRun.isEmpty());
+    QCOMPARE(r.versionAfter, QString());
 
-    // Step 2.0 stays committed; nothing of step 2.2 stays; 2.3 never ran.
-    QCOMPARE(schema::readVersion(db), QStringLiteral("2.0"));
-    QCOMPARE(count(db, QStringLiteral("DT_单据参数")), 14);
-    QCOMPARE(count(db, QStringLiteral("DT_表字段")), 24);
+    // Nothing of step 2.0 stays either: the database is as it was.
+    QCOMPARE(schema::readVersion(db), QString());
+    QVERIFY(!db.tableExists(QStringLiteral("DT_单据参数")));
+    QVERIFY(!db.columnExists(QStringLiteral("T_开单_明细"), QStringLiteral("折扣")));
     QVERIFY(!db.tableExists(QStringLiteral("DT_客户单价")));
-    QVERIFY(!db.tableExists(QStringLiteral("DT_打印参数")));
-    QVERIFY(!db.columnExists(QStringLiteral("T_开单_主信息"), QStringLiteral("送货方式")));
     QVERIFY(!db.tableExists(QStringLiteral("DV_统计基表")));
     QVERIFY(!db.inTransaction());
+}
+
+void TestMigration::failureAtTheEndLeavesTheDatabaseAsItWas_data()
+{
+    QTest::addColumn<QString>("version");
+    QTest::addColumn<QString>("inject");
+    QTest::addColumn<QString>("remove");
+    const QString versionRow = QStringLiteral(
+        "CREATE TRIGGER fail_here BEFORE UPDATE ON 版本号 WHEN NEW.BanBenHao = '2.4' "
+        "BEGIN SELECT RAISE(ABORT, 'injected failure'); END");
+    const QString formats = QStringLiteral("CREATE TRIGGER fail_here BEFORE INSERT ON DT_打印格式 "
+                                           "BEGIN SELECT RAISE(ABORT, 'injected failure'); END");
+    const QString dropTrigger = QStringLiteral("DROP TRIGGER fail_here");
+    QTest::newRow("version row of the last step, from the base schema") << "" << versionRow << dropTrigger;
+    QTest::newRow("version row of the last step, from 2.3") << "2.3" << versionRow << dropTrigger;
+    QTest::newRow("last statement of the last step") << "2.3"
+        << "ALTER TABLE DT_产品档案 ADD COLUMN 备用字段7 TEXT" << "ALTER TABLE DT_产品档案 DROP COLUMN 备用字段7";
+    QTest::newRow("shipped formats after the views") << "" << formats << dropTrigger;
+}
+
+// Whatever fails, the file is byte for byte the old database, version
+// included; once the cause is gone the next run completes the migration.
+void TestMigration::failureAtTheEndLeavesTheDatabaseAsItWas()
+{
+    QFETCH(QString, version);
+    QFETCH(QString, inject);
+    QFETCH(QString, remove);
+    const QString file = m_dir->filePath(QStringLiteral("old.mdb"));
+    test::writeOldDatabase(file, version);
+    {
+        Database db;
+        QVERIFY(db.open(file));
+        addNotes(db, 20, 3);
+        db.exec(inject);
+    }
+    const QByteArray bytes = test::hashOf(file);
+    const QStringList before = snapshot(file);
+    QVERIFY(before.size() > 80);
+    {
+        Database db;
+        QVERIFY(db.open(file));
+        const schema::UpdateResult r = schema::updateDatabase(db);
+        QVERIFY(!r.ok);
+        QVERIFY(!r.error.isEmpty());
+        QCOMPARE(r.versionAfter, version);
+        QVERIFY(r.stepsRun.isEmpty());
+        QVERIFY(!db.inTransaction());
+        QCOMPARE(schema::readVersion(db), version);
+    }
+    QCOMPARE(snapshot(file), before);
+    QCOMPARE(test::hashOf(file), bytes);
+
+    Database db;
+    QVERIFY(db.open(file));
+    db.exec(remove);
+    const schema::UpdateResult r = schema::updateDatabase(db);
+    QVERIFY2(r.ok, qPrintable(r.error));
+    QCOMPARE(r.versionBefore, version);
+    QCOMPARE(r.versionAfter, QStringLiteral("2.4"));
+    db.close();
+    QCOMPARE(wholeVersionOf(file, 20, 60), QStringLiteral("2.4"));
+}
+
+// A kill at any moment of the migration (a child process migrates, the test
+// kills it after a delay spread over the migration's run time) leaves the
+// old database or the migrated one, each whole; never one part-way.
+void TestMigration::killAtAnyMomentLeavesOldOrNewVersion()
+{
+    const int notes = 2000, linesEach = 5;
+    const QString seed = m_dir->filePath(QStringLiteral("seed.mdb"));
+    test::writeOldDatabase(seed, QString());
+    {
+        Database db;
+        QVERIFY(db.open(seed));
+        addNotes(db, notes, linesEach);
+        db.run(QStringLiteral("PRAGMA journal_mode=DELETE"));
+    }
+    const auto startChild = [](const QString& file) {
+        auto p = std::make_unique<QProcess>();
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QString::fromLatin1(kChildVariable), file);
+        p->setProcessEnvironment(env);
+        p->setProcessChannelMode(QProcess::ForwardedChannels);
+        p->start(QCoreApplication::applicationFilePath(), {});
+        return p;
+    };
+    const QString work = m_dir->filePath(QStringLiteral("work.mdb"));
+    const auto freshCopy = [&] {
+        QFile::remove(work);
+        for (const QString& side : {QStringLiteral("-wal"), QStringLiteral("-shm"), QStringLiteral("-journal")})
+            QFile::remove(work + side);
+        return QFile::copy(seed, work);
+    };
+
+    // One run to the end gives the span the kills are spread over.
+    QVERIFY(freshCopy());
+    QElapsedTimer timer;
+    timer.start();
+    auto full = startChild(work);
+    QVERIFY(full->waitForFinished(120000));
+    const qint64 span = timer.elapsed();
+    QCOMPARE(full->exitCode(), 0);
+    QCOMPARE(wholeVersionOf(work, notes, notes * linesEach), QStringLiteral("2.4"));
+
+    const int runs = 30;
+    int old = 0, migrated = 0, killed = 0;
+    for (int i = 0; i < runs; ++i) {
+        QVERIFY(freshCopy());
+        auto child = startChild(work);
+        QVERIFY(child->waitForStarted());
+        QThread::msleep(static_cast<unsigned long>(span * 1.2 * i / runs));
+        if (child->state() == QProcess::Running) {
+            child->kill();
+            ++killed;
+        }
+        QVERIFY(child->waitForFinished(120000));
+        const QString left = wholeVersionOf(work, notes, notes * linesEach);
+        QVERIFY2(left.isEmpty() || left == QLatin1String("2.4"), qPrintable(QStringLiteral("run %1: %2").arg(i).arg(left)));
+        ++(left.isEmpty() ? old : migrated);
+    }
+    qInfo("migration runs %lld ms; %d kills: %d left the old version, %d the new one", span, killed, old, migrated);
+    QVERIFY(killed > 0);
 }
 
 void TestMigration::failedRebuildStepKeepsLinesAsTheyWere()
@@ -462,5 +672,13 @@ void TestMigration::consumptionNumbersUniqueUnlessAlreadyDoubled()
     QCOMPARE(refused, !doubled);
 }
 
-QTEST_GUILESS_MAIN(TestMigration)
+int main(int argc, char** argv)
+{
+    QCoreApplication app(argc, argv);
+    if (const QString file = qEnvironmentVariable(kChildVariable); !file.isEmpty())
+        return migrateInChild(file);
+    TestMigration test;
+    QTEST_SET_MAIN_SOURCE_PATH
+    return QTest::qExec(&test, argc, argv);
+}
 #include "tst_migration.moc"

@@ -14,6 +14,7 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QTest>
+#include <QTimer>
 
 using namespace orl;
 
@@ -64,6 +65,9 @@ private slots:
     void failedLocalMarkStopsTheRun();
     void repeatTestResetsOnlyTheOperatorsRows();
     void stopEndsTheRepeatTestAfterThePass();
+    void repeatTestEndsOnAPassThatSendsNothing_data();
+    void repeatTestEndsOnAPassThatSendsNothing();
+    void closingEndsTheRepeatTest();
 
 private:
     void verifyStartState(const ShangChuan& w);
@@ -109,6 +113,7 @@ void TstShangChuan::verifyStartState(const ShangChuan& w)
     QVERIFY(w.grid1()->isEnabled());
     QVERIFY(w.label4()->isHidden());
     QVERIFY(!w.testRunning());
+    QVERIFY(!w.command(3)->isEnabled()); // 停止上传测试 only while the test runs
 }
 
 void TstShangChuan::opensWithTheOperatorsUnsentRows()
@@ -327,8 +332,10 @@ void TstShangChuan::stopEndsTheRepeatTestAfterThePass()
     w.show();
     int sent = 0;
     connect(&w, &ShangChuan::rowSent, this, [&](int) {
-        if (++sent == 1)
+        if (++sent == 1) {
+            QVERIFY(w.command(3)->isEnabled());
             QTest::mouseClick(w.command(3), Qt::LeftButton); // 停止上传测试
+        }
     });
     w.Command2_Click();
     QVERIFY(m_env->prompt.shown.isEmpty());
@@ -336,6 +343,50 @@ void TstShangChuan::stopEndsTheRepeatTestAfterThePass()
     QCOMPARE(marks(m_env->db()), (QStringList{"S1=1", "S2=1"}));
     QVERIFY(w.label3()->isVisible());
     verifyStartState(w);
+}
+
+void TstShangChuan::repeatTestEndsOnAPassThatSendsNothing_data()
+{
+    QTest::addColumn<bool>("rows");
+    QTest::addColumn<QString>("message");
+    QTest::newRow("nothing to send") << false << QStringLiteral("没有需要上传的数据");
+    QTest::newRow("server unreachable") << true << QStringLiteral("远程数据库连接错误");
+}
+
+// A pass that sends nothing ends the test with its one message: passes that
+// each showed it again would keep the operator from 停止上传测试 for good.
+void TstShangChuan::repeatTestEndsOnAPassThatSendsNothing()
+{
+    QFETCH(bool, rows);
+    QFETCH(QString, message);
+    addRows(m_env->db(), {{"Z1", "2"}});
+    if (rows) {
+        addRows(m_env->db(), {{"Z2", "1", 1}});
+        m_pg.writeVipIni(m_env->folder(), m_pg.port() == 1 ? 2 : 1);
+    }
+    ShangChuan w;
+    w.show();
+    // Stops a test that would not end by itself, so that it fails instead of hanging.
+    QTimer::singleShot(3000, &w, [&w] { w.Command3_Click(); });
+    w.Command2_Click();
+    QCOMPARE(m_env->prompt.texts(), QStringList{message});
+    QCOMPARE(marks(m_env->db()), rows ? (QStringList{"Z1=0", "Z2=0"}) : QStringList{"Z1=0"});
+    QVERIFY(!w.command(2)->isEnabled()); // offered once per window
+    verifyStartState(w);
+}
+
+// The close box ends the test at the next row; the rows not sent wait.
+void TstShangChuan::closingEndsTheRepeatTest()
+{
+    addRows(m_env->db(), {{"C1", "1"}, {"C2", "1"}});
+    ShangChuan w;
+    w.show();
+    connect(&w, &ShangChuan::rowSent, this, [&](int) { w.close(); });
+    w.Command2_Click();
+    QVERIFY(!w.isVisible());
+    QVERIFY(!w.testRunning());
+    QVERIFY(m_env->prompt.shown.isEmpty());
+    QCOMPARE(marks(m_env->db()), (QStringList{"C1=1", "C2=0"}));
 }
 
 QTEST_MAIN(TstShangChuan)

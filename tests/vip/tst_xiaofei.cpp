@@ -48,6 +48,14 @@ void addItem(Database& db, const QString& id, const QString& name, const QString
     db.exec(QStringLiteral("insert into 消费项目表 (XiangMuId, XiangMuMC, PYM) values (?, ?, ?)"), {id, name, pym});
 }
 
+// The head office's lists, one member and one item: the register is open
+// for records.
+void addLists(Database& db)
+{
+    addMember(db, QStringLiteral("V900"), QStringLiteral("会员"), QStringLiteral("137"));
+    addItem(db, QStringLiteral("X900"), QStringLiteral("修面"), QStringLiteral("XM"));
+}
+
 } // namespace
 
 class TstXiaofei : public QObject {
@@ -64,6 +72,8 @@ private slots:
     void clearAsksFirst();
     void memberPicker();
     void itemPickerJoinsNamesAndKeepsOtherListsReading();
+    void missingListsCloseTheRegister_data();
+    void missingListsCloseTheRegister();
 };
 
 void TstXiaofei::initTestCase()
@@ -96,6 +106,7 @@ void TstXiaofei::amountRule()
     QFETCH(bool, accepted);
     QFETCH(double, stored);
     test::TestEnv env;
+    addLists(env.db());
     xiaofei w;
     w.show();
     w.setText1(3, typed);
@@ -135,6 +146,7 @@ void TstXiaofei::storesTextsAsTypedWithDistinctNumbers()
 {
     QFETCH(bool, counterRow);
     test::TestEnv env;
+    addLists(env.db());
     if (!counterRow)
         env.db().exec(QStringLiteral("delete from 自动编号"));
     logIn(QStringLiteral("7"), QStringLiteral("O'Neil 小王"));
@@ -179,6 +191,7 @@ void TstXiaofei::storesTextsAsTypedWithDistinctNumbers()
 void TstXiaofei::failedInsertIsReported()
 {
     test::TestEnv env;
+    addLists(env.db());
     xiaofei w;
     env.db().exec(QStringLiteral("create trigger refuse before insert on 消费概表 begin select raise(abort, 'disk is full'); end"));
     w.setText1(3, QStringLiteral("5"));
@@ -218,6 +231,7 @@ void TstXiaofei::listShowsOnlyTheOperatorsRecordsNewestFirst()
 void TstXiaofei::clearAsksFirst()
 {
     test::TestEnv env;
+    addLists(env.db());
     xiaofei w;
     for (int i = 0; i < 4; ++i)
         w.setText1(i, QStringLiteral("x%1").arg(i));
@@ -241,6 +255,7 @@ void TstXiaofei::memberPicker()
     addMember(env.db(), QStringLiteral("V002"), QStringLiteral("李四"), QStringLiteral("139'5"));
     addMember(env.db(), QStringLiteral("V003"), QVariant(), QVariant());
     addMember(env.db(), QVariant(), QVariant(), QVariant());
+    addItem(env.db(), QStringLiteral("X1"), QStringLiteral("洗头"), QStringLiteral("XT"));
     auto* reg = windows().get<xiaofei>(QStringLiteral("xiaofei"));
     QVERIFY(reg);
 
@@ -326,6 +341,62 @@ void TstXiaofei::itemPickerJoinsNamesAndKeepsOtherListsReading()
     QVERIFY(other.gridModel()->lastError().isEmpty());
     windows().unload(QStringLiteral("xiaofei"));
     QVERIFY(env.prompt.shown.isEmpty());
+}
+
+void TstXiaofei::missingListsCloseTheRegister_data()
+{
+    QTest::addColumn<bool>("members");
+    QTest::addColumn<bool>("items");
+    QTest::addColumn<QString>("missing"); // empty: the register is open
+    QTest::newRow("neither") << false << false << QStringLiteral("VIP会员和消费项目");
+    QTest::newRow("no members") << false << true << QStringLiteral("VIP会员");
+    QTest::newRow("no items") << true << false << QStringLiteral("消费项目");
+    QTest::newRow("both") << true << true << QString();
+}
+
+// Members and items come only with the head office's data: without them
+// the register says so once it is open and lets nothing be typed or saved;
+// the earlier records stay listed.
+void TstXiaofei::missingListsCloseTheRegister()
+{
+    QFETCH(bool, members);
+    QFETCH(bool, items);
+    QFETCH(QString, missing);
+    test::TestEnv env;
+    if (members)
+        addMember(env.db(), QStringLiteral("V1"), QStringLiteral("赵六"), QStringLiteral("139"));
+    if (items)
+        addItem(env.db(), QStringLiteral("X1"), QStringLiteral("洗头"), QStringLiteral("XT"));
+    vip::Consumption c;
+    c.amount = 3;
+    vip::ConsumptionStore(env.db()).add(c, QStringLiteral("1"), QStringLiteral("系统管理员"));
+    xiaofei w;
+    QVERIFY(env.prompt.shown.isEmpty()); // said over the open window, not before
+    w.show();
+    QTest::qWait(20);
+    const bool open = missing.isEmpty();
+    for (int i = 0; i < 4; ++i)
+        QCOMPARE(w.text1Box(i)->isEnabled(), open);
+    for (const char* b : {"Command1", "Command2", "SSCommand1", "SSCommand2"})
+        QCOMPARE(w.button(QString::fromLatin1(b))->isEnabled(), open);
+    QVERIFY(w.button(QStringLiteral("Command3"))->isEnabled());
+    QCOMPARE(w.label3()->text(), QStringLiteral("1条记录"));
+    if (open) {
+        QVERIFY(env.prompt.shown.isEmpty());
+        return;
+    }
+    QCOMPARE(env.prompt.shown.size(), 1);
+    QCOMPARE(env.prompt.shown[0].text, QStringLiteral("本数据库中还没有%1。\r\n"
+                                                      "VIP会员和消费项目随总部的数据一起提供，收到总部的数据后才能登记消费。")
+                                           .arg(missing));
+    QCOMPARE(env.prompt.shown[0].title, QStringLiteral("提示"));
+    QCOMPARE(env.prompt.shown[0].icon, Prompt::Information);
+    QCOMPARE(w.button(QStringLiteral("SSCommand1"))->toolTip(), QStringLiteral("本数据库中还没有%1。").arg(missing));
+    // Shown again, it says nothing more.
+    w.hide();
+    w.show();
+    QTest::qWait(20);
+    QCOMPARE(env.prompt.shown.size(), 1);
 }
 
 QTEST_MAIN(TstXiaofei)

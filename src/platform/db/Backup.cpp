@@ -7,6 +7,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <QThread>
 #include <QUuid>
 #include <filesystem>
@@ -33,6 +34,19 @@ QString sqliteText(sqlite3* db, int rc)
     if (db)
         return QString::fromUtf8(sqlite3_errmsg(db));
     return QString::fromUtf8(sqlite3_errstr(rc));
+}
+
+// ".<target name>.<32 hex digits>.part": the copy a backup builds.
+QString partFileFor(const QFileInfo& target)
+{
+    return QDir(target.absolutePath())
+        .filePath(QStringLiteral(".%1.%2.part").arg(target.fileName(), QUuid::createUuid().toString(QUuid::Id128)));
+}
+
+bool isPartFileName(const QString& name)
+{
+    static const QRegularExpression re(QStringLiteral("^\\..+\\.[0-9a-f]{32}\\.part$"));
+    return re.match(name).hasMatch();
 }
 
 void removeWithSideFiles(const QString& file)
@@ -85,9 +99,7 @@ bool backupDatabase(sqlite3* source, const QString& sourceFile, const QString& t
         return fail(QStringLiteral("目标是一个文件夹：%1").arg(QDir::toNativeSeparators(t)));
 
     // Build the copy beside the target, then rename it into place.
-    const QString part = QDir(ti.absolutePath())
-                             .filePath(QStringLiteral(".%1.%2.part")
-                                           .arg(ti.fileName(), QUuid::createUuid().toString(QUuid::Id128)));
+    const QString part = partFileFor(ti);
     sqlite3* dest = nullptr;
     int rc = sqlite3_open_v2(QFile::encodeName(part).constData(), &dest,
                              SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
@@ -140,6 +152,15 @@ bool backupDatabase(sqlite3* source, const QString& sourceFile, const QString& t
         return fail(renameError);
     }
     return true;
+}
+
+void removeUnfinishedBackups(const QString& folder)
+{
+    const QDir dir(folder);
+    for (const QString& name : dir.entryList(QDir::Files | QDir::Hidden | QDir::System)) {
+        if (isPartFileName(name))
+            removeWithSideFiles(dir.filePath(name));
+    }
 }
 
 bool backupDatabase(Database& source, const QString& target, QString* error)

@@ -25,4 +25,9 @@ bool backupDatabase(sqlite3* source, const QString& sourceFile, const QString& t
 // The same for a database file that is not open in this program.
 bool backupDatabaseFile(const QString& sourceFile, const QString& target, QString* error = nullptr);
 
+// Removes the unfinished copies that backups ended by a crash or a kill left
+// in folder: the hidden ".<name>.<id>.part" files (with their journals)
+// that a backup writes before it renames the copy into place.
+void removeUnfinishedBackups(const QString& folder);
+
 } // namespace orl

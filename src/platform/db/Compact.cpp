@@ -10,8 +10,7 @@
 
 namespace orl {
 
-namespace {
-bool removeCopy(const QString& copy)
+bool removeCompactionCopy(const QString& copy)
 {
     for (const QString& side : databaseSideFiles(copy))
         QFile::remove(side);
@@ -19,7 +18,6 @@ bool removeCopy(const QString& copy)
         QFile::remove(copy);
     return !QFileInfo::exists(copy) && !QFileInfo(copy).isSymLink();
 }
-} // namespace
 
 CompactResult compactDatabaseFile(const QString& path, const QString& copyPath,
                                   const std::function<void(const QString&)>& beforeCheck)
@@ -44,7 +42,7 @@ CompactResult compactDatabaseFile(const QString& path, const QString& copyPath,
     if (!releaseDatabaseFile(path, &r.error))
         return r;
     r.sizeBefore = QFileInfo(path).size();
-    if (!removeCopy(copyPath)) {
+    if (!removeCompactionCopy(copyPath)) {
         r.error = QStringLiteral("无法删除临时文件“%1”。").arg(QDir::toNativeSeparators(copyPath));
         return r;
     }
@@ -56,7 +54,7 @@ CompactResult compactDatabaseFile(const QString& path, const QString& copyPath,
             throw DbError(err);
         db.run(QStringLiteral("VACUUM INTO ?"), {QFileInfo(copyPath).absoluteFilePath()});
     } catch (const DbError& e) {
-        removeCopy(copyPath);
+        removeCompactionCopy(copyPath);
         r.error = e.text();
         return r;
     }
@@ -65,12 +63,12 @@ CompactResult compactDatabaseFile(const QString& path, const QString& copyPath,
 
     r.sizeAfter = QFileInfo(copyPath).size();
     if (r.sizeAfter > r.sizeBefore) {
-        removeCopy(copyPath);
+        removeCompactionCopy(copyPath);
         r.status = CompactResult::Larger;
         return r;
     }
     if (!replaceDatabaseFile(path, copyPath, &r.error)) {
-        removeCopy(copyPath);
+        removeCompactionCopy(copyPath);
         return r;
     }
     r.status = CompactResult::Compacted;

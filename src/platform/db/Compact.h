@@ -28,4 +28,8 @@ struct CompactResult {
 CompactResult compactDatabaseFile(const QString& path, const QString& copyPath,
                                   const std::function<void(const QString&)>& beforeCheck = {});
 
+// Removes a compacted copy (with its side files) that an interrupted
+// compaction left; true when none is left.
+bool removeCompactionCopy(const QString& copyPath);
+
 } // namespace orl

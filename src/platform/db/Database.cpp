@@ -56,6 +56,11 @@ bool Database::open(const QString& file, QString* error)
     return openWith(file, QStringLiteral("rw"), error);
 }
 
+bool Database::openReadOnly(const QString& file, QString* error)
+{
+    return openWith(file, QStringLiteral("ro"), error);
+}
+
 bool Database::create(const QString& file, QString* error)
 {
     if (QFileInfo::exists(file)) {
@@ -70,7 +75,8 @@ bool Database::openWith(const QString& file, const QString& mode, QString* error
 {
     close();
     const QString abs = QFileInfo(file).absoluteFilePath();
-    if (mode == QLatin1String("rw")) {
+    const bool readOnly = mode == QLatin1String("ro");
+    if (mode != QLatin1String("rwc")) {
         const QFileInfo fi(abs);
         if (!fi.isFile()) {
             if (error)
@@ -88,9 +94,17 @@ bool Database::openWith(const QString& file, const QString& mode, QString* error
     {
         QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), m_name);
         QString uri = QUrl::fromLocalFile(abs).toString(QUrl::FullyEncoded);
-        uri += QStringLiteral("?mode=") + mode;
+        // Read-only: a file without a log is opened immutable, which takes
+        // no lock and writes nothing beside it; one with a log is read with
+        // the log's committed pages.
+        if (readOnly && QFileInfo(abs + QStringLiteral("-wal")).size() == 0)
+            uri += QStringLiteral("?immutable=1");
+        else
+            uri += QStringLiteral("?mode=") + mode;
         db.setDatabaseName(uri);
-        db.setConnectOptions(QStringLiteral("QSQLITE_OPEN_URI;QSQLITE_BUSY_TIMEOUT=%1").arg(kBusyTimeoutMs));
+        db.setConnectOptions(QStringLiteral("QSQLITE_OPEN_URI;QSQLITE_BUSY_TIMEOUT=%1%2")
+                                 .arg(kBusyTimeoutMs)
+                                 .arg(readOnly ? QStringLiteral(";QSQLITE_OPEN_READONLY") : QString()));
         if (!db.open()) {
             if (error)
                 *error = describe(db.lastError());
@@ -103,18 +117,20 @@ bool Database::openWith(const QString& file, const QString& mode, QString* error
     try {
         // The probe: a file that is not a database fails here, not later.
         scalar(QStringLiteral("SELECT count(*) FROM sqlite_master"));
-        // WAL with full sync: a commit is durable after one sync of the log.
-        // A file this process may not write stays in its own mode.
-        QString journal;
-        try {
-            journal = scalar(QStringLiteral("PRAGMA journal_mode=WAL")).toString();
-        } catch (const DbError&) {
-            if (QFileInfo(abs).isWritable())
-                throw;
+        if (!readOnly) {
+            // WAL with full sync: a commit is durable after one sync of the
+            // log. A file this process may not write stays in its own mode.
+            QString journal;
+            try {
+                journal = scalar(QStringLiteral("PRAGMA journal_mode=WAL")).toString();
+            } catch (const DbError&) {
+                if (QFileInfo(abs).isWritable())
+                    throw;
+            }
+            if (journal.compare(QLatin1String("wal"), Qt::CaseInsensitive) != 0 && QFileInfo(abs).isWritable())
+                throw DbError(QStringLiteral("无法切换到 WAL 日志模式（%1）").arg(journal));
+            run(QStringLiteral("PRAGMA synchronous=FULL"));
         }
-        if (journal.compare(QLatin1String("wal"), Qt::CaseInsensitive) != 0 && QFileInfo(abs).isWritable())
-            throw DbError(QStringLiteral("无法切换到 WAL 日志模式（%1）").arg(journal));
-        run(QStringLiteral("PRAGMA synchronous=FULL"));
         run(QStringLiteral("PRAGMA foreign_keys=OFF"));
     } catch (const DbError& e) {
         if (error)

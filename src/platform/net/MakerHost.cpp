@@ -5,20 +5,24 @@
 
 namespace orl {
 
-QString makerHost()
+std::optional<QString> configuredMakerHost()
 {
-    static const QString kDefault = QStringLiteral("http://www.orlesknote.cn");
     IniFile ini;
     if (!ini.load(appPath(QStringLiteral("net.ini"))))
-        return kDefault;
+        return std::nullopt;
     QString host = ini.value(QStringLiteral("Net"), QStringLiteral("host"), QString()).trimmed();
     while (host.endsWith(QLatin1Char('/')))
         host.chop(1);
     if (host.isEmpty())
-        return kDefault;
+        return std::nullopt;
     if (!host.contains(QLatin1String("://")))
         host.prepend(QStringLiteral("http://"));
     return host;
+}
+
+QString makerHost()
+{
+    return configuredMakerHost().value_or(QStringLiteral("http://www.orlesknote.cn"));
 }
 
 QUrl makerUrl(const QString& path)
