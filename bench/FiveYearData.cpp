@@ -17,6 +17,7 @@
 #include <QWidget>
 #include <QWindow>
 #include <QFile>
+#include <QHash>
 #include <QFileInfo>
 #include <QStringList>
 #include <algorithm>
@@ -33,11 +34,25 @@ namespace orl::bench {
 namespace {
 
 // Raise when the generated data changes, so cached files are rebuilt.
-constexpr int kGeneratorVersion = 3;
+constexpr int kGeneratorVersion = 4;
 
-QString cachePath()
+QString cacheFolder()
 {
-    return QDir(QDir::tempPath()).filePath(QStringLiteral("orlesknote-five-year-v%1.mdb").arg(kGeneratorVersion));
+    const QString set = qEnvironmentVariable("ORLESKNOTE_BENCH_CACHE");
+    const QString folder = set.isEmpty() ? QDir(QDir::tempPath()).filePath(QStringLiteral("orlesknote-bench")) : set;
+    QDir().mkpath(folder);
+    return folder;
+}
+
+QString cachePath(const FiveYearShape& s)
+{
+    return QDir(cacheFolder())
+        .filePath(QStringLiteral("v%1-%2notes-%3years-%4customers-%5products.mdb")
+                      .arg(kGeneratorVersion)
+                      .arg(s.notes)
+                      .arg(s.years)
+                      .arg(s.customers)
+                      .arg(s.products));
 }
 
 const char* const kCities[] = {"广州", "深圳", "佛山", "东莞", "中山", "珠海", "惠州", "江门", "肇庆", "汕头"};
@@ -100,8 +115,8 @@ private:
 };
 
 struct Product {
-    QString code, name;
-    double price;
+    QString code, name, spec, unit, category;
+    double price, cost;
 };
 
 double money(double v) { return std::round(v * 100.0) / 100.0; }
@@ -163,29 +178,48 @@ void generate(Database& db, const FiveYearShape& shape)
         const QString item = pick(kItems, (i / nb) % ni);
         const QString name = pick(kBrands, i % nb) + item + QStringLiteral("（%1型）").arg(model + 1, 2, 10, QLatin1Char('0'));
         const double price = money(0.5 + (i * 7919 % 49950) / 100.0);
-        products.push_back({QStringLiteral("CP%1").arg(i + 1, 6, 10, QLatin1Char('0')), name, price});
-        prod.text(1, products.back().code)
+        products.push_back({QStringLiteral("CP%1").arg(i + 1, 6, 10, QLatin1Char('0')), name,
+                            QStringLiteral("M%1×%2").arg(4 + i % 12).arg(20 + (i / 12) % 100),
+                            pick(kUnits, i / 3), pick(kCategories, (i / nb) % ni), price, money(price * 0.7)});
+        const Product& p = products.back();
+        prod.text(1, p.code)
             .text(2, getPY(name))
             .text(3, name)
-            .text(4, QStringLiteral("M%1×%2").arg(4 + i % 12).arg(20 + (i / 12) % 100))
-            .text(5, pick(kUnits, i / 3))
+            .text(4, p.spec)
+            .text(5, p.unit)
             .real(6, price)
-            .real(7, money(price * 0.7))
-            .text(8, pick(kCategories, (i / nb) % ni))
+            .real(7, p.cost)
+            .text(8, p.category)
             .text(9, i % 5 == 0 ? QStringLiteral("整箱发货") : QString())
             .run();
     }
 
-    // Each customer buys mostly from a repertoire of its own and has agreed
-    // prices for part of it.
+    // Each customer buys mostly from a repertoire of its own; the regular
+    // customers have agreed prices for part of it, one of a few discounts,
+    // so a product sells at its list price or at one of a few agreed ones.
     constexpr int kRepertoire = 200;
+    constexpr int kAgreedPerCustomer = 20;
+    constexpr int kRegularCustomers = 2000;
+    const double discounts[] = {0.9, 0.95, 0.97};
     Stmt agreed(h, "INSERT INTO DT_客户单价 (产品编号, 客户编码, 单价) VALUES (?, ?, ?)");
     auto usual = [&](int c, int k) { return int((quint64(c) * 7907 + quint64(k) * 104729) % quint64(shape.products)); };
-    for (int c = 0; c < shape.customers; ++c)
-        for (int k = 0; k < 20; ++k) {
-            const Product& p = products[size_t(usual(c, k))];
-            agreed.text(1, p.code).text(2, customerCodes[c]).text(3, QString::number(money(p.price * 0.95))).run();
+    std::vector<QHash<int, double>> agreedPrice(size_t(std::min(shape.customers, kRegularCustomers)));
+    for (int c = 0; c < int(agreedPrice.size()); ++c)
+        for (int k = 0; k < kAgreedPerCustomer; ++k) {
+            const int i = usual(c, k);
+            const Product& p = products[size_t(i)];
+            const double price = money(p.price * discounts[(c + k) % std::size(discounts)]);
+            agreedPrice[size_t(c)].insert(i, price);
+            agreed.text(1, p.code).text(2, customerCodes[c]).text(3, QString::number(price)).run();
         }
+    // The price the entry window gives a line: the customer's agreed price
+    // when there is one, the list price otherwise.
+    auto priceFor = [&](int c, int i) {
+        if (size_t(c) < agreedPrice.size())
+            if (const auto it = agreedPrice[size_t(c)].constFind(i); it != agreedPrice[size_t(c)].constEnd())
+                return *it;
+        return products[size_t(i)].price;
+    };
 
     // Notes in date order over the years, numbered by the shipped rule
     // [YYYY][MM][LINK][NUM] (serial restarting each month).
@@ -214,23 +248,23 @@ void generate(Database& db, const FiveYearShape& shape)
         const int lines = uniform(1, shape.maxLinesPerNote);
         double qty = 0, amount = 0;
         for (int l = 0; l < lines; ++l) {
-            const Product& p = products[size_t(chance(0.8) ? usual(c, uniform(0, kRepertoire - 1))
-                                                           : uniform(0, shape.products - 1))];
+            const int i = chance(0.8) ? usual(c, uniform(0, kRepertoire - 1)) : uniform(0, shape.products - 1);
+            const Product& p = products[size_t(i)];
             const double q = uniform(1, 200);
-            const double price = money(p.price * (chance(0.3) ? 0.95 : 1.0));
+            const double price = priceFor(c, i);
             qty += q;
             amount += money(q * price);
             line.text(1, no)
                 .text(2, p.code)
                 .text(3, p.name)
-                .text(4, QStringLiteral("M%1").arg(4 + l % 12))
-                .text(5, pick(kUnits, size_t(l)))
+                .text(4, p.spec)
+                .text(5, p.unit)
                 .real(6, q)
                 .real(7, price)
                 .real(8, money(q * price))
                 .text(9, QString())
-                .real(10, money(price * 0.7))
-                .text(11, pick(kCategories, size_t(l)))
+                .real(10, p.cost)
+                .text(11, p.category)
                 .run();
         }
         // Older notes are mostly paid; recent ones still open.
@@ -279,9 +313,9 @@ void generate(Database& db, const FiveYearShape& shape)
 
 } // namespace
 
-QString fiveYearDatabase()
+QString fiveYearDatabase(const FiveYearShape& shape)
 {
-    const QString path = cachePath();
+    const QString path = cachePath(shape);
     if (QFileInfo::exists(path))
         return path;
     // Built under a name of its own and renamed into place when complete,
@@ -295,7 +329,7 @@ QString fiveYearDatabase()
     }
     QElapsedTimer t;
     t.start();
-    std::fprintf(stderr, "building the five-year database in %s ...\n", qPrintable(path));
+    std::fprintf(stderr, "building the benchmark database %s ...\n", qPrintable(path));
     {
         Database db(QStringLiteral("five-year-generator"));
         if (!db.open(building, &error)) {
@@ -304,7 +338,7 @@ QString fiveYearDatabase()
         }
         try {
             db.run(QStringLiteral("PRAGMA synchronous=OFF")); // a scratch file until renamed
-            generate(db, FiveYearShape());
+            generate(db, shape);
             db.close();
         } catch (const DbError& e) {
             std::fprintf(stderr, "five-year database: %s\n", qPrintable(e.text()));
@@ -327,9 +361,9 @@ QString fiveYearDatabase()
     return path;
 }
 
-bool openFiveYearProgramDatabase(const QTemporaryDir& dir)
+bool openFiveYearProgramDatabase(const QTemporaryDir& dir, const FiveYearShape& shape)
 {
-    const QString source = fiveYearDatabase();
+    const QString source = fiveYearDatabase(shape);
     if (source.isEmpty())
         return false;
     qputenv("ORLESKNOTE_HOME", dir.path().toLocal8Bit());
@@ -355,9 +389,10 @@ FiveYearCounts countRows(Database& db)
     return {n("T_开单_主信息"), n("T_开单_明细"), n("DT_客户档案"), n("DT_产品档案")};
 }
 
-FiveYearProgram::FiveYearProgram(int& argc, char** argv, Login login) : m_app(argc, argv)
+FiveYearProgram::FiveYearProgram(int& argc, char** argv, Login login, const FiveYearShape& shape)
+    : m_app(argc, argv)
 {
-    m_open = openFiveYearProgramDatabase(m_dir);
+    m_open = openFiveYearProgramDatabase(m_dir, shape);
     if (!m_open)
         return;
     if (login == Login::Operator1) {
@@ -502,8 +537,16 @@ int productWindowBare(Database& db, int firstScreenRows)
     db.scalar(masterdata::countQuery(q).sql, q.params);
     readRows(db, QStringLiteral("SELECT 名称 AS 产品类别 FROM DT_基础资料 WHERE 类别 = ?"), {QStringLiteral("产品类别")},
              INT_MAX);
-    readRows(db, QStringLiteral("SELECT 编号, 客户编码, 客户名称 FROM DT_客户档案"), {}, INT_MAX);
+    // The customer side list's first block, as its grid reads it.
+    const auto customers = ChanPinStore::customerSideList(QStringLiteral("显示全部产品"));
+    readRows(db, customers.sql, customers.params, 256);
     return rows;
+}
+
+void Sample::print(const char* what, double goalMs) const
+{
+    printRow(what, median(figure), median(bare), goalMs);
+    printRow("  (first run)", figure.empty() ? 0 : figure.front(), bare.empty() ? 0 : bare.front(), 0);
 }
 
 double median(std::vector<double> v)

@@ -27,16 +27,24 @@ struct FiveYearShape {
     int products = 20000;
     int years = 5;          // delivery dates from 2020-01-01 on
     int maxLinesPerNote = 19; // 1 .. max, 10 on average
+
+    // The same business after one year and after ten (40,000 notes a year).
+    static FiveYearShape oneYear() { return {40000, 2000, 20000, 1, 19}; }
+    static FiveYearShape tenYears() { return {400000, 2000, 20000, 10, 19}; }
+    // Five years with a large customer file (start-up reads the customers).
+    static FiveYearShape manyCustomers() { return {200000, 100000, 20000, 5, 19}; }
 };
 
-// The cached file, built when missing or made by an older generator.
-// Empty (after saying why on stderr) when it cannot be built.
-QString fiveYearDatabase();
+// The cached file of a shape, built when missing or made by an older
+// generator, in the folder ORLESKNOTE_BENCH_CACHE names (default: the
+// temporary folder's orlesknote-bench). Empty (after saying why on stderr)
+// when it cannot be built.
+QString fiveYearDatabase(const FiveYearShape& shape = FiveYearShape());
 
 // Copies the cached file into dir as db.mdb, makes dir the program folder
 // and opens the copy as the program's connection; benchmarks that write
 // leave the cache untouched. False (after saying why) on failure.
-bool openFiveYearProgramDatabase(const QTemporaryDir& dir);
+bool openFiveYearProgramDatabase(const QTemporaryDir& dir, const FiveYearShape& shape = FiveYearShape());
 
 // What the open database holds, for the benchmarks' headings.
 struct FiveYearCounts {
@@ -55,7 +63,7 @@ void offscreenByDefault();
 class FiveYearProgram {
 public:
     enum class Login { None, Operator1 };
-    FiveYearProgram(int& argc, char** argv, Login login = Login::None);
+    FiveYearProgram(int& argc, char** argv, Login login = Login::None, const FiveYearShape& shape = FiveYearShape());
     bool isOpen() const { return m_open; }
     Database& db();
     const FiveYearCounts& counts() const { return m_counts; }
@@ -117,12 +125,19 @@ int readRows(Database& db, const QString& sql, const QList<QVariant>& params, in
              QList<QVariantList>* into);
 
 // The product window's load as bare SQL: its list query for the rows of
-// its first screen, the count, and the two side lists (categories,
-// customers), each row read as the grid reads it. The list rows read.
+// its first screen, the count, the categories and the first block of the
+// customer side list, each row read as the grid reads it. The list rows read.
 int productWindowBare(Database& db, int firstScreenRows);
 
 // Median and the p-th percentile (0..100) of a sample.
 double median(std::vector<double> v);
 double percentile(std::vector<double> v, double p);
+
+// The runs of one measurement and of its bare side, in run order; printed
+// as the median, with the first run on a line of its own.
+struct Sample {
+    std::vector<double> figure, bare;
+    void print(const char* what, double goalMs) const;
+};
 
 } // namespace orl::bench

@@ -1,91 +1,89 @@
-// Time to back up a database through SQLite's online backup API against a
-// plain file copy of the same file. Usage: bench_backup [size in MB, default 100]
+// Backing up the five-year database while the program runs (its connection
+// open, the log folded in first so that db.mdb alone holds the database),
+// beside plain file copies of db.mdb in the same run:
+//   backupDatabase        SQLite's online backup into a file beside the
+//                         target, renamed into place and flushed to disk;
+//   plain copy + fsync    std::filesystem::copy_file, then fsync: the same
+//                         durable copy by the barest means;
+//   plain copy            std::filesystem::copy_file alone (the goal's
+//                         measure: backup <= 1.5 x this).
+// Each step starts after sync(), with nothing left to write back. 7 runs of
+// each, taking turns: median and first run.
+#include "FiveYearData.h"
 #include "platform/db/Backup.h"
 #include "platform/db/Database.h"
+#include "platform/db/FileRules.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
-#include <QRandomGenerator>
-#include <QTemporaryDir>
-#include <algorithm>
 #include <cstdio>
+#include <filesystem>
+#include <unistd.h>
 
 using namespace orl;
 
 namespace {
-double median(QList<double> v)
+
+bool plainCopy(const QString& from, const QString& to)
 {
-    std::sort(v.begin(), v.end());
-    return v[v.size() / 2];
+    QFile::remove(to);
+    std::error_code ec;
+    return std::filesystem::copy_file(QFile::encodeName(from).toStdString(), QFile::encodeName(to).toStdString(), ec);
 }
+
 } // namespace
 
 int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
-    const int megabytes = argc > 1 ? std::max(1, atoi(argv[1])) : 100;
-    const int runs = 5;
     QTemporaryDir dir;
-    const QString dbFile = dir.filePath(QStringLiteral("db.mdb"));
-
-    Database db;
-    QString error;
-    if (!db.create(dbFile, &error)) {
-        std::fprintf(stderr, "create failed: %s\n", qPrintable(error));
+    if (!bench::openFiveYearProgramDatabase(dir))
         return 1;
-    }
-    {
-        db.exec(QStringLiteral("CREATE TABLE T_开单_明细 (序号 INTEGER PRIMARY KEY AUTOINCREMENT, "
-                               "送货单号 TEXT COLLATE NOCASE, 备注 TEXT COLLATE NOCASE, 数据 BLOB)"));
-        db.begin();
-        QByteArray blob(3000, '\0');
-        const qint64 target = qint64(megabytes) * 1024 * 1024;
-        for (int i = 0; QFileInfo(dbFile).size() < target || i % 1000 != 0; ++i) {
-            QRandomGenerator::global()->fillRange(reinterpret_cast<quint32*>(blob.data()), blob.size() / 4);
-            db.exec(QStringLiteral("INSERT INTO T_开单_明细 (送货单号, 备注, 数据) VALUES (?, ?, ?)"),
-                    {QStringLiteral("KD-%1").arg(i), QStringLiteral("第%1行").arg(i), blob});
-            if (i % 1000 == 999) {
-                db.commit();
-                db.begin();
-            }
-        }
-        db.commit();
-    }
+    Database& db = conn();
+    db.run(QStringLiteral("PRAGMA wal_checkpoint(TRUNCATE)"));
+    const QString dbFile = db.fileName();
     const qint64 size = QFileInfo(dbFile).size();
-    std::printf("database: %.1f MB (%lld bytes), %d runs each, warm file cache\n", size / 1048576.0,
-                static_cast<long long>(size), runs);
+    const bench::FiveYearCounts n = bench::countRows(db);
+    const int runs = 7;
 
-    QList<double> backupMs, copyMs;
+    bench::Sample durable, plain;
     for (int r = 0; r < runs; ++r) {
-        const QString t1 = dir.filePath(QStringLiteral("backup%1.dat").arg(r));
-        QElapsedTimer timer;
-        timer.start();
-        if (!backupDatabase(db, t1, &error)) {
+        const QString target = dir.filePath(QStringLiteral("backup.dat"));
+        QFile::remove(target);
+        QString error;
+        ::sync(); // each step starts with nothing left to write back
+        QElapsedTimer t;
+        t.start();
+        if (!backupDatabase(db, target, &error)) {
             std::fprintf(stderr, "backup failed: %s\n", qPrintable(error));
             return 1;
         }
-        backupMs << timer.nsecsElapsed() / 1e6;
-        QFile::remove(t1);
+        const double backup = bench::ms(t);
+        durable.figure.push_back(backup);
+        plain.figure.push_back(backup);
 
-        const QString t2 = dir.filePath(QStringLiteral("copy%1.dat").arg(r));
-        timer.restart();
-        if (!QFile::copy(dbFile, t2)) {
-            std::fprintf(stderr, "file copy failed\n");
-            return 1;
-        }
-        copyMs << timer.nsecsElapsed() / 1e6;
-        QFile::remove(t2);
+        const QString copy = dir.filePath(QStringLiteral("copy.dat"));
+        ::sync();
+        t.restart();
+        if (!plainCopy(dbFile, copy) || !flushFile(copy))
+            return 2;
+        durable.bare.push_back(bench::ms(t));
+        QFile::remove(copy);
+        ::sync();
+        t.restart();
+        if (!plainCopy(dbFile, copy + QStringLiteral("2")))
+            return 2;
+        plain.bare.push_back(bench::ms(t));
+        QFile::remove(copy + QStringLiteral("2"));
     }
-    const auto report = [size](const char* what, const QList<double>& ms) {
-        const double med = median(ms);
-        std::printf("%-22s median %8.1f ms  min %8.1f ms  max %8.1f ms  (%6.0f MB/s)\n", what, med,
-                    *std::min_element(ms.begin(), ms.end()), *std::max_element(ms.begin(), ms.end()),
-                    size / 1048576.0 / (med / 1000.0));
-    };
-    report("online backup API", backupMs);
-    report("plain file copy", copyMs);
-    std::printf("backup / copy ratio: %.2f\n", median(backupMs) / median(copyMs));
+    std::printf("five-year database: %lld notes, %lld lines, %.1f MB; median of %d runs, first run below each\n",
+                n.notes, n.lines, double(size) / 1048576.0, runs);
+    bench::printTableHead("数据备份 of the five-year file");
+    durable.print("backup vs plain copy + fsync (same durable copy)", 0);
+    plain.print("backup vs plain copy (goal ratio 1.5)", 0);
+    const double ratio = bench::median(plain.figure) / bench::median(plain.bare);
+    std::printf("  backup / plain copy: %.2f  goal 1.50: %s\n", ratio, ratio <= 1.5 ? "met" : "MISSED");
     return 0;
 }

@@ -1,27 +1,30 @@
-// Prints the time per line of typing 200 lines into one note of the entry
-// window on the five-year database through its own slots (product name,
-// quantity and price typed key by key, the drop-down filtering 20,000
-// products, each change staged as the window stages it, each keystroke and
-// cell move followed by the repaint it causes): median and 99th percentile per
-// line, with and without the repaints, and the longest single keystroke,
-// beside the bare staging statements for the same lines (the staged-row check
-// and the INSERT or UPDATE per keystroke that completes or changes a line),
-// measured in the same run. The commits of both are counted: each is a write
-// the disk may have to wait for.
+// Typing 200 lines into one note of the entry window on the five-year
+// database with real key events: the product name (Chinese text carried by
+// the key events), quantity and price typed key by key into the grid's
+// editor (the drop-down filtering 20,000 products, each change staged as the
+// window stages it), each key press and release followed by the repaint it
+// causes; the cursor moves to the next cell as the arrow keys move it.
+// Printed: keystroke to painted frame (median, p99, slowest) and the time
+// per line (median, p99). Beside them, the bare side: raw SQLite statements
+// (prepared once) doing the same staging writes the window did for each
+// line (the staged-row check and its INSERT or UPDATE, counted from the
+// window's own statements), with the same synchronous=NORMAL the window
+// uses for them, in the same run.
 
 #include "FiveYearData.h"
 #include "entry/SongHuoDan2.h"
-#include "entry/StagingStore.h"
 #include "platform/db/Database.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QSqlRecord>
 #include <sqlite3.h>
 
 #include <algorithm>
 #include <cstdio>
+#include <cstring>
 #include <vector>
 
 using namespace orl;
@@ -30,52 +33,90 @@ namespace {
 
 constexpr int kLines = 200;
 
-// Time spent typing: in the window's own handling of keystrokes and cell
-// moves, and in the repaints they cause.
-struct Spent {
-    double handling = 0;
-    double painting = 0;
-    double longestKey = 0; // handling and repaint of the slowest keystroke
+// The window's staging statements, counted as they run.
+struct Counted {
+    int checks = 0, inserts = 0, updates = 0;
 };
-
-// Types text into the editor one character at a time, each keystroke
-// followed by its repaint, as when the operator types.
-void typeInto(QLineEdit* editor, const QString& text, Spent* spent)
+Counted counted;
+int countStaging(unsigned, void*, void* p, void*)
 {
-    for (int i = 1; i <= text.size(); ++i) {
-        QElapsedTimer t;
-        t.start();
-        editor->setText(text.left(i));
-        const double handled = bench::ms(t);
-        QCoreApplication::processEvents();
-        const double all = bench::ms(t);
-        spent->handling += handled;
-        spent->painting += all - handled;
-        spent->longestKey = std::max(spent->longestKey, all);
-    }
+    const char* sql = sqlite3_sql(static_cast<sqlite3_stmt*>(p));
+    if (!sql)
+        return 0;
+    if (std::strncmp(sql, "select 序号 from T_开单_明细_temp where 序号", std::strlen("select 序号 from T_开单_明细_temp where 序号")) == 0)
+        ++counted.checks;
+    else if (std::strncmp(sql, "insert into T_开单_明细_temp", std::strlen("insert into T_开单_明细_temp")) == 0)
+        ++counted.inserts;
+    else if (std::strncmp(sql, "update T_开单_明细_temp set 产品编号", std::strlen("update T_开单_明细_temp set 产品编号")) == 0)
+        ++counted.updates;
+    return 0;
 }
 
-// Moves the cursor as the arrow keys do, followed by its repaint.
-void moveTo(SongHuoDan2& w, int row, int column, Spent* spent)
+// One key typed into the editor as the keyboard sends it, then the repaint:
+// the ms from the press to the painted frame.
+double typeKey(QWidget* editor, QChar c)
+{
+    int key = Qt::Key_unknown;
+    if (c.isDigit() && c.unicode() < 128)
+        key = Qt::Key_0 + (c.unicode() - '0');
+    else if (c == QLatin1Char('.'))
+        key = Qt::Key_Period;
+    QElapsedTimer t;
+    t.start();
+    QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier, QString(c));
+    QKeyEvent release(QEvent::KeyRelease, key, Qt::NoModifier, QString(c));
+    QApplication::sendEvent(editor, &press);
+    QApplication::sendEvent(editor, &release);
+    QCoreApplication::processEvents();
+    return bench::ms(t);
+}
+
+// The cursor moved to a cell, as the arrow keys move it, with its repaint.
+double moveTo(SongHuoDan2& w, int row, int column)
 {
     QElapsedTimer t;
     t.start();
     w.setCurrentCell(row, column);
-    const double handled = bench::ms(t);
     QCoreApplication::processEvents();
-    spent->handling += handled;
-    spent->painting += bench::ms(t) - handled;
-}
-
-int commitCount = 0;
-int countCommit(void*)
-{
-    ++commitCount;
-    return 0; // go on with the commit
+    return bench::ms(t);
 }
 
 QString quantity(int i) { return QString::number(1 + i % 50); }
 QString price(int i) { return QStringLiteral("%1.5").arg(2 + i % 9); }
+
+// Raw statements for the bare side, prepared once.
+class Raw {
+public:
+    Raw(sqlite3* h, const char* sql) { sqlite3_prepare_v2(h, sql, -1, &m_st, nullptr); }
+    ~Raw() { sqlite3_finalize(m_st); }
+    Raw& text(int i, const QString& v)
+    {
+        const QByteArray b = v.toUtf8();
+        sqlite3_bind_text(m_st, i, b.constData(), int(b.size()), SQLITE_TRANSIENT);
+        return *this;
+    }
+    Raw& real(int i, double v)
+    {
+        sqlite3_bind_double(m_st, i, v);
+        return *this;
+    }
+    Raw& integer(int i, qint64 v)
+    {
+        sqlite3_bind_int64(m_st, i, v);
+        return *this;
+    }
+    bool run()
+    {
+        int rc;
+        while ((rc = sqlite3_step(m_st)) == SQLITE_ROW) {
+        }
+        sqlite3_reset(m_st);
+        return rc == SQLITE_DONE;
+    }
+
+private:
+    sqlite3_stmt* m_st = nullptr;
+};
 
 } // namespace
 
@@ -91,75 +132,83 @@ int main(int argc, char** argv)
                                        {kLines}))
         names << r.value(0).toString();
 
-    // Bare statements: per keystroke that completes or changes a line, the
-    // staged-row check and its INSERT or UPDATE, under a number of their own.
-    sqlite3_commit_hook(db.nativeHandle(), countCommit, nullptr);
-    StagingStore store(db);
-    std::vector<double> bareLine;
-    int writes = 0;
-    for (int i = 0; i < kLines; ++i) {
-        QElapsedTimer t;
-        t.start();
-        GridRow row(col::Count);
-        row[col::ChanPinMingCheng] = names[i];
-        row[col::ShuLiang] = quantity(i);
-        row[col::XuHao] = QString::number(-1 - i);
-        const QString p = price(i);
-        for (int k = 1; k <= p.size(); ++k) {
-            row[col::DanJia] = p.left(k);
-            row[col::JinE] = QString::number(row[col::ShuLiang].toDouble() * row[col::DanJia].toDouble(), 'f', 2);
-            store.stage(row, i + 1, QStringLiteral("BENCH"));
-            ++writes;
-        }
-        bareLine.push_back(bench::ms(t));
-    }
-    const int bareCommits = commitCount;
-
     SongHuoDan2 w;
     w.show();
     bench::waitExposed(w);
-    commitCount = 0;
-    std::vector<double> perLine, handlingPerLine;
-    double longest = 0;
+    std::vector<double> keys, perLine;
+    std::vector<Counted> perLineWrites;
+    sqlite3_trace_v2(db.nativeHandle(), SQLITE_TRACE_STMT, countStaging, nullptr);
     for (int i = 0; i < kLines; ++i) {
-        Spent spent;
+        double line = 0;
+        counted = {};
         const int r = i + 1;
         if (r >= w.Rows()) {
             QElapsedTimer t;
             t.start();
             w.Command2_Click(0);
-            spent.handling += bench::ms(t);
+            line += bench::ms(t);
         }
-        moveTo(w, r, col::ChanPinMingCheng, &spent);
-        typeInto(w.Text3(), names[i], &spent);
-        moveTo(w, r, col::ShuLiang, &spent);
-        typeInto(w.Text3(), quantity(i), &spent);
-        moveTo(w, r, col::DanJia, &spent);
-        typeInto(w.Text3(), price(i), &spent);
-        perLine.push_back(spent.handling + spent.painting);
-        handlingPerLine.push_back(spent.handling);
-        longest = std::max(longest, spent.longestKey);
+        const auto type = [&](const QString& text) {
+            for (const QChar c : text) {
+                const double k = typeKey(w.Text3(), c);
+                keys.push_back(k);
+                line += k;
+            }
+        };
+        line += moveTo(w, r, col::ChanPinMingCheng);
+        type(names[i]);
+        line += moveTo(w, r, col::ShuLiang);
+        type(quantity(i));
+        line += moveTo(w, r, col::DanJia);
+        type(price(i));
+        perLine.push_back(line);
+        perLineWrites.push_back(counted);
     }
-    const int typedCommits = commitCount;
-    sqlite3_commit_hook(db.nativeHandle(), nullptr, nullptr);
-    const int staged = db.scalar(QStringLiteral("select count(*) from T_开单_明细_temp where 送货单号 = ?"),
-                                 {w.Text1(0)->text()})
-                           .toInt();
+    sqlite3_trace_v2(db.nativeHandle(), 0, nullptr, nullptr);
+    const QString note = w.Text1(0)->text();
+    const int staged =
+        db.scalar(QStringLiteral("select count(*) from T_开单_明细_temp where 送货单号 = ?"), {note}).toInt();
+
+    // Bare: the same writes per line on the raw handle, synchronous=NORMAL
+    // as the window stages.
+    sqlite3* h = db.nativeHandle();
+    sqlite3_exec(h, "PRAGMA synchronous=NORMAL", nullptr, nullptr, nullptr);
+    Raw check(h, "select 序号 from T_开单_明细_temp where 序号 = ? and 送货单号 = ?");
+    Raw insert(h, "insert into T_开单_明细_temp (序号,行号,送货单号,产品名称,数量,单价,金额) values (?,?,?,?,?,?,?)");
+    Raw update(h, "update T_开单_明细_temp set 产品名称=?,数量=?,单价=?,金额=? where 序号 = ? and 送货单号 = ?");
+    std::vector<double> bareLine;
+    int bareWrites = 0, windowWrites = 0;
+    const QString bareNote = QStringLiteral("BENCH-BARE");
+    for (int i = 0; i < kLines; ++i) {
+        const Counted& c = perLineWrites[size_t(i)];
+        windowWrites += c.inserts + c.updates;
+        const double q = quantity(i).toDouble(), p = price(i).toDouble();
+        QElapsedTimer t;
+        t.start();
+        for (int k = 0; k < c.checks; ++k)
+            check.integer(1, -1 - i).text(2, bareNote).run();
+        for (int k = 0; k < c.inserts; ++k, ++bareWrites)
+            insert.integer(1, -1 - i).integer(2, i + 1).text(3, bareNote).text(4, names[i]).real(5, q).real(6, p)
+                .real(7, q * p).run();
+        for (int k = 0; k < c.updates; ++k, ++bareWrites)
+            update.text(1, names[i]).real(2, q).real(3, p).real(4, q * p).integer(5, -1 - i).text(6, bareNote).run();
+        bareLine.push_back(bench::ms(t));
+    }
+    sqlite3_exec(h, "PRAGMA synchronous=FULL", nullptr, nullptr, nullptr);
 
     std::printf("five-year database: %lld notes, %lld lines, %lld products; journal_mode=%s\n", n.notes, n.lines,
                 n.products, qPrintable(bench::journalMode(db)));
-    std::printf("entry typing: %d lines, %d staged, %d commits; bare: %d staging writes, %d commits\n", kLines, staged,
-                typedCommits, writes, bareCommits);
-    // Both sides stage through the same store, so both commit a staging
-    // write without a disk sync (synchronous=NORMAL for that write only).
-    std::printf("staging writes on both sides: synchronous=NORMAL per write; every other commit: synchronous=FULL\n");
-    bench::printTableHead("typing one line (product name, quantity, price; staged)");
-    bench::printRow("median per line, each keystroke repainted", bench::median(perLine), bench::median(bareLine), 2);
-    bench::printRow("p99 per line, each keystroke repainted", bench::percentile(perLine, 99),
-                    bench::percentile(bareLine, 99), 10);
-    bench::printRow("median per line, handling only", bench::median(handlingPerLine), bench::median(bareLine), 2);
-    bench::printRow("p99 per line, handling only", bench::percentile(handlingPerLine, 99),
-                    bench::percentile(bareLine, 99), 10);
-    bench::printRow("longest keystroke with its repaint (stall limit)", longest, 0, 50);
+    std::printf("entry typing: %d lines, %zu keystrokes (real key events), %d staged; staging writes: window %d, "
+                "bare %d (synchronous=NORMAL for them on both sides)\n",
+                kLines, keys.size(), staged, windowWrites, bareWrites);
+    bench::printTableHead("typing (bare: the same staging writes as raw SQL)");
+    bench::printRow("keystroke to painted frame, median", bench::median(keys), 0, 0);
+    bench::printRow("keystroke to painted frame, p99", bench::percentile(keys, 99), 0, 16);
+    bench::printRow("keystroke to painted frame, slowest", *std::max_element(keys.begin(), keys.end()), 0, 0);
+    bench::printRow("  first keystroke", keys.front(), 0, 0);
+    bench::printRow("per line (3 cells typed, moves, repaints), median", bench::median(perLine),
+                    bench::median(bareLine), 0);
+    bench::printRow("per line, p99", bench::percentile(perLine, 99), bench::percentile(bareLine, 99), 0);
+    bench::printRow("  first line", perLine.front(), bareLine.front(), 0);
     return staged == kLines ? 0 : 2;
 }

@@ -57,14 +57,19 @@ int main(int argc, char** argv)
     // A window created for the note: its own load (numbering, pick lists)
     // comes first. It is painted once, when it is first exposed; a repaint
     // after that would be a second paint.
+    std::vector<double> built, loaded, shown;
     for (int i = 0; i < std::min<int>(50, numbers.size()); ++i) {
         QElapsedTimer t;
         t.start();
         SongHuoDan2 f;
+        built.push_back(bench::ms(t));
         f.load_data(numbers[i]);
+        loaded.push_back(bench::ms(t));
         f.show();
         bench::waitExposed(f);
         fresh.push_back(bench::ms(t));
+        shown.push_back(fresh.back() - loaded.back());
+        loaded.back() -= built.back();
     }
 
     std::printf("five-year database: %lld notes, %lld lines, %lld customers, %lld products; journal_mode=%s\n",
@@ -73,7 +78,10 @@ int main(int argc, char** argv)
                 linesShown);
     bench::printTableHead("opening a stored note (median)");
     bench::printRow("load_data + repaint, open entry window", bench::median(open), bench::median(bare), 10);
+    bench::printRow("  (first note)", open.front(), bare.front(), 0);
     bench::printRow("new entry window + load_data + first paint", bench::median(fresh), bench::median(bare), 10);
-    std::printf("  p99 open window: %.3f ms\n", bench::percentile(open, 99));
+    bench::printRow("  (first window in the process)", fresh.front(), bare.front(), 0);
+    std::printf("  p99 open window: %.3f ms; new window, medians: built %.3f, load_data %.3f, shown and painted %.3f ms\n",
+                bench::percentile(open, 99), bench::median(built), bench::median(loaded), bench::median(shown));
     return linesShown == linesRead ? 0 : 2;
 }

@@ -23,6 +23,9 @@
 #include <QSqlQuery>
 #include <QSqlRecord>
 #include <QTableWidget>
+#include <QProcess>
+#include "services/MainModule.h"
+#include <memory>
 
 #include <climits>
 #include <cstdio>
@@ -77,10 +80,66 @@ void pressCtrlEnd(QWidget* w)
     QApplication::sendEvent(w, &release);
 }
 
+const QList<int> kWidths = {53, 133, 93, 227, 73, 93, 173, 73};
+constexpr int kFirstRows = 256; // the list's first block
+
+// One first opening in a fresh process (fonts, styles and statements met
+// for the first time): the window or the bare list, on the program folder
+// dir, printed in ms on stdout.
+int firstOpen(int argc, char** argv, bool window, const QString& dir)
+{
+    bench::offscreenByDefault();
+    QApplication app(argc, argv);
+    qputenv("ORLESKNOTE_HOME", dir.toLocal8Bit());
+    if (!conn().open(dir + QStringLiteral("/db.mdb")))
+        return 1;
+    mainState().strYongHuID = QStringLiteral("1");
+    mainState().strYongHuMing = QStringLiteral("系统管理员");
+    const BoundSql list = NoteListStore::defaultQuery();
+    QElapsedTimer t;
+    t.start();
+    if (window) {
+        SongHuoDanList w(nullptr, &conn());
+        w.resize(1000, 620);
+        w.show();
+        if (!bench::waitExposed(w))
+            return 3;
+        w.grid()->viewport()->repaint();
+        std::printf("%.3f %d\n", bench::ms(t), w.grid()->rowCount());
+    } else {
+        BareList bare(NoteListStore::columns(), kWidths, ListGrid::unitsToPixels(15));
+        bare.resize(1000, 620);
+        const int rows = bench::readRows(conn(), list.sql, list.params, kFirstRows, 0, &bare.rows);
+        bare.show();
+        if (!bench::waitExposed(bare))
+            return 3;
+        bare.repaint();
+        std::printf("%.3f %d\n", bench::ms(t), rows);
+    }
+    return 0;
+}
+
+double childRun(const QString& mode, const QString& dir, int* rows)
+{
+    QProcess p;
+    p.start(QCoreApplication::applicationFilePath(), {mode, dir});
+    p.waitForFinished(60000);
+    const QStringList out = QString::fromLocal8Bit(p.readAllStandardOutput()).simplified().split(QLatin1Char(' '));
+    if (p.exitCode() != 0 || out.size() < 2) {
+        std::fprintf(stderr, "%s failed: %s\n", qPrintable(mode), p.readAllStandardError().constData());
+        std::exit(2);
+    }
+    *rows = out[1].toInt();
+    return out[0].toDouble();
+}
+
 } // namespace
 
 int main(int argc, char** argv)
 {
+    if (argc == 3 && (QByteArray(argv[1]) == "--first-window" || QByteArray(argv[1]) == "--first-bare"))
+        return firstOpen(1, argv, QByteArray(argv[1]) == "--first-window", QString::fromLocal8Bit(argv[2]));
+
     bench::FiveYearProgram program(argc, argv, bench::FiveYearProgram::Login::Operator1);
     if (!program.isOpen())
         return 1;
@@ -88,58 +147,94 @@ int main(int argc, char** argv)
     const bench::FiveYearCounts& n = program.counts();
     const BoundSql list = NoteListStore::defaultQuery();
     const qint64 listed = db.scalar(QStringLiteral("SELECT count(*) FROM (%1)").arg(list.sql), list.params).toLongLong();
-
-    // Opening the list and Ctrl+End to its last row.
-    const QList<int> widths = {53, 133, 93, 227, 73, 93, 173, 73};
     const int rowHeight = ListGrid::unitsToPixels(15);
-    const int rounds = 5;
-    double open = 1e300, openBare = 1e300, end = 1e300, endBare = 1e300;
+    const int rounds = 7;
+
+    // The first opening in a process, window and bare each in fresh
+    // processes, taking turns.
+    bench::Sample first;
+    int firstWindowRows = 0, firstBareRows = 0;
+    for (int round = 0; round < rounds; ++round) {
+        first.figure.push_back(childRun(QStringLiteral("--first-window"), program.dir().path(), &firstWindowRows));
+        first.bare.push_back(childRun(QStringLiteral("--first-bare"), program.dir().path(), &firstBareRows));
+    }
+    if (firstWindowRows != kFirstRows || firstBareRows != kFirstRows)
+        std::fprintf(stderr, "first screen: window read %d rows, bare %d\n", firstWindowRows, firstBareRows);
+
+    // In this process: opening (warm), Ctrl+End to the last row, and opening
+    // again after that window closes (its ~all rows torn down on the way).
+    bench::Sample open, end, reopen;
     int firstRows = 0, lastRow = -1;
     for (int round = 0; round < rounds; ++round) {
         QElapsedTimer t;
         t.start();
-        SongHuoDanList w(nullptr, &db);
-        w.resize(1000, 620);
-        w.show();
-        if (!bench::waitExposed(w))
+        auto w = std::make_unique<SongHuoDanList>(nullptr, &db);
+        w->resize(1000, 620);
+        w->show();
+        if (!bench::waitExposed(*w))
             return 3;
-        w.grid()->viewport()->repaint();
-        open = std::min(open, bench::ms(t));
-        firstRows = w.grid()->rowCount();
+        w->grid()->viewport()->repaint();
+        open.figure.push_back(bench::ms(t));
+        firstRows = w->grid()->rowCount();
 
         t.restart();
         {
-            BareList bare(NoteListStore::columns(), widths, rowHeight);
-            bare.resize(w.grid()->viewport()->size());
+            BareList bare(NoteListStore::columns(), kWidths, rowHeight);
+            bare.resize(w->grid()->viewport()->size());
             if (bench::readRows(db, list.sql, list.params, firstRows, 0, &bare.rows) != firstRows)
                 return 2;
             bare.show();
             if (!bench::waitExposed(bare))
                 return 3;
             bare.repaint();
-            openBare = std::min(openBare, bench::ms(t));
+            open.bare.push_back(bench::ms(t));
         }
 
         t.restart();
-        pressCtrlEnd(w.grid());
-        w.grid()->viewport()->repaint();
-        end = std::min(end, bench::ms(t));
-        lastRow = w.grid()->currentRow();
+        pressCtrlEnd(w->grid());
+        w->grid()->viewport()->repaint();
+        end.figure.push_back(bench::ms(t));
+        lastRow = w->grid()->currentRow();
         if (lastRow + 1 != listed)
             std::fprintf(stderr, "Ctrl+End stopped at row %d of %lld\n", lastRow + 1, listed);
 
+        // The list window closes and opens again.
+        t.restart();
+        w.reset();
+        w = std::make_unique<SongHuoDanList>(nullptr, &db);
+        w->resize(1000, 620);
+        w->show();
+        if (!bench::waitExposed(*w))
+            return 3;
+        w->grid()->viewport()->repaint();
+        reopen.figure.push_back(bench::ms(t));
+        w.reset();
+
         {
-            BareList bare(NoteListStore::columns(), widths, rowHeight);
-            bare.showLast = true;
-            bare.resize(w.grid()->viewport()->size());
-            bare.show();
-            if (!bench::waitExposed(bare))
+            auto bare = std::make_unique<BareList>(NoteListStore::columns(), kWidths, rowHeight);
+            bare->showLast = true;
+            bare->resize(1000, 620);
+            bare->show();
+            if (!bench::waitExposed(*bare))
                 return 3;
             t.restart();
-            if (bench::readRows(db, list.sql, list.params, INT_MAX, firstRows, &bare.rows) != listed - firstRows)
+            if (bench::readRows(db, list.sql, list.params, INT_MAX, 0, &bare->rows) != listed)
                 return 2;
-            bare.repaint();
-            endBare = std::min(endBare, bench::ms(t));
+            bare->repaint();
+            end.bare.push_back(bench::ms(t));
+
+            // Bare: the list holding every row goes, a new one shows the first screen.
+            t.restart();
+            bare.reset();
+            bare = std::make_unique<BareList>(NoteListStore::columns(), kWidths, rowHeight);
+            bare->resize(1000, 620);
+            if (bench::readRows(db, list.sql, list.params, firstRows, 0, &bare->rows) != firstRows)
+                return 2;
+            bare->show();
+            if (!bench::waitExposed(*bare))
+                return 3;
+            bare->repaint();
+            reopen.bare.push_back(bench::ms(t));
         }
     }
 
@@ -235,11 +330,13 @@ int main(int argc, char** argv)
     std::printf("five-year database: %lld notes, %lld lines; journal_mode=%s\n", n.notes, n.lines,
                 qPrintable(bench::journalMode(db)));
     std::printf("default list: %lld notes (void ones left out); first screen read %d rows (window and bare alike); "
-                "Ctrl+End reached row %d; best of %d\n",
+                "Ctrl+End reached row %d; median of %d runs, first run below each\n",
                 listed, firstRows, lastRow + 1, rounds);
     bench::printTableHead("note list");
-    bench::printRow("open SongHuoDanList until first screen painted", open, openBare, 50);
-    bench::printRow("Ctrl+End until the last row is painted", end, endBare, 0);
+    first.print("first open in a process, until first screen painted", 50);
+    open.print("open again in the same process", 50);
+    end.print("Ctrl+End until the last row is painted", 0);
+    reopen.print("close that list, open a new one until painted", 50);
     std::printf("batch sign-back: 1,000 scans, %lld notes signed back\n", signedBack);
     bench::printTableHead("batch sign-back");
     bench::printRow("look-up per scan (median)", bench::median(lookupTimes), bench::median(lookupBare), 2);

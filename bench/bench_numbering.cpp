@@ -46,9 +46,10 @@ double median(int runs, F&& f, QString* result = nullptr)
     return t[t.size() / 2];
 }
 
-// Fills T_开单_主信息 with count numbers: 80 % under the default rule
-// ("yyyyMM-" + serial), 20 % under "[CN][LINK][YYYY][MM][NUM]" for 500
-// customers, spread evenly over 60 months, serials counting per series.
+// Fills T_开单_主信息 with count numbers: 20 % under
+// "[CN][LINK][YYYY][MM][NUM]" for 500 customers, 10 % under "[NUM][POST]"
+// (one series), the rest under the default rule ("yyyyMM-" + serial),
+// spread evenly over 60 months, serials counting per series.
 void fill(Database& db, int count)
 {
     sqlite3* h = db.nativeHandle();
@@ -59,6 +60,7 @@ void fill(Database& db, int count)
     std::vector<int> monthSerial(kMonths, 0);
     std::vector<int> customerSerial(size_t(kMonths) * kCustomers, 0);
     QRandomGenerator rng(42);
+    int numSerial = 0;
     for (int i = 0; i < count; ++i) {
         const int m = int(qint64(i) * kMonths / count); // notes come in date order
         const QDate d = QDate(2020, 1, 1).addMonths(m);
@@ -70,6 +72,10 @@ void fill(Database& db, int count)
             const int s = ++customerSerial[size_t(m) * kCustomers + size_t(c)];
             number = customer + QLatin1Char('-') + d.toString(QStringLiteral("yyyyMM"))
                      + QString::number(s).rightJustified(3, QLatin1Char('0'));
+        } else if (rng.bounded(8) == 0) {
+            // A series that begins with its serial: "001SS", "002SS", ...
+            number = QString::number(++numSerial).rightJustified(3, QLatin1Char('0')) + QStringLiteral("SS");
+            customer = QStringLiteral("散客");
         } else {
             const int s = ++monthSerial[size_t(m)];
             number = d.toString(QStringLiteral("yyyyMM")) + QLatin1Char('-')
@@ -179,11 +185,18 @@ void runSize(const QString& folder, int count)
         std::printf("  getDanHao2 [CN] rule, no customer        %9.3f ms  -> %s\n", v, qPrintable(r));
     }
 
-    // A rule that begins with the serial has no head to seek by.
+    // A rule that begins with the serial has no head to seek by: the
+    // numbers are sought by length. Its series holds a tenth of the notes;
+    // with another 后缀 it holds none.
     setRule(db, QStringLiteral("[NUM][POST]"));
-    {
-        const double v = median(3, [&] { return rule.getDanHao2(QString()); }, &r);
-        std::printf("  getDanHao2 [NUM][POST] (no fixed head)   %9.3f ms  -> %s\n", v, qPrintable(r));
+    for (const char* post : {"SS", "XX"}) {
+        db.exec(QStringLiteral("UPDATE DT_单据参数 SET 参数值 = ? WHERE 参数名称 = '后缀'"), {QString::fromLatin1(post)});
+        QString first;
+        const double once = median(1, [&] { return rule.getDanHao2(QString()); }, &first);
+        const double v = median(7, [&] { return rule.getDanHao2(QString()); }, &r);
+        scanResult = rule.getDanHao2Scan(QString());
+        std::printf("  getDanHao2 [NUM][POST], 后缀 %s          %9.3f ms  (first %.3f ms) -> %s%s  goal 5 ms: %s\n", post,
+                    v, once, qPrintable(r), scanResult == r ? "" : "  MISMATCH", v <= 5 ? "met" : "MISSED");
     }
     db.close();
 }

@@ -1,9 +1,12 @@
 // The maintenance windows at a business's scale, on the five-year database:
 // a backup while the program runs, a restore of that backup and a
-// compaction, each beside the same work done by the barest means.
+// compaction, each beside the same work done by the barest means, and the
+// backup and restore beside a plain file copy of the same file:
 //   backup:     backupLiveDatabase  vs  sqlite3_backup of the open handle into the file
 //   restore:    restoreDatabase     vs  file copy beside db.mdb, quick_check, close, rename, open
 //   compaction: yasuo               vs  close, VACUUM INTO, quick_check, rename, open
+//   plain copy: std::filesystem::copy_file of the backup (restore <= 2.5 x this)
+// Median of 5 runs and the first run.
 #include "FiveYearData.h"
 
 #include "admin/DatabaseRestore.h"
@@ -19,6 +22,8 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <cstdio>
+#include <filesystem>
+#include <unistd.h>
 #include <sqlite3.h>
 
 using namespace orl;
@@ -59,11 +64,18 @@ bool rename(const QString& from, const QString& to)
     return std::rename(QFile::encodeName(from).constData(), QFile::encodeName(to).constData()) == 0;
 }
 
+bool plainCopy(const QString& from, const QString& to)
+{
+    QFile::remove(to);
+    std::error_code ec;
+    return std::filesystem::copy_file(QFile::encodeName(from).toStdString(), QFile::encodeName(to).toStdString(), ec);
+}
+
 bool bareRestore(const QString& backup, const QString& dbFile)
 {
     const QString copy = dbFile + QStringLiteral(".bare");
     QFile::remove(copy);
-    if (!QFile::copy(backup, copy) || !quickCheck(copy))
+    if (!plainCopy(backup, copy) || !quickCheck(copy))
         return false;
     conn().close();
     return rename(copy, dbFile) && conn().open(dbFile);
@@ -95,27 +107,37 @@ int main(int argc, char** argv)
     const FiveYearCounts counts = countRows(conn());
     std::printf("five-year database: %lld notes, %lld lines, %.1f MB\n", counts.notes, counts.lines,
                 QFileInfo(dbFile).size() / 1048576.0);
-    const int runs = 3;
+    const int runs = 5;
     const auto fail = [&](const char* what) {
         std::fprintf(stderr, "%s failed: %s\n", what, qPrintable(prompt.texts().join(QLatin1Char('|'))));
         return 1;
     };
 
-    std::vector<double> backup, backupBare, restore, restoreBare, compact, compactBare;
+    Sample backup, restore, compact, backupCopy, restoreCopy;
     const QString backupFile = dir.filePath(QStringLiteral("backup.dat"));
     for (int r = 0; r < runs; ++r) {
         QFile::remove(backupFile);
+        ::sync(); // each step starts with nothing left to write back
         QElapsedTimer t;
         t.start();
         if (!backupLiveDatabase(backupFile, QStringLiteral("备份数据库失败！")))
             return fail("backup");
-        backup.push_back(ms(t));
+        backup.figure.push_back(ms(t));
+        backupCopy.figure.push_back(backup.figure.back());
+        ::sync();
         t.restart();
         if (!bareBackup(dir.filePath(QStringLiteral("bare.dat"))))
             return fail("bare backup");
-        backupBare.push_back(ms(t));
+        backup.bare.push_back(ms(t));
+        conn().run(QStringLiteral("PRAGMA wal_checkpoint(TRUNCATE)")); // db.mdb alone holds it all
+        ::sync();
+        t.restart();
+        if (!plainCopy(dbFile, dir.filePath(QStringLiteral("copy.dat"))))
+            return fail("plain copy");
+        backupCopy.bare.push_back(ms(t));
     }
     for (int r = 0; r < runs; ++r) {
+        ::sync(); // each step starts with nothing left to write back
         QElapsedTimer t;
         t.start();
         QString error;
@@ -123,26 +145,42 @@ int main(int argc, char** argv)
             std::fprintf(stderr, "restore: %s\n", qPrintable(error));
             return 1;
         }
-        restore.push_back(ms(t));
+        restore.figure.push_back(ms(t));
+        restoreCopy.figure.push_back(restore.figure.back());
+        ::sync();
         t.restart();
         if (!bareRestore(backupFile, dbFile))
             return fail("bare restore");
-        restoreBare.push_back(ms(t));
+        restore.bare.push_back(ms(t));
+        ::sync();
+        t.restart();
+        if (!plainCopy(backupFile, dir.filePath(QStringLiteral("copy.dat"))))
+            return fail("plain copy");
+        restoreCopy.bare.push_back(ms(t));
     }
     for (int r = 0; r < runs; ++r) {
+        ::sync(); // each step starts with nothing left to write back
         QElapsedTimer t;
         t.start();
         if (!yasuo(dbFile))
             return fail("compaction");
-        compact.push_back(ms(t));
+        compact.figure.push_back(ms(t));
+        ::sync();
         t.restart();
         if (!bareCompact(dbFile))
             return fail("bare compaction");
-        compactBare.push_back(ms(t));
+        compact.bare.push_back(ms(t));
     }
-    printTableHead("maintenance on the five-year database (median of 3)");
-    printRow("数据备份: online backup while the program runs", median(backup), median(backupBare), 15000);
-    printRow("数据恢复: check, copy, replace, reconnect", median(restore), median(restoreBare), 30000);
-    printRow("优化数据库: compact, check, replace, reconnect", median(compact), median(compactBare), 60000);
+    printTableHead("maintenance on the five-year database (median of 5; bare: the same steps by the barest means)");
+    backup.print("数据备份: online backup while the program runs", 15000);
+    restore.print("数据恢复: check, copy, replace, reconnect", 30000);
+    compact.print("优化数据库: compact, check, replace, reconnect", 60000);
+    printTableHead("beside a plain file copy of the same file (std::filesystem::copy_file)");
+    backupCopy.print("数据备份 vs plain copy of db.mdb (goal 1.5x)", 0);
+    restoreCopy.print("数据恢复 vs plain copy of the backup (goal 2.5x)", 0);
+    const double b = median(backupCopy.figure) / median(backupCopy.bare);
+    const double r = median(restoreCopy.figure) / median(restoreCopy.bare);
+    std::printf("  backup / copy %.2f (goal 1.50: %s); restore / copy %.2f (goal 2.50: %s)\n", b,
+                b <= 1.5 ? "met" : "MISSED", r, r <= 2.5 ? "met" : "MISSED");
     return 0;
 }

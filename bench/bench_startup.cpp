@@ -1,81 +1,116 @@
-// Start-up on the five-year database: from just before Main() (connection,
-// loading window, the pre-loads on their timer ticks) to the first paint
-// event of the login window, with the platform the environment names
-// (offscreen unless set). Beside it, in the same run, the bare SQL of the
-// same work: opening the file, the product window's list (its first block
-// of rows with each row's values, the count and the two side lists) and the
-// login window's operator list.
+// Start-up of the real program as the user meets it: from starting the
+// process (build/bin/OrleskNote, ORLESKNOTE_EXIT_AT_LOGIN_PAINT set) until the
+// login window has painted for the first time, on the five-year database
+// with 100,000 customers and 20,000 products. Beside it, in the same run, a
+// bare Qt program (bare_startup: QApplication, QSqlQuery, one plain painted
+// widget) that runs the very statements the program ran on its way to the
+// login window, each stepped for as many rows as the program stepped it
+// (recorded once through SQLite's trace hook), then paints and ends.
+// Both are timed from process start to the line they print at their first
+// paint; 7 runs each, taking turns: median and first run.
 //
-// Each run starts in a process of its own (the program starts once per
-// process); the program re-runs itself and reports the median.
+// Usage: bench_startup [runs]     (QT_QPA_PLATFORM: offscreen unless set)
 
 #include "FiveYearData.h"
-#include "masterdata/ChanPinStore.h"
-#include "masterdata/MasterCommon.h"
 #include "platform/db/Database.h"
 #include "services/AppInit.h"
-#include "shell/DengLu.h"
+#include "services/MainModule.h"
 #include "shell/Startup.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QProcess>
 #include <QTimer>
-#include <QSqlQuery>
-#include <QSqlRecord>
+#include <sqlite3.h>
 
-#include <climits>
 #include <cstdio>
+#include <map>
 #include <vector>
 
 using namespace orl;
 
 namespace {
 
-// Catches the first paint event of the login window.
-class FirstPaint : public QObject {
-public:
-    QElapsedTimer clock;
-    double at = -1;
-    bool eventFilter(QObject* o, QEvent* e) override
-    {
-        if (at < 0 && e->type() == QEvent::Paint && qobject_cast<DengLu*>(o)) {
-            at = bench::ms(clock);
-            QCoreApplication::exit(0);
-        }
-        return false;
-    }
+// What the program ran: each statement execution with the rows it stepped.
+struct Executed {
+    QByteArray sql;
+    int rows = 0;
 };
+std::vector<Executed> executed;
+std::map<sqlite3_stmt*, size_t> current; // statement -> its latest execution
 
-// One start-up in this process; prints "figure bare journal" on stdout.
-int runOnce(int argc, char** argv, const QString& folder)
+int traceStatement(unsigned type, void*, void* p, void* x)
+{
+    auto* st = static_cast<sqlite3_stmt*>(p);
+    if (type == SQLITE_TRACE_STMT) {
+        const char* text = static_cast<const char*>(x);
+        if (text && text[0] == '-' && text[1] == '-')
+            return 0; // a trigger's statement, part of its caller
+        char* expanded = sqlite3_expanded_sql(st);
+        executed.push_back({QByteArray(expanded ? expanded : sqlite3_sql(st)), 0});
+        sqlite3_free(expanded);
+        current[st] = executed.size() - 1;
+    } else if (type == SQLITE_TRACE_ROW) {
+        if (const auto it = current.find(st); it != current.end())
+            ++executed[it->second].rows;
+    }
+    return 0;
+}
+
+int installTrace(sqlite3* db, const char**, const void*)
+{
+    sqlite3_trace_v2(db, SQLITE_TRACE_STMT | SQLITE_TRACE_ROW, traceStatement, nullptr);
+    return SQLITE_OK;
+}
+
+// Runs the start-up in this process with every connection traced, until the
+// login window's first paint, and writes what ran to file (rows, tab, SQL
+// in base64, one statement a line).
+int record(int argc, char** argv, const QString& folder, const QString& file)
 {
     qputenv("ORLESKNOTE_HOME", folder.toLocal8Bit());
-    QApplication app(argc, argv);
+    qputenv("ORLESKNOTE_EXIT_AT_LOGIN_PAINT", "1");
+    sqlite3_auto_extension(reinterpret_cast<void (*)()>(installTrace));
+    Application app(argc, argv);
     initApplication(app);
-    FirstPaint probe;
-    app.installEventFilter(&probe);
-    probe.clock.start();
-    if (!Main())
+    endAtLoginPaintWhenAsked();
+    QTimer::singleShot(30000, &app, [] { QCoreApplication::exit(4); });
+    if (!Main() || app.exec() != 0)
         return 3;
-    QTimer::singleShot(10000, &app, [] { QCoreApplication::exit(4); });
-    if (app.exec() != 0 || probe.at < 0)
-        return 4;
-    const QString mode = bench::journalMode(conn());
-    conn().close();
+    releaseDatabaseLock();
+    QFile out(file);
+    if (!out.open(QIODevice::WriteOnly))
+        return 5;
+    for (const Executed& e : executed)
+        out.write(QByteArray::number(e.rows) + '\t' + e.sql.toBase64() + '\n');
+    std::fprintf(stderr, "start-up ran %zu statements\n", executed.size());
+    return 0;
+}
 
-    // Bare: the same statements on a connection of its own.
+// Starts a program and returns the ms until it printed its line; -1 on failure.
+double timeToLine(const QString& program, const QStringList& args, const QProcessEnvironment& env)
+{
+    QProcess p;
+    p.setProcessEnvironment(env);
     QElapsedTimer t;
     t.start();
-    Database db(QStringLiteral("bare"));
-    QString error;
-    if (!db.open(folder + QStringLiteral("/db.mdb"), &error))
-        return 5;
-    bench::productWindowBare(db, 256);
-    bench::readRows(db, QStringLiteral("select * from 用户表 "), {}, INT_MAX);
-    const double bare = bench::ms(t);
-    std::printf("%.3f %.3f %s\n", probe.at, bare, qPrintable(mode));
-    return 0;
+    p.start(program, args);
+    double at = -1;
+    while (p.waitForReadyRead(30000)) {
+        if (p.canReadLine()) {
+            at = bench::ms(t);
+            break;
+        }
+    }
+    p.waitForFinished(30000);
+    if (p.exitCode() != 0 || at < 0) {
+        std::fprintf(stderr, "%s failed (%d): %s\n", qPrintable(program), p.exitCode(),
+                     p.readAllStandardError().constData());
+        return -1;
+    }
+    return at;
 }
 
 } // namespace
@@ -83,37 +118,68 @@ int runOnce(int argc, char** argv, const QString& folder)
 int main(int argc, char** argv)
 {
     bench::offscreenByDefault();
-    if (argc == 3 && QByteArray(argv[1]) == "--once")
-        return runOnce(1, argv, QString::fromLocal8Bit(argv[2]));
+    if (argc == 4 && QByteArray(argv[1]) == "--record")
+        return record(1, argv, QString::fromLocal8Bit(argv[2]), QString::fromLocal8Bit(argv[3]));
 
-    QString platform = QString::fromLocal8Bit(qgetenv("QT_QPA_PLATFORM"));
-    std::vector<double> figure, bare;
-    QString mode;
-    {
-        QCoreApplication app(argc, argv);
-        QTemporaryDir dir;
-        if (!bench::openFiveYearProgramDatabase(dir))
-            return 1;
-        const bench::FiveYearCounts n = bench::countRows(conn());
-        conn().close();
-        for (int i = 0; i < 7; ++i) {
-            QProcess p;
-            p.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--once"), dir.path()});
-            p.waitForFinished(30000);
-            const QStringList out = QString::fromLocal8Bit(p.readAllStandardOutput()).split(QLatin1Char(' '));
-            if (p.exitCode() != 0 || out.size() < 3) {
-                std::fprintf(stderr, "run %d failed (%d): %s\n", i, p.exitCode(), p.readAllStandardError().constData());
-                return 2;
-            }
-            figure.push_back(out[0].toDouble());
-            bare.push_back(out[1].toDouble());
-            mode = out[2].trimmed();
-        }
-        std::printf("five-year database: %lld notes, %lld lines, %lld customers, %lld products; journal_mode=%s; "
-                    "QT_QPA_PLATFORM=%s\n",
-                    n.notes, n.lines, n.customers, n.products, qPrintable(mode), qPrintable(platform));
+    QCoreApplication app(argc, argv);
+    const int runs = argc > 1 ? std::max(1, atoi(argv[1])) : 7;
+    const QString program = QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("../bin/OrleskNote"));
+    const QString bare = QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("bare_startup"));
+    if (!QFile::exists(program) || !QFile::exists(bare)) {
+        std::fprintf(stderr, "build OrleskNote and bare_startup first (%s, %s)\n", qPrintable(program),
+                     qPrintable(bare));
+        return 1;
     }
-    bench::printTableHead("start-up to the login window's first paint (median of 7 processes)");
-    bench::printRow("Main() .. pre-loads .. DengLu first paint", bench::median(figure), bench::median(bare), 150);
+    QTemporaryDir dir;
+    if (!bench::openFiveYearProgramDatabase(dir, bench::FiveYearShape::manyCustomers()))
+        return 1;
+    const bench::FiveYearCounts n = bench::countRows(conn());
+    const QString mode = bench::journalMode(conn());
+    conn().close();
+
+    const QString statements = dir.filePath(QStringLiteral("startup.sql"));
+    {
+        QProcess p;
+        p.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        p.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--record"), dir.path(), statements});
+        p.waitForFinished(60000);
+        if (p.exitCode() != 0) {
+            std::fprintf(stderr, "recording the start-up failed (%d)\n", p.exitCode());
+            return 2;
+        }
+    }
+    int statementCount = 0, rowCount = 0;
+    {
+        QFile f(statements);
+        f.open(QIODevice::ReadOnly);
+        while (!f.atEnd()) {
+            rowCount += f.readLine().split('\t').value(0).toInt();
+            ++statementCount;
+        }
+    }
+
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("ORLESKNOTE_HOME"), dir.path());
+    env.insert(QStringLiteral("ORLESKNOTE_EXIT_AT_LOGIN_PAINT"), QStringLiteral("1"));
+    std::vector<double> figure, baseline;
+    for (int i = 0; i < runs; ++i) {
+        const double f = timeToLine(program, {}, env);
+        const double b = timeToLine(bare, {dir.filePath(QStringLiteral("db.mdb")), statements}, env);
+        if (f < 0 || b < 0)
+            return 2;
+        figure.push_back(f);
+        baseline.push_back(b);
+    }
+    std::printf("database: %lld notes, %lld lines, %lld customers, %lld products; journal_mode=%s; "
+                "QT_QPA_PLATFORM=%s\n",
+                n.notes, n.lines, n.customers, n.products, qPrintable(mode), qgetenv("QT_QPA_PLATFORM").constData());
+    std::printf("start-up SQL (recorded from the program, replayed by the bare program): %d statements, %d rows "
+                "stepped; median of %d runs each, first run below\n",
+                statementCount, rowCount, runs);
+    bench::printTableHead("process start to the login window's first paint");
+    const double med = bench::median(figure), medBare = bench::median(baseline);
+    bench::printRow("OrleskNote .. pre-loads .. DengLu first paint", med, medBare, 150);
+    bench::printRow("  (first run)", figure.front(), baseline.front(), 150);
+    std::printf("  ratio goal 1.50: %s\n", med <= 1.5 * medBare ? "met" : "MISSED");
     return 0;
 }

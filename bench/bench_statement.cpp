@@ -1,11 +1,15 @@
-// The account statement and the note-list filter on the five-year database,
-// each beside the bare SQL of the same query in the same run (prepared once,
-// stepped to its end, every column of every row read):
-// - a month's statement for one customer, from opening until painted;
-// - a year's statement for the largest customer, loaded, laid out with
-//   subtotals and painted, beside the bare statement and totals queries plus
-//   a plain model filled with the same cells;
-// - the note list filtered by a month, until painted.
+// The account statement on the same business after 1, 5 and 10 years, and
+// the note-list filter, each beside the barest means of the same work in the
+// same run:
+// - a year's statement for the largest customer (its last year), from
+//   opening until painted (statement rows and totals), beside the statement
+//   SQL stepped and a plain model filled with the same cells;
+// - the 分组带小合计 press (a fresh statement query laid out with subtotals),
+//   beside the same;
+// - a month's statement for one customer and the note list filtered by a
+//   month, on the five-year file.
+// Every figure is the median of 7 runs, with the first run beside it; the
+// statement queries each press runs are counted.
 #include "FiveYearData.h"
 #include "notes/SongHuoDanList.h"
 #include "platform/db/Database.h"
@@ -16,15 +20,21 @@
 
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QFile>
+#include <QTemporaryDir>
 #include <QSqlQuery>
 #include <QStandardItemModel>
 #include <QTableView>
+#include <sqlite3.h>
 
 #include <cstdio>
+#include <cstring>
 
 using namespace orl;
 
 namespace {
+
+constexpr int kRounds = 7;
 
 // A plain model filled with the statement's cells as text: the least a
 // window can do to show the rows.
@@ -43,6 +53,80 @@ int plainFill(Database& db, const BoundSql& q)
     return rows;
 }
 
+// Statements that read the statement's join, counted per press.
+int joins = 0;
+int countJoins(unsigned, void*, void* p, void*)
+{
+    const char* sql = sqlite3_sql(static_cast<sqlite3_stmt*>(p));
+    if (sql && std::strstr(sql, "INNER JOIN T_开单_明细"))
+        ++joins;
+    return 0;
+}
+
+struct YearResult {
+    bench::Sample open, subtotals;
+    int lines = 0, loadQueries = 0, subtotalQueries = 0;
+    QString customer, year;
+    bench::FiveYearCounts counts;
+};
+
+YearResult measureYear(const bench::FiveYearShape& shape)
+{
+    YearResult r;
+    QTemporaryDir dir;
+    const QString source = bench::fiveYearDatabase(shape);
+    if (source.isEmpty() || !QFile::copy(source, dir.filePath(QStringLiteral("db.mdb"))))
+        std::exit(1);
+    Database db(QStringLiteral("statement%1").arg(shape.years));
+    if (!db.open(dir.filePath(QStringLiteral("db.mdb"))))
+        std::exit(1);
+    r.counts = bench::countRows(db);
+    r.customer = db.scalar(QStringLiteral("SELECT 客户名称 FROM T_开单_主信息 GROUP BY 客户名称 "
+                                          "ORDER BY count(*) DESC LIMIT 1"))
+                     .toString();
+    r.year = bench::lastYear(db);
+    QueryConditions c;
+    c.keHuMingCheng = r.customer;
+    c.songHuoRiQiFrom = r.year + QStringLiteral("-01-01");
+    c.songHuoRiQiTo = r.year + QStringLiteral("-12-31");
+    const BoundSql where = where_statement(c);
+    const BoundSql statement = StatementStore::statementQuery(where);
+    sqlite3_trace_v2(db.nativeHandle(), SQLITE_TRACE_STMT, countJoins, nullptr);
+    for (int round = 0; round < kRounds; ++round) {
+        QElapsedTimer t;
+        t.start();
+        {
+            DuiZhangDan w(nullptr, &db);
+            w.sql_where = where;
+            joins = 0;
+            w.load();
+            w.show();
+            if (!bench::waitExposed(w))
+                std::exit(3);
+            w.grid()->viewport()->repaint();
+            r.open.figure.push_back(bench::ms(t));
+            r.loadQueries = joins;
+
+            joins = 0;
+            t.restart();
+            w.Command_Click(2);
+            w.grid()->viewport()->repaint();
+            r.subtotals.figure.push_back(bench::ms(t));
+            r.subtotalQueries = joins;
+        }
+        // Bare: the one statement query read into a plain model, per press.
+        t.restart();
+        r.lines = plainFill(db, statement);
+        r.open.bare.push_back(bench::ms(t));
+        t.restart();
+        plainFill(db, statement);
+        r.subtotals.bare.push_back(bench::ms(t));
+    }
+    sqlite3_trace_v2(db.nativeHandle(), 0, nullptr, nullptr);
+    db.close();
+    return r;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -53,37 +137,30 @@ int main(int argc, char** argv)
     Database& db = program.db();
     const bench::FiveYearCounts& n = program.counts();
 
-    const QString largest =
-        db.scalar(QStringLiteral("SELECT 客户名称 FROM T_开单_主信息 GROUP BY 客户名称 ORDER BY count(*) DESC LIMIT 1"))
-            .toString();
+    const YearResult one = measureYear(bench::FiveYearShape::oneYear());
+    const YearResult five = measureYear(bench::FiveYearShape());
+    const YearResult ten = measureYear(bench::FiveYearShape::tenYears());
+
+    const QString largest = five.customer;
     const QString lastYear = bench::lastYear(db);
     QueryConditions month;
     month.keHuMingCheng = largest;
     month.songHuoRiQiFrom = lastYear + QStringLiteral("-06-01");
     month.songHuoRiQiTo = lastYear + QStringLiteral("-06-30");
-    QueryConditions year = month;
-    year.songHuoRiQiFrom = lastYear + QStringLiteral("-01-01");
-    year.songHuoRiQiTo = lastYear + QStringLiteral("-12-31");
     QueryConditions filter;
     filter.songHuoRiQiFrom = month.songHuoRiQiFrom;
     filter.songHuoRiQiTo = month.songHuoRiQiTo;
-
-    const BoundSql monthWhere = where_statement(month), yearWhere = where_statement(year);
+    const BoundSql monthWhere = where_statement(month);
     const BoundSql filterSql = filter_sql(filter);
-    bench::Bare bareMonth(db, StatementStore::statementQuery(monthWhere).sql);
-    bench::Bare bareMonthTotals(db, StatementStore::totalsQuery(monthWhere).sql);
-    bench::Bare bareYear(db, StatementStore::statementQuery(yearWhere).sql);
-    bench::Bare bareYearTotals(db, StatementStore::totalsQuery(yearWhere).sql);
     bench::Bare bareFilter(db, filterSql.sql);
 
-    const int rounds = 7;
-    std::vector<double> monthMs, monthBare, yearMs, yearBare, filterMs, filterBare;
-    int monthRows = 0, yearRows = 0, yearLines = 0, filterRows = 0, bareCheck = 0;
+    bench::Sample monthS, filterS;
+    int monthRows = 0, filterRows = 0;
     SongHuoDanList list;
     list.show();
     if (!bench::waitExposed(list))
         return 3;
-    for (int round = 0; round < rounds; ++round) {
+    for (int round = 0; round < kRounds; ++round) {
         QElapsedTimer t;
         t.start();
         {
@@ -94,60 +171,45 @@ int main(int argc, char** argv)
             if (!bench::waitExposed(w))
                 return 3;
             w.grid()->viewport()->repaint();
-            monthMs.push_back(bench::ms(t));
+            monthS.figure.push_back(bench::ms(t));
             monthRows = w.model()->rowCount();
         }
         t.restart();
-        bareCheck = bareMonth.run(bench::texts(monthWhere.params));
-        bareMonthTotals.run(bench::texts(monthWhere.params));
-        monthBare.push_back(bench::ms(t));
-        if (bareCheck != monthRows)
+        if (plainFill(db, StatementStore::statementQuery(monthWhere)) != monthRows)
             return 2;
-
-        t.restart();
-        {
-            DuiZhangDan w;
-            w.sql_where = yearWhere;
-            w.load();
-            w.show();
-            if (!bench::waitExposed(w))
-                return 3;
-            w.Command_Click(2);
-            w.grid()->viewport()->repaint();
-            yearMs.push_back(bench::ms(t));
-            yearRows = w.model()->rowCount();
-        }
-        // The window reads the statement twice (its load, then the subtotal
-        // layout's fresh query) and the totals once.
-        t.restart();
-        yearLines = bareYear.run(bench::texts(yearWhere.params));
-        bareYear.run(bench::texts(yearWhere.params));
-        bareYearTotals.run(bench::texts(yearWhere.params));
-        plainFill(db, StatementStore::statementQuery(yearWhere));
-        yearBare.push_back(bench::ms(t));
+        monthS.bare.push_back(bench::ms(t));
 
         t.restart();
         list.loadData(filterSql);
         list.grid()->viewport()->repaint();
-        filterMs.push_back(bench::ms(t));
+        filterS.figure.push_back(bench::ms(t));
         filterRows = list.grid()->rowCount();
         t.restart();
         const int all = bareFilter.run(bench::texts(filterSql.params));
-        filterBare.push_back(bench::ms(t));
+        filterS.bare.push_back(bench::ms(t));
         if (all < filterRows)
             return 2;
     }
 
-    std::printf("five-year database: %lld notes, %lld lines, %lld customers; journal_mode=%s\n", n.notes, n.lines,
-                n.customers, qPrintable(bench::journalMode(db)));
-    std::printf("largest customer %s: June %s %d lines; year %s %d lines (%d rows with subtotals); "
-                "filter of June lists %d notes (first block); median of %d\n",
-                qPrintable(largest), qPrintable(lastYear), monthRows, qPrintable(lastYear), yearLines, yearRows,
-                filterRows, rounds);
-    bench::printTableHead("statement and filter (bare: the same SQL stepped through SQLite)");
-    bench::printRow("month statement, one customer, until painted", bench::median(monthMs), bench::median(monthBare), 50);
-    bench::printRow("year statement, largest customer, subtotals", bench::median(yearMs), bench::median(yearBare), 1000);
-    bench::printRow("note list filtered by a month, until painted", bench::median(filterMs), bench::median(filterBare),
-                    0);
+    for (const YearResult* r : {&one, &five, &ten})
+        std::printf("%lld notes, %lld lines: largest customer %s, year %s: %d lines; statement queries per press: "
+                    "open %d, 分组带小合计 %d\n",
+                    r->counts.notes, r->counts.lines, qPrintable(r->customer), qPrintable(r->year), r->lines,
+                    r->loadQueries, r->subtotalQueries);
+    std::printf("five-year file: June %s for that customer %d lines; filter of June lists %d notes (first block); "
+                "journal_mode=%s; median of %d runs, first run below each\n",
+                qPrintable(lastYear), monthRows, filterRows, qPrintable(bench::journalMode(db)), kRounds);
+    bench::printTableHead("year statement, largest customer (bare: the statement SQL into a plain model)");
+    one.open.print("1 year: open until painted", 20);
+    five.open.print("5 years: open until painted", 20);
+    ten.open.print("10 years: open until painted", 20);
+    one.subtotals.print("1 year: 分组带小合计 press until painted", 20);
+    five.subtotals.print("5 years: 分组带小合计 press until painted", 20);
+    ten.subtotals.print("10 years: 分组带小合计 press until painted", 20);
+    const double growth = bench::median(ten.open.figure) / bench::median(one.open.figure);
+    std::printf("  10 years / 1 year (open): %.2f  goal 1.20: %s\n", growth, growth <= 1.2 ? "met" : "MISSED");
+    bench::printTableHead("month statement and filter, five years");
+    monthS.print("month statement, one customer, until painted", 50);
+    filterS.print("note list filtered by a month, until painted", 0);
     return 0;
 }

@@ -9,6 +9,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <filesystem>
 #include <unistd.h>
 
 namespace orl {
@@ -20,6 +21,26 @@ bool fail(QString* error, const QString& text)
     if (error)
         *error = text;
     return false;
+}
+
+bool hasOwnLog(const QString& file)
+{
+    return QFileInfo(file + QStringLiteral("-wal")).size() > 0;
+}
+
+// A database without a log of its own is the file alone: the kernel's copy
+// of it is the same database as a page-by-page one, several times faster.
+// Flushed to disk; its checks follow before it takes db.mdb's place.
+bool copyWhole(const QString& from, const QString& to, QString* error)
+{
+    std::error_code ec;
+    std::filesystem::copy_file(QFile::encodeName(from).toStdString(), QFile::encodeName(to).toStdString(),
+                               std::filesystem::copy_options::overwrite_existing, ec);
+    if (ec) {
+        *error = QString::fromLocal8Bit(ec.message());
+        return false;
+    }
+    return flushFile(to, error);
 }
 
 QString notOurs(const QString& file, const QString& why)
@@ -161,7 +182,7 @@ bool restoreDatabase(const QString& backupFile, const QString& dbFile, const std
         bool ok = openBackup(src, backupFile, error) && checkIdentity(src, backupFile, error, &version);
         if (ok) {
             QString err;
-            ok = backupDatabase(src, copy, &err);
+            ok = hasOwnLog(backupFile) ? backupDatabase(src, copy, &err) : copyWhole(backupFile, copy, &err);
             if (!ok)
                 fail(error, notOurs(backupFile, err));
         }

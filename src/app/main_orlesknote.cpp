@@ -6,6 +6,7 @@ int main(int argc, char** argv)
 {
     orl::Application app(argc, argv);
     orl::initApplication(app);
+    orl::endAtLoginPaintWhenAsked();
     int code = 0;
     if (orl::Main())
         code = app.exec();

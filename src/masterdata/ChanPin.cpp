@@ -236,6 +236,13 @@ bool ChanPin::bind_list(const ListQuery& q)
     return true;
 }
 
+static RowLook showAllLook()
+{
+    RowLook look;
+    look.text = colorFromBgr(0xFF0000);
+    return look;
+}
+
 // A side list with at least one row gets a first row "显示全部产品" in blue.
 static void showSideList(ListGrid* grid, const QStringList& columns, QList<QVariantList> rows, int allColumn)
 {
@@ -245,11 +252,8 @@ static void showSideList(ListGrid* grid, const QStringList& columns, QList<QVari
         rows.prepend(all);
     }
     grid->gridModel()->setTable(columns, rows);
-    if (!rows.isEmpty()) {
-        RowLook look;
-        look.text = colorFromBgr(0xFF0000);
-        grid->gridModel()->setRowLook(0, look);
-    }
+    if (!rows.isEmpty())
+        grid->gridModel()->setRowLook(0, showAllLook());
 }
 
 void ChanPin::load_categories()
@@ -260,10 +264,15 @@ void ChanPin::load_categories()
     showSideList(m_grid2, {QStringLiteral("产品类别")}, rows, 0);
 }
 
+// The customer file can be large: the list reads it block by block as it
+// scrolls, like the product list, instead of all of it at every opening.
 void ChanPin::load_customers()
 {
-    showSideList(m_grid3, {QStringLiteral("编号"), QStringLiteral("客户编码"), QStringLiteral("客户名称")},
-                 ChanPinStore(m_db).customers(), 2);
+    const ListQuery q = ChanPinStore::customerSideList(kShowAll);
+    if (!m_grid3->bind(m_db, q.sql, q.params))
+        return;
+    if (m_grid3->rowCount() > 0)
+        m_grid3->gridModel()->setRowLook(0, showAllLook());
     m_grid3->gridModel()->setColumnHidden(0, true);
     m_grid3->gridModel()->setColumnHidden(1, true);
 }

@@ -93,12 +93,12 @@ QStringList ChanPinStore::categories()
     return out;
 }
 
-QList<QVariantList> ChanPinStore::customers()
+masterdata::ListQuery ChanPinStore::customerSideList(const QString& allRow)
 {
-    QList<QVariantList> out;
-    for (const QSqlRecord& r : m_db.rows(QStringLiteral("SELECT 编号, 客户编码, 客户名称 FROM DT_客户档案")))
-        out.append({r.value(0), r.value(1), r.value(2)});
-    return out;
+    return {QStringLiteral("SELECT NULL AS 编号, NULL AS 客户编码, ? AS 客户名称 "
+                           "WHERE EXISTS (SELECT 1 FROM DT_客户档案) "
+                           "UNION ALL SELECT 编号, 客户编码, 客户名称 FROM DT_客户档案"),
+            {allRow}};
 }
 
 QStringList ChanPinStore::pickList(const QString& kind)

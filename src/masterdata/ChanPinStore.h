@@ -75,8 +75,10 @@ public:
 
     // 名称 of the pick-list kind 产品类别, in table order (the category list).
     QStringList categories();
-    // 编号, 客户编码, 客户名称 of every customer, in table order.
-    QList<QVariantList> customers();
+    // The customer side list: 编号, 客户编码, 客户名称 of every customer in
+    // table order, after a first row whose 客户名称 is allRow (none when there
+    // is no customer). A statement, so the list reads it as it scrolls.
+    static masterdata::ListQuery customerSideList(const QString& allRow);
     // Trimmed 名称 of one pick-list kind, in table order (the dialog's lists).
     QStringList pickList(const QString& kind);
 

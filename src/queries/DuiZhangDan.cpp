@@ -194,10 +194,14 @@ void DuiZhangDan::setShiJian(const QDate& ks, const QDate& js)
     m_js = js;
 }
 
+// The statement and its totals come from the one query.
 void DuiZhangDan::load()
 {
-    jiazai();
-    js_sum();
+    StatementStore::Totals totals;
+    if (!jiazai(&totals))
+        return;
+    m_label[0]->setText(totals.quantity);
+    m_label[2]->setText(totals.amount);
 }
 
 void DuiZhangDan::showTable(StatementTable table, bool numbersRight)
@@ -232,28 +236,17 @@ QList<CellSpan> DuiZhangDan::shownSpans() const
     return m_spans;
 }
 
-bool DuiZhangDan::jiazai()
+bool DuiZhangDan::jiazai(StatementStore::Totals* totals)
 {
     setWindowTitle(QStringLiteral("对账单"));
     try {
         m_formats = StatementFormats::read(m_db);
-        showTable(StatementStore(m_db).statement(sql_where, m_formats), true);
+        showTable(StatementStore(m_db).statement(sql_where, m_formats, totals), true);
         m_view = View::Statement;
         return true;
     } catch (const DbError& e) {
         showError(kSource, QStringLiteral("jiazai"), e.text(), this);
         return false;
-    }
-}
-
-void DuiZhangDan::js_sum()
-{
-    try {
-        const StatementStore::Totals t = StatementStore(m_db).totals(sql_where, m_formats);
-        m_label[0]->setText(t.quantity);
-        m_label[2]->setText(t.amount);
-    } catch (const DbError& e) {
-        showError(kSource, QStringLiteral("js_sum"), e.text(), this);
     }
 }
 

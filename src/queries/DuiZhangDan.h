@@ -56,11 +56,11 @@ public:
     QDate ks() const { return m_ks; }
     QDate js() const { return m_js; }
 
-    // The window's load: the statement view and its totals.
+    // The window's load: the statement view and its totals, one query.
     void load();
-    // The statement view. False (after the error message) when its query
-    // failed; the grid then keeps what it showed.
-    bool jiazai();
+    // The statement view (and its totals when asked). False (after the error
+    // message) when its query failed; the grid then keeps what it showed.
+    bool jiazai(StatementStore::Totals* totals = nullptr);
 
     // The buttons, callable like a press: Command(0..2) 分组合并, 取消合并,
     // 分组带小合计; Command1(0..3, 9) 预览, 打印, 导出EXCEL, 显示所有字段, 关闭.
@@ -87,7 +87,6 @@ public:
     QList<CellSpan> shownSpans() const;
 
 private:
-    void js_sum();
     bool group_subtotals();
     void showAllFields();
     void showTable(StatementTable table, bool numbersRight);

@@ -66,12 +66,15 @@ BoundSql StatementStore::allFieldsQuery(const BoundSql& where)
             where.params};
 }
 
-StatementTable StatementStore::statement(const BoundSql& where, const StatementFormats& f)
+StatementTable StatementStore::statement(const BoundSql& where, const StatementFormats& f, Totals* totals)
 {
     StatementTable t;
     t.columns = t.fields = statementColumns();
     QSqlQuery q = run(m_db, statementQuery(where));
+    double quantity = 0, amount = 0;
     while (q.next()) {
+        quantity += q.value(ShuLiang).toDouble();
+        amount += q.value(JinE).toDouble();
         StatementRow r;
         r.cells.reserve(ColumnCount);
         r.cells << valueText(q.value(0)).left(10);
@@ -81,6 +84,8 @@ StatementTable StatementStore::statement(const BoundSql& where, const StatementF
                 << numberText(q.value(JinE), f.amount) << valueText(q.value(BeiZhu));
         t.rows << std::move(r);
     }
+    if (totals)
+        *totals = {formatNumber(quantity, f.quantity), formatNumber(amount, f.amount)};
     return t;
 }
 

@@ -59,13 +59,14 @@ public:
     // Every header field and every line column, by entry order.
     static BoundSql allFieldsQuery(const BoundSql& where);
 
-    // The statement view: dates as yyyy-MM-dd, numbers through the one
-    // formatter in the three formats.
-    StatementTable statement(const BoundSql& where, const StatementFormats& f);
     // Total quantity and amount of the statement, formatted.
     struct Totals {
         QString quantity, amount;
     };
+    // The statement view: dates as yyyy-MM-dd, numbers through the one
+    // formatter in the three formats; with totals, its totals summed from
+    // the same rows (the statement's one query).
+    StatementTable statement(const BoundSql& where, const StatementFormats& f, Totals* totals = nullptr);
     Totals totals(const BoundSql& where, const StatementFormats& f);
     // The all-fields view, unformatted, captions from DT_表字段.
     StatementTable allFields(const BoundSql& where);

@@ -5,7 +5,10 @@
 #include "services/Settings.h"
 #include "services/TextServices.h"
 
+#include <QSqlError>
+#include <QSqlQuery>
 #include <QSqlRecord>
+#include <climits>
 #include <cstring>
 #include <sqlite3.h>
 
@@ -193,9 +196,11 @@ qint64 DanHaoRule::nextSerial(const DanHaoLayout& l)
         }
         return next;
     }
+    if (l.head.isEmpty())
+        return nextSerialWithoutHead(l);
     QString sql = QStringLiteral("SELECT max(orl_danhao_serial(送货单号, ?, ?, ?)) FROM T_开单_主信息");
     Params params{l.head, l.tail, l.width()};
-    if (!l.head.isEmpty()) {
+    {
         // Every number that begins with head lies in [head, head + U+10FFFF);
         // the column compares without regard to ASCII case, so the range holds
         // a superset that the function narrows to exact matches.
@@ -205,6 +210,107 @@ qint64 DanHaoRule::nextSerial(const DanHaoLayout& l)
     }
     const QVariant max = m_db.scalar(sql, params);
     return max.isNull() ? 0 : max.toLongLong() + 1;
+}
+
+// Without a head every stored number is a candidate, so the numbers are
+// sought by length (index on length, number): a longer all-digit serial is a
+// higher one, and within one length an all-digit serial's text orders as its
+// value. Each length is walked down from its highest number, jumping past
+// runs of numbers that cannot hold an all-digit serial, until a member
+// turns up; shorter lengths are only looked at while they could still hold a
+// higher serial. Serials of the exact width that do not consist of digits
+// count by their leading digits and are below 10^(width-1): that length is
+// read whole only when no higher serial was found. A walk that would step
+// row by row for long (another series' serials of the same shape) gives way
+// to examining every number.
+qint64 DanHaoRule::nextSerialWithoutHead(const DanHaoLayout& l)
+{
+    const int tailChars = int(l.tail.toUcs4().size()); // as SQLite's length() counts
+    const int shortest = l.width() + tailChars;
+    const auto below = [](int digits) { // 10^digits, capped
+        qint64 p = 1;
+        for (int i = 0; i < digits && i < kMaxSerialDigits; ++i)
+            p *= 10;
+        return p;
+    };
+    std::optional<qint64> best;
+    const QString nextLength = QStringLiteral(
+        "SELECT length(送货单号) FROM T_开单_主信息 WHERE length(送货单号) >= ? AND length(送货单号) < ? "
+        "ORDER BY length(送货单号) DESC LIMIT 1");
+    // Prepared once: the walk runs it once a step.
+    QSqlQuery highest(m_db.sql());
+    if (!highest.prepare(QStringLiteral(
+            "SELECT 送货单号 FROM T_开单_主信息 WHERE length(送货单号) = ? AND 送货单号 >= ? AND 送货单号 < ? "
+            "ORDER BY 送货单号 DESC LIMIT 1")))
+        throw DbError(highest.lastError().text());
+    const auto highestBelow = [&highest](int chars, const QString& limit) {
+        highest.bindValue(0, chars);
+        highest.bindValue(1, QStringLiteral("0"));
+        highest.bindValue(2, limit);
+        if (!highest.exec())
+            throw DbError(highest.lastError().text());
+        const QVariant v = highest.next() ? highest.value(0) : QVariant();
+        highest.finish();
+        return v;
+    };
+    const QString exact = QStringLiteral(
+        "SELECT 送货单号 FROM T_开单_主信息 WHERE length(送货单号) = ? AND 送货单号 = ?");
+    // Numbers of another series can make the walk step row by row (a serial
+    // with another tail after 后缀 changed); past this many steps every
+    // number is examined at once instead.
+    constexpr int kMaxSteps = 256;
+    int steps = 0;
+    QVariant length = m_db.scalar(nextLength, {shortest, INT_MAX});
+    while (!length.isNull()) {
+        const int chars = length.toInt();
+        const int digits = chars - tailChars;
+        if (best && *best >= below(digits) - 1)
+            break; // no serial of this length or a shorter one is higher
+        std::optional<qint64> found;
+        // ':' follows '9': every number of this length whose serial is all digits lies below it.
+        QString limit = QStringLiteral(":");
+        while (digits <= kMaxSerialDigits && !found) {
+            if (++steps > kMaxSteps) {
+                const QVariant all = m_db.scalar(
+                    QStringLiteral("SELECT max(orl_danhao_serial(送货单号, ?, ?, ?)) FROM T_开单_主信息 "
+                                   "WHERE length(送货单号) >= ?"),
+                    {l.head, l.tail, l.width(), shortest});
+                return all.isNull() ? 0 : all.toLongLong() + 1;
+            }
+            const QVariant v = highestBelow(chars, limit);
+            if (v.isNull())
+                break;
+            const QString x = v.toString();
+            int p = 0;
+            while (p < digits && x.at(p).isDigit() && x.at(p).unicode() < 128)
+                ++p;
+            if (p == digits) {
+                // An all-digit serial; the tail must match exactly (the
+                // column ignores case).
+                const QString wanted = x.left(digits) + l.tail;
+                for (const QSqlRecord& r : m_db.rows(exact, {chars, wanted}))
+                    if (r.value(0).toString() == wanted)
+                        found = serialOf(wanted, l);
+                limit = x.left(digits); // everything that begins with it lies above
+            } else if (x.at(p) > QLatin1Char('9')) {
+                limit = x.left(p) + QLatin1Char(':');
+            } else {
+                limit = x.left(p);
+            }
+        }
+        if (found && (!best || *found > *best))
+            best = found;
+        length = m_db.scalar(nextLength, {shortest, chars});
+    }
+    if (!best || *best < below(l.width() - 1) - 1) {
+        const QVariant v = m_db.scalar(
+            QStringLiteral("SELECT max(orl_danhao_serial(送货单号, ?, ?, ?)) FROM T_开单_主信息 "
+                           "WHERE length(送货单号) = ?"),
+            {l.head, l.tail, l.width(), shortest});
+        if (!v.isNull() && (!best || v.toLongLong() > *best))
+            best = v.toLongLong();
+    }
+    return best ? *best + 1 : 0;
 }
 
 QString DanHaoRule::getDanHao2(const QString& customerCode)

@@ -96,6 +96,7 @@ public:
     qint64 nextSerial(const DanHaoLayout& layout);
 
 private:
+    qint64 nextSerialWithoutHead(const DanHaoLayout& layout);
     QDate today() const;
     Database& m_db;
     Clock m_clock;

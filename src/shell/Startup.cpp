@@ -8,14 +8,40 @@
 #include "services/MainModule.h"
 #include "services/YaSuo.h"
 #include "services/WindowRegistry.h"
+#include "shell/DengLu.h"
 #include "shell/JinDuTiao.h"
 #include "shell/WindowCatalog.h"
 
+#include <QCoreApplication>
 #include <QDir>
+#include <QEvent>
+#include <QTimer>
+#include <cstdio>
 
 namespace orl {
 
 namespace {
+
+class LoginPaintProbe : public QObject {
+public:
+    bool eventFilter(QObject* o, QEvent* e) override
+    {
+        if (!m_seen && e->type() == QEvent::Paint && qobject_cast<DengLu*>(o)) {
+            m_seen = true;
+            // After the whole frame (the children paint in the same pass).
+            QTimer::singleShot(0, qApp, [] {
+                std::fputs("login painted\n", stdout);
+                std::fflush(stdout);
+                QCoreApplication::exit(0);
+            });
+        }
+        return false;
+    }
+
+private:
+    bool m_seen = false;
+};
+
 // A restore, compaction or backup that a crash or a kill ended leaves its
 // temporary copy behind (up to the size of the database); the live file
 // never depends on one.
@@ -27,6 +53,12 @@ void removeInterruptedReplacements()
     removeUnfinishedBackups(appPath(QStringLiteral("db_back")));
 }
 } // namespace
+
+void endAtLoginPaintWhenAsked()
+{
+    if (qEnvironmentVariableIsSet("ORLESKNOTE_EXIT_AT_LOGIN_PAINT"))
+        qApp->installEventFilter(new LoginPaintProbe);
+}
 
 bool Main()
 {

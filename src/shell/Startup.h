@@ -9,4 +9,9 @@ namespace orl {
 // is held until main ends.
 bool Main();
 
+// With ORLESKNOTE_EXIT_AT_LOGIN_PAINT set, the program prints "login painted"
+// on stdout and ends once the login window has painted for the first time
+// (start-up measurements). Nothing otherwise.
+void endAtLoginPaintWhenAsked();
+
 } // namespace orl

@@ -241,9 +241,13 @@ void createIndexes(Database& db)
     static const char* const indexes[][3] = {
         // The numbering rule's range seek, loading and existence checks.
         {"IX_开单_主信息_送货单号", "T_开单_主信息", "送货单号"},
+        // A rule that begins with the serial seeks the stored numbers by
+        // length, longest (highest serial) first.
+        {"IX_开单_主信息_单号长度", "T_开单_主信息", "length(送货单号), 送货单号"},
         {"IX_开单_主信息_送货日期", "T_开单_主信息", "送货日期"},
-        // The last price and the per-customer lists and statements.
-        {"IX_开单_主信息_客户名称", "T_开单_主信息", "客户名称"},
+        // The last price and the per-customer lists; a customer's statement
+        // seeks its dates, so it does not grow with the customer's history.
+        {"IX_开单_主信息_客户名称_送货日期", "T_开单_主信息", "客户名称, 送货日期"},
         // A note's lines; 序号 is the rowid, so they come in line order.
         {"IX_开单_明细_送货单号", "T_开单_明细", "送货单号"},
         // The last price walks one product's lines by note number from the
@@ -260,6 +264,8 @@ void createIndexes(Database& db)
         {"IX_产品档案_产品编号", "DT_产品档案", "产品编号"},
         {"IX_客户单价_客户编码", "DT_客户单价", "客户编码"},
     };
+    // Its leading column is the index above.
+    db.exec(QStringLiteral("DROP INDEX IF EXISTS IX_开单_主信息_客户名称"));
     for (const auto& ix : indexes)
         db.exec(QStringLiteral("CREATE INDEX IF NOT EXISTS %1 ON %2 (%3)")
                     .arg(QString::fromUtf8(ix[0]), QString::fromUtf8(ix[1]), QString::fromUtf8(ix[2])));

@@ -37,6 +37,7 @@ private slots:
     void serialKeepsCountingPastItsWidth();
     void settingsLastRowWinsAndUnreadableGivesEmpty();
     void randomNumbersAgreeWithScan();
+    void serialFirstRuleAgreesWithScan();
 };
 
 void TestDanHao::rule_data()
@@ -200,6 +201,57 @@ void TestDanHao::randomNumbersAgreeWithScan()
             }
         }
     }
+}
+
+void TestDanHao::serialFirstRuleAgreesWithScan()
+{
+    // Without a head the numbers are sought by length: serials of every
+    // width, leading zeros, digits mixed with letters, tails in other case
+    // and numbers of other series that begin with digits.
+    test::TestEnv env;
+    Database& db = env.db();
+    schema::createIndexes(db);
+    DanHaoRule r(db, [] { return kDay; });
+    const auto check = [&](const char* what) {
+        for (const QString& rule : {QStringLiteral("[NUM][POST]"), QStringLiteral("[NUM]")})
+            for (const QString& start : {QStringLiteral("001"), QStringLiteral("1"), QStringLiteral("00001"),
+                                         QStringLiteral("000")}) {
+                setSetting(db, QStringLiteral("组合规则"), rule);
+                setSetting(db, QStringLiteral("起始编号"), start);
+                QVERIFY2(r.getDanHao2(QString()) == r.getDanHao2Scan(QString()),
+                         qPrintable(QStringLiteral("%1 %2 %3: %4 / %5")
+                                        .arg(QString::fromLatin1(what), rule, start, r.getDanHao2(QString()),
+                                             r.getDanHao2Scan(QString()))));
+            }
+    };
+    check("empty");
+    storeNotes(db, {QStringLiteral("202410-001"), QStringLiteral("12abSS"), QStringLiteral("0005SS")});
+    check("few");
+    QRandomGenerator rng(11);
+    const QString letters = QStringLiteral("aSs-送");
+    for (int round = 0; round < 4; ++round) {
+        QStringList numbers;
+        for (int i = 0; i < 500; ++i) {
+            QString n;
+            const int len = 1 + int(rng.bounded(7 + round * 3));
+            for (int k = 0; k < len; ++k)
+                n += rng.bounded(6) ? QChar(u'0' + rng.bounded(10)) : letters.at(int(rng.bounded(letters.size())));
+            const int tail = int(rng.bounded(4));
+            n += tail == 0 ? QStringLiteral("SS") : tail == 1 ? QStringLiteral("ss") : tail == 2 ? QStringLiteral("S") : QString();
+            numbers << n;
+        }
+        storeNotes(db, numbers);
+        check("random");
+    }
+    // After 后缀 changed: many serials of the old tail, then one of the new.
+    QStringList old;
+    for (int i = 1; i <= 1500; ++i)
+        old << QString::number(i).rightJustified(3, QLatin1Char('0')) + QStringLiteral("SS");
+    storeNotes(db, old);
+    setSetting(db, QStringLiteral("后缀"), QStringLiteral("XX"));
+    check("other tail");
+    storeNotes(db, {QStringLiteral("004XX")});
+    check("other tail and one of the new");
 }
 
 QTEST_GUILESS_MAIN(TestDanHao)

@@ -80,10 +80,12 @@ const QSet<QString> kNoteTables{QStringLiteral("T_开单_明细"), QStringLitera
                                 QStringLiteral("消费概表")};
 
 // The table a plan step reads end to end, or empty. A range or aggregate
-// without a usable index shows as a SEARCH with no USING: a scan as well.
+// without a usable index shows as a SEARCH with no USING, and a walk of a
+// whole index as a SEARCH through it with no constraint: scans as well.
 QString scannedTable(const QString& detail)
 {
-    static const QRegularExpression re(QStringLiteral("^(?:SCAN (?:TABLE )?(\\S+)|SEARCH (?:TABLE )?(\\S+)$)"));
+    static const QRegularExpression re(QStringLiteral(
+        "^(?:SCAN (?:TABLE )?(\\S+)|SEARCH (?:TABLE )?(\\S+)(?: USING (?:COVERING )?INDEX \\S+)?$)"));
     const auto m = re.match(detail);
     return m.hasMatch() ? m.captured(1) + m.captured(2) : QString();
 }
@@ -224,6 +226,11 @@ void TstQueryPlans::noNoteTableIsScanned_data()
     QTest::newRow("numbering") << Action([](Database& db) {
         DanHaoRule(db).getDanHao2(QStringLiteral("K1"));
     }) << "T_开单_主信息";
+    QTest::newRow("numbering by a rule that begins with the serial") << Action([](Database& db) {
+        db.exec(QStringLiteral("UPDATE DT_单据参数 SET 参数值 = '[NUM][POST]' WHERE 参数名称 = '组合规则'"));
+        db.exec(QStringLiteral("INSERT INTO T_开单_主信息 (送货单号) VALUES ('007SS'), ('1234SS'), ('12-3SS')"));
+        DanHaoRule(db).getDanHao2(QString());
+    }) << "length(送货单号)";
     QTest::newRow("product drop-down") << Action([](Database& db) {
         entrylists::ProductKeyFilter f;
         f.keys(db, QString(), QStringLiteral("K1"));

@@ -62,8 +62,8 @@ QString toRollbackJournal(const QString& file)
 {
     sqlite3* db = nullptr;
     int rc = sqlite3_open_v2(QFile::encodeName(file).constData(), &db, SQLITE_OPEN_READWRITE, nullptr);
-    if (rc == SQLITE_OK)
-        rc = sqlite3_exec(db, "PRAGMA journal_mode=DELETE", nullptr, nullptr, nullptr);
+    if (rc == SQLITE_OK) // still scratch: the rename into place flushes it
+        rc = sqlite3_exec(db, "PRAGMA synchronous=OFF; PRAGMA journal_mode=DELETE", nullptr, nullptr, nullptr);
     const QString text = rc == SQLITE_OK ? QString() : sqliteText(db, rc);
     sqlite3_close(db);
     return text;
@@ -109,6 +109,11 @@ bool backupDatabase(sqlite3* source, const QString& sourceFile, const QString& t
         removeWithSideFiles(part);
         return fail(text);
     }
+    // The part file is scratch until it is renamed into place, and the
+    // rename flushes it to disk first: no journal and no syncs while the
+    // pages go in (each would wait for the disk; the backup is seconds
+    // longer with them).
+    sqlite3_exec(dest, "PRAGMA synchronous=OFF; PRAGMA journal_mode=OFF", nullptr, nullptr, nullptr);
     QString text;
     sqlite3_backup* b = sqlite3_backup_init(dest, "main", source, "main");
     if (!b) {

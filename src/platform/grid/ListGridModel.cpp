@@ -6,6 +6,8 @@
 #include <QFont>
 #include <QSqlError>
 #include <QSqlRecord>
+#include <QSqlQuery>
+#include <QThreadPool>
 #include <cmath>
 #include <limits>
 
@@ -47,6 +49,22 @@ QString plainText(const QVariant& v)
     return v.toString();
 }
 
+// Freeing a few hundred thousand rows (a list read to its end) takes tens
+// of milliseconds; a large set is freed on a worker thread, so neither the
+// next list nor the window that closes waits for it. The values are plain
+// (texts, numbers, nulls), safe to free on another thread.
+void discardRows(QList<QVariantList>& rows)
+{
+    constexpr qsizetype kFreeAside = 20000;
+    if (rows.size() < kFreeAside) {
+        rows.clear();
+        return;
+    }
+    auto* doomed = new QList<QVariantList>(std::move(rows));
+    rows = QList<QVariantList>();
+    QThreadPool::globalInstance()->start([doomed] { delete doomed; });
+}
+
 } // namespace
 
 ListGridModel::ListGridModel(QObject* parent) : QAbstractTableModel(parent) {}
@@ -54,6 +72,7 @@ ListGridModel::ListGridModel(QObject* parent) : QAbstractTableModel(parent) {}
 ListGridModel::~ListGridModel()
 {
     finishQuery();
+    discardRows(m_rows);
 }
 
 void ListGridModel::finishQuery()
@@ -91,7 +110,7 @@ bool ListGridModel::bind(Database& db, const QString& statement, const Params& p
     const QSqlRecord rec = q->record();
     for (int i = 0; i < rec.count(); ++i)
         m_columns.append({rec.fieldName(i), i});
-    m_rows.clear();
+    discardRows(m_rows);
     m_rowLooks.clear();
     m_query = std::move(q);
     m_more = true;
@@ -124,7 +143,7 @@ void ListGridModel::setTable(const QStringList& columnNames, const QList<QVarian
     m_columns.clear();
     for (const QString& n : columnNames)
         m_columns.append({n, int(m_columns.size())});
-    m_rows.clear();
+    discardRows(m_rows);
     m_rows.reserve(rows.size());
     for (QVariantList r : rows) {
         r.resize(m_columns.size());
@@ -143,7 +162,7 @@ void ListGridModel::clear()
     m_statement.clear();
     m_params.clear();
     m_columns.clear();
-    m_rows.clear();
+    discardRows(m_rows);
     m_rowLooks.clear();
     endResetModel();
     emit columnLookChanged();
