@@ -22,6 +22,13 @@ bool WindowRegistry::has(const QString& name) const
     return m_factories.contains(name);
 }
 
+QStringList WindowRegistry::names() const
+{
+    QStringList out = m_factories.keys();
+    out.sort();
+    return out;
+}
+
 QDialog* WindowRegistry::instance(const QString& name) const
 {
     return m_instances.value(name).data();

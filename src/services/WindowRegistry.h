@@ -2,6 +2,7 @@
 #include <QHash>
 #include <QPointer>
 #include <QString>
+#include <QStringList>
 #include <QVariantMap>
 #include <functional>
 
@@ -28,6 +29,8 @@ public:
     void add(const QString& name, Factory factory);
     void remove(const QString& name);
     bool has(const QString& name) const;
+    // The registered names, sorted.
+    QStringList names() const;
 
     // The existing instance, or nullptr.
     QDialog* instance(const QString& name) const;
