@@ -82,7 +82,12 @@ SongHuoDan2::SongHuoDan2(QWidget* parent, Database* db)
     connect(qApp, &QApplication::focusChanged, this, &SongHuoDan2::focusChanged);
 }
 
-SongHuoDan2::~SongHuoDan2() = default;
+SongHuoDan2::~SongHuoDan2()
+{
+    // QObject drops this connection only after ~QWidget, which moves the
+    // focus out of our children: the slot would run in a half-destroyed window.
+    disconnect(qApp, nullptr, this, nullptr);
+}
 
 SongHuoDan2* SongHuoDan2::current()
 {

@@ -127,6 +127,13 @@ PiLiangHK::PiLiangHK(QWidget* parent, Database* db) : QDialog(parent), m_db(db ?
     m_text->setFocus();
 }
 
+PiLiangHK::~PiLiangHK()
+{
+    // QObject drops this connection only after ~QWidget, which moves the
+    // focus out of our children: the lambda would run in a half-destroyed window.
+    disconnect(qApp, nullptr, this, nullptr);
+}
+
 void PiLiangHK::init_grid()
 {
     m_grid->clear();

@@ -22,6 +22,7 @@ class PiLiangHK : public QDialog {
     Q_OBJECT
 public:
     explicit PiLiangHK(QWidget* parent = nullptr, Database* db = nullptr);
+    ~PiLiangHK() override;
 
     // Enter in the number box.
     void submitNumber();

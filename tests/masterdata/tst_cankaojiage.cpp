@@ -73,22 +73,6 @@ QStringList shownPrices(CanKaoJiaGe& dlg)
     return {dlg.label2(1)->text(), dlg.label2(2)->text(), dlg.label2(3)->text()};
 }
 
-// Runs f on the dialog once it is shown modally.
-void whenShown(std::function<void(CanKaoJiaGe&)> f)
-{
-    auto poll = std::make_shared<std::function<void()>>();
-    *poll = [f, poll] {
-        if (auto* d = qobject_cast<CanKaoJiaGe*>(QApplication::activeModalWidget()); d && d->isVisible()) {
-            f(*d);
-            if (d->isVisible())
-                d->reject();
-            return;
-        }
-        QTimer::singleShot(5, *poll);
-    };
-    QTimer::singleShot(0, *poll);
-}
-
 } // namespace
 
 class TstCanKaoJiaGe : public QObject {
@@ -190,7 +174,7 @@ void TstCanKaoJiaGe::confirmReturnsTheChosenPrice()
     dlg.setCustomer(kCustomerCode, kCustomer);
     dlg.setProduct(kProduct, QStringLiteral("不锈钢六角螺栓"), QString(), QString());
     dlg.setTarget(&text3);
-    whenShown([option](CanKaoJiaGe& d) {
+    test::onModal<CanKaoJiaGe>([option](CanKaoJiaGe& d) {
         // Another option first: only the one shown as chosen counts.
         if (option >= 0) {
             d.ssOption((option + 1) % 3)->click();
@@ -215,7 +199,7 @@ void TstCanKaoJiaGe::cancelAndCloseWriteNothing()
     for (bool closeBox : {false, true}) {
         dlg.setCustomer(kCustomerCode, kCustomer);
         dlg.setProduct(kProduct, QStringLiteral("不锈钢六角螺栓"), QString(), QString());
-        whenShown([closeBox](CanKaoJiaGe& d) {
+        test::onModal<CanKaoJiaGe>([closeBox](CanKaoJiaGe& d) {
             d.ssOption(1)->click();
             if (closeBox)
                 d.close();
@@ -239,7 +223,7 @@ void TstCanKaoJiaGe::secondOpeningKeepsNothingOfTheFirst()
     dlg.setTarget(&text3);
     dlg.setCustomer(kCustomerCode, kCustomer);
     dlg.setProduct(kProduct, QStringLiteral("不锈钢六角螺栓"), QStringLiteral("M8×40"), QStringLiteral("盒"));
-    whenShown([](CanKaoJiaGe& d) {
+    test::onModal<CanKaoJiaGe>([](CanKaoJiaGe& d) {
         d.ssOption(2)->click();
         d.pushButton(0)->click();
     });
@@ -251,7 +235,7 @@ void TstCanKaoJiaGe::secondOpeningKeepsNothingOfTheFirst()
     dlg.setProduct(QStringLiteral("B-2010"), QStringLiteral("尼龙扎带"), QString(), QString());
     QStringList seen;
     bool anyChecked = true;
-    whenShown([&](CanKaoJiaGe& d) {
+    test::onModal<CanKaoJiaGe>([&](CanKaoJiaGe& d) {
         seen = shownPrices(d) << d.label2(0)->text() << d.ssPanel1(1)->text() << d.ssPanel1(2)->text();
         anyChecked = d.ssOption(0)->isChecked() || d.ssOption(1)->isChecked() || d.ssOption(2)->isChecked();
         d.pushButton(0)->click();

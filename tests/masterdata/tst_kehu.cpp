@@ -67,22 +67,6 @@ QStringList listedNames(const KeHu& w)
     return out;
 }
 
-// Runs f on the customer dialog once the window has opened it (modally).
-void onDialog(KeHu& w, std::function<void(KeHuAdd&)> f)
-{
-    auto poll = std::make_shared<std::function<void()>>();
-    *poll = [&w, f, poll] {
-        if (KeHuAdd* d = w.dialog(); d && d->isVisible()) {
-            f(*d);
-            if (d->isVisible())
-                d->reject();
-            return;
-        }
-        QTimer::singleShot(5, *poll);
-    };
-    QTimer::singleShot(0, *poll);
-}
-
 void denyRight(Database& db, const QString& right)
 {
     mainState().strYongHuID = QStringLiteral("2");
@@ -217,7 +201,7 @@ void TestKeHu::rightsGuardButtons()
     // The other two rights are still granted.
     env.prompt.clear();
     const int other = button == 0 ? 1 : 0;
-    onDialog(w, [](KeHuAdd&) {});
+    test::onModal<KeHuAdd>([](KeHuAdd&) {});
     w.command1(other)->click();
     QVERIFY(!env.prompt.texts().contains(kNoRight));
 }
@@ -234,7 +218,7 @@ void TestKeHu::addSavesEveryFieldAndReloadsKeepingSearch()
     QCOMPARE(w.grid()->rowCount(), 2);
 
     bool checked = false;
-    onDialog(w, [&](KeHuAdd& d) {
+    test::onModal<KeHuAdd>([&](KeHuAdd& d) {
         QCOMPARE(d.windowTitle(), QStringLiteral("增加客户资料"));
         QVERIFY(d.command1(0)->isVisible());
         QVERIFY(!d.command1(2)->isVisible());
@@ -295,7 +279,7 @@ void TestKeHu::addSavesEveryFieldAndReloadsKeepingSearch()
     QCOMPARE(c.shortName, QStringLiteral("张港"));
 
     // Only a name: the other columns are the empty text, 客户编码 included.
-    onDialog(w, [&](KeHuAdd& d) {
+    test::onModal<KeHuAdd>([&](KeHuAdd& d) {
         d.setBoxText(1, QStringLiteral("独名"));
         d.command1(0)->click();
     });
@@ -323,7 +307,7 @@ void TestKeHu::blankNameRefused()
     test::TestEnv env;
     KeHu w;
     w.show();
-    onDialog(w, [&](KeHuAdd& d) {
+    test::onModal<KeHuAdd>([&](KeHuAdd& d) {
         d.setBoxText(1, name);
         d.setBoxText(11, QStringLiteral("CODE"));
         d.command1(0)->click();
@@ -344,7 +328,7 @@ void TestKeHu::wildcardAndQuoteNamesSaveAndAreFound()
     KeHu w;
     w.show();
     const QStringList names = {QStringLiteral("O'Brien"), QStringLiteral("100%棉"), QStringLiteral("A_B")};
-    onDialog(w, [&](KeHuAdd& d) {
+    test::onModal<KeHuAdd>([&](KeHuAdd& d) {
         for (const QString& n : names) {
             d.setBoxText(1, n);
             d.command1(0)->click();
@@ -384,7 +368,7 @@ void TestKeHu::editFillsEveryBoxAndSaves()
     w.searchBox()->setText(QStringLiteral("张"));
     QCOMPARE(w.grid()->currentRow(), 0);
     bool checked = false;
-    onDialog(w, [&](KeHuAdd& d) {
+    test::onModal<KeHuAdd>([&](KeHuAdd& d) {
         QCOMPARE(d.windowTitle(), QStringLiteral("修改客户资料"));
         QVERIFY(!d.command1(0)->isVisible());
         QVERIFY(d.command1(2)->isVisible());
@@ -436,7 +420,7 @@ void TestKeHu::editWithoutRightKeepsDialogOpen()
     KeHu w;
     w.show();
     bool checked = false;
-    onDialog(w, [&](KeHuAdd& d) {
+    test::onModal<KeHuAdd>([&](KeHuAdd& d) {
         d.setBoxText(1, QStringLiteral("改名"));
         d.command1(2)->click();
         QCOMPARE(env.prompt.last()->text, kNoRight);
@@ -456,13 +440,13 @@ void TestKeHu::cancelWritesNothing()
     KeHu w;
     w.show();
     int reloads = 0;
-    onDialog(w, [&](KeHuAdd& d) {
+    test::onModal<KeHuAdd>([&](KeHuAdd& d) {
         d.setBoxText(1, QStringLiteral("不保存"));
         connect(&d, &KeHuAdd::saved, [&] { ++reloads; });
         d.command1(1)->click();
     });
     w.command1(0)->click();
-    onDialog(w, [&](KeHuAdd& d) {
+    test::onModal<KeHuAdd>([&](KeHuAdd& d) {
         d.setBoxText(1, QStringLiteral("也不保存"));
         d.command1(1)->click();
     });
@@ -480,7 +464,7 @@ void TestKeHu::failedSavesReportTwice()
     KeHu w;
     w.show();
     // The customer is deleted behind the window's back: its edit finds no row.
-    onDialog(w, [&](KeHuAdd& d) {
+    test::onModal<KeHuAdd>([&](KeHuAdd& d) {
         env.db().exec(QStringLiteral("DELETE FROM DT_客户档案 WHERE 编号 = 1"));
         d.setBoxText(1, QStringLiteral("改"));
         d.command1(2)->click();
@@ -494,7 +478,7 @@ void TestKeHu::failedSavesReportTwice()
     w.command1(1)->click();
 
     env.prompt.clear();
-    onDialog(w, [&](KeHuAdd& d) {
+    test::onModal<KeHuAdd>([&](KeHuAdd& d) {
         env.db().exec(QStringLiteral("ALTER TABLE DT_客户档案 RENAME TO DT_客户档案_x"));
         d.setBoxText(1, QStringLiteral("新客户"));
         d.command1(0)->click();
@@ -672,7 +656,7 @@ void TestKeHu::managementDoubleClickOpensEdit()
     QVERIFY(QTest::qWaitForWindowExposed(&w));
     QSignalSpy picked(&w, &KeHu::customerPicked);
     QString seenKey;
-    onDialog(w, [&](KeHuAdd& d) { seenKey = d.boxText(0); });
+    test::onModal<KeHuAdd>([&](KeHuAdd& d) { seenKey = d.boxText(0); });
     // The empty area below the rows: the current (first) row is edited.
     QTest::mouseDClick(w.grid()->viewport(), Qt::LeftButton, {},
                        QPoint(5, w.grid()->viewport()->height() - 3));

@@ -578,7 +578,7 @@ private slots:
         QTest::addColumn<QString>("reason");
         QTest::newRow("text") << QByteArray("客户名称,地址\r\n甲,乙\r\n") << QStringLiteral("不是EXCEL文件");
         QTest::newRow("empty") << QByteArray() << QStringLiteral("不是EXCEL文件");
-        QTest::newRow("broken zip") << QByteArray("PK\x03\x04garbage that is not a zip at all", 40)
+        QTest::newRow("broken zip") << QByteArray("PK\x03\x04garbage that is not a zip at all")
                                     << QStringLiteral("不是有效的EXCEL文件");
         QTest::newRow("broken xls") << QByteArray("\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1 and then nothing", 25)
                                     << QStringLiteral("不是有效的EXCEL文件");

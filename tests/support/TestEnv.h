@@ -4,6 +4,7 @@
 
 #include <QApplication>
 #include <QColor>
+#include <QDeadlineTimer>
 #include <QSize>
 #include <QFileDevice>
 #include <QString>
@@ -47,23 +48,32 @@ QTimer* onNextModal(std::function<void(QDialog*)> action);
 void rejectNextModal();
 
 // Runs f on the next visible modal dialog of class T, then rejects it if f
-// left it open. The flag tells whether it ran.
+// left it open. The flag tells whether it ran. The search gives up after half
+// a minute, so a test that ended without the dialog leaves nothing behind.
 template <typename T>
 std::shared_ptr<bool> onModal(std::function<void(T&)> f)
 {
-    auto ran = std::make_shared<bool>(false);
-    auto poll = std::make_shared<std::function<void()>>();
-    *poll = [f, poll, ran] {
-        if (auto* d = qobject_cast<T*>(QApplication::activeModalWidget()); d && d->isVisible()) {
-            *ran = true;
-            f(*d);
-            if (d->isVisible())
-                d->reject();
-            return;
+    // A functor copied from timer to timer: a std::function that held itself
+    // would never be freed.
+    struct Poll {
+        std::function<void(T&)> f;
+        std::shared_ptr<bool> ran;
+        QDeadlineTimer deadline{30000};
+        void operator()() const
+        {
+            if (auto* d = qobject_cast<T*>(QApplication::activeModalWidget()); d && d->isVisible()) {
+                *ran = true;
+                f(*d);
+                if (d->isVisible())
+                    d->reject();
+                return;
+            }
+            if (!deadline.hasExpired())
+                QTimer::singleShot(5, Poll(*this));
         }
-        QTimer::singleShot(5, *poll);
     };
-    QTimer::singleShot(0, *poll);
+    auto ran = std::make_shared<bool>(false);
+    QTimer::singleShot(0, Poll{std::move(f), ran});
     return ran;
 }
 

@@ -266,7 +266,8 @@ void TstUpdate::waitsForTheMainProgramsLock()
     Install install(m_server);
     auto mainProgram = std::make_unique<DatabaseLock>(install.env.path(QStringLiteral("db.mdb")));
     QCOMPARE(mainProgram->tryLock(), DatabaseLock::Locked);
-    QTimer::singleShot(300, [&] { mainProgram.reset(); });
+    QObject scope; // the timer must not outlive the lock it releases
+    QTimer::singleShot(300, &scope, [&] { mainProgram.reset(); });
     QVERIFY(startUpdater(5000));
     QVERIFY(install.env.prompt.shown.isEmpty());
     QVERIFY(conn().isOpen());
