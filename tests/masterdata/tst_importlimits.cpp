@@ -21,10 +21,12 @@ namespace {
 constexpr qint64 kPeakLimit = 300LL * 1024 * 1024;
 constexpr qint64 kSecondsLimit = 60;
 
+// The limits hold for the program as shipped; a sanitized build counts the
+// sanitizer's own memory and runs several times slower.
 #if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
-constexpr bool kMeasureMemory = false;   // the sanitizer's own memory is counted too
+constexpr bool kMeasureLimits = false;
 #else
-constexpr bool kMeasureMemory = true;
+constexpr bool kMeasureLimits = true;
 #endif
 
 qint64 peakBytes()
@@ -160,8 +162,9 @@ void TstImportLimits::hostileSheets()
             first << r.value(0).toString();
         QCOMPARE(first.join(QLatin1Char('|')), names);
     }
-    QVERIFY2(seconds < kSecondsLimit, qPrintable(QStringLiteral("%1 s").arg(seconds)));
-    if (kMeasureMemory)
+    if (kMeasureLimits)
+        QVERIFY2(seconds < kSecondsLimit, qPrintable(QStringLiteral("%1 s").arg(seconds)));
+    if (kMeasureLimits)
         QVERIFY2(peakBytes() < kPeakLimit, qPrintable(QStringLiteral("%1 MB").arg(peakBytes() >> 20)));
 }
 
