@@ -2,8 +2,9 @@
 // GROUP BY over the same view in the same run (prepared once, stepped to its
 // end, every column of every row read): the result window built, its query
 // run, every group read into the list and the list painted.
-// - for the last year of the data (the year the operator usually asks for);
-// - for all years (no date condition).
+// - for the last year of the data (the year the operator usually asks for),
+//   median of 5 runs with the first run below it;
+// - for all years (no date condition), when started with the argument "all".
 #include "FiveYearData.h"
 #include "platform/db/Database.h"
 #include "platform/grid/ListGrid.h"
@@ -21,7 +22,7 @@ using namespace orl;
 namespace {
 
 struct Figure {
-    double windowMs = 0, bareMs = 0;
+    double windowMs = 0, bareMs = 0, firstWindowMs = 0, firstBareMs = 0;
     int rows = 0;
 };
 
@@ -56,6 +57,8 @@ Figure measure(Database& db, int statistic, const BoundSql& where, int rounds)
     }
     f.windowMs = bench::median(w);
     f.bareMs = bench::median(b);
+    f.firstWindowMs = w.front();
+    f.firstBareMs = b.front();
     return f;
 }
 
@@ -63,7 +66,10 @@ Figure measure(Database& db, int statistic, const BoundSql& where, int rounds)
 
 int main(int argc, char** argv)
 {
+    // Each line as it is measured: a run stopped half-way keeps its figures.
+    std::setvbuf(stdout, nullptr, _IOLBF, 0);
     bench::FiveYearProgram program(argc, argv);
+    const bool allYears = argc > 1 && QByteArray(argv[1]) == "all";
     if (!program.isOpen())
         return 1;
     Database& db = program.db();
@@ -78,11 +84,12 @@ int main(int argc, char** argv)
                 n.notes, n.lines, n.customers, n.products, qPrintable(bench::journalMode(db)));
     bench::printTableHead("statistics, window until painted with every group read (bare: the same GROUP BY stepped)");
     for (int i = 0; i < statistics::kCount; ++i) {
-        const Figure y = measure(db, i, yearWhere, 3);
+        const Figure y = measure(db, i, yearWhere, 5);
         const QByteArray what = QStringLiteral("%1 %2, %3 groups").arg(statistics::caption(i), lastYear).arg(y.rows).toUtf8();
         bench::printRow(what.constData(), y.windowMs, y.bareMs, std::min(1000.0, 1.5 * y.bareMs));
+        bench::printRow("  (first run)", y.firstWindowMs, y.firstBareMs, 0);
     }
-    for (int i = 0; i < statistics::kCount; ++i) {
+    for (int i = 0; allYears && i < statistics::kCount; ++i) {
         const Figure a = measure(db, i, allWhere, 2);
         const QByteArray what = QStringLiteral("%1 all years, %2 groups").arg(statistics::caption(i)).arg(a.rows).toUtf8();
         bench::printRow(what.constData(), a.windowMs, a.bareMs, 1.5 * a.bareMs);
