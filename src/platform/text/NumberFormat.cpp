@@ -83,8 +83,8 @@ void decimalDigits(double value, int significant, std::string& digits, int& poin
         pointPos = 1;
 }
 
-// Rounds the digits half away from zero at the spec's last decimal and lays
-// them out by the spec.
+// Rounds the digits half away from zero at the format's last decimal and
+// lays them out as the format text asks (digits before and after the point).
 QString layOut(bool negative, std::string digits, int pointPos, const FormatSpec& spec)
 {
     int n = int(digits.size());
