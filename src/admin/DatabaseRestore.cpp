@@ -53,21 +53,12 @@ QString copyFor(const QString& dbFile)
     return dbFile + QStringLiteral(".restore");
 }
 
-void removeWithSideFiles(const QString& file)
-{
-    QFile::remove(file);
-    for (const QString& side : databaseSideFiles(file))
-        QFile::remove(side);
-}
-
 bool checkIntegrity(Database& db, const QString& file, QString* error)
 {
     try {
-        QStringList result;
-        for (const QSqlRecord& r : db.rows(QStringLiteral("PRAGMA quick_check")))
-            result << r.value(0).toString();
-        if (result != QStringList{QStringLiteral("ok")})
-            return fail(error, notOurs(file, QStringLiteral("文件已损坏：") + result.join(QLatin1Char(';'))));
+        const QString problems = quickCheckProblems(db);
+        if (!problems.isEmpty())
+            return fail(error, notOurs(file, QStringLiteral("文件已损坏：") + problems));
     } catch (const DbError& e) {
         return fail(error, notOurs(file, e.text()));
     }
@@ -120,7 +111,7 @@ bool migrateCopy(const QString& copy, const QString& backupFile, const QString& 
         return true;
     return fail(error, QStringLiteral("备份文件“%1”的数据库版本是 %2，无法升级到 %3 版（%4），没有恢复。")
                            .arg(QDir::toNativeSeparators(backupFile),
-                                version.isEmpty() ? QStringLiteral("2.0 以前的版本") : version,
+                                databaseVersionName(version),
                                 knownDatabaseVersion(), r.error));
 }
 
@@ -148,7 +139,7 @@ bool backupVersion(const QString& file, QString* version, QString* error)
 
 void removeRestoreLeftovers(const QString& dbFile)
 {
-    removeWithSideFiles(copyFor(dbFile));
+    removeDatabaseFile(copyFor(dbFile));
     removeUnfinishedBackups(QFileInfo(dbFile).absolutePath());
 }
 
@@ -190,7 +181,7 @@ bool restoreDatabase(const QString& backupFile, const QString& dbFile, const std
         if (ok)
             ok = migrateCopy(copy, backupFile, version, error);
         if (!ok) {
-            removeWithSideFiles(copy);
+            removeDatabaseFile(copy);
             return false;
         }
     }
@@ -200,7 +191,7 @@ bool restoreDatabase(const QString& backupFile, const QString& dbFile, const std
     QString err;
     if (!link(dbFile, kept)) {
         if (!releaseDatabaseFile(dbFile, &err) || !QFile::copy(dbFile, kept)) {
-            removeWithSideFiles(copy);
+            removeDatabaseFile(copy);
             QFile::remove(kept);
             return reconnectOld(err.isEmpty() ? QStringLiteral("无法保留当前数据库的副本“%1”。")
                                                     .arg(QDir::toNativeSeparators(kept))
@@ -211,7 +202,7 @@ bool restoreDatabase(const QString& backupFile, const QString& dbFile, const std
     // 3. The copy takes the place of db.mdb: checked, connections closed,
     //    no -wal/-shm left, one rename.
     if (!replaceDatabaseFile(dbFile, copy, &err)) {
-        removeWithSideFiles(copy);
+        removeDatabaseFile(copy);
         QFile::remove(kept);
         if (err.startsWith(QStringLiteral("数据库检查未通过")))
             err = notOurs(backupFile, err);

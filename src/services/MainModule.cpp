@@ -84,10 +84,9 @@ void warnIfDatabaseNewer(Database& db)
 QString olderDatabaseText(const QString& databaseVersion)
 {
     const QString known = knownDatabaseVersion();
-    const QString version = databaseVersion.trimmed();
     return QStringLiteral("数据库的版本是 %1，本程序需要 %2 版的数据库。\r\n"
                           "请运行升级程序 update，它会把数据库升级到 %2 版。")
-        .arg(version.isEmpty() ? QStringLiteral("2.0 以前的版本") : version, known);
+        .arg(databaseVersionName(databaseVersion), known);
 }
 
 bool checkDatabaseNotOlder(const QString& file)

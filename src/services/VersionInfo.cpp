@@ -18,6 +18,12 @@ QString knownDatabaseVersion()
     return QStringLiteral("2.4");
 }
 
+QString databaseVersionName(const QString& version)
+{
+    const QString v = version.trimmed();
+    return v.isEmpty() ? QStringLiteral("2.0 以前的版本") : v;
+}
+
 std::optional<QString> databaseVersion(Database& db)
 {
     try {

@@ -22,6 +22,10 @@ QString knownDatabaseVersion();
 // table gives no row, the value is Null or the query fails.
 std::optional<QString> databaseVersion(Database& db);
 
+// A recorded version as the messages name it; a database that records none
+// predates 2.0.
+QString databaseVersionName(const QString& version);
+
 // Writes the exchange file (default: update.ini in the program folder):
 // section "Version", key "程序版本号" = programVersion, key "数据库版本" =
 // databaseVersion, or the key removed when it is nullopt. Other sections and

@@ -49,13 +49,6 @@ bool isPartFileName(const QString& name)
     return re.match(name).hasMatch();
 }
 
-void removeWithSideFiles(const QString& file)
-{
-    QFile::remove(file);
-    for (const QString& side : databaseSideFiles(file))
-        QFile::remove(side);
-}
-
 // The copied pages carry the live file's WAL mark; a backup is one file on
 // its own, in rollback-journal mode. Empty text on success.
 QString toRollbackJournal(const QString& file)
@@ -106,7 +99,7 @@ bool backupDatabase(sqlite3* source, const QString& sourceFile, const QString& t
     if (rc != SQLITE_OK) {
         const QString text = sqliteText(dest, rc);
         sqlite3_close(dest);
-        removeWithSideFiles(part);
+        removeDatabaseFile(part);
         return fail(text);
     }
     // The part file is scratch until it is renamed into place, and the
@@ -143,12 +136,12 @@ bool backupDatabase(sqlite3* source, const QString& sourceFile, const QString& t
     if (text.isEmpty())
         text = toRollbackJournal(part);
     if (!text.isEmpty()) {
-        removeWithSideFiles(part);
+        removeDatabaseFile(part);
         return fail(text);
     }
     QString renameError;
     if (!durableRename(part, t, &renameError)) {
-        removeWithSideFiles(part);
+        removeDatabaseFile(part);
         return fail(renameError);
     }
     return true;
@@ -159,7 +152,7 @@ void removeUnfinishedBackups(const QString& folder)
     const QDir dir(folder);
     for (const QString& name : dir.entryList(QDir::Files | QDir::Hidden | QDir::System)) {
         if (isPartFileName(name))
-            removeWithSideFiles(dir.filePath(name));
+            removeDatabaseFile(dir.filePath(name));
     }
 }
 

@@ -87,11 +87,9 @@ bool replaceDatabaseFile(const QString& file, const QString& replacement, QStrin
         if (!check.open(replacement, &err))
             return fail(error, err);
         try {
-            QStringList problems;
-            for (const auto& row : check.rows(QStringLiteral("PRAGMA quick_check")))
-                problems << row.value(0).toString();
-            if (problems != QStringList{QStringLiteral("ok")})
-                return fail(error, QStringLiteral("数据库检查未通过：") + problems.join(QLatin1Char(';')));
+            const QString problems = quickCheckProblems(check);
+            if (!problems.isEmpty())
+                return fail(error, QStringLiteral("数据库检查未通过：") + problems);
         } catch (const DbError& e) {
             return fail(error, QStringLiteral("数据库检查未通过：") + e.text());
         }
@@ -124,6 +122,21 @@ bool syncPath(const QString& path, int flags, QString* error)
     return true;
 }
 } // namespace
+
+void removeDatabaseFile(const QString& file)
+{
+    QFile::remove(file);
+    for (const QString& side : databaseSideFiles(file))
+        QFile::remove(side);
+}
+
+QString quickCheckProblems(Database& db)
+{
+    QStringList problems;
+    for (const auto& row : db.rows(QStringLiteral("PRAGMA quick_check")))
+        problems << row.value(0).toString();
+    return problems == QStringList{QStringLiteral("ok")} ? QString() : problems.join(QLatin1Char(';'));
+}
 
 bool flushFile(const QString& file, QString* error)
 {

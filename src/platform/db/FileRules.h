@@ -14,8 +14,17 @@
 
 namespace orl {
 
+class Database;
+
 // The side files SQLite keeps beside a database: -wal, -shm, -journal.
 QStringList databaseSideFiles(const QString& file);
+
+// Removes a database file and the side files SQLite keeps beside it.
+void removeDatabaseFile(const QString& file);
+
+// What PRAGMA quick_check finds wrong with an open database, joined with
+// ';'; empty when it answers "ok". Throws DbError when the check cannot run.
+QString quickCheckProblems(Database& db);
 
 // True when the file must not be written: no write bit in its permissions
 // or no write access for this process. Read from the bits, so it also holds
