@@ -5,7 +5,6 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
-#include <QMutex>
 #include <QSet>
 #include <QEventLoop>
 #include <QFileInfo>
@@ -30,7 +29,7 @@ QString tempPattern(const QFileInfo& target, const QString& unique)
 }
 
 // Temporary files of downloads running in this process: not leftovers.
-QMutex g_liveMutex;
+// Downloads run on the GUI thread only.
 QSet<QString>& liveTemps()
 {
     static auto* set = new QSet<QString>;
@@ -39,7 +38,6 @@ QSet<QString>& liveTemps()
 
 void setLive(const QString& file, bool live)
 {
-    QMutexLocker guard(&g_liveMutex);
     if (live)
         liveTemps().insert(file);
     else
@@ -82,7 +80,6 @@ void Downloader::removeLeftovers(const QString& target)
     QDir dir = fi.dir();
     const QStringList names =
         dir.entryList({tempPattern(fi, QStringLiteral("??????"))}, QDir::Files | QDir::Hidden | QDir::System);
-    QMutexLocker guard(&g_liveMutex);
     for (const QString& name : names) {
         const QString path = dir.filePath(name);
         if (!liveTemps().contains(path))
