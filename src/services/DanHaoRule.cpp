@@ -19,6 +19,14 @@ namespace {
 const QString kNumToken = QStringLiteral("[NUM]");
 constexpr int kMaxSerialDigits = 18; // fits a qint64 with room for +1
 
+qint64 below(int digits) // 10^digits, capped
+{
+    qint64 p = 1;
+    for (int i = 0; i < digits && i < kMaxSerialDigits; ++i)
+        p *= 10;
+    return p;
+}
+
 bool isDigit(char c) { return c >= '0' && c <= '9'; }
 
 // orl_danhao_serial(number, head, tail, width): the serial of number in the
@@ -212,27 +220,67 @@ qint64 DanHaoRule::nextSerial(const DanHaoLayout& l)
     return max.isNull() ? 0 : max.toLongLong() + 1;
 }
 
-// Without a head every stored number is a candidate, so the numbers are
-// sought by length (index on length, number): a longer all-digit serial is a
-// higher one, and within one length an all-digit serial's text orders as its
-// value. Each length is walked down from its highest number, jumping past
-// runs of numbers that cannot hold an all-digit serial, until a member
-// turns up; shorter lengths are only looked at while they could still hold a
-// higher serial. Serials of the exact width that do not consist of digits
-// count by their leading digits and are below 10^(width-1): that length is
-// read whole only when no higher serial was found. A walk that would step
-// row by row for long (another series' serials of the same shape) gives way
-// to examining every number.
+// Without a head every stored number is a candidate. The highest serial
+// made of digits alone is found by one seek where the tail allows it, else
+// by walking the numbers by length. Serials of the exact width that do not
+// consist of digits count by their leading digits and are below
+// 10^(width-1): that length is read whole only when no higher serial was
+// found.
 qint64 DanHaoRule::nextSerialWithoutHead(const DanHaoLayout& l)
 {
     const int tailChars = int(l.tail.toUcs4().size()); // as SQLite's length() counts
     const int shortest = l.width() + tailChars;
-    const auto below = [](int digits) { // 10^digits, capped
-        qint64 p = 1;
-        for (int i = 0; i < digits && i < kMaxSerialDigits; ++i)
-            p *= 10;
-        return p;
-    };
+    std::optional<qint64> best;
+    if (const auto found = highestAllDigitSerial(l, tailChars))
+        best = *found;
+    else
+        best = walkAllDigitSerials(l, tailChars);
+    if (!best || *best < below(l.width() - 1) - 1) {
+        const QVariant v = m_db.scalar(
+            QStringLiteral("SELECT max(orl_danhao_serial(送货单号, ?, ?, ?)) FROM T_开单_主信息 "
+                           "WHERE length(送货单号) = ?"),
+            {l.head, l.tail, l.width(), shortest});
+        if (!v.isNull() && (!best || v.toLongLong() > *best))
+            best = v.toLongLong();
+    }
+    return best ? *best + 1 : 0;
+}
+
+// A number of the series whose serial is all digits reads, without its
+// leading digits, as the tail itself: the index on that remainder finds the
+// longest such number, highest first, in one seek. A tail that begins with
+// a digit would lose it to the trim, so that rule walks by length instead.
+// Empty optional: the seek does not apply; an empty inner value: no member.
+std::optional<std::optional<qint64>> DanHaoRule::highestAllDigitSerial(const DanHaoLayout& l, int tailChars)
+{
+    if (!l.tail.isEmpty() && l.tail.at(0).unicode() < 128 && l.tail.at(0).isDigit())
+        return std::nullopt;
+    // Without the index the seek would read every number.
+    if (!m_db.scalar(QStringLiteral("SELECT 1 FROM sqlite_master WHERE type = 'index' AND name = ?"),
+                     {QStringLiteral("IX_开单_主信息_单号尾")})
+             .isValid())
+        return std::nullopt;
+    const QVariant v = m_db.scalar(
+        QStringLiteral("SELECT 送货单号 FROM T_开单_主信息 WHERE ltrim(送货单号, '0123456789') = ? "
+                       "AND length(送货单号) >= ? AND length(送货单号) <= ? "
+                       "ORDER BY length(送货单号) DESC, 送货单号 DESC LIMIT 1"),
+        {l.tail.isNull() ? QStringLiteral("") : l.tail, l.width() + tailChars, kMaxSerialDigits + tailChars});
+    if (v.isNull())
+        return std::optional<qint64>();
+    return serialOf(v.toString(), l);
+}
+
+// The numbers are sought by length (index on length, number): a longer
+// all-digit serial is a higher one, and within one length an all-digit
+// serial's text orders as its value. Each length is walked down from its
+// highest number, jumping past runs of numbers that cannot hold an all-digit
+// serial, until a member turns up; shorter lengths are only looked at while
+// they could still hold a higher serial. A walk that would step row by row
+// for long (another series' serials of the same shape) gives way to
+// examining every number.
+std::optional<qint64> DanHaoRule::walkAllDigitSerials(const DanHaoLayout& l, int tailChars)
+{
+    const int shortest = l.width() + tailChars;
     std::optional<qint64> best;
     const QString nextLength = QStringLiteral(
         "SELECT length(送货单号) FROM T_开单_主信息 WHERE length(送货单号) >= ? AND length(送货单号) < ? "
@@ -275,7 +323,7 @@ qint64 DanHaoRule::nextSerialWithoutHead(const DanHaoLayout& l)
                     QStringLiteral("SELECT max(orl_danhao_serial(送货单号, ?, ?, ?)) FROM T_开单_主信息 "
                                    "WHERE length(送货单号) >= ?"),
                     {l.head, l.tail, l.width(), shortest});
-                return all.isNull() ? 0 : all.toLongLong() + 1;
+                return all.isNull() ? std::nullopt : std::optional<qint64>(all.toLongLong());
             }
             const QVariant v = highestBelow(chars, limit);
             if (v.isNull())
@@ -302,15 +350,7 @@ qint64 DanHaoRule::nextSerialWithoutHead(const DanHaoLayout& l)
             best = found;
         length = m_db.scalar(nextLength, {shortest, chars});
     }
-    if (!best || *best < below(l.width() - 1) - 1) {
-        const QVariant v = m_db.scalar(
-            QStringLiteral("SELECT max(orl_danhao_serial(送货单号, ?, ?, ?)) FROM T_开单_主信息 "
-                           "WHERE length(送货单号) = ?"),
-            {l.head, l.tail, l.width(), shortest});
-        if (!v.isNull() && (!best || v.toLongLong() > *best))
-            best = v.toLongLong();
-    }
-    return best ? *best + 1 : 0;
+    return best;
 }
 
 QString DanHaoRule::getDanHao2(const QString& customerCode)

@@ -97,6 +97,8 @@ public:
 
 private:
     qint64 nextSerialWithoutHead(const DanHaoLayout& layout);
+    std::optional<std::optional<qint64>> highestAllDigitSerial(const DanHaoLayout& layout, int tailChars);
+    std::optional<qint64> walkAllDigitSerials(const DanHaoLayout& layout, int tailChars);
     QDate today() const;
     Database& m_db;
     Clock m_clock;

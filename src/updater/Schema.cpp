@@ -244,6 +244,9 @@ void createIndexes(Database& db)
         // A rule that begins with the serial seeks the stored numbers by
         // length, longest (highest serial) first.
         {"IX_开单_主信息_单号长度", "T_开单_主信息", "length(送货单号), 送货单号"},
+        // ... and finds the highest all-digit serial before a tail by what
+        // is left of the number without its leading digits.
+        {"IX_开单_主信息_单号尾", "T_开单_主信息", "ltrim(送货单号, '0123456789'), length(送货单号), 送货单号"},
         {"IX_开单_主信息_送货日期", "T_开单_主信息", "送货日期"},
         // The last price and the per-customer lists; a customer's statement
         // seeks its dates, so it does not grow with the customer's history.

@@ -252,6 +252,18 @@ void TestDanHao::serialFirstRuleAgreesWithScan()
     check("other tail");
     storeNotes(db, {QStringLiteral("004XX")});
     check("other tail and one of the new");
+    // Tails that begin with a digit, that are not ASCII, and the lookup
+    // without the index on what follows the leading digits.
+    storeNotes(db, {QStringLiteral("0059S"), QStringLiteral("12349S"), QStringLiteral("1送"), QStringLiteral("0042送"),
+                    QStringLiteral("99a送"), QStringLiteral("0000000000000000000123SS")});
+    for (const QString& post : {QStringLiteral("SS"), QStringLiteral("9S"), QStringLiteral("送"), QStringLiteral("S"),
+                                QStringLiteral("-")}) {
+        setSetting(db, QStringLiteral("后缀"), post);
+        check("tails");
+    }
+    db.exec(QStringLiteral("DROP INDEX IX_开单_主信息_单号尾"));
+    setSetting(db, QStringLiteral("后缀"), QStringLiteral("SS"));
+    check("without the index");
 }
 
 QTEST_GUILESS_MAIN(TestDanHao)

@@ -230,6 +230,12 @@ void TstQueryPlans::noNoteTableIsScanned_data()
         db.exec(QStringLiteral("UPDATE DT_单据参数 SET 参数值 = '[NUM][POST]' WHERE 参数名称 = '组合规则'"));
         db.exec(QStringLiteral("INSERT INTO T_开单_主信息 (送货单号) VALUES ('007SS'), ('1234SS'), ('12-3SS')"));
         DanHaoRule(db).getDanHao2(QString());
+    }) << "ltrim(送货单号";
+    QTest::newRow("numbering by the serial before a tail that begins with a digit") << Action([](Database& db) {
+        db.exec(QStringLiteral("UPDATE DT_单据参数 SET 参数值 = '[NUM][POST]' WHERE 参数名称 = '组合规则'"));
+        db.exec(QStringLiteral("UPDATE DT_单据参数 SET 参数值 = '9S' WHERE 参数名称 = '后缀'"));
+        db.exec(QStringLiteral("INSERT INTO T_开单_主信息 (送货单号) VALUES ('0079S'), ('12349S'), ('12-39S')"));
+        DanHaoRule(db).getDanHao2(QString());
     }) << "length(送货单号)";
     QTest::newRow("product drop-down") << Action([](Database& db) {
         entrylists::ProductKeyFilter f;
