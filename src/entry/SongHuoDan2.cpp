@@ -5,6 +5,7 @@
 #include "entry/PriceRule.h"
 #include "entry/ProductListModel.h"
 #include "platform/db/Database.h"
+#include "platform/grid/TextCellDelegate.h"
 #include "services/WindowRegistry.h"
 
 #include <QApplication>
@@ -124,6 +125,7 @@ void SongHuoDan2::build()
     m_ms1->horizontalHeader()->setSectionsClickable(false);
     m_ms1->horizontalHeader()->setHighlightSections(false);
     m_ms1->setContextMenuPolicy(Qt::CustomContextMenu);
+    m_ms1->setItemDelegate(new TextCellDelegate(m_ms1));
     middle->addWidget(m_ms1, 1);
 
     m_frame1 = new QFrame(this);
