@@ -274,15 +274,19 @@ bool SongHuoDan2::load_mx_xx(const QString& number)
     const QString qtyFormat = getGeShi(m_db, QStringLiteral("数量格式"));
     const QString priceFormat = getGeShi(m_db, QStringLiteral("单价格式"));
     const QString amountFormat = getGeShi(m_db, QStringLiteral("金额格式"));
+    // Every line has the same fields: each column's field is found once.
+    int field[col::Count] = {};
+    for (int c = 1; c < col::Count; ++c)
+        field[c] = lines->first().indexOf(c == col::XuHao ? QStringLiteral("序号") : StagingStore::columnFor(c));
     for (int i = 0; i < lines->size(); ++i) {
         const QSqlRecord& r = lines->at(i);
         const int row = i + 1;
         for (int c = 1; c < col::Count; ++c) {
+            const QString value = valueText(r.value(field[c]));
             if (c == col::XuHao) {
-                setTextMatrix(row, c, valueText(r, QStringLiteral("序号")));
+                setTextMatrix(row, c, value);
                 continue;
             }
-            const QString value = valueText(r, StagingStore::columnFor(c));
             if (c == col::ShuLiang)
                 setCellValue(row, c, value, format_val(value, qtyFormat));
             else if (c == col::DanJia)

@@ -50,6 +50,7 @@ void TextCellDelegate::paint(QPainter* p, const QStyleOptionViewItem& option, co
         textOption.setTextDirection(o.direction);
         textOption.setAlignment(QStyle::visualAlignment(o.direction, o.displayAlignment));
         layout.setTextOption(textOption);
+        layout.setCacheEnabled(true); // drawn right after: not shaped a second time
         layout.beginLayout();
         QTextLine line = layout.createLine();
         line.setLineWidth(textRect.width());
