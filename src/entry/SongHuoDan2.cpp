@@ -143,15 +143,6 @@ void SongHuoDan2::build()
 
     root->addWidget(buildBottom());
 
-    // Buttons of the old toolbar frame: kept, hidden, without behaviour.
-    m_ssframe1 = new QFrame(this);
-    m_ssframe1->setObjectName(QStringLiteral("SSFrame1"));
-    m_ssframe1->hide();
-    static const char* const oldCaptions[16] = {"新建", "编辑", "删除", "首单", "前一单", "后一单", "末单", "签回",
-                                                "作废", "收款", "保存", "取消", "预览", "打印", "查找", "关闭"};
-    for (int i = 0; i <= 15; ++i)
-        m_command1[i] = new QPushButton(QString::fromUtf8(oldCaptions[i]), m_ssframe1);
-
     // Menus that are not on a menu bar.
     m_menuCanShu = new QMenu(QStringLiteral("参数设置"), this);
     connect(m_menuCanShu->addAction(QStringLiteral("界面参数设置")), &QAction::triggered, this,
@@ -161,6 +152,21 @@ void SongHuoDan2::build()
     m_menuBiaoGe = new QMenu(QStringLiteral("表格操作"), this);
 
     buildOverlays();
+}
+
+QPushButton* SongHuoDan2::Command1(int index)
+{
+    if (index < 16 && !m_ssframe1) {
+        // Buttons of the old toolbar frame: kept, hidden, without behaviour.
+        m_ssframe1 = new QFrame(this);
+        m_ssframe1->setObjectName(QStringLiteral("SSFrame1"));
+        m_ssframe1->hide();
+        static const char* const oldCaptions[16] = {"新建", "编辑", "删除", "首单", "前一单", "后一单", "末单", "签回",
+                                                    "作废", "收款", "保存", "取消", "预览", "打印", "查找", "关闭"};
+        for (int i = 0; i <= 15; ++i)
+            m_command1[i] = new QPushButton(QString::fromUtf8(oldCaptions[i]), m_ssframe1);
+    }
+    return m_command1[index];
 }
 
 QWidget* SongHuoDan2::buildToolbar()

@@ -263,7 +263,9 @@ public:
     QTableWidget* Grid2() { return pickList(); }
     // Made when first needed: most notes never open it.
     QCalendarWidget* rq1();
-    QPushButton* Command1(int index) const { return m_command1[index]; }
+    // 0..15: the old toolbar's buttons, hidden and without behaviour (made
+    // when first asked for).
+    QPushButton* Command1(int index);
     QPushButton* Command2(int index) const { return m_command2[index]; }
     QPushButton* Command4() const { return m_command4; }
     QPushButton* Command5() const { return m_command5; }

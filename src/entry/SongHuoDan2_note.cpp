@@ -242,8 +242,13 @@ void SongHuoDan2::showState(const QSqlRecord& r)
     if (!d.known)
         return;
     m_label2->setText(d.stamp);
-    m_label2->setStyleSheet(QStringLiteral("color: %1;").arg(d.color.name()));
-    m_frame4->setStyleSheet(QStringLiteral("QFrame#Frame4_0 { border: 2px solid %1; }").arg(d.color.name()));
+    // A style sheet set again is applied again (a repolish): only on a change.
+    const auto restyle = [](QWidget* w, const QString& sheet) {
+        if (w->styleSheet() != sheet)
+            w->setStyleSheet(sheet);
+    };
+    restyle(m_label2, QStringLiteral("color: %1;").arg(d.color.name()));
+    restyle(m_frame4, QStringLiteral("QFrame#Frame4_0 { border: 2px solid %1; }").arg(d.color.name()));
     m_label2->show();
     m_frame4->show();
     const QString stamp = QStringLiteral("yyyy-MM-dd HH:mm:ss");
