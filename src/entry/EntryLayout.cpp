@@ -79,20 +79,74 @@ QList<GridColumn> load(Database& db)
     for (int c = 0; c < col::Count; ++c)
         cols.append({fieldName(c), defaultWidth(c)});
     cols[0].caption.clear();
+    // One statement for all columns (a window is set up on every new note):
+    // the first row of each field name counts.
+    QStringList marks;
+    Params names;
     for (int c = 1; c < col::Count; ++c) {
-        try {
-            const QList<QSqlRecord> rows = db.rows(
-                QStringLiteral("select 显示名,显示,列宽 from DT_表字段 where 字段名 = ? order by 序号 limit 1"),
-                {cols[c].caption});
-            if (!rows.isEmpty())
-                cols[c] = apply(c, cols[c], rows.first());
-        } catch (const DbError&) {
-        }
+        marks << QStringLiteral("?");
+        names << cols[c].caption;
+    }
+    QList<QSqlRecord> rows;
+    try {
+        rows = db.rows(QStringLiteral("select 字段名,显示名,显示,列宽 from DT_表字段 where 字段名 in (%1) order by 序号")
+                           .arg(marks.join(QLatin1Char(','))),
+                       names);
+    } catch (const DbError&) {
+        return cols;
+    }
+    QList<bool> done(col::Count, false);
+    for (const QSqlRecord& r : rows) {
+        const QString field = r.value(0).toString();
+        for (int c = 1; c < col::Count; ++c)
+            if (!done[c] && fieldName(c) == field) {
+                done[c] = true;
+                cols[c] = apply(c, cols[c], r);
+            }
     }
     return cols;
 }
 
 } // namespace gridcolumns
+
+namespace {
+
+FieldShow fieldShowOf(const QSqlRecord& r)
+{
+    FieldShow f;
+    const QString show = r.value(QStringLiteral("显示")).toString();
+    f.show = vbIsNumeric(show) && vbVal(show).value_or(0.0) == 1.0;
+    f.caption = r.value(QStringLiteral("显示名")).toString();
+    return f;
+}
+
+} // namespace
+
+QHash<QString, FieldShow> readFieldShows(Database& db, const QString& table, const QStringList& fields)
+{
+    QHash<QString, FieldShow> out;
+    if (fields.isEmpty())
+        return out;
+    QStringList marks;
+    Params params{table};
+    for (const QString& f : fields) {
+        marks << QStringLiteral("?");
+        params << f;
+    }
+    try {
+        const QList<QSqlRecord> rows =
+            db.rows(QStringLiteral("select 字段名,显示名,显示 from DT_表字段 where 表名 = ? and 字段名 in (%1) order by 序号")
+                        .arg(marks.join(QLatin1Char(','))),
+                    params);
+        for (const QSqlRecord& r : rows) {
+            const QString field = r.value(0).toString();
+            if (!out.contains(field))
+                out.insert(field, fieldShowOf(r));
+        }
+    } catch (const DbError&) {
+    }
+    return out;
+}
 
 std::optional<FieldShow> readFieldShow(Database& db, const QString& table, const QString& field)
 {
@@ -102,11 +156,7 @@ std::optional<FieldShow> readFieldShow(Database& db, const QString& table, const
             {field, table});
         if (rows.isEmpty())
             return std::nullopt;
-        FieldShow f;
-        const QString show = rows.first().value(QStringLiteral("显示")).toString();
-        f.show = vbIsNumeric(show) && vbVal(show).value_or(0.0) == 1.0;
-        f.caption = rows.first().value(QStringLiteral("显示名")).toString();
-        return f;
+        return fieldShowOf(rows.first());
     } catch (const DbError&) {
         return std::nullopt;
     }

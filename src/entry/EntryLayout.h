@@ -1,4 +1,5 @@
 #pragma once
+#include <QHash>
 #include <QList>
 #include <QString>
 #include <optional>
@@ -47,6 +48,9 @@ struct FieldShow {
     QString caption;
 };
 std::optional<FieldShow> readFieldShow(Database& db, const QString& table, const QString& field);
+// The same for several fields of a table in one statement; a field without
+// a row (or all of them, when the table cannot be read) is missing.
+QHash<QString, FieldShow> readFieldShows(Database& db, const QString& table, const QStringList& fields);
 
 // The list of a header drop-down in table order, blanks at both ends removed:
 // index 0 送货车号, 1 业务员 (DT_业务员.姓名), 2 付款方式, 3 送货方式.

@@ -5,6 +5,7 @@
 #include "entry/PriceRule.h"
 #include "entry/ProductListModel.h"
 #include "platform/db/Database.h"
+#include "platform/grid/TextCellDelegate.h"
 #include "services/WindowRegistry.h"
 
 #include <QApplication>
@@ -124,6 +125,7 @@ void SongHuoDan2::build()
     m_ms1->horizontalHeader()->setSectionsClickable(false);
     m_ms1->horizontalHeader()->setHighlightSections(false);
     m_ms1->setContextMenuPolicy(Qt::CustomContextMenu);
+    m_ms1->setItemDelegate(new TextCellDelegate(m_ms1));
     middle->addWidget(m_ms1, 1);
 
     m_frame1 = new QFrame(this);
@@ -141,15 +143,6 @@ void SongHuoDan2::build()
 
     root->addWidget(buildBottom());
 
-    // Buttons of the old toolbar frame: kept, hidden, without behaviour.
-    m_ssframe1 = new QFrame(this);
-    m_ssframe1->setObjectName(QStringLiteral("SSFrame1"));
-    m_ssframe1->hide();
-    static const char* const oldCaptions[16] = {"新建", "编辑", "删除", "首单", "前一单", "后一单", "末单", "签回",
-                                                "作废", "收款", "保存", "取消", "预览", "打印", "查找", "关闭"};
-    for (int i = 0; i <= 15; ++i)
-        m_command1[i] = new QPushButton(QString::fromUtf8(oldCaptions[i]), m_ssframe1);
-
     // Menus that are not on a menu bar.
     m_menuCanShu = new QMenu(QStringLiteral("参数设置"), this);
     connect(m_menuCanShu->addAction(QStringLiteral("界面参数设置")), &QAction::triggered, this,
@@ -159,6 +152,21 @@ void SongHuoDan2::build()
     m_menuBiaoGe = new QMenu(QStringLiteral("表格操作"), this);
 
     buildOverlays();
+}
+
+QPushButton* SongHuoDan2::Command1(int index)
+{
+    if (index < 16 && !m_ssframe1) {
+        // Buttons of the old toolbar frame: kept, hidden, without behaviour.
+        m_ssframe1 = new QFrame(this);
+        m_ssframe1->setObjectName(QStringLiteral("SSFrame1"));
+        m_ssframe1->hide();
+        static const char* const oldCaptions[16] = {"新建", "编辑", "删除", "首单", "前一单", "后一单", "末单", "签回",
+                                                    "作废", "收款", "保存", "取消", "预览", "打印", "查找", "关闭"};
+        for (int i = 0; i <= 15; ++i)
+            m_command1[i] = new QPushButton(QString::fromUtf8(oldCaptions[i]), m_ssframe1);
+    }
+    return m_command1[index];
 }
 
 QWidget* SongHuoDan2::buildToolbar()
@@ -407,8 +415,18 @@ void SongHuoDan2::buildOverlays()
     m_command3->setFocusPolicy(Qt::NoFocus);
     m_command3->hide();
 
-    // Product drop-down with its button strip, and the pick-list drop-down.
+    // The overlays cover the line grid: painting them opaque spares the
+    // grid's cells beneath a repaint on every keystroke.
+    m_text3->setAttribute(Qt::WA_OpaquePaintEvent);
+}
+
+QTableView* SongHuoDan2::productList()
+{
+    if (m_grid1)
+        return m_grid1;
+    // Product drop-down with its button strip.
     m_grid1 = new QTableView(this);
+    m_grid1->hide();
     m_grid1->setObjectName(QStringLiteral("Grid1"));
     m_grid1->setEditTriggers(QAbstractItemView::NoEditTriggers);
     m_grid1->setSelectionBehavior(QAbstractItemView::SelectRows);
@@ -420,8 +438,8 @@ void SongHuoDan2::buildOverlays()
     m_grid1->resize(px(7200), px(3000));
     m_grid1Model = new ProductListModel(m_grid1);
     m_grid1->setModel(m_grid1Model);
-    m_grid1->hide();
     m_frame3 = new QFrame(this);
+    m_frame3->hide();
     m_frame3->setObjectName(QStringLiteral("Frame3"));
     auto* f3 = new QHBoxLayout(m_frame3);
     f3->setContentsMargins(0, 0, 0, 0);
@@ -429,19 +447,44 @@ void SongHuoDan2::buildOverlays()
     for (int i = 0; i < 3; ++i) {
         m_sscommand2[i] = new QPushButton(QString::fromUtf8(strip[i]), m_frame3);
         f3->addWidget(m_sscommand2[i]);
+        connect(m_sscommand2[i], &QPushButton::clicked, this, [this, i] { SSCommand2_Click(i); });
     }
-    m_frame3->hide();
-    m_grid2 = new QTableWidget(this);
-    // The overlays cover the line grid: painting them opaque spares the
-    // grid's cells beneath a repaint on every keystroke.
-    for (QWidget* w : std::initializer_list<QWidget*>{m_text3, m_grid1, m_frame3, m_grid2})
+    for (QWidget* w : std::initializer_list<QWidget*>{m_grid1, m_frame3})
         w->setAttribute(Qt::WA_OpaquePaintEvent);
+    m_grid1->installEventFilter(this);
+    connect(m_grid1, &QTableView::doubleClicked, this, [this] { Grid1_DblClick(); });
+    placeLists();
+    return m_grid1;
+}
+
+QTableWidget* SongHuoDan2::pickList()
+{
+    if (m_grid2)
+        return m_grid2;
+    m_grid2 = new QTableWidget(this);
+    m_grid2->hide();
+    m_grid2->setAttribute(Qt::WA_OpaquePaintEvent);
     m_grid2->setObjectName(QStringLiteral("Grid2"));
     m_grid2->setEditTriggers(QAbstractItemView::NoEditTriggers);
     m_grid2->setSelectionBehavior(QAbstractItemView::SelectRows);
     m_grid2->verticalHeader()->hide();
     m_grid2->resize(px(1200), px(2400));
-    m_grid2->hide();
+    connect(m_grid2, &QTableWidget::cellDoubleClicked, this, [this] { Grid2_DblClick(); });
+    showPickList();
+    placeLists();
+    return m_grid2;
+}
+
+void SongHuoDan2::hideLists()
+{
+    for (QWidget* w : std::initializer_list<QWidget*>{m_grid1, m_frame3, m_grid2})
+        if (w)
+            w->hide();
+}
+
+bool SongHuoDan2::productListShown() const
+{
+    return m_grid1 && !m_grid1->isHidden();
 }
 
 QCalendarWidget* SongHuoDan2::rq1()
@@ -474,9 +517,7 @@ void SongHuoDan2::resizeEvent(QResizeEvent* event)
     // would now stand over the wrong cell.
     m_text3->hide();
     m_command3->hide();
-    m_grid1->hide();
-    m_frame3->hide();
-    m_grid2->hide();
+    hideLists();
     if (m_rq1 && m_rq1->isVisible())
         placeCalendar();
 }

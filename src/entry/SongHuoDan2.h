@@ -28,6 +28,7 @@ class Database;
 class NotePrintJob;
 namespace entrylists { class ProductKeyFilter; }
 class ProductListModel;
+struct FieldShow;
 struct KeHuRecord;
 
 // The delivery-note entry window ("送货开单"). Each time it is created it
@@ -255,13 +256,16 @@ public:
     QTableWidget* MS1() const { return m_ms1; }
     QLineEdit* Text3() const { return m_text3; }
     QPushButton* Command3() const { return m_command3; }
-    QTableView* Grid1() const { return m_grid1; }
-    QFrame* Frame3() const { return m_frame3; }
-    QPushButton* SSCommand2(int index) const { return m_sscommand2[index]; }
-    QTableWidget* Grid2() const { return m_grid2; }
+    // The drop-downs are made when first needed: many notes never open one.
+    QTableView* Grid1() { return productList(); }
+    QFrame* Frame3() { productList(); return m_frame3; }
+    QPushButton* SSCommand2(int index) { productList(); return m_sscommand2[index]; }
+    QTableWidget* Grid2() { return pickList(); }
     // Made when first needed: most notes never open it.
     QCalendarWidget* rq1();
-    QPushButton* Command1(int index) const { return m_command1[index]; }
+    // 0..15: the old toolbar's buttons, hidden and without behaviour (made
+    // when first asked for).
+    QPushButton* Command1(int index);
     QPushButton* Command2(int index) const { return m_command2[index]; }
     QPushButton* Command4() const { return m_command4; }
     QPushButton* Command5() const { return m_command5; }
@@ -301,8 +305,18 @@ private:
     QWidget* buildHeader();
     QFrame* buildBottom();
     void buildOverlays();
+    // Make the product drop-down (Grid1, Frame3 and its strip) and the
+    // pick-list drop-down (Grid2) on first use, laid under the editor.
+    QTableView* productList();
+    QTableWidget* pickList();
+    void placeLists();
+    void hideLists();
+    // Fills Grid2 with the pick list read last.
+    void showPickList();
+    bool productListShown() const;
     void Form_Load();
     void placeCalendar();
+    void showField(int index, const FieldShow& f);
     void Text1_Change(int index);
     void numberEdited(const QString& text);
     void customerCodeChanged();

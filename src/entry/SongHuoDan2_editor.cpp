@@ -41,7 +41,6 @@ void SongHuoDan2::connectEditor()
 {
     connect(m_text3, &QLineEdit::textChanged, this, [this] { Text3_Change(); });
     m_text3->installEventFilter(this);
-    m_grid1->installEventFilter(this);
     m_ms1->viewport()->installEventFilter(this);
     connect(m_ms1, &QTableWidget::cellClicked, this, [this] { MS1_Click(); });
     connect(m_ms1->horizontalScrollBar(), &QScrollBar::valueChanged, this, [this] { MS1_Scroll(); });
@@ -49,10 +48,6 @@ void SongHuoDan2::connectEditor()
     connect(m_command3, &QPushButton::clicked, this, &SongHuoDan2::Command3_Click);
     connect(m_command2[0], &QPushButton::clicked, this, [this] { Command2_Click(0); });
     connect(m_command2[1], &QPushButton::clicked, this, [this] { Command2_Click(1); });
-    connect(m_grid1, &QTableView::doubleClicked, this, [this] { Grid1_DblClick(); });
-    connect(m_grid2, &QTableWidget::cellDoubleClicked, this, [this] { Grid2_DblClick(); });
-    for (int i = 0; i < 3; ++i)
-        connect(m_sscommand2[i], &QPushButton::clicked, this, [this, i] { SSCommand2_Click(i); });
     m_command3->setFixedSize(px(240), px(270));
 
     // 表格操作: only 删除此行 acts; the unnamed items are placeholders.
@@ -106,7 +101,7 @@ bool SongHuoDan2::editorEvent(QObject* watched, QEvent* event)
         }
         return false;
     }
-    if (watched == m_grid1 && event->type() == QEvent::KeyPress) {
+    if (m_grid1 && watched == m_grid1 && event->type() == QEvent::KeyPress) {
         auto* k = static_cast<QKeyEvent*>(event);
         if (k->key() == Qt::Key_Return || k->key() == Qt::Key_Enter) {
             Grid1_KeyPress(13);
@@ -160,9 +155,7 @@ void SongHuoDan2::placeEditor()
     const int c = Col();
     // A list opened for another cell must not stay open: Enter would pick
     // from it into this one. Only the drop button or typing opens them.
-    m_grid1->hide();
-    m_frame3->hide();
-    m_grid2->hide();
+    hideLists();
     if (!hasDropButton(c) || c == col::DanJia)
         m_command3->hide();
 
@@ -184,16 +177,24 @@ void SongHuoDan2::placeEditor()
         m_command3->move(e.right() + 1 - m_command3->width(), e.top());
         m_command3->show();
     }
-    if (c == col::ChanPinMingCheng) {
-        m_grid1->move(e.left(), e.bottom() + 1);
-        m_frame3->setGeometry(e.left(), m_grid1->geometry().bottom() + 1, m_grid1->width(), px(360));
-    } else if (c == col::DanWei || c == col::YanSe) {
-        m_grid2->setGeometry(e.left(), e.bottom() + 1, e.width(), m_grid2->height());
-    }
+    placeLists();
     m_text3->show();
     m_text3->raise();
     m_command3->raise();
     m_text3->setFocus();
+}
+
+void SongHuoDan2::placeLists()
+{
+    // Under the editor of the cell whose list it is.
+    const QRect e = m_text3->geometry();
+    const int c = Col();
+    if (m_grid1 && c == col::ChanPinMingCheng) {
+        m_grid1->move(e.left(), e.bottom() + 1);
+        m_frame3->setGeometry(e.left(), m_grid1->geometry().bottom() + 1, m_grid1->width(), px(360));
+    } else if (m_grid2 && (c == col::DanWei || c == col::YanSe)) {
+        m_grid2->setGeometry(e.left(), e.bottom() + 1, e.width(), m_grid2->height());
+    }
 }
 
 std::optional<bool> SongHuoDan2::check_line(const QString& key)
@@ -292,7 +293,7 @@ void SongHuoDan2::logText3Failure(const QString& description)
 
 void SongHuoDan2::Text3_KeyDown(int key)
 {
-    if (!m_grid1->isHidden()) {
+    if (productListShown()) {
         if (key == Qt::Key_Down) {
             m_grid1->setFocus();
             const QModelIndex at = m_grid1->currentIndex();
@@ -339,7 +340,7 @@ bool SongHuoDan2::Text3_KeyPress(int keyAscii)
         return true;
     if (keyAscii != 13)
         return false;
-    if (!m_grid1->isHidden()) {
+    if (productListShown()) {
         Grid1_DblClick();
         return true;
     }
@@ -375,12 +376,12 @@ void SongHuoDan2::Command3_Click()
     switch (Col()) {
     case col::ChanPinMingCheng:
         Grid1_jz(clean_input(m_text3->text()));
-        showProductList(m_grid1->isHidden());
+        showProductList(!productListShown());
         break;
     case col::DanWei:
     case col::YanSe:
         Grid2_jz(Col() == col::DanWei ? QStringLiteral("计量单位") : QStringLiteral("颜色"));
-        m_grid2->setVisible(m_grid2->isHidden());
+        pickList()->setVisible(pickList()->isHidden());
         m_grid2->raise();
         break;
     case col::DanJia: {
@@ -407,6 +408,9 @@ void SongHuoDan2::showProductList(bool show)
     // while it stays open (nothing is raised over it meanwhile).
     if (show)
         readPendingProductList();
+    if (!show && !m_grid1)
+        return;
+    productList();
     const bool opening = show && (m_grid1->isHidden() || m_frame3->isHidden());
     m_grid1->setVisible(show);
     m_frame3->setVisible(show);

@@ -164,13 +164,11 @@ void SongHuoDan2::init_grid()
 {
     m_ms1->setColumnCount(col::Count);
     setRows(kInitialRows);
-    for (int c = 1; c < col::Count; ++c)
-        setTextMatrix(0, c, gridcolumns::fieldName(c));
-    setTextMatrix(0, 0, QString());
-    for (int c = 0; c < col::Count; ++c)
-        setColWidth(c, gridcolumns::defaultWidth(c));
-    for (int c = 1; c < col::Count; ++c)
-        set_grid_col(TextMatrix(0, c), c);
+    const QList<GridColumn> columns = gridcolumns::load(m_db);
+    for (int c = 0; c < col::Count; ++c) {
+        setTextMatrix(0, c, columns[c].caption);
+        setColWidth(c, columns[c].width);
+    }
     for (int r = 1; r < Rows(); ++r)
         for (int c = 1; c < Cols(); ++c)
             setTextMatrix(r, c, QString());
@@ -214,9 +212,7 @@ void SongHuoDan2::set_row_no()
 void SongHuoDan2::hide_editors()
 {
     m_text3->hide();
-    m_grid1->hide();
-    m_grid2->hide();
-    m_frame3->hide();
+    hideLists();
     m_command3->hide();
 }
 

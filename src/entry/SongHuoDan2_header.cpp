@@ -102,16 +102,20 @@ void SongHuoDan2::new_DanJu()
     for (int i = 22; i <= 27; ++i)
         m_command1[i]->hide();
     m_text3->hide();
-    m_grid1->hide();
-    m_grid2->hide();
-    m_frame3->hide();
+    hideLists();
     preXuHao = 0;
     curXuHao = 0;
     noSave(number);
     strGeShi.clear();
-    const QString header = QStringLiteral("T_开单_主信息");
-    for (int i : {16, 17, 18, 19, 21, 22, 23})
-        set_field_show(header, QStringLiteral("预备字段%1").arg(i < 20 ? i - 15 : i - 16), i);
+    // The spare fields as set_field_show shows them, read in one statement.
+    const int spare[7] = {16, 17, 18, 19, 21, 22, 23};
+    QStringList fields;
+    for (int i : spare)
+        fields << QStringLiteral("预备字段%1").arg(i < 20 ? i - 15 : i - 16);
+    const QHash<QString, FieldShow> shows = readFieldShows(m_db, QStringLiteral("T_开单_主信息"), fields);
+    for (int k = 0; k < 7; ++k)
+        if (const auto f = shows.constFind(fields[k]); f != shows.cend())
+            showField(spare[k], *f);
 }
 
 void SongHuoDan2::load_combo()
@@ -133,14 +137,17 @@ bool SongHuoDan2::set_field_show(const QString& table, const QString& field, int
 {
     if (index < 0 || index >= 24 || !m_label8[index])
         return true;
-    const auto f = readFieldShow(m_db, table, field);
-    if (!f)
-        return true;
-    m_label8[index]->setVisible(f->show);
-    m_text1[index]->setVisible(f->show);
-    if (f->show)
-        m_label8[index]->setText(f->caption);
+    if (const auto f = readFieldShow(m_db, table, field))
+        showField(index, *f);
     return true;
+}
+
+void SongHuoDan2::showField(int index, const FieldShow& f)
+{
+    m_label8[index]->setVisible(f.show);
+    m_text1[index]->setVisible(f.show);
+    if (f.show)
+        m_label8[index]->setText(f.caption);
 }
 
 void SongHuoDan2::set_dh_edit()

@@ -242,8 +242,13 @@ void SongHuoDan2::showState(const QSqlRecord& r)
     if (!d.known)
         return;
     m_label2->setText(d.stamp);
-    m_label2->setStyleSheet(QStringLiteral("color: %1;").arg(d.color.name()));
-    m_frame4->setStyleSheet(QStringLiteral("QFrame#Frame4_0 { border: 2px solid %1; }").arg(d.color.name()));
+    // A style sheet set again is applied again (a repolish): only on a change.
+    const auto restyle = [](QWidget* w, const QString& sheet) {
+        if (w->styleSheet() != sheet)
+            w->setStyleSheet(sheet);
+    };
+    restyle(m_label2, QStringLiteral("color: %1;").arg(d.color.name()));
+    restyle(m_frame4, QStringLiteral("QFrame#Frame4_0 { border: 2px solid %1; }").arg(d.color.name()));
     m_label2->show();
     m_frame4->show();
     const QString stamp = QStringLiteral("yyyy-MM-dd HH:mm:ss");
@@ -274,15 +279,19 @@ bool SongHuoDan2::load_mx_xx(const QString& number)
     const QString qtyFormat = getGeShi(m_db, QStringLiteral("数量格式"));
     const QString priceFormat = getGeShi(m_db, QStringLiteral("单价格式"));
     const QString amountFormat = getGeShi(m_db, QStringLiteral("金额格式"));
+    // Every line has the same fields: each column's field is found once.
+    int field[col::Count] = {};
+    for (int c = 1; c < col::Count; ++c)
+        field[c] = lines->first().indexOf(c == col::XuHao ? QStringLiteral("序号") : StagingStore::columnFor(c));
     for (int i = 0; i < lines->size(); ++i) {
         const QSqlRecord& r = lines->at(i);
         const int row = i + 1;
         for (int c = 1; c < col::Count; ++c) {
+            const QString value = valueText(r.value(field[c]));
             if (c == col::XuHao) {
-                setTextMatrix(row, c, valueText(r, QStringLiteral("序号")));
+                setTextMatrix(row, c, value);
                 continue;
             }
-            const QString value = valueText(r, StagingStore::columnFor(c));
             if (c == col::ShuLiang)
                 setCellValue(row, c, value, format_val(value, qtyFormat));
             else if (c == col::DanJia)

@@ -46,7 +46,8 @@ void fillList(QTableWidget* grid, const QStringList& headers, const QList<QStrin
 void SongHuoDan2::productsChanged()
 {
     m_productFilter->clear();
-    m_grid1Model->forget();
+    if (m_grid1Model)
+        m_grid1Model->forget();
 }
 
 void SongHuoDan2::Grid1_jz(const QString& filter)
@@ -58,8 +59,10 @@ void SongHuoDan2::Grid1_jz(const QString& filter)
         // keystroke in 产品名称 replaces it. It shows the products as they
         // are then.
         m_productFilter->clear();
-        m_grid1Model->forget();
-        m_grid1Model->setKeys(m_db, {});
+        if (m_grid1Model) {
+            m_grid1Model->forget();
+            m_grid1Model->setKeys(m_db, {});
+        }
         m_pendingProductList = customerCode;
         return;
     }
@@ -75,6 +78,7 @@ void SongHuoDan2::showProductKeys(const QString& filter, const QString& customer
     } catch (const DbError& e) {
         showError(kForm, QStringLiteral("Grid1_jz"), e.text(), this);
     }
+    productList();
     m_grid1Model->setKeys(m_db, keys);
     // The first product is the current one, as after opening a recordset.
     if (!keys.isEmpty())
@@ -93,12 +97,14 @@ void SongHuoDan2::readPendingProductList()
 int SongHuoDan2::rsCpCount()
 {
     readPendingProductList();
-    return m_grid1Model->rowCount();
+    return m_grid1Model ? m_grid1Model->rowCount() : 0;
 }
 
 std::optional<ProductRecord> SongHuoDan2::rsCpCurrent()
 {
     readPendingProductList();
+    if (!m_grid1Model)
+        return std::nullopt;
     return m_grid1Model->product(std::max(0, m_grid1->currentIndex().row()));
 }
 
@@ -110,6 +116,12 @@ void SongHuoDan2::Grid2_jz(const QString& kind)
     } catch (const DbError&) {
         // the list stays empty; a pick from it then writes nothing
     }
+    if (m_grid2)
+        showPickList();
+}
+
+void SongHuoDan2::showPickList()
+{
     QList<QStringList> rows;
     for (const QString& name : m_rsZl)
         rows << QStringList{name};
@@ -147,7 +159,7 @@ void SongHuoDan2::Grid1_KeyPress(int key)
 
 void SongHuoDan2::Grid2_DblClick()
 {
-    const int i = m_grid2->currentRow();
+    const int i = pickList()->currentRow();
     if (i >= 0 && i < m_rsZl.size())
         m_text3->setText(m_rsZl.at(i)); // the editor's change handling carries it into the cell
     m_grid2->hide();

@@ -1,0 +1,20 @@
+#pragma once
+#include <QStyledItemDelegate>
+
+namespace orl {
+
+// Paints the cells of a plain text grid as QStyledItemDelegate does, pixel
+// for pixel, with less work: a cell with nothing to show is not painted and
+// a single line of text that fits its cell is laid out once (the style lays
+// it out several times per paint). Cells with anything else (a check box, an
+// icon, more than one line, text to elide or wrap, the focus frame) are left
+// to QStyledItemDelegate.
+class TextCellDelegate : public QStyledItemDelegate {
+    Q_OBJECT
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+
+    void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
+};
+
+} // namespace orl
