@@ -8,6 +8,7 @@
 #include <QSqlResult>
 #include <QUuid>
 
+#include <dlfcn.h>
 #include <sql.h>
 #include <sqlext.h>
 
@@ -16,6 +17,19 @@ namespace orl {
 namespace {
 
 const QString kSection = QStringLiteral("Remote");
+
+// The program is not linked to the ODBC library, so that starting it does not
+// load it: Qt's ODBC driver loads it with the first remote connection, and the
+// one call made here directly is looked up in it then.
+using SetStmtAttr = SQLRETURN (*)(SQLHSTMT, SQLINTEGER, SQLPOINTER, SQLINTEGER);
+SetStmtAttr setStmtAttr()
+{
+    static const SetStmtAttr f = [] {
+        void* odbc = dlopen("libodbc.so.2", RTLD_LAZY);
+        return odbc ? reinterpret_cast<SetStmtAttr>(dlsym(odbc, "SQLSetStmtAttr")) : nullptr;
+    }();
+    return f;
+}
 
 QString describe(const QSqlError& e)
 {
@@ -213,9 +227,8 @@ QSqlQuery RemoteDatabase::prepared(const QString& statement, const Params& param
     const QVariant h = q.result()->handle();
     if (h.isValid() && h.metaType().sizeOf() == sizeof(SQLHSTMT)) {
         SQLHSTMT stmt = *static_cast<const SQLHSTMT*>(h.constData());
-        if (stmt)
-            SQLSetStmtAttr(stmt, SQL_ATTR_QUERY_TIMEOUT,
-                           reinterpret_cast<SQLPOINTER>(static_cast<SQLULEN>(timeoutSeconds)), 0);
+        if (const SetStmtAttr set = setStmtAttr(); stmt && set)
+            set(stmt, SQL_ATTR_QUERY_TIMEOUT, reinterpret_cast<SQLPOINTER>(static_cast<SQLULEN>(timeoutSeconds)), 0);
     }
     for (const QVariant& v : params)
         q.addBindValue(v);
