@@ -1,5 +1,6 @@
 #include "platform/odbc/RemoteDatabase.h"
 
+#include "platform/dl/LibraryCalls.h"
 #include "platform/paths/AppFolder.h"
 #include "platform/text/IniFile.h"
 
@@ -8,7 +9,6 @@
 #include <QSqlResult>
 #include <QUuid>
 
-#include <dlfcn.h>
 #include <sql.h>
 #include <sqlext.h>
 
@@ -21,14 +21,12 @@ const QString kSection = QStringLiteral("Remote");
 // The program is not linked to the ODBC library, so that starting it does not
 // load it: Qt's ODBC driver loads it with the first remote connection, and the
 // one call made here directly is looked up in it then.
-using SetStmtAttr = SQLRETURN (*)(SQLHSTMT, SQLINTEGER, SQLPOINTER, SQLINTEGER);
+using SetStmtAttr = decltype(&::SQLSetStmtAttr);
 SetStmtAttr setStmtAttr()
 {
-    static const SetStmtAttr f = [] {
-        void* odbc = dlopen("libodbc.so.2", RTLD_LAZY);
-        return odbc ? reinterpret_cast<SetStmtAttr>(dlsym(odbc, "SQLSetStmtAttr")) : nullptr;
-    }();
-    return f;
+    static SetStmtAttr f = nullptr;
+    static const bool loaded = loadLibraryCalls("libodbc.so.2", {"SQLSetStmtAttr"}, &f);
+    return loaded ? f : nullptr;
 }
 
 QString describe(const QSqlError& e)
