@@ -5,7 +5,8 @@
 // bare Qt program (bare_startup: QApplication, QSqlQuery, one plain painted
 // widget) that runs the very statements the program ran on its way to the
 // login window, each stepped for as many rows as the program stepped it
-// (recorded once through SQLite's trace hook), then paints and ends.
+// (recorded once through SQLite's trace hook; what runs after the login
+// window's first paint is not recorded), then paints and ends.
 // Both are timed from process start to the line they print at their first
 // paint; 7 runs each, taking turns: median and first run.
 //
@@ -15,11 +16,13 @@
 #include "platform/db/Database.h"
 #include "services/AppInit.h"
 #include "services/MainModule.h"
+#include "shell/DengLu.h"
 #include "shell/Startup.h"
 
 #include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QEvent>
 #include <QFile>
 #include <QProcess>
 #include <QTimer>
@@ -40,9 +43,12 @@ struct Executed {
 };
 std::vector<Executed> executed;
 std::map<sqlite3_stmt*, size_t> current; // statement -> its latest execution
+bool loginPainted = false;                // what runs after it is not timed
 
 int traceStatement(unsigned type, void*, void* p, void* x)
 {
+    if (loginPainted)
+        return 0;
     auto* st = static_cast<sqlite3_stmt*>(p);
     if (type == SQLITE_TRACE_STMT) {
         const char* text = static_cast<const char*>(x);
@@ -65,9 +71,19 @@ int installTrace(sqlite3* db, const char**, const void*)
     return SQLITE_OK;
 }
 
+struct LoginPaintWatch : QObject {
+    bool eventFilter(QObject* o, QEvent* e) override
+    {
+        if (e->type() == QEvent::Paint && qobject_cast<DengLu*>(o))
+            loginPainted = true;
+        return false;
+    }
+};
+
 // Runs the start-up in this process with every connection traced, until the
-// login window's first paint, and writes what ran to file (rows, tab, SQL
-// in base64, one statement a line).
+// login window's first paint, and writes what ran before it to file (rows,
+// tab, SQL in base64, one statement a line); what the program does after
+// that paint is not part of the timed path.
 int record(int argc, char** argv, const QString& folder, const QString& file)
 {
     qputenv("ORLESKNOTE_HOME", folder.toLocal8Bit());
@@ -75,6 +91,8 @@ int record(int argc, char** argv, const QString& folder, const QString& file)
     sqlite3_auto_extension(reinterpret_cast<void (*)()>(installTrace));
     Application app(argc, argv);
     initApplication(app);
+    LoginPaintWatch watch;
+    app.installEventFilter(&watch);
     endAtLoginPaintWhenAsked();
     QTimer::singleShot(30000, &app, [] { QCoreApplication::exit(4); });
     if (!Main() || app.exec() != 0)
@@ -178,7 +196,7 @@ int main(int argc, char** argv)
                 statementCount, rowCount, runs);
     bench::printTableHead("process start to the login window's first paint");
     const double med = bench::median(figure), medBare = bench::median(baseline);
-    bench::printRow("OrleskNote .. pre-loads .. DengLu first paint", med, medBare, 150);
+    bench::printRow("OrleskNote to DengLu first paint", med, medBare, 150);
     bench::printRow("  (first run)", figure.front(), baseline.front(), 150);
     std::printf("  ratio goal 1.50: %s\n", med <= 1.5 * medBare ? "met" : "MISSED");
     return 0;

@@ -14,6 +14,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPalette>
 #include <QPushButton>
 #include <QVBoxLayout>
 
@@ -60,7 +61,9 @@ DengLu::DengLu(QWidget* parent)
 
     auto* hint = new QLabel(QStringLiteral("操作员的初始密码是：") + InitialPassword + QStringLiteral(" 请及时更改"), this);
     hint->setObjectName(QStringLiteral("Label5"));
-    hint->setStyleSheet(QStringLiteral("color: red;"));
+    QPalette red = hint->palette(); // a palette, not a style sheet: quicker to the first paint
+    red.setColor(QPalette::WindowText, Qt::red);
+    hint->setPalette(red);
 
     auto* fields = new QGridLayout;
     fields->addWidget(nameCaption, 0, 0);

@@ -1,11 +1,27 @@
 #include "shell/JinDuTiao.h"
 
 #include <QCloseEvent>
+#include <QFontMetrics>
 #include <QFrame>
 #include <QLabel>
 #include <QVBoxLayout>
 
 namespace orl {
+
+namespace {
+const QString kCaptions[] = {QStringLiteral("正在构造软件窗体1，请稍等……"),
+                             QStringLiteral("正在构造软件窗体2，请稍等……")};
+} // namespace
+
+// A failing step is skipped: the login window must appear even so.
+template <typename F>
+static void guarded(F f)
+{
+    try {
+        f();
+    } catch (...) {
+    }
+}
 
 JinDuTiao::JinDuTiao(QWidget* parent)
     : QWidget(parent)
@@ -29,6 +45,9 @@ JinDuTiao::JinDuTiao(QWidget* parent)
     m_timer.setInterval(5);
     connect(&m_timer, &QTimer::timeout, this, &JinDuTiao::tick);
     m_timer.start();
+    // The wait for the first tick loads the captions' font, so that the
+    // first caption's repaint does not.
+    QTimer::singleShot(0, this, [this] { QFontMetrics(m_label->font()).horizontalAdvance(kCaptions[0]); });
 }
 
 JinDuTiao::~JinDuTiao() = default;
@@ -38,40 +57,47 @@ QString JinDuTiao::labelText() const
     return m_label->text();
 }
 
-// A failing step is skipped and the sequence goes on: the login window must
-// appear even when a pre-load fails.
-template <typename F>
-static void guarded(F f)
+// The wait for the last tick builds the login window, hidden. Ticks that
+// come meanwhile (an error message it shows runs a modal loop) wait for it.
+void JinDuTiao::buildLogin()
 {
-    try {
-        f();
-    } catch (...) {
+    const QPointer<JinDuTiao> self(this);
+    m_building = true;
+    QWidget* login = nullptr;
+    guarded([&login] { login = buildDengLu(); });
+    if (!self) {
+        delete login;
+        return;
     }
+    m_building = false;
+    m_login = login;
 }
 
 void JinDuTiao::tick()
 {
+    if (m_building)
+        return;
     switch (m_step) {
     case 0:
         m_label->setVisible(true);
-        m_label->setText(QStringLiteral("正在构造软件窗体1，请稍等……"));
+        m_label->setText(kCaptions[0]);
         repaint();
         emit stepStarted(0, m_label->text());
-        guarded(preload_SongHuoDanList);
         m_step = 1;
         break;
     case 1:
         m_label->setVisible(true);
-        m_label->setText(QStringLiteral("正在构造软件窗体2，请稍等……"));
+        m_label->setText(kCaptions[1]);
         repaint();
         emit stepStarted(1, m_label->text());
-        guarded(preload_ChanPin);
         m_step = 2;
+        buildLogin();
         break;
     case 2:
         m_timer.stop();
         emit stepStarted(2, QString());
-        guarded(showDengLu);
+        guarded([this] { showDengLu(m_login); });
+        m_login = nullptr;
         close();
         break;
     default:
@@ -84,7 +110,8 @@ void JinDuTiao::tick()
 void JinDuTiao::closeEvent(QCloseEvent* e)
 {
     m_timer.stop();
-    guarded(unload_preloaded);
+    if (m_login) // closed before its last step
+        m_login->deleteLater();
     e->accept();
 }
 

@@ -1,11 +1,15 @@
 #include "TestEnv.h"
 
 #include "platform/db/DatabaseLock.h"
+#include "services/WindowRegistry.h"
+#include "shell/DengLu.h"
 #include "shell/JinDuTiao.h"
+#include "shell/WindowCatalog.h"
 #include "services/MainModule.h"
 #include "shell/Startup.h"
 
 #include <QApplication>
+#include <QDialog>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -224,6 +228,47 @@ private slots:
         QPointer<JinDuTiao> guard(loading);
         QTRY_VERIFY_WITH_TIMEOUT(guard.isNull(), 5000);
         QVERIFY(env.prompt.shown.isEmpty());
+    }
+
+    // The login window does not wait for the note list and the product
+    // window: they are built, and unloaded again, after its first paint, and
+    // it stays the active window.
+    void preloadsFollowTheLoginWindowsFirstPaint()
+    {
+        test::TestEnv env;
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (qobject_cast<DengLu*>(w))
+                delete w;
+        conn().close();
+        QVERIFY(Main());
+        struct PaintWatch : QObject {
+            DengLu* painted = nullptr;
+            bool eventFilter(QObject* o, QEvent* e) override
+            {
+                if (e->type() == QEvent::Paint && !painted)
+                    painted = qobject_cast<DengLu*>(o);
+                return false;
+            }
+        } watch;
+        qApp->installEventFilter(&watch);
+        QStringList built;
+        for (const QString& name : {QStringLiteral("SongHuoDanList"), QStringLiteral("ChanPin")})
+            windows().add(name, [&built, &watch, name](QWidget* parent, const QVariantMap&) {
+                built << name + (watch.painted ? QStringLiteral(" after") : QStringLiteral(" before"));
+                return new QDialog(parent);
+            });
+        QTRY_COMPARE_WITH_TIMEOUT(built.size(), 2, 5000);
+        qApp->removeEventFilter(&watch);
+        registerKnownWindows(windows());
+        QCOMPARE(built, (QStringList{QStringLiteral("SongHuoDanList after"), QStringLiteral("ChanPin after")}));
+        QVERIFY(!windows().instance(QStringLiteral("SongHuoDanList")));
+        QVERIFY(!windows().instance(QStringLiteral("ChanPin")));
+        QPointer<DengLu> login = watch.painted;
+        QVERIFY(login && login->isVisible());
+        QTRY_COMPARE(QApplication::activeWindow(), login.data());
+        QVERIFY(env.prompt.shown.isEmpty());
+        delete login;
+        releaseDatabaseLock();
     }
 
     void loadingWindowStepsInOrder()

@@ -1,5 +1,6 @@
 #include "platform/odbc/RemoteDatabase.h"
 
+#include "platform/dl/LibraryCalls.h"
 #include "platform/paths/AppFolder.h"
 #include "platform/text/IniFile.h"
 
@@ -16,6 +17,17 @@ namespace orl {
 namespace {
 
 const QString kSection = QStringLiteral("Remote");
+
+// The program is not linked to the ODBC library, so that starting it does not
+// load it: Qt's ODBC driver loads it with the first remote connection, and the
+// one call made here directly is looked up in it then.
+using SetStmtAttr = decltype(&::SQLSetStmtAttr);
+SetStmtAttr setStmtAttr()
+{
+    static SetStmtAttr f = nullptr;
+    static const bool loaded = loadLibraryCalls("libodbc.so.2", {"SQLSetStmtAttr"}, &f);
+    return loaded ? f : nullptr;
+}
 
 QString describe(const QSqlError& e)
 {
@@ -213,9 +225,8 @@ QSqlQuery RemoteDatabase::prepared(const QString& statement, const Params& param
     const QVariant h = q.result()->handle();
     if (h.isValid() && h.metaType().sizeOf() == sizeof(SQLHSTMT)) {
         SQLHSTMT stmt = *static_cast<const SQLHSTMT*>(h.constData());
-        if (stmt)
-            SQLSetStmtAttr(stmt, SQL_ATTR_QUERY_TIMEOUT,
-                           reinterpret_cast<SQLPOINTER>(static_cast<SQLULEN>(timeoutSeconds)), 0);
+        if (const SetStmtAttr set = setStmtAttr(); stmt && set)
+            set(stmt, SQL_ATTR_QUERY_TIMEOUT, reinterpret_cast<SQLPOINTER>(static_cast<SQLULEN>(timeoutSeconds)), 0);
     }
     for (const QVariant& v : params)
         q.addBindValue(v);

@@ -1,6 +1,7 @@
 #include "platform/sheet/SheetBook.h"
 #include "platform/sheet/SheetDates.h"
 #include "platform/sheet/SheetEscapes.h"
+#include "platform/sheet/SheetLibraries.h"
 
 #include <QDir>
 #include <QFile>
@@ -9,7 +10,6 @@
 #include <QIODevice>
 #include <QXmlStreamReader>
 #include <cmath>
-#include <minizip/unzip.h>
 
 namespace orl {
 
@@ -37,14 +37,14 @@ public:
 
     bool start()
     {
-        if (unzOpenCurrentFile(m_zip) != UNZ_OK)
+        if (unzip()->unzOpenCurrentFile(m_zip) != UNZ_OK)
             return false;
         m_inflating = true;
         return open(QIODevice::ReadOnly | QIODevice::Unbuffered);
     }
     void close() override
     {
-        if (m_inflating && unzCloseCurrentFile(m_zip) != UNZ_OK)
+        if (m_inflating && unzip()->unzCloseCurrentFile(m_zip) != UNZ_OK)
             m_damaged = m_read >= 0 && !m_tooLarge && !m_tooLong && m_ended;
         m_inflating = false;
         QIODevice::close();
@@ -62,7 +62,7 @@ protected:
     {
         if (m_tooLarge || m_tooLong || m_damaged)
             return -1;
-        const int got = unzReadCurrentFile(m_zip, data, unsigned(std::min<qint64>(max, 1 << 20)));
+        const int got = unzip()->unzReadCurrentFile(m_zip, data, unsigned(std::min<qint64>(max, 1 << 20)));
         if (got < 0) {
             m_damaged = true;
             return -1;
@@ -143,12 +143,16 @@ public:
     ~XlsxBook() override
     {
         if (m_zip)
-            unzClose(m_zip);
+            unzip()->unzClose(m_zip);
     }
 
     bool open(const QString& file, QString* error)
     {
-        m_zip = unzOpen64(QFile::encodeName(file).constData());
+        if (!unzip()) {
+            *error = QStringLiteral("无法读取EXCEL文件（缺少解压缩库）");
+            return false;
+        }
+        m_zip = unzip()->unzOpen64(QFile::encodeName(file).constData());
         if (!m_zip) {
             *error = QStringLiteral("不是有效的EXCEL文件（无法打开压缩包）");
             return false;
@@ -319,7 +323,7 @@ private:
     bool locate(const QString& name)
     {
         const QByteArray n = name.toUtf8();
-        return unzLocateFile(m_zip, n.constData(), 2) == UNZ_OK;
+        return unzip()->unzLocateFile(m_zip, n.constData(), 2) == UNZ_OK;
     }
 
     QString partFailure(const PartDevice& d, const QXmlStreamReader& x, const QString& what) const
