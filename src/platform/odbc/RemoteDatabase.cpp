@@ -25,7 +25,7 @@ using SetStmtAttr = decltype(&::SQLSetStmtAttr);
 SetStmtAttr setStmtAttr()
 {
     static SetStmtAttr f = nullptr;
-    static const bool loaded = loadLibraryCalls("libodbc.so.2", {"SQLSetStmtAttr"}, &f);
+    static const bool loaded = loadLibraryCalls(ORL_ODBC_SONAME, {"SQLSetStmtAttr"}, &f);
     return loaded ? f : nullptr;
 }
 

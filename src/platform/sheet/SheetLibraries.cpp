@@ -8,7 +8,7 @@ const XlsxWriterCalls* xlsxWriter()
 {
     static XlsxWriterCalls calls;
     static const bool loaded = loadLibraryCalls(
-        "libxlsxwriter.so.4",
+        ORL_XLSXWRITER_SONAME,
         {"workbook_new_opt", "workbook_add_worksheet", "workbook_add_format", "workbook_close", "format_set_num_format",
          "worksheet_write_number", "worksheet_write_string", "lxw_strerror"},
         &calls);
@@ -18,7 +18,7 @@ const XlsxWriterCalls* xlsxWriter()
 const UnzipCalls* unzip()
 {
     static UnzipCalls calls;
-    static const bool loaded = loadLibraryCalls("libminizip.so.1",
+    static const bool loaded = loadLibraryCalls(ORL_MINIZIP_SONAME,
                                                 {"unzOpen64", "unzClose", "unzLocateFile", "unzOpenCurrentFile",
                                                  "unzReadCurrentFile", "unzCloseCurrentFile"},
                                                 &calls);
