@@ -1,6 +1,7 @@
 #include "platform/text/NumberFormat.h"
 
 #include <charconv>
+#include <system_error>
 #include <string>
 #include <algorithm>
 #include <cmath>
@@ -83,12 +84,12 @@ void decimalDigits(double value, int significant, std::string& digits, int& poin
         pointPos = 1;
 }
 
-// Rounds the digits half away from zero at the format's last decimal and
-// lays them out as the format text asks (digits before and after the point).
-QString layOut(bool negative, std::string digits, int pointPos, const FormatSpec& spec)
+// Rounds the digits half away from zero at maxDec decimals; true when
+// nothing but zeros is left (digits empty, pointPos 1).
+bool roundDigits(std::string& digits, int& pointPos, int maxDec)
 {
     int n = int(digits.size());
-    const int keep = pointPos + spec.maxDec;
+    const int keep = pointPos + maxDec;
     if (keep < 0) {
         n = 0;
     } else if (keep < n) {
@@ -109,11 +110,34 @@ QString layOut(bool negative, std::string digits, int pointPos, const FormatSpec
         }
     }
     digits.resize(size_t(n));
-    const bool zero = digits.find_first_not_of('0') == std::string::npos;
-    if (zero) {
-        n = 0;
-        pointPos = 1;
-    }
+    if (digits.find_first_not_of('0') != std::string::npos)
+        return false;
+    digits.clear();
+    pointPos = 1;
+    return true;
+}
+
+// The double nearest to the decimal 0.<digits> x 10^pointPos, negated when
+// asked; 0 for no digits.
+double digitsValue(bool negative, const std::string& digits, int pointPos)
+{
+    if (digits.empty())
+        return 0.0;
+    std::string text = "0." + digits + 'e' + std::to_string(pointPos);
+    double v = 0.0;
+    // Cut to 15 digits, the largest doubles read back as too large, as a
+    // text read would give them.
+    if (std::from_chars(text.data(), text.data() + text.size(), v).ec == std::errc::result_out_of_range)
+        v = pointPos > 0 ? HUGE_VAL : 0.0;
+    return negative ? -v : v;
+}
+
+// Rounds the digits half away from zero at the format's last decimal and
+// lays them out as the format text asks (digits before and after the point).
+QString layOut(bool negative, std::string digits, int pointPos, const FormatSpec& spec)
+{
+    const bool zero = roundDigits(digits, pointPos, spec.maxDec);
+    const int n = int(digits.size());
 
     auto digitAt = [&](int idx) { return (idx >= 0 && idx < n) ? digits[size_t(idx)] : '0'; };
 
@@ -185,6 +209,31 @@ QString formatStored(double value)
     spec.minDec = 0;
     spec.maxDec = std::max(0, int(digits.size()) - pointPos);
     return layOut(value < 0, std::move(digits), pointPos, spec);
+}
+
+} // namespace orl
+
+namespace orl {
+
+double storedNumber(double value)
+{
+    if (!std::isfinite(value))
+        return 0.0;
+    std::string digits;
+    int pointPos = 1;
+    decimalDigits(value, 15, digits, pointPos);
+    return digitsValue(value < 0, digits, pointPos);
+}
+
+double roundedNumber(double value, int decimals)
+{
+    if (!std::isfinite(value))
+        return 0.0;
+    std::string digits;
+    int pointPos = 1;
+    decimalDigits(value, 0, digits, pointPos);
+    roundDigits(digits, pointPos, std::clamp(decimals, 0, 30));
+    return digitsValue(value < 0, digits, pointPos);
 }
 
 } // namespace orl
