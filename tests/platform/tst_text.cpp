@@ -117,7 +117,7 @@ private slots:
     void numbersAsShown()
     {
         QList<double> values{0.0, -0.0, 0.1 + 0.2, 1.005, -1.005, 2.675, 0.00005, -0.00005, 0.00015,
-                              0.000049999, 9.99995, -9.99995, 99999.99995, 5.7345, 3.14159265, 1e-300, 1e300,
+                              0.000049999, 9.99995, -9.99995, 99999.99995, -99.99996, 0.99995, -0.99995, 2.5, 1e22, -1e-5, 5.7345, 3.14159265, 1e-300, 1e300,
                               12345678901234567.0, 9668919526.54985, 1.0000000000000013, 4.9e-324,
                               std::numeric_limits<double>::max(), std::numeric_limits<double>::quiet_NaN(),
                               std::numeric_limits<double>::infinity(), -std::numeric_limits<double>::infinity()};

@@ -84,12 +84,22 @@ void decimalDigits(double value, int significant, std::string& digits, int& poin
         pointPos = 1;
 }
 
-// Rounds the digits half away from zero at maxDec decimals; true when
-// nothing but zeros is left (digits empty, pointPos 1).
-bool roundDigits(std::string& digits, int& pointPos, int maxDec)
+// The double a decimal text reads back as: 0 for a zero (never -0), the
+// largest doubles cut to 15 digits too large, as a text read gives them.
+double readBack(const char* begin, const char* end)
+{
+    double v = 0.0;
+    if (std::from_chars(begin, end, v).ec == std::errc::result_out_of_range)
+        v = *begin == '-' ? -HUGE_VAL : HUGE_VAL;
+    return v == 0.0 ? 0.0 : v;
+}
+
+// Rounds the digits half away from zero at the format's last decimal and
+// lays them out as the format text asks (digits before and after the point).
+QString layOut(bool negative, std::string digits, int pointPos, const FormatSpec& spec)
 {
     int n = int(digits.size());
-    const int keep = pointPos + maxDec;
+    const int keep = pointPos + spec.maxDec;
     if (keep < 0) {
         n = 0;
     } else if (keep < n) {
@@ -110,34 +120,11 @@ bool roundDigits(std::string& digits, int& pointPos, int maxDec)
         }
     }
     digits.resize(size_t(n));
-    if (digits.find_first_not_of('0') != std::string::npos)
-        return false;
-    digits.clear();
-    pointPos = 1;
-    return true;
-}
-
-// The double nearest to the decimal 0.<digits> x 10^pointPos, negated when
-// asked; 0 for no digits.
-double digitsValue(bool negative, const std::string& digits, int pointPos)
-{
-    if (digits.empty())
-        return 0.0;
-    std::string text = "0." + digits + 'e' + std::to_string(pointPos);
-    double v = 0.0;
-    // Cut to 15 digits, the largest doubles read back as too large, as a
-    // text read would give them.
-    if (std::from_chars(text.data(), text.data() + text.size(), v).ec == std::errc::result_out_of_range)
-        v = pointPos > 0 ? HUGE_VAL : 0.0;
-    return negative ? -v : v;
-}
-
-// Rounds the digits half away from zero at the format's last decimal and
-// lays them out as the format text asks (digits before and after the point).
-QString layOut(bool negative, std::string digits, int pointPos, const FormatSpec& spec)
-{
-    const bool zero = roundDigits(digits, pointPos, spec.maxDec);
-    const int n = int(digits.size());
+    const bool zero = digits.find_first_not_of('0') == std::string::npos;
+    if (zero) {
+        n = 0;
+        pointPos = 1;
+    }
 
     auto digitAt = [&](int idx) { return (idx >= 0 && idx < n) ? digits[size_t(idx)] : '0'; };
 
@@ -211,29 +198,52 @@ QString formatStored(double value)
     return layOut(value < 0, std::move(digits), pointPos, spec);
 }
 
-} // namespace orl
-
-namespace orl {
-
 double storedNumber(double value)
 {
     if (!std::isfinite(value))
         return 0.0;
-    std::string digits;
-    int pointPos = 1;
-    decimalDigits(value, 15, digits, pointPos);
-    return digitsValue(value < 0, digits, pointPos);
+    // The 15 significant digits formatStored lays out, read back as they are.
+    char text[32];
+    const auto res = std::to_chars(text, text + sizeof text, value, std::chars_format::scientific, 14);
+    return readBack(text, res.ptr);
 }
 
 double roundedNumber(double value, int decimals)
 {
     if (!std::isfinite(value))
         return 0.0;
-    std::string digits;
-    int pointPos = 1;
-    decimalDigits(value, 0, digits, pointPos);
-    roundDigits(digits, pointPos, std::clamp(decimals, 0, 30));
-    return digitsValue(value < 0, digits, pointPos);
+    decimals = std::clamp(decimals, 0, 30);
+    // The shortest decimal text of the value, rounded on its digits.
+    char text[400];
+    char* const digits = text + 1; // room for a carry into a new first digit
+    const auto res = std::to_chars(digits, text + sizeof text, value, std::chars_format::fixed);
+    char* end = res.ptr;
+    char* const first = *digits == '-' ? digits + 1 : digits;
+    char* const point = std::find(first, end, '.');
+    if (end - point <= decimals + 1)
+        return readBack(digits, end);
+    const bool up = point[decimals + 1] >= '5';
+    end = decimals > 0 ? point + decimals + 1 : point;
+    char* begin = digits;
+    for (char* p = end - 1; up; --p) {
+        if (p < first) {
+            // 9.99995 -> 10.0000: a new first digit, the sign moved before it.
+            begin = first - 1;
+            *begin = '1';
+            if (first != digits)
+                *--begin = '-';
+            break;
+        }
+        if (*p == '.')
+            continue;
+        if (*p == '9') {
+            *p = '0';
+        } else {
+            ++*p;
+            break;
+        }
+    }
+    return readBack(begin, end);
 }
 
 } // namespace orl
