@@ -11,6 +11,7 @@
 #include "queries/QueryConditions.h"
 #include "queries/Statistics.h"
 #include "queries/TongJiList.h"
+#include "services/AppInit.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -86,6 +87,8 @@ int main(int argc, char** argv)
             picked << i;
     if (!program.isOpen())
         return 1;
+    // The program's own process set-up (the memory it keeps among it).
+    initApplication(*qobject_cast<QApplication*>(QCoreApplication::instance()));
     Database& db = program.db();
     const bench::FiveYearCounts& n = program.counts();
     const QString lastYear = bench::lastYear(db);
