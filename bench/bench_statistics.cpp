@@ -87,7 +87,8 @@ int main(int argc, char** argv)
             picked << i;
     if (!program.isOpen())
         return 1;
-    // The program's own process set-up (the memory it keeps among it).
+    // The process set up as the program sets itself up (its memory policy
+    // included), so repeated runs reuse memory as the program does.
     initApplication(*qobject_cast<QApplication*>(QCoreApplication::instance()));
     Database& db = program.db();
     const bench::FiveYearCounts& n = program.counts();
