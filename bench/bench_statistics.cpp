@@ -11,6 +11,7 @@
 #include "queries/QueryConditions.h"
 #include "queries/Statistics.h"
 #include "queries/TongJiList.h"
+#include "services/AppInit.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -69,9 +70,26 @@ int main(int argc, char** argv)
     // Each line as it is measured: a run stopped half-way keeps its figures.
     std::setvbuf(stdout, nullptr, _IOLBF, 0);
     bench::FiveYearProgram program(argc, argv);
-    const bool allYears = argc > 1 && QByteArray(argv[1]) == "all";
+    // Arguments: "all" for all years as well; numbers pick statistics (all
+    // ten when none is named).
+    bool allYears = false;
+    QList<int> picked;
+    for (int a = 1; a < argc; ++a) {
+        bool number = false;
+        const int i = QByteArray(argv[a]).toInt(&number);
+        if (number && i >= 0 && i < statistics::kCount)
+            picked << i;
+        else if (QByteArray(argv[a]) == "all")
+            allYears = true;
+    }
+    if (picked.isEmpty())
+        for (int i = 0; i < statistics::kCount; ++i)
+            picked << i;
     if (!program.isOpen())
         return 1;
+    // The process set up as the program sets itself up (its memory policy
+    // included), so repeated runs reuse memory as the program does.
+    initApplication(*qobject_cast<QApplication*>(QCoreApplication::instance()));
     Database& db = program.db();
     const bench::FiveYearCounts& n = program.counts();
     const QString lastYear = bench::lastYear(db);
@@ -83,13 +101,13 @@ int main(int argc, char** argv)
     std::printf("five-year database: %lld notes, %lld lines, %lld customers, %lld products; journal_mode=%s\n",
                 n.notes, n.lines, n.customers, n.products, qPrintable(bench::journalMode(db)));
     bench::printTableHead("statistics, window until painted with every group read (bare: the same GROUP BY stepped)");
-    for (int i = 0; i < statistics::kCount; ++i) {
+    for (const int i : picked) {
         const Figure y = measure(db, i, yearWhere, 5);
         const QByteArray what = QStringLiteral("%1 %2, %3 groups").arg(statistics::caption(i), lastYear).arg(y.rows).toUtf8();
         bench::printRow(what.constData(), y.windowMs, y.bareMs, std::min(1000.0, 1.5 * y.bareMs));
         bench::printRow("  (first run)", y.firstWindowMs, y.firstBareMs, 0);
     }
-    for (int i = 0; allYears && i < statistics::kCount; ++i) {
+    for (const int i : allYears ? picked : QList<int>{}) {
         const Figure a = measure(db, i, allWhere, 2);
         const QByteArray what = QStringLiteral("%1 all years, %2 groups").arg(statistics::caption(i)).arg(a.rows).toUtf8();
         bench::printRow(what.constData(), a.windowMs, a.bareMs, 1.5 * a.bareMs);

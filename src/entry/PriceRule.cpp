@@ -2,6 +2,7 @@
 
 #include "entry/StagingStore.h"
 #include "platform/db/Database.h"
+#include "platform/db/StepRows.h"
 #include "services/PriceLookup.h"
 #include "services/SearchText.h"
 #include "services/Settings.h"
@@ -64,13 +65,8 @@ namespace {
 const QString kProductColumns =
     QStringLiteral("产品编号,产品名称,规格, 拼音码,单位, 单价, 成本价, 备注, 状态,产品类别,序号");
 
-struct Statement {
-    QString sql;
-    Params params;
-};
-
 // The product query with the given select list.
-Statement productQuery(Database& db, const QString& columns, const QString& filter, const QString& customerCode)
+BoundSql productQuery(Database& db, const QString& columns, const QString& filter, const QString& customerCode)
 {
     QString sql = QStringLiteral("SELECT ") + columns + QStringLiteral(" FROM DT_产品档案");
     const QString like = searchPattern(filter);
@@ -108,35 +104,11 @@ ProductRecord productAt(const QSqlQuery& q)
     return p;
 }
 
-// Steps a statement through SQLite itself, handing each row to perRow: the
-// drop-down's queries run on every keystroke, and Qt SQL's row cache costs
-// several times the query on a long list. Text parameters only.
-void stepRows(Database& db, const Statement& st, const std::function<void(sqlite3_stmt*)>& perRow)
-{
-    sqlite3* h = db.nativeHandle();
-    if (!h)
-        throw DbError(QStringLiteral("数据库未打开"));
-    sqlite3_stmt* stmt = nullptr;
-    const QByteArray sql = st.sql.toUtf8();
-    if (sqlite3_prepare_v2(h, sql.constData(), int(sql.size()), &stmt, nullptr) != SQLITE_OK)
-        throw DbError(QString::fromUtf8(sqlite3_errmsg(h)));
-    const std::unique_ptr<sqlite3_stmt, int (*)(sqlite3_stmt*)> finalize(stmt, sqlite3_finalize);
-    for (int i = 0; i < st.params.size(); ++i) {
-        const QByteArray v = st.params[i].toString().toUtf8();
-        sqlite3_bind_text(stmt, i + 1, v.constData(), int(v.size()), SQLITE_TRANSIENT);
-    }
-    int rc = SQLITE_OK;
-    while ((rc = sqlite3_step(stmt)) == SQLITE_ROW)
-        perRow(stmt);
-    if (rc != SQLITE_DONE)
-        throw DbError(QString::fromUtf8(sqlite3_errmsg(h)));
-}
-
 } // namespace
 
 QList<ProductRecord> products(Database& db, const QString& filter, const QString& customerCode)
 {
-    const Statement st = productQuery(db, kProductColumns, filter, customerCode);
+    const BoundSql st = productQuery(db, kProductColumns, filter, customerCode);
     QSqlQuery q = db.run(st.sql, st.params);
     QList<ProductRecord> out;
     while (q.next())

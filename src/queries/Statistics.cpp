@@ -1,11 +1,14 @@
 #include "queries/Statistics.h"
 
 #include "platform/db/Database.h"
+#include "platform/db/StepRows.h"
 #include "platform/text/NumberFormat.h"
-#include "platform/text/VbNumber.h"
 
-#include <QSqlQuery>
-#include <QSqlRecord>
+#include <QHash>
+#include <sqlite3.h>
+#include <string>
+#include <string_view>
+#include <vector>
 
 namespace orl::statistics {
 
@@ -33,6 +36,38 @@ const Definition kDefinitions[kCount] = {
     {"按产品类别及月份(统计)", "产品类别,送货年月", nullptr, "产品类别,送货年月"},
 };
 
+// The texts of one result column, each made once: groups come in key
+// order, so a product's code, name and 规格 repeat over its months and
+// prices and a month over the groups. A list of a few hundred thousand
+// groups then holds a few distinct strings, not a copy per row.
+class SharedTexts {
+public:
+    QVariant value(std::string_view utf8)
+    {
+        if (utf8 == m_lastBytes)
+            return m_last;
+        m_lastBytes.assign(utf8);
+        const QByteArray key = QByteArray::fromRawData(utf8.data(), qsizetype(utf8.size()));
+        const auto it = m_pool.constFind(key);
+        if (it != m_pool.constEnd()) {
+            m_last = it.value();
+        } else {
+            m_last = QString::fromUtf8(utf8.data(), qsizetype(utf8.size()));
+            // Only a column of few distinct texts (months, categories) is
+            // pooled; codes and names already repeat row after row.
+            if (m_pool.size() < kPooled)
+                m_pool.insert(QByteArray(utf8.data(), qsizetype(utf8.size())), m_last);
+        }
+        return m_last;
+    }
+
+private:
+    static constexpr qsizetype kPooled = 256;
+    std::string m_lastBytes;
+    QVariant m_last;
+    QHash<QByteArray, QVariant> m_pool;
+};
+
 } // namespace
 
 QString caption(int index)
@@ -57,35 +92,44 @@ BoundSql query(int index, const BoundSql& where)
 
 double currency(double value)
 {
-    return formatNumber(value, QStringLiteral("#0.0000")).toDouble();
+    return roundedNumber(value, 4);
 }
 
 Result run(Database& db, const BoundSql& sql)
 {
-    QSqlQuery q = db.run(sql.sql, sql.params);
+    // Stepped through SQLite itself: a statistic by product and month has
+    // hundreds of thousands of groups, and Qt SQL's row cache would cost
+    // more than the query.
     Result r;
-    const QSqlRecord rec = q.record();
     QList<bool> isCurrency;
-    for (int c = 0; c < rec.count(); ++c) {
-        r.columns << rec.fieldName(c);
-        isCurrency << (rec.fieldName(c) == QStringLiteral("成本额") || rec.fieldName(c) == QStringLiteral("利润额"));
-    }
-    while (q.next()) {
+    std::vector<SharedTexts> texts;
+    r.columns = stepRows(db, sql, [&](sqlite3_stmt* st) {
+        const int columns = sqlite3_column_count(st);
+        if (isCurrency.isEmpty()) {
+            for (int c = 0; c < columns; ++c) {
+                const QString name = QString::fromUtf8(sqlite3_column_name(st, c));
+                isCurrency << (name == QStringLiteral("成本额") || name == QStringLiteral("利润额"));
+            }
+            texts.resize(size_t(columns));
+        }
         QVariantList row;
-        row.reserve(rec.count());
-        for (int c = 0; c < rec.count(); ++c) {
-            const QVariant v = q.value(c);
-            if (v.typeId() == QMetaType::Double) {
-                const double d = v.toDouble();
-                row << (isCurrency.at(c) ? currency(d) : formatStored(d).toDouble());
-            } else if (isCurrency.at(c) && isNumberValue(v)) {
-                row << currency(v.toDouble());
+        row.reserve(columns);
+        for (int c = 0; c < columns; ++c) {
+            const int type = sqlite3_column_type(st, c);
+            if (type == SQLITE_FLOAT) {
+                const double d = sqlite3_column_double(st, c);
+                row << (isCurrency.at(c) ? currency(d) : storedNumber(d));
+            } else if (type == SQLITE_INTEGER && isCurrency.at(c)) {
+                row << currency(double(sqlite3_column_int64(st, c)));
+            } else if (type == SQLITE_TEXT) {
+                const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(st, c));
+                row << texts[size_t(c)].value(std::string_view(text, size_t(sqlite3_column_bytes(st, c))));
             } else {
-                row << v;
+                row << columnValue(st, c);
             }
         }
-        r.rows << row;
-    }
+        r.rows << std::move(row);
+    });
     return r;
 }
 

@@ -64,8 +64,8 @@ bool TongJiList::jiazai()
     // The query's values as they are: the note's number formats would round
     // a sum (5.7345 under "#0") or merge two prices of statistic 6.
     try {
-        const statistics::Result r = statistics::run(m_db, sql);
-        model->setTable(r.columns, r.rows);
+        statistics::Result r = statistics::run(m_db, sql);
+        model->setTable(r.columns, std::move(r.rows));
     } catch (const DbError& e) {
         model->clear();
         showError(kSource, QStringLiteral("chaxun"), e.text(), this);

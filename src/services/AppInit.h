@@ -3,7 +3,8 @@
 
 namespace orl {
 
-// Names, Chinese translations of the standard dialog buttons, font.
+// Names, Chinese translations of the standard dialog buttons, font; freed
+// memory kept for the next large list.
 void initApplication(QApplication& app);
 
 // The application object of OrleskNote and of update. It is the last net for

@@ -1,5 +1,7 @@
 #include "TestEnv.h"
 
+#include "platform/db/StepRows.h"
+
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
@@ -74,6 +76,51 @@ private slots:
         const int busy = db.scalar(QStringLiteral("PRAGMA busy_timeout")).toInt();
         QVERIFY2(busy >= 1000 && busy <= 10000, qPrintable(QString::number(busy)));
         QCOMPARE(db.scalar(QStringLiteral("PRAGMA foreign_keys")).toInt(), 0);
+        // A large sort may use worker threads.
+        QVERIFY(db.scalar(QStringLiteral("PRAGMA threads")).toInt() > 1);
+    }
+
+    // Rows stepped through SQLite itself carry the values Qt SQL gives, and
+    // values are bound by their type.
+    void stepRowsAsQtSql()
+    {
+        QTemporaryDir dir;
+        Database db;
+        QVERIFY(db.create(dir.filePath(QStringLiteral("a.mdb"))));
+        db.exec(QStringLiteral("CREATE TABLE t (i INTEGER, r REAL, t TEXT, n TEXT, b BLOB)"));
+        db.exec(QStringLiteral("INSERT INTO t VALUES (?, ?, ?, NULL, ?)"),
+                {qlonglong(1) << 40, 2.5, QStringLiteral("送货 O'K"), QByteArray("\0\1x", 3)});
+        db.exec(QStringLiteral("INSERT INTO t VALUES (7, 7, '7', 'x', NULL)"));
+        const BoundSql q{QStringLiteral("SELECT i, r, t, n AS 名称, b, i + r FROM t ORDER BY rowid"), {}};
+        QList<QVariantList> stepped;
+        const QStringList names = stepRows(db, q, [&](sqlite3_stmt* st) {
+            QVariantList row;
+            for (int c = 0; c < 6; ++c)
+                row << columnValue(st, c);
+            stepped << row;
+        });
+        QCOMPARE(names, (QStringList{"i", "r", "t", "名称", "b", "i + r"}));
+        QSqlQuery qt = run(db, q);
+        for (const QVariantList& row : std::as_const(stepped)) {
+            QVERIFY(qt.next());
+            for (int c = 0; c < 6; ++c) {
+                QCOMPARE(row[c].typeId(), qt.value(c).typeId());
+                QCOMPARE(row[c].isNull(), qt.value(c).isNull());
+                QCOMPARE(row[c], qt.value(c));
+            }
+        }
+        QVERIFY(!qt.next());
+
+        int rows = 0;
+        const BoundSql typed{QStringLiteral("SELECT t FROM t WHERE i = ? AND r = ? AND t = ? AND b IS ?"),
+                             {qlonglong(1) << 40, 2.5, QStringLiteral("送货 O'K"), QByteArray("\0\1x", 3)}};
+        stepRows(db, typed, [&](sqlite3_stmt*) { ++rows; });
+        QCOMPARE(rows, 1);
+        // No row: the names all the same.
+        QCOMPARE(stepRows(db, {QStringLiteral("SELECT i AS a, r FROM t WHERE 0"), {}}, [&](sqlite3_stmt*) { ++rows; }),
+                 (QStringList{"a", "r"}));
+        QCOMPARE(rows, 1);
+        QVERIFY_THROWS_EXCEPTION(DbError, stepRows(db, {QStringLiteral("SELECT nothing FROM t"), {}}, [](sqlite3_stmt*) {}));
     }
 
     // A writer does not wait for a reader, and a reader sees the last commit.

@@ -3,6 +3,7 @@
 #include "platform/text/NumberFormat.h"
 #include "platform/text/VbNumber.h"
 
+#include <QRandomGenerator>
 #include <QtTest>
 #include <cmath>
 #include <limits>
@@ -108,6 +109,35 @@ private slots:
         QCOMPARE(biggest.size(), 309 + 102 + 3);
         QVERIFY(orl::formatNumber(std::numeric_limits<double>::quiet_NaN(), "#0.00").isEmpty());
         QVERIFY(orl::formatNumber(std::numeric_limits<double>::infinity(), "#0.00").isEmpty());
+    }
+
+    // The numbers read back from the texts, without the texts: the same
+    // doubles (sign of zero included) for awkward values and for a spread
+    // of values of every size.
+    void numbersAsShown()
+    {
+        QList<double> values{0.0, -0.0, 0.1 + 0.2, 1.005, -1.005, 2.675, 0.00005, -0.00005, 0.00015,
+                              0.000049999, 9.99995, -9.99995, 99999.99995, -99.99996, 0.99995, -0.99995, 2.5, 1e22, -1e-5, 5.7345, 3.14159265, 1e-300, 1e300,
+                              12345678901234567.0, 9668919526.54985, 1.0000000000000013, 4.9e-324,
+                              std::numeric_limits<double>::max(), std::numeric_limits<double>::quiet_NaN(),
+                              std::numeric_limits<double>::infinity(), -std::numeric_limits<double>::infinity()};
+        QRandomGenerator random(20261213);
+        for (int i = 0; i < 20000; ++i)
+            values << (random.generateDouble() - 0.5) * std::pow(10.0, random.bounded(-8, 16));
+        for (int cents = -100000; cents <= 100000; cents += 13)
+            values << cents / 100.0 + cents / 1000.0;
+        const auto same = [](double a, double b) { return a == b && std::signbit(a) == std::signbit(b); };
+        for (const double v : values) {
+            const double stored = orl::formatStored(v).toDouble();
+            const double rounded = orl::formatNumber(v, "#0.0000").toDouble();
+            if (!same(orl::storedNumber(v), stored) || !same(orl::roundedNumber(v, 4), rounded))
+                QFAIL(qPrintable(QStringLiteral("%1: %2 / %3, %4 / %5")
+                                     .arg(v, 0, 'g', 17)
+                                     .arg(orl::storedNumber(v), 0, 'g', 17)
+                                     .arg(stored, 0, 'g', 17)
+                                     .arg(orl::roundedNumber(v, 4), 0, 'g', 17)
+                                     .arg(rounded, 0, 'g', 17)));
+        }
     }
 
     // Every value of cents up to 100,000.00 prints as its own decimal text.

@@ -15,6 +15,7 @@ namespace {
 // Busy waits are short: one copy of the program per file, so a lock is only
 // ever held by a backup or a checkpoint of this process.
 constexpr int kBusyTimeoutMs = 5000;
+constexpr int kSortThreads = 4;
 
 // Every open Database, so the file rules can close all connections on a
 // file before another file is put in its place.
@@ -132,6 +133,10 @@ bool Database::openWith(const QString& file, const QString& mode, QString* error
             run(QStringLiteral("PRAGMA synchronous=FULL"));
         }
         run(QStringLiteral("PRAGMA foreign_keys=OFF"));
+        // A sort too large for the cache (a statistic over a year of lines)
+        // is sorted in pieces on worker threads while the rows are still
+        // being read: about half the time of one thread.
+        sqlite3_limit(nativeHandle(), SQLITE_LIMIT_WORKER_THREADS, kSortThreads);
     } catch (const DbError& e) {
         if (error)
             *error = e.text();

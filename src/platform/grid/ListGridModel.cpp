@@ -134,6 +134,11 @@ bool ListGridModel::rebind(QString* error)
 
 void ListGridModel::setTable(const QStringList& columnNames, const QList<QVariantList>& rows)
 {
+    setTable(columnNames, QList<QVariantList>(rows));
+}
+
+void ListGridModel::setTable(const QStringList& columnNames, QList<QVariantList>&& rows)
+{
     beginResetModel();
     finishQuery();
     m_db = nullptr;
@@ -144,11 +149,13 @@ void ListGridModel::setTable(const QStringList& columnNames, const QList<QVarian
     for (const QString& n : columnNames)
         m_columns.append({n, int(m_columns.size())});
     discardRows(m_rows);
-    m_rows.reserve(rows.size());
-    for (QVariantList r : rows) {
-        r.resize(m_columns.size());
-        m_rows.append(r);
+    // Rows of the right width are taken as they are (a copy of each would
+    // cost as much as reading a large result).
+    for (QVariantList& r : rows) {
+        if (r.size() != m_columns.size())
+            r.resize(m_columns.size());
     }
+    m_rows = std::move(rows);
     m_rowLooks.clear();
     endResetModel();
     emit columnLookChanged();

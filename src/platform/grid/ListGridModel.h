@@ -49,6 +49,7 @@ public:
     bool rebind(QString* error = nullptr);
     // Shows a table of values that does not come from a query.
     void setTable(const QStringList& columnNames, const QList<QVariantList>& rows);
+    void setTable(const QStringList& columnNames, QList<QVariantList>&& rows);
     // No rows and no columns; the statement is forgotten.
     void clear();
     QString statement() const { return m_statement; }

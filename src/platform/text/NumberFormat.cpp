@@ -1,6 +1,7 @@
 #include "platform/text/NumberFormat.h"
 
 #include <charconv>
+#include <system_error>
 #include <string>
 #include <algorithm>
 #include <cmath>
@@ -81,6 +82,16 @@ void decimalDigits(double value, int significant, std::string& digits, int& poin
         digits.pop_back();
     if (digits.empty())
         pointPos = 1;
+}
+
+// The double a decimal text reads back as: 0 for a zero (never -0), the
+// largest doubles cut to 15 digits too large, as a text read gives them.
+double readBack(const char* begin, const char* end)
+{
+    double v = 0.0;
+    if (std::from_chars(begin, end, v).ec == std::errc::result_out_of_range)
+        v = *begin == '-' ? -HUGE_VAL : HUGE_VAL;
+    return v == 0.0 ? 0.0 : v;
 }
 
 // Rounds the digits half away from zero at the format's last decimal and
@@ -185,6 +196,54 @@ QString formatStored(double value)
     spec.minDec = 0;
     spec.maxDec = std::max(0, int(digits.size()) - pointPos);
     return layOut(value < 0, std::move(digits), pointPos, spec);
+}
+
+double storedNumber(double value)
+{
+    if (!std::isfinite(value))
+        return 0.0;
+    // The 15 significant digits formatStored lays out, read back as they are.
+    char text[32];
+    const auto res = std::to_chars(text, text + sizeof text, value, std::chars_format::scientific, 14);
+    return readBack(text, res.ptr);
+}
+
+double roundedNumber(double value, int decimals)
+{
+    if (!std::isfinite(value))
+        return 0.0;
+    decimals = std::clamp(decimals, 0, 30);
+    // The shortest decimal text of the value, rounded on its digits.
+    char text[400];
+    char* const digits = text + 1; // room for a carry into a new first digit
+    const auto res = std::to_chars(digits, text + sizeof text, value, std::chars_format::fixed);
+    char* end = res.ptr;
+    char* const first = *digits == '-' ? digits + 1 : digits;
+    char* const point = std::find(first, end, '.');
+    if (end - point <= decimals + 1)
+        return readBack(digits, end);
+    const bool up = point[decimals + 1] >= '5';
+    end = decimals > 0 ? point + decimals + 1 : point;
+    char* begin = digits;
+    for (char* p = end - 1; up; --p) {
+        if (p < first) {
+            // 9.99995 -> 10.0000: a new first digit, the sign moved before it.
+            begin = first - 1;
+            *begin = '1';
+            if (first != digits)
+                *--begin = '-';
+            break;
+        }
+        if (*p == '.')
+            continue;
+        if (*p == '9') {
+            *p = '0';
+        } else {
+            ++*p;
+            break;
+        }
+    }
+    return readBack(begin, end);
 }
 
 } // namespace orl

@@ -17,4 +17,11 @@ QString formatNumber(double value, const QString& format);
 // 5.7345 -> "5.7345"), without exponent, without trailing zeros, never "-0".
 QString formatStored(double value);
 
+// The numbers those texts read back as, without building the text (a list
+// of hundreds of thousands of sums): storedNumber(v) is
+// formatStored(v).toDouble(), roundedNumber(v, 4) is
+// formatNumber(v, "#0.0000").toDouble(); a value that is not finite gives 0.
+double storedNumber(double value);
+double roundedNumber(double value, int decimals);
+
 } // namespace orl
