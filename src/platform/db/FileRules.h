@@ -6,11 +6,12 @@
 // The rules for putting files in the place of a database file. With WAL the
 // database file alone is not the database while a connection is open or
 // after a crash: its log (-wal, with the index -shm) may hold committed
-// pages. So the program never copies, renames or replaces db.mdb by file
-// operations while a connection is open (backups go through the online
-// backup API, see Backup.h), and before another file takes its place every
-// connection is closed and no log is left that SQLite could apply to the new
-// file. Restore and compaction go through replaceDatabaseFile.
+// pages. So the program never renames or replaces db.mdb by file operations
+// while a connection is open, and copies it by file operations only inside a
+// read transaction while the log is empty (backups, see Backup.h). Before
+// another file takes its place every connection is closed and no log is
+// left that SQLite could apply to the new file. Restore and compaction go
+// through replaceDatabaseFile.
 
 namespace orl {
 
