@@ -224,20 +224,20 @@ QString copyPages(sqlite3* source, const QString& to)
     return text;
 }
 
-// The copied pages carry the live file's WAL mark; a backup is one file on
-// its own, in rollback-journal mode. Empty text on success.
-QString toRollbackJournal(const QString& file)
+} // namespace
+
+bool setJournalModeUnflushed(const QString& file, const char* mode, QString* error)
 {
     sqlite3* db = nullptr;
     int rc = sqlite3_open_v2(QFile::encodeName(file).constData(), &db, SQLITE_OPEN_READWRITE, nullptr);
-    if (rc == SQLITE_OK) // still scratch: the rename into place flushes it
-        rc = sqlite3_exec(db, "PRAGMA synchronous=OFF; PRAGMA journal_mode=DELETE", nullptr, nullptr, nullptr);
-    const QString text = rc == SQLITE_OK ? QString() : sqliteText(db, rc);
+    if (rc == SQLITE_OK)
+        rc = sqlite3_exec(db, (QByteArray("PRAGMA synchronous=OFF; PRAGMA journal_mode=") + mode).constData(), nullptr,
+                          nullptr, nullptr);
+    if (rc != SQLITE_OK && error)
+        *error = sqliteText(db, rc);
     sqlite3_close(db);
-    return text;
+    return rc == SQLITE_OK;
 }
-
-} // namespace
 
 bool isDatabaseOrJournal(const QString& databaseFile, const QString& target)
 {
@@ -289,8 +289,9 @@ bool backupDatabase(sqlite3* source, const QString& sourceFile, const QString& t
         removeDatabaseFile(part);
         return fail(text);
     }
-    text = toRollbackJournal(part);
-    if (!text.isEmpty()) {
+    // The copy carries the live file's WAL mark; a backup is one file on its
+    // own, in rollback-journal mode.
+    if (!setJournalModeUnflushed(part, "DELETE", &text)) {
         removeDatabaseFile(part);
         return fail(text);
     }

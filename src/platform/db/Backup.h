@@ -25,6 +25,11 @@ enum class CopyMethod { WholeFile, Pages };
 // with the reason in *error; *method tells which way was taken.
 bool copyDatabase(sqlite3* source, const QString& scratch, QString* error = nullptr, CopyMethod* method = nullptr);
 
+// Sets the journal mode ("DELETE", "WAL") of a copy that is not in place
+// yet, without waiting for the disk: the rename that puts it in place
+// flushes it (durableRename). False with the reason in *error.
+bool setJournalModeUnflushed(const QString& file, const char* mode, QString* error = nullptr);
+
 // Copies the database open on source into target (see copyDatabase) as a
 // file on its own in rollback-journal mode. The copy is built in a
 // temporary file beside target and renamed over it only when complete and

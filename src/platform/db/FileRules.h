@@ -24,8 +24,12 @@ QStringList databaseSideFiles(const QString& file);
 void removeDatabaseFile(const QString& file);
 
 // What PRAGMA quick_check finds wrong with an open database, joined with
-// ';'; empty when it answers "ok". Throws DbError when the check cannot run.
-QString quickCheckProblems(Database& db);
+// ';'; empty when it answers "ok" for every table with its indexes and for
+// the schema. The tables are checked on read-only connections of their own,
+// several at a time; memoryMapped reads them through a memory map (only for
+// a file of ours that nothing shortens while it is read). Throws DbError
+// when the check cannot run.
+QString quickCheckProblems(Database& db, bool memoryMapped = false);
 
 // True when the file must not be written: no write bit in its permissions
 // or no write access for this process. Read from the bits, so it also holds
