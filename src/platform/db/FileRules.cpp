@@ -150,7 +150,10 @@ QString quickCheckProblems(Database& db, bool memoryMapped)
         QStringList problems;
     };
     std::vector<Item> items{{QStringLiteral("sqlite_master")}};
-    for (const auto& r : db.rows(QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'table'"))) {
+    // Virtual tables have no pages of their own (the whole-file check skips
+    // them too).
+    for (const auto& r : db.rows(QStringLiteral(
+             "SELECT name FROM sqlite_master WHERE type = 'table' AND sql NOT LIKE 'CREATE VIRTUAL TABLE%'"))) {
         Item item{r.value(0).toString()};
         QString quoted = item.table;
         quoted.replace(QLatin1Char('"'), QStringLiteral("\"\""));
