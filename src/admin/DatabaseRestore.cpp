@@ -202,7 +202,7 @@ bool restoreDatabase(const QString& backupFile, const QString& dbFile, const std
     if (reconnect()) {
         if (reconnected)
             *reconnected = true;
-        QFile::remove(kept);
+        removeFileInBackground(kept);
         return true;
     }
     QString back;

@@ -10,6 +10,7 @@
 #include <atomic>
 #include <future>
 #include <mutex>
+#include <system_error>
 #include <thread>
 #include <vector>
 
@@ -228,6 +229,24 @@ bool durableRename(const QString& replacement, const QString& file, QString* err
     if (ec)
         return fail(error, QString::fromLocal8Bit(ec.message().c_str()));
     return flushFolder(QFileInfo(file).absolutePath(), error);
+}
+
+void removeFileInBackground(const QString& file)
+{
+    const QByteArray path = QFile::encodeName(file);
+    // The blocks are freed when the last descriptor closes, not at unlink.
+    const int fd = ::open(path.constData(), O_RDONLY | O_CLOEXEC);
+    if (::unlink(path.constData()) != 0 || fd < 0) {
+        if (fd >= 0)
+            ::close(fd);
+        QFile::remove(file);
+        return;
+    }
+    try {
+        std::thread([fd] { ::close(fd); }).detach();
+    } catch (const std::system_error&) {
+        ::close(fd);
+    }
 }
 
 bool isRunningProgram(const QString& file)

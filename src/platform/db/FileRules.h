@@ -71,6 +71,13 @@ bool durableRename(const QString& replacement, const QString& file, QString* err
 bool renameOverFile(const QString& replacement, const QString& file,
                     QFileDevice::Permissions extra = {}, QString* error = nullptr);
 
+// Removes the name file at once; freeing its blocks (long for a large file
+// on a file system that discards them as they are freed) is left to a
+// thread of its own. The file is gone also when the process ends first.
+// Only for a file no connection of this process has open: closing a
+// descriptor of a file drops every POSIX lock the process holds on it.
+void removeFileInBackground(const QString& file);
+
 // True when file is a program that is running now: the system refuses to
 // open it for writing (ETXTBSY). Nothing is written.
 bool isRunningProgram(const QString& file);
