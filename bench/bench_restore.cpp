@@ -11,7 +11,7 @@
 //               <= 2.5 x); also printed without the fsync, and for the
 //               restore the copy + fsync over an old file of the same size
 //               (what copying the backup over db.mdb costs: the old
-//               file's blocks are freed), neither judged.
+//               file's blocks are freed on the way), neither judged.
 // Each step starts after sync(). Median of 5 runs and the first run.
 #include "FiveYearData.h"
 
