@@ -3,14 +3,21 @@
 // compaction, each beside the same work done by the barest means, and the
 // backup and restore beside a plain file copy of the same file:
 //   backup:     backupLiveDatabase  vs  sqlite3_backup of the open handle into the file
-//   restore:    restoreDatabase     vs  file copy beside db.mdb, quick_check, close, rename, open
+//   restore:    restoreDatabase     vs  file copy beside db.mdb, quick_check, fsync, close, rename, open
 //   compaction: yasuo               vs  close, VACUUM INTO, quick_check, rename, open
-//   plain copy: std::filesystem::copy_file of the backup (restore <= 2.5 x this)
-// Median of 5 runs and the first run.
+//   plain copy: std::filesystem::copy_file of db.mdb (backup) and of the
+//               backup (restore), then fsync: the same durable copy by the
+//               barest means, the goals' measure (backup <= 1.5 x, restore
+//               <= 2.5 x); also printed without the fsync, and for the
+//               restore the copy + fsync over an old file of the same size
+//               (what copying the backup over db.mdb costs: the old
+//               file's blocks are freed on the way), neither judged.
+// Each step starts after sync(). Median of 5 runs and the first run.
 #include "FiveYearData.h"
 
 #include "admin/DatabaseRestore.h"
 #include "platform/db/Database.h"
+#include "platform/db/FileRules.h"
 #include "platform/paths/AppFolder.h"
 #include "platform/prompt/ScriptedPrompt.h"
 #include "services/DataBackup.h"
@@ -23,6 +30,7 @@
 #include <QFile>
 #include <cstdio>
 #include <filesystem>
+#include <functional>
 #include <unistd.h>
 #include <sqlite3.h>
 
@@ -46,7 +54,6 @@ bool quickCheck(const QString& file)
 
 bool bareBackup(const QString& target)
 {
-    QFile::remove(target);
     sqlite3* dest = nullptr;
     if (sqlite3_open_v2(QFile::encodeName(target).constData(), &dest, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE,
                         nullptr)
@@ -64,18 +71,41 @@ bool rename(const QString& from, const QString& to)
     return std::rename(QFile::encodeName(from).constData(), QFile::encodeName(to).constData()) == 0;
 }
 
-bool plainCopy(const QString& from, const QString& to)
+// Runs step after sync(), with nothing left to write back, and records its
+// time.
+bool timed(std::vector<double>& into, const std::function<bool()>& step)
 {
-    QFile::remove(to);
-    std::error_code ec;
-    return std::filesystem::copy_file(QFile::encodeName(from).toStdString(), QFile::encodeName(to).toStdString(), ec);
+    ::sync();
+    QElapsedTimer t;
+    t.start();
+    if (!step())
+        return false;
+    into.push_back(ms(t));
+    return true;
+}
+
+// from copied into a new file to (an earlier one removed untimed), flushed
+// or not; or over the existing file to, as a copy over db.mdb would go.
+enum class Copy { Plain, Flushed, OverOld };
+bool timedCopy(std::vector<double>& into, const QString& from, const QString& to, Copy how)
+{
+    if (how != Copy::OverOld)
+        QFile::remove(to);
+    return timed(into, [&] {
+        std::error_code ec;
+        std::filesystem::copy_file(QFile::encodeName(from).toStdString(), QFile::encodeName(to).toStdString(),
+                                   std::filesystem::copy_options::overwrite_existing, ec);
+        return !ec && (how == Copy::Plain || flushFile(to));
+    });
 }
 
 bool bareRestore(const QString& backup, const QString& dbFile)
 {
     const QString copy = dbFile + QStringLiteral(".bare");
     QFile::remove(copy);
-    if (!plainCopy(backup, copy) || !quickCheck(copy))
+    std::error_code ec;
+    std::filesystem::copy_file(QFile::encodeName(backup).toStdString(), QFile::encodeName(copy).toStdString(), ec);
+    if (ec || !quickCheck(copy) || !flushFile(copy))
         return false;
     conn().close();
     return rename(copy, dbFile) && conn().open(dbFile);
@@ -113,74 +143,58 @@ int main(int argc, char** argv)
         return 1;
     };
 
-    Sample backup, restore, compact, backupCopy, restoreCopy;
+    Sample backup, restore, compact, backupCopy, restoreCopy, backupQuick, restoreQuick, restoreOver;
     const QString backupFile = dir.filePath(QStringLiteral("backup.dat"));
+    const QString copy = dir.filePath(QStringLiteral("copy.dat"));
+    const QString over = dir.filePath(QStringLiteral("over.dat"));
+    const QString bare = dir.filePath(QStringLiteral("bare.dat"));
     for (int r = 0; r < runs; ++r) {
         QFile::remove(backupFile);
-        ::sync(); // each step starts with nothing left to write back
-        QElapsedTimer t;
-        t.start();
-        if (!backupLiveDatabase(backupFile, QStringLiteral("备份数据库失败！")))
+        if (!timed(backup.figure, [&] { return backupLiveDatabase(backupFile, QStringLiteral("备份数据库失败！")); }))
             return fail("backup");
-        backup.figure.push_back(ms(t));
-        backupCopy.figure.push_back(backup.figure.back());
-        ::sync();
-        t.restart();
-        if (!bareBackup(dir.filePath(QStringLiteral("bare.dat"))))
+        QFile::remove(bare);
+        if (!timed(backup.bare, [&] { return bareBackup(bare); }))
             return fail("bare backup");
-        backup.bare.push_back(ms(t));
         conn().run(QStringLiteral("PRAGMA wal_checkpoint(TRUNCATE)")); // db.mdb alone holds it all
-        ::sync();
-        t.restart();
-        if (!plainCopy(dbFile, dir.filePath(QStringLiteral("copy.dat"))))
+        if (!timedCopy(backupCopy.bare, dbFile, copy, Copy::Flushed)
+            || !timedCopy(backupQuick.bare, dbFile, copy, Copy::Plain))
             return fail("plain copy");
-        backupCopy.bare.push_back(ms(t));
     }
+    backupCopy.figure = backupQuick.figure = backup.figure;
+    QFile::copy(backupFile, over);
     for (int r = 0; r < runs; ++r) {
-        ::sync(); // each step starts with nothing left to write back
-        QElapsedTimer t;
-        t.start();
         QString error;
-        if (!restoreDatabase(backupFile, dbFile, [] { return conn_access(); }, &error)) {
+        if (!timed(restore.figure, [&] { return restoreDatabase(backupFile, dbFile, [] { return conn_access(); }, &error); })) {
             std::fprintf(stderr, "restore: %s\n", qPrintable(error));
             return 1;
         }
-        restore.figure.push_back(ms(t));
-        restoreCopy.figure.push_back(restore.figure.back());
-        ::sync();
-        t.restart();
-        if (!bareRestore(backupFile, dbFile))
+        if (!timed(restore.bare, [&] { return bareRestore(backupFile, dbFile); }))
             return fail("bare restore");
-        restore.bare.push_back(ms(t));
-        ::sync();
-        t.restart();
-        if (!plainCopy(backupFile, dir.filePath(QStringLiteral("copy.dat"))))
+        if (!timedCopy(restoreCopy.bare, backupFile, copy, Copy::Flushed)
+            || !timedCopy(restoreQuick.bare, backupFile, copy, Copy::Plain)
+            || !timedCopy(restoreOver.bare, backupFile, over, Copy::OverOld))
             return fail("plain copy");
-        restoreCopy.bare.push_back(ms(t));
     }
+    restoreCopy.figure = restoreQuick.figure = restoreOver.figure = restore.figure;
     for (int r = 0; r < runs; ++r) {
-        ::sync(); // each step starts with nothing left to write back
-        QElapsedTimer t;
-        t.start();
-        if (!yasuo(dbFile))
+        if (!timed(compact.figure, [&] { return yasuo(dbFile); }))
             return fail("compaction");
-        compact.figure.push_back(ms(t));
-        ::sync();
-        t.restart();
-        if (!bareCompact(dbFile))
+        if (!timed(compact.bare, [&] { return bareCompact(dbFile); }))
             return fail("bare compaction");
-        compact.bare.push_back(ms(t));
     }
     printTableHead("maintenance on the five-year database (median of 5; bare: the same steps by the barest means)");
     backup.print("数据备份: online backup while the program runs", 15000);
     restore.print("数据恢复: check, copy, replace, reconnect", 30000);
     compact.print("优化数据库: compact, check, replace, reconnect", 60000);
-    printTableHead("beside a plain file copy of the same file (std::filesystem::copy_file)");
-    backupCopy.print("数据备份 vs plain copy of db.mdb (goal 1.5x)", 0);
-    restoreCopy.print("数据恢复 vs plain copy of the backup (goal 2.5x)", 0);
+    printTableHead("beside a plain file copy of the same file (goals judged against copy_file + fsync)");
+    backupCopy.print("数据备份 vs plain copy + fsync of db.mdb (goal 1.5x)", 0);
+    restoreCopy.print("数据恢复 vs plain copy + fsync of the backup (goal 2.5x)", 0);
+    backupQuick.print("数据备份 vs plain copy without fsync (not judged)", 0);
+    restoreQuick.print("数据恢复 vs plain copy without fsync (not judged)", 0);
+    restoreOver.print("数据恢复 vs copy + fsync over an old file (not judged)", 0);
     const double b = median(backupCopy.figure) / median(backupCopy.bare);
     const double r = median(restoreCopy.figure) / median(restoreCopy.bare);
-    std::printf("  backup / copy %.2f (goal 1.50: %s); restore / copy %.2f (goal 2.50: %s)\n", b,
+    std::printf("  backup / durable copy %.2f (goal 1.50: %s); restore / durable copy %.2f (goal 2.50: %s)\n", b,
                 b <= 1.5 ? "met" : "MISSED", r, r <= 2.5 ? "met" : "MISSED");
     return 0;
 }

@@ -9,7 +9,6 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <filesystem>
 #include <unistd.h>
 
 namespace orl {
@@ -21,26 +20,6 @@ bool fail(QString* error, const QString& text)
     if (error)
         *error = text;
     return false;
-}
-
-bool hasOwnLog(const QString& file)
-{
-    return QFileInfo(file + QStringLiteral("-wal")).size() > 0;
-}
-
-// A database without a log of its own is the file alone: the kernel's copy
-// of it is the same database as a page-by-page one, several times faster.
-// Flushed to disk; its checks follow before it takes db.mdb's place.
-bool copyWhole(const QString& from, const QString& to, QString* error)
-{
-    std::error_code ec;
-    std::filesystem::copy_file(QFile::encodeName(from).toStdString(), QFile::encodeName(to).toStdString(),
-                               std::filesystem::copy_options::overwrite_existing, ec);
-    if (ec) {
-        *error = QString::fromLocal8Bit(ec.message());
-        return false;
-    }
-    return flushFile(to, error);
 }
 
 QString notOurs(const QString& file, const QString& why)
@@ -101,11 +80,20 @@ bool openBackup(Database& db, const QString& file, QString* error)
 // Brings the copy of a backup to the current schema, all or nothing.
 bool migrateCopy(const QString& copy, const QString& backupFile, const QString& version, QString* error)
 {
+    // The copy is scratch until it takes db.mdb's place, and that flushes
+    // it: nothing here waits for the disk (the switch to WAL alone would
+    // wait for the whole copy to be written).
     Database db;
     QString err;
-    if (!db.open(copy, &err))
+    if (!setJournalModeUnflushed(copy, "WAL", &err) || !db.open(copy, &err))
         return fail(error, notOurs(backupFile, err));
-    const schema::UpdateResult r = schema::updateDatabase(db);
+    schema::UpdateResult r;
+    try {
+        db.run(QStringLiteral("PRAGMA synchronous=OFF"));
+        r = schema::updateDatabase(db);
+    } catch (const DbError& e) {
+        r.error = e.text();
+    }
     db.close();
     if (r.ok)
         return true;
@@ -163,8 +151,9 @@ bool restoreDatabase(const QString& backupFile, const QString& dbFile, const std
         return fail(error, QStringLiteral("找不到文件“%1”。").arg(QDir::toNativeSeparators(backupFile)));
     removeRestoreLeftovers(dbFile);
 
-    // 1. Read-only: is it ours? Then its pages, copied into a file beside
-    //    db.mdb, so that the last step is one rename in the same folder. The
+    // 1. Read-only: is it ours? Then it is copied into a file beside db.mdb
+    //    (by the kernel, or page by page when it has a log of its own), so
+    //    that the last step is one rename in the same folder. The
     //    copy is brought to the current schema before anything is closed;
     //    its integrity is checked on that very copy (replaceDatabaseFile).
     {
@@ -173,7 +162,7 @@ bool restoreDatabase(const QString& backupFile, const QString& dbFile, const std
         bool ok = openBackup(src, backupFile, error) && checkIdentity(src, backupFile, error, &version);
         if (ok) {
             QString err;
-            ok = hasOwnLog(backupFile) ? backupDatabase(src, copy, &err) : copyWhole(backupFile, copy, &err);
+            ok = copyDatabase(src.nativeHandle(), copy, &err);
             if (!ok)
                 fail(error, notOurs(backupFile, err));
         }
@@ -213,7 +202,7 @@ bool restoreDatabase(const QString& backupFile, const QString& dbFile, const std
     if (reconnect()) {
         if (reconnected)
             *reconnected = true;
-        QFile::remove(kept);
+        removeFileInBackground(kept);
         return true;
     }
     QString back;

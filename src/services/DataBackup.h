@@ -28,9 +28,9 @@ void reportCopyFailure(const QString& failureText, bool declined, const QString&
 
 // The one backup of the live database, shared by the backup window and the
 // exit options: asks the questions of confirmCopyTarget, then copies db.mdb
-// through the online backup API (a consistent copy while the program keeps
-// working). A failure or a decline is reported with failureText
-// ("备份数据库失败！") and gives false; nothing is reported on success.
+// (backupDatabase: a consistent copy while the program keeps working). A
+// failure or a decline is reported with failureText ("备份数据库失败！") and
+// gives false; nothing is reported on success.
 bool backupLiveDatabase(const QString& target, const QString& failureText, QWidget* parent = nullptr);
 
 } // namespace orl

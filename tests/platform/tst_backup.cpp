@@ -1,4 +1,5 @@
-// Backups through SQLite's online backup API.
+// Backups: the file copied inside a read transaction, or its pages through
+// SQLite's online backup API when the log holds pages.
 #include "TestEnv.h"
 
 #include "platform/db/Backup.h"
@@ -7,6 +8,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QTest>
+#include <sys/stat.h>
 
 using namespace orl;
 
@@ -20,12 +22,60 @@ QStringList names(Database& db)
         out << r.value(0).toString();
     return out;
 }
+
+// A backup is one file on its own: rollback-journal mode in its header
+// (bytes 18 and 19), not the live file's WAL mark; whole and sound.
+void verifyStandalone(const QString& file)
+{
+    QFile f(file);
+    QVERIFY(f.open(QIODevice::ReadOnly));
+    const QByteArray header = f.read(20);
+    QCOMPARE(int(header.at(18)), 1);
+    QCOMPARE(int(header.at(19)), 1);
+    Database copy;
+    QVERIFY(copy.openReadOnly(file));
+    QCOMPARE(copy.scalar(QStringLiteral("PRAGMA quick_check")).toString(), QStringLiteral("ok"));
+}
+
+qint64 logSize(const QString& db)
+{
+    return QFileInfo(db + QStringLiteral("-wal")).size();
+}
+
+// The lines of /proc/locks that this process holds on file. A descriptor of
+// the file opened and closed again by the backup would drop them all, and
+// another program could then take the database from under SQLite.
+QStringList locksHeldOn(const QString& file)
+{
+    struct stat st {};
+    if (::stat(QFile::encodeName(file).constData(), &st) != 0)
+        return {};
+    QFile f(QStringLiteral("/proc/locks"));
+    if (!f.open(QIODevice::ReadOnly))
+        return {};
+    const QString inode = QStringLiteral(":%1").arg(quint64(st.st_ino));
+    QStringList out;
+    for (const QByteArray& line : f.readAll().split('\n')) {
+        const QStringList fields = QString::fromLatin1(line).simplified().split(QLatin1Char(' '));
+        if (fields.size() >= 8 && fields.at(4).toLongLong() == QCoreApplication::applicationPid()
+            && fields.at(5).endsWith(inode))
+            out << fields.mid(1, 3).join(QLatin1Char(' ')) + QLatin1Char(' ') + fields.mid(6).join(QLatin1Char(' '));
+    }
+    return out;
+}
+
+enum class Other { None, Writer, Reader, ReaderOverLog };
 } // namespace
+
+Q_DECLARE_METATYPE(Other)
+Q_DECLARE_METATYPE(orl::CopyMethod)
 
 class TstBackup : public QObject {
     Q_OBJECT
 private slots:
-    void copyHoldsSameRowsDespiteOtherWriter();
+    void copyIsCommittedSnapshot_data();
+    void copyIsCommittedSnapshot();
+    void closedDatabaseIsCopiedWithItsLog();
     void replacesExistingTarget();
     void refusesDatabaseAndJournal_data();
     void refusesDatabaseAndJournal();
@@ -33,42 +83,107 @@ private slots:
     void unfinishedCopiesAreRemovedAndNothingElse();
 };
 
-void TstBackup::copyHoldsSameRowsDespiteOtherWriter()
+void TstBackup::copyIsCommittedSnapshot_data()
 {
+    QTest::addColumn<Other>("other");
+    QTest::addColumn<CopyMethod>("method");
+    QTest::newRow("alone") << Other::None << CopyMethod::WholeFile;
+    QTest::newRow("another connection writing") << Other::Writer << CopyMethod::WholeFile;
+    QTest::newRow("another connection reading") << Other::Reader << CopyMethod::WholeFile;
+    // Its snapshot keeps the last commit in the log: the file alone is not
+    // the database, its pages are copied through the log.
+    QTest::newRow("a reader holding commits in the log") << Other::ReaderOverLog << CopyMethod::Pages;
+}
+
+void TstBackup::copyIsCommittedSnapshot()
+{
+    QFETCH(Other, other);
+    QFETCH(CopyMethod, method);
     test::TestEnv env;
+    const QString db = env.path(QStringLiteral("db.mdb"));
     env.db().exec(QStringLiteral("INSERT INTO DT_业务员 (姓名) VALUES (?)"), {QStringLiteral("张三")});
     env.db().exec(QStringLiteral("INSERT INTO DT_业务员 (姓名) VALUES (?)"), {QStringLiteral("李四")});
+    env.db().run(QStringLiteral("PRAGMA wal_checkpoint(TRUNCATE)"));
+    QStringList expected{QStringLiteral("张三"), QStringLiteral("李四")};
 
-    // Another connection holds a write transaction open during the backup.
-    Database other;
-    QVERIFY(other.open(env.path(QStringLiteral("db.mdb"))));
-    other.begin();
-    other.exec(QStringLiteral("INSERT INTO DT_业务员 (姓名) VALUES (?)"), {QStringLiteral("未提交")});
+    Database second;
+    QVERIFY(second.open(db));
+    if (other == Other::Writer) {
+        second.begin();
+        second.exec(QStringLiteral("INSERT INTO DT_业务员 (姓名) VALUES (?)"), {QStringLiteral("未提交")});
+    } else if (other != Other::None) {
+        second.run(QStringLiteral("BEGIN"));
+        QCOMPARE(names(second).size(), 2);
+    }
+    if (other == Other::ReaderOverLog) {
+        env.db().exec(QStringLiteral("INSERT INTO DT_业务员 (姓名) VALUES (?)"), {QStringLiteral("王五")});
+        expected << QStringLiteral("王五");
+        QVERIFY(logSize(db) > 0);
+    }
 
     const QString target = env.path(QStringLiteral("数据备份_2015-09-26_14点05分33秒.dat"));
     QString error;
-    QVERIFY2(backupDatabase(env.db(), target, &error), qPrintable(error));
-    other.commit();
+    CopyMethod used{};
+    const QStringList locks = locksHeldOn(db);
+    QVERIFY(!locks.isEmpty());
+    QVERIFY2(backupDatabase(env.db().nativeHandle(), db, target, &error, &used), qPrintable(error));
+    QCOMPARE(used, method);
+    QCOMPARE(locksHeldOn(db), locks);
+    if (other == Other::ReaderOverLog)
+        QVERIFY(logSize(db) > 0); // still there: the file was not what was copied
+    if (other == Other::Writer)
+        second.commit();
+    else if (other != Other::None)
+        second.run(QStringLiteral("ROLLBACK"));
+    second.close();
 
-    // The copy is one file on its own: rollback-journal mode in its header
-    // (bytes 18 and 19), not the live file's WAL mark.
-    {
-        QFile f(target);
-        QVERIFY(f.open(QIODevice::ReadOnly));
-        const QByteArray header = f.read(20);
-        QCOMPARE(int(header.at(18)), 1);
-        QCOMPARE(int(header.at(19)), 1);
-    }
+    verifyStandalone(target);
     Database copy;
-    QVERIFY(copy.open(target));
-    QCOMPARE(names(copy), (QStringList{QStringLiteral("张三"), QStringLiteral("李四")}));
-    QCOMPARE(copy.scalar(QStringLiteral("PRAGMA quick_check")).toString(), QStringLiteral("ok"));
-
+    QVERIFY(copy.openReadOnly(target));
+    expected.sort();
+    QCOMPARE(names(copy), expected);
     // Every table of the live database is in the copy.
     QCOMPARE(copy.scalar(QStringLiteral("SELECT count(*) FROM sqlite_master")).toInt(),
              env.db().scalar(QStringLiteral("SELECT count(*) FROM sqlite_master")).toInt());
-    // Only the target was written beside the database.
+    copy.close();
+    // Only the target was written beside the database, and the live
+    // connection goes on writing.
     QCOMPARE(env.files(), (QStringList{QStringLiteral("db.mdb"), QStringLiteral("数据备份_2015-09-26_14点05分33秒.dat")}));
+    env.db().exec(QStringLiteral("INSERT INTO DT_业务员 (姓名) VALUES (?)"), {QStringLiteral("赵六")});
+    QCOMPARE(env.db().scalar(QStringLiteral("PRAGMA quick_check")).toString(), QStringLiteral("ok"));
+}
+
+// A database left with committed pages in its log (a crash): the backup of
+// the closed file holds them.
+void TstBackup::closedDatabaseIsCopiedWithItsLog()
+{
+    test::TestEnv env;
+    const QString db = env.path(QStringLiteral("db.mdb"));
+    env.db().run(QStringLiteral("PRAGMA wal_autocheckpoint=0"));
+    env.db().exec(QStringLiteral("INSERT INTO DT_业务员 (姓名) VALUES (?)"), {QStringLiteral("只在日志里")});
+    QVERIFY(logSize(db) > 0);
+    QDir(env.folder()).mkdir(QStringLiteral("crashed"));
+    const QString crashed = env.path(QStringLiteral("crashed/db.mdb"));
+    QVERIFY(QFile::copy(db, crashed));
+    QVERIFY(QFile::copy(db + QStringLiteral("-wal"), crashed + QStringLiteral("-wal")));
+
+    const QString fromLog = env.path(QStringLiteral("from-log.dat"));
+    const QString plain = env.path(QStringLiteral("plain.dat"));
+    QString error;
+    QVERIFY2(backupDatabaseFile(crashed, fromLog, &error), qPrintable(error));
+    // The same closed file with its log folded in: copied as a file.
+    {
+        Database fold;
+        QVERIFY(fold.open(crashed));
+    }
+    QCOMPARE(logSize(crashed), 0);
+    QVERIFY2(backupDatabaseFile(crashed, plain, &error), qPrintable(error));
+    for (const QString& file : {fromLog, plain}) {
+        verifyStandalone(file);
+        Database copy;
+        QVERIFY(copy.openReadOnly(file));
+        QCOMPARE(names(copy), QStringList{QStringLiteral("只在日志里")});
+    }
 }
 
 void TstBackup::replacesExistingTarget()

@@ -46,6 +46,8 @@ private slots:
     void replaceRefusesReadOnlyFile();
     void replaceRefusesAFileThatIsNoDatabase_data();
     void replaceRefusesAFileThatIsNoDatabase();
+    void replaceRefusesADamagedDatabase_data();
+    void replaceRefusesADamagedDatabase();
 };
 
 void TstFileRules::releaseClosesEveryConnection()
@@ -161,6 +163,72 @@ void TstFileRules::replaceRefusesAFileThatIsNoDatabase()
     // Refused before anything was closed or moved.
     QVERIFY(live.isOpen());
     QCOMPARE(live.scalar(QStringLiteral("SELECT count(*) FROM t")).toInt(), 2);
+}
+
+void TstFileRules::replaceRefusesADamagedDatabase_data()
+{
+    // The object whose page is overwritten, and which of its pages.
+    QTest::addColumn<QString>("object");
+    QTest::addColumn<int>("nth");
+    QTest::addColumn<QString>("reason");
+    const QString check = QStringLiteral("数据库检查未通过：");
+    QTest::newRow("a leaf of the largest table") << "big" << 5 << check;
+    QTest::newRow("the root of a small table") << "small" << 0 << check;
+    QTest::newRow("an index of a small table") << "ix_small" << 0 << check;
+    QTest::newRow("an index of the largest table") << "ix_big" << 2 << check;
+    QTest::newRow("the schema") << "sqlite_schema" << 0 << "database disk image is malformed"; // found opening it
+}
+
+// Every table, index and the schema is checked, whichever connection checks
+// it; a damaged replacement never takes the database's place.
+void TstFileRules::replaceRefusesADamagedDatabase()
+{
+    QFETCH(QString, object);
+    QFETCH(int, nth);
+    QFETCH(QString, reason);
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("db.mdb"));
+    const QString next = dir.filePath(QStringLiteral("next.mdb"));
+    makeDatabase(file, {1, 2});
+    qint64 page = 0;
+    {
+        Database db;
+        QVERIFY(db.create(next));
+        db.begin();
+        db.exec(QStringLiteral("CREATE TABLE big (id INTEGER PRIMARY KEY, name TEXT NOT NULL)"));
+        db.exec(QStringLiteral("CREATE TABLE small (k TEXT, v REAL)"));
+        db.exec(QStringLiteral("CREATE INDEX ix_big ON big (name)"));
+        db.exec(QStringLiteral("CREATE INDEX ix_small ON small (k)"));
+        for (int i = 0; i < 3000; ++i)
+            db.exec(QStringLiteral("INSERT INTO big (name) VALUES (?)"), {QStringLiteral("名称-%1").arg(i * 7919 % 3000)});
+        for (int i = 0; i < 5; ++i)
+            db.exec(QStringLiteral("INSERT INTO small VALUES (?, ?)"), {QString::number(i), i * 1.5});
+        db.commit();
+        page = db.scalar(QStringLiteral("SELECT pageno FROM dbstat WHERE name = ? ORDER BY pageno LIMIT 1 OFFSET ?"),
+                         {object, nth})
+                   .toLongLong();
+        QVERIFY(page > 0);
+        db.run(QStringLiteral("PRAGMA journal_mode=DELETE"));
+        QCOMPARE(quickCheckProblems(db, true), QString());
+    }
+    {
+        QFile f(next);
+        QVERIFY(f.open(QIODevice::ReadWrite));
+        // Page 1 keeps its file header, or the file is no database at all.
+        const qint64 from = (page - 1) * 4096 + (page == 1 ? 100 : 0);
+        QVERIFY(f.seek(from));
+        f.write(QByteArray(page * 4096 - from, '\xa5'));
+    }
+    Database live;
+    QVERIFY(live.open(file));
+    const QByteArray before = hashOf(file);
+    QString error;
+    QVERIFY(!replaceDatabaseFile(file, next, &error));
+    QVERIFY2(error.startsWith(reason), qPrintable(error));
+    QVERIFY(live.isOpen());
+    QCOMPARE(countIn(file), 2);
+    live.close();
+    QCOMPARE(hashOf(file), before);
 }
 
 QTEST_GUILESS_MAIN(TstFileRules)

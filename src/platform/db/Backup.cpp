@@ -10,8 +10,14 @@
 #include <QRegularExpression>
 #include <QThread>
 #include <QUuid>
-#include <filesystem>
+#include <algorithm>
+#include <cerrno>
+#include <dirent.h>
+#include <fcntl.h>
 #include <sqlite3.h>
+#include <sys/sendfile.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace orl {
 
@@ -49,63 +55,145 @@ bool isPartFileName(const QString& name)
     return re.match(name).hasMatch();
 }
 
-// The copied pages carry the live file's WAL mark; a backup is one file on
-// its own, in rollback-journal mode. Empty text on success.
-QString toRollbackJournal(const QString& file)
+// The descriptor SQLite holds on the open database file: the file is read
+// through it. A descriptor of our own could not be closed again safely, as
+// closing any descriptor of a file drops every POSIX lock the process holds
+// on it, SQLite's among them.
+int sqliteDescriptorOf(const char* path)
 {
-    sqlite3* db = nullptr;
-    int rc = sqlite3_open_v2(QFile::encodeName(file).constData(), &db, SQLITE_OPEN_READWRITE, nullptr);
-    if (rc == SQLITE_OK) // still scratch: the rename into place flushes it
-        rc = sqlite3_exec(db, "PRAGMA synchronous=OFF; PRAGMA journal_mode=DELETE", nullptr, nullptr, nullptr);
-    const QString text = rc == SQLITE_OK ? QString() : sqliteText(db, rc);
-    sqlite3_close(db);
-    return text;
+    struct stat want {};
+    if (::stat(path, &want) != 0)
+        return -1;
+    DIR* dir = ::opendir("/proc/self/fd");
+    if (!dir)
+        return -1;
+    int found = -1;
+    while (const dirent* e = ::readdir(dir)) {
+        bool number = false;
+        const int fd = QByteArray(e->d_name).toInt(&number);
+        struct stat st {};
+        if (number && fd != ::dirfd(dir) && ::fstat(fd, &st) == 0 && st.st_dev == want.st_dev
+            && st.st_ino == want.st_ino && (::fcntl(fd, F_GETFL) & O_ACCMODE) != O_WRONLY) {
+            found = fd;
+            break;
+        }
+    }
+    ::closedir(dir);
+    return found;
 }
 
-} // namespace
-
-bool isDatabaseOrJournal(const QString& databaseFile, const QString& target)
+// length bytes from the start of in to out, inside the kernel; the read
+// position of in is left alone.
+bool copyBytes(int in, int out, off_t length)
 {
-    const QString db = resolved(databaseFile);
-    const QString t = resolved(target);
-    return t == db || databaseSideFiles(db).contains(t) || t == resolved(DatabaseLock::lockFileFor(db));
+    off_t offset = 0;
+    bool ranges = true;
+    while (offset < length) {
+        const size_t chunk = size_t(std::min<off_t>(length - offset, 1 << 30));
+        const ssize_t n = ranges ? ::copy_file_range(in, &offset, out, nullptr, chunk, 0)
+                                 : ::sendfile(out, in, &offset, chunk);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0 && ranges && (errno == EXDEV || errno == EINVAL || errno == ENOSYS || errno == EOPNOTSUPP)) {
+            ranges = false; // another file system: sendfile copies across
+            continue;
+        }
+        if (n <= 0)
+            return false;
+    }
+    return true;
 }
 
-bool backupDatabase(sqlite3* source, const QString& sourceFile, const QString& target, QString* error)
+bool logIsEmpty(const char* databasePath)
 {
-    auto fail = [error](const QString& text) {
-        if (error)
-            *error = text;
+    struct stat st {};
+    return ::stat(sqlite3_filename_wal(databasePath), &st) != 0 || st.st_size == 0;
+}
+
+int busyTimeout(sqlite3* db)
+{
+    sqlite3_stmt* st = nullptr;
+    int ms = 0;
+    if (sqlite3_prepare_v2(db, "PRAGMA busy_timeout", -1, &st, nullptr) == SQLITE_OK && sqlite3_step(st) == SQLITE_ROW)
+        ms = sqlite3_column_int(st, 0);
+    sqlite3_finalize(st);
+    return ms;
+}
+
+// Opens a read transaction on source and gives the size of its snapshot.
+bool beginRead(sqlite3* source, qint64* bytes)
+{
+    if (sqlite3_exec(source, "BEGIN", nullptr, nullptr, nullptr) != SQLITE_OK)
         return false;
-    };
-    if (!source)
-        return fail(QStringLiteral("数据库连接未打开"));
-    const QString t = target.trimmed();
-    if (t.isEmpty())
-        return fail(QStringLiteral("备份路径，不能为空！"));
-    if (isDatabaseOrJournal(sourceFile, t))
-        return fail(QStringLiteral("不能备份到数据库文件本身或其日志文件：%1").arg(QDir::toNativeSeparators(t)));
-    const QFileInfo ti(t);
-    if (!QFileInfo(ti.absolutePath()).isDir())
-        return fail(QStringLiteral("文件夹不存在：%1").arg(QDir::toNativeSeparators(ti.absolutePath())));
-    if (ti.isDir())
-        return fail(QStringLiteral("目标是一个文件夹：%1").arg(QDir::toNativeSeparators(t)));
+    qint64 values[2] = {0, 0};
+    const char* sql[2] = {"PRAGMA main.page_size", "PRAGMA main.page_count"};
+    bool ok = sqlite3_exec(source, "SELECT count(*) FROM main.sqlite_master", nullptr, nullptr, nullptr) == SQLITE_OK;
+    for (int i = 0; ok && i < 2; ++i) {
+        sqlite3_stmt* st = nullptr;
+        ok = sqlite3_prepare_v2(source, sql[i], -1, &st, nullptr) == SQLITE_OK && sqlite3_step(st) == SQLITE_ROW;
+        if (ok)
+            values[i] = sqlite3_column_int64(st, 0);
+        sqlite3_finalize(st);
+    }
+    *bytes = values[0] * values[1];
+    return ok && *bytes > 0 && sqlite3_txn_state(source, "main") == SQLITE_TXN_READ;
+}
 
-    // Build the copy beside the target, then rename it into place.
-    const QString part = partFileFor(ti);
+// The database file copied by the kernel, when the file alone is the
+// snapshot of a read transaction and stays so while it is copied. That
+// holds when the log is empty once the transaction has begun: a snapshot
+// that needed pages of the log would keep the log from being emptied, so
+// this one reads the file alone (in WAL mode through read-lock 0, which no
+// checkpoint can pass to write into the file; in rollback mode under a
+// shared lock, which no writer can pass). False, with nothing left behind,
+// when it does not hold; the page-by-page copy follows then.
+bool copyWholeFile(sqlite3* source, const QString& to)
+{
+    const char* path = sqlite3_db_filename(source, "main");
+    if (!path || !*path || !sqlite3_get_autocommit(source))
+        return false;
+    if (!logIsEmpty(path) && !sqlite3_db_readonly(source, "main")) {
+        // Fold the log in; a writer or reader that holds it up is not waited
+        // for long, the page-by-page copy does not need it.
+        const int timeout = busyTimeout(source);
+        sqlite3_busy_timeout(source, 100);
+        sqlite3_wal_checkpoint_v2(source, "main", SQLITE_CHECKPOINT_TRUNCATE, nullptr, nullptr);
+        sqlite3_busy_timeout(source, timeout);
+    }
+    qint64 bytes = 0;
+    bool ok = beginRead(source, &bytes) && logIsEmpty(path);
+    int out = -1;
+    if (ok) {
+        const int in = sqliteDescriptorOf(path);
+        struct stat st {};
+        out = in < 0 ? -1 : ::open(QFile::encodeName(to).constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+        ok = out >= 0 && ::fstat(in, &st) == 0 && st.st_size >= bytes && copyBytes(in, out, bytes)
+             && ::fstat(out, &st) == 0 && st.st_size == bytes;
+    }
+    if (out >= 0)
+        ::close(out);
+    sqlite3_exec(source, "COMMIT", nullptr, nullptr, nullptr);
+    if (!ok && out >= 0)
+        removeDatabaseFile(to);
+    return ok;
+}
+
+// SQLite's online backup: the pages of one snapshot, read through the log.
+// Empty text on success.
+QString copyPages(sqlite3* source, const QString& to)
+{
     sqlite3* dest = nullptr;
-    int rc = sqlite3_open_v2(QFile::encodeName(part).constData(), &dest,
+    int rc = sqlite3_open_v2(QFile::encodeName(to).constData(), &dest,
                              SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
     if (rc != SQLITE_OK) {
         const QString text = sqliteText(dest, rc);
         sqlite3_close(dest);
-        removeDatabaseFile(part);
-        return fail(text);
+        return text;
     }
-    // The part file is scratch until it is renamed into place, and the
-    // rename flushes it to disk first: no journal and no syncs while the
-    // pages go in (each would wait for the disk; the backup is seconds
-    // longer with them).
+    // The copy is scratch until it is put in place, and what puts it there
+    // flushes it to disk first: no journal and no syncs while the pages go
+    // in (each would wait for the disk; the backup is seconds longer with
+    // them).
     sqlite3_exec(dest, "PRAGMA synchronous=OFF; PRAGMA journal_mode=OFF", nullptr, nullptr, nullptr);
     QString text;
     sqlite3_backup* b = sqlite3_backup_init(dest, "main", source, "main");
@@ -133,9 +221,77 @@ bool backupDatabase(sqlite3* source, const QString& sourceFile, const QString& t
             text = sqliteText(dest, finish);
     }
     sqlite3_close(dest);
-    if (text.isEmpty())
-        text = toRollbackJournal(part);
-    if (!text.isEmpty()) {
+    return text;
+}
+
+} // namespace
+
+bool setJournalModeUnflushed(const QString& file, const char* mode, QString* error)
+{
+    sqlite3* db = nullptr;
+    int rc = sqlite3_open_v2(QFile::encodeName(file).constData(), &db, SQLITE_OPEN_READWRITE, nullptr);
+    if (rc == SQLITE_OK)
+        rc = sqlite3_exec(db, (QByteArray("PRAGMA synchronous=OFF; PRAGMA journal_mode=") + mode).constData(), nullptr,
+                          nullptr, nullptr);
+    if (rc != SQLITE_OK && error)
+        *error = sqliteText(db, rc);
+    sqlite3_close(db);
+    return rc == SQLITE_OK;
+}
+
+bool isDatabaseOrJournal(const QString& databaseFile, const QString& target)
+{
+    const QString db = resolved(databaseFile);
+    const QString t = resolved(target);
+    return t == db || databaseSideFiles(db).contains(t) || t == resolved(DatabaseLock::lockFileFor(db));
+}
+
+bool copyDatabase(sqlite3* source, const QString& scratch, QString* error, CopyMethod* method)
+{
+    if (copyWholeFile(source, scratch)) {
+        if (method)
+            *method = CopyMethod::WholeFile;
+        return true;
+    }
+    if (method)
+        *method = CopyMethod::Pages;
+    const QString text = copyPages(source, scratch);
+    if (!text.isEmpty() && error)
+        *error = text;
+    return text.isEmpty();
+}
+
+bool backupDatabase(sqlite3* source, const QString& sourceFile, const QString& target, QString* error,
+                    CopyMethod* method)
+{
+    auto fail = [error](const QString& text) {
+        if (error)
+            *error = text;
+        return false;
+    };
+    if (!source)
+        return fail(QStringLiteral("数据库连接未打开"));
+    const QString t = target.trimmed();
+    if (t.isEmpty())
+        return fail(QStringLiteral("备份路径，不能为空！"));
+    if (isDatabaseOrJournal(sourceFile, t))
+        return fail(QStringLiteral("不能备份到数据库文件本身或其日志文件：%1").arg(QDir::toNativeSeparators(t)));
+    const QFileInfo ti(t);
+    if (!QFileInfo(ti.absolutePath()).isDir())
+        return fail(QStringLiteral("文件夹不存在：%1").arg(QDir::toNativeSeparators(ti.absolutePath())));
+    if (ti.isDir())
+        return fail(QStringLiteral("目标是一个文件夹：%1").arg(QDir::toNativeSeparators(t)));
+
+    // Build the copy beside the target, then rename it into place.
+    const QString part = partFileFor(ti);
+    QString text;
+    if (!copyDatabase(source, part, &text, method)) {
+        removeDatabaseFile(part);
+        return fail(text);
+    }
+    // The copy carries the live file's WAL mark; a backup is one file on its
+    // own, in rollback-journal mode.
+    if (!setJournalModeUnflushed(part, "DELETE", &text)) {
         removeDatabaseFile(part);
         return fail(text);
     }

@@ -12,16 +12,33 @@ class Database;
 // database, or let a second copy of the program open it.
 bool isDatabaseOrJournal(const QString& databaseFile, const QString& target);
 
-// Copies the database open on source into target through SQLite's online
-// backup API: the copy is a consistent snapshot of the committed state, also
-// while another connection holds a write transaction open. The copy is built
-// in a temporary file beside target and renamed over it only when complete,
-// so a failed backup leaves an existing target untouched. Refuses the
-// database file itself or its journal as target. Returns false with the
+// How a copy of a database was made: the file by the kernel, or page by
+// page through SQLite's online backup API.
+enum class CopyMethod { WholeFile, Pages };
+
+// Copies the committed state of the database open on source (one snapshot,
+// also while another connection holds a write transaction open) into the
+// new file scratch, in the source's own journal mode, not flushed. The
+// kernel copies the file when the file alone holds that snapshot and stays
+// unchanged while it is read (the log folded in and empty; see Backup.cpp);
+// otherwise the pages are copied through SQLite's online backup API. False
+// with the reason in *error; *method tells which way was taken.
+bool copyDatabase(sqlite3* source, const QString& scratch, QString* error = nullptr, CopyMethod* method = nullptr);
+
+// Sets the journal mode ("DELETE", "WAL") of a copy that is not in place
+// yet, without waiting for the disk: the rename that puts it in place
+// flushes it (durableRename). False with the reason in *error.
+bool setJournalModeUnflushed(const QString& file, const char* mode, QString* error = nullptr);
+
+// Copies the database open on source into target (see copyDatabase) as a
+// file on its own in rollback-journal mode. The copy is built in a
+// temporary file beside target and renamed over it only when complete and
+// flushed, so a failed backup leaves an existing target untouched. Refuses
+// the database file itself or its journal as target. Returns false with the
 // reason in *error.
 bool backupDatabase(Database& source, const QString& target, QString* error = nullptr);
 bool backupDatabase(sqlite3* source, const QString& sourceFile, const QString& target,
-                    QString* error = nullptr);
+                    QString* error = nullptr, CopyMethod* method = nullptr);
 // The same for a database file that is not open in this program.
 bool backupDatabaseFile(const QString& sourceFile, const QString& target, QString* error = nullptr);
 

@@ -6,6 +6,13 @@
 #include <QFile>
 #include <QFileInfo>
 #include <filesystem>
+#include <algorithm>
+#include <atomic>
+#include <future>
+#include <mutex>
+#include <system_error>
+#include <thread>
+#include <vector>
 
 #include <cerrno>
 #include <cstring>
@@ -82,12 +89,15 @@ bool replaceDatabaseFile(const QString& file, const QString& replacement, QStrin
     if (!QFileInfo(replacement).isFile())
         return fail(error, QStringLiteral("找不到文件“%1”。").arg(native(replacement)));
     {
+        // The replacement goes to the disk while it is checked: the flush
+        // before the rename then finds little left to write.
+        const auto flushing = std::async(std::launch::async, [replacement] { flushFile(replacement); });
         Database check;
         QString err;
-        if (!check.open(replacement, &err))
+        if (!check.openReadOnly(replacement, &err))
             return fail(error, err);
         try {
-            const QString problems = quickCheckProblems(check);
+            const QString problems = quickCheckProblems(check, true);
             if (!problems.isEmpty())
                 return fail(error, QStringLiteral("数据库检查未通过：") + problems);
         } catch (const DbError& e) {
@@ -130,12 +140,73 @@ void removeDatabaseFile(const QString& file)
         QFile::remove(side);
 }
 
-QString quickCheckProblems(Database& db)
+QString quickCheckProblems(Database& db, bool memoryMapped)
 {
+    // Table by table (each with its indexes; sqlite_master holds the
+    // schema), on read-only connections of their own in parallel: the
+    // largest table alone then sets the time. Largest first, by rowid.
+    struct Item {
+        QString table;
+        qint64 rows = 0;
+        QStringList problems;
+    };
+    std::vector<Item> items{{QStringLiteral("sqlite_master")}};
+    // Virtual tables have no pages of their own (the whole-file check skips
+    // them too).
+    for (const auto& r : db.rows(QStringLiteral(
+             "SELECT name FROM sqlite_master WHERE type = 'table' AND sql NOT LIKE 'CREATE VIRTUAL TABLE%'"))) {
+        Item item{r.value(0).toString()};
+        QString quoted = item.table;
+        quoted.replace(QLatin1Char('"'), QStringLiteral("\"\""));
+        try {
+            item.rows = db.scalar(QStringLiteral("SELECT max(rowid) FROM \"%1\"").arg(quoted)).toLongLong();
+        } catch (const DbError&) { // no rowid: checked among the last
+        }
+        items.push_back(item);
+    }
+    std::stable_sort(items.begin(), items.end(), [](const Item& a, const Item& b) { return a.rows > b.rows; });
+
+    const QString file = db.fileName();
+    const qint64 mapSize = memoryMapped ? QFileInfo(file).size() : 0;
+    std::atomic<size_t> next{0};
+    std::mutex failedMutex;
+    QString failed;
+    auto worker = [&] {
+        Database check;
+        QString err;
+        if (!check.openReadOnly(file, &err)) {
+            const std::lock_guard<std::mutex> lock(failedMutex);
+            failed = err;
+            return;
+        }
+        try {
+            if (mapSize > 0)
+                check.run(QStringLiteral("PRAGMA mmap_size=%1").arg(mapSize));
+            for (size_t i = next++; i < items.size(); i = next++) {
+                for (const auto& row : check.rows(QStringLiteral("SELECT * FROM pragma_quick_check(?)"), {items[i].table})) {
+                    const QString line = row.value(0).toString();
+                    if (line != QLatin1String("ok"))
+                        items[i].problems << line;
+                }
+            }
+        } catch (const DbError& e) {
+            const std::lock_guard<std::mutex> lock(failedMutex);
+            failed = e.text();
+        }
+    };
+    const size_t threads = std::min<size_t>(items.size(), 3);
+    std::vector<std::thread> running;
+    for (size_t i = 1; i < threads; ++i)
+        running.emplace_back(worker);
+    worker();
+    for (std::thread& t : running)
+        t.join();
+    if (!failed.isEmpty())
+        throw DbError(failed);
     QStringList problems;
-    for (const auto& row : db.rows(QStringLiteral("PRAGMA quick_check")))
-        problems << row.value(0).toString();
-    return problems == QStringList{QStringLiteral("ok")} ? QString() : problems.join(QLatin1Char(';'));
+    for (const Item& item : items)
+        problems << item.problems;
+    return problems.join(QLatin1Char(';'));
 }
 
 bool flushFile(const QString& file, QString* error)
@@ -158,6 +229,24 @@ bool durableRename(const QString& replacement, const QString& file, QString* err
     if (ec)
         return fail(error, QString::fromLocal8Bit(ec.message().c_str()));
     return flushFolder(QFileInfo(file).absolutePath(), error);
+}
+
+void removeFileInBackground(const QString& file)
+{
+    const QByteArray path = QFile::encodeName(file);
+    // The blocks are freed when the last descriptor closes, not at unlink.
+    const int fd = ::open(path.constData(), O_RDONLY | O_CLOEXEC);
+    if (::unlink(path.constData()) != 0 || fd < 0) {
+        if (fd >= 0)
+            ::close(fd);
+        QFile::remove(file);
+        return;
+    }
+    try {
+        std::thread([fd] { ::close(fd); }).detach();
+    } catch (const std::system_error&) {
+        ::close(fd);
+    }
 }
 
 bool isRunningProgram(const QString& file)

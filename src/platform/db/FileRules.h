@@ -6,11 +6,12 @@
 // The rules for putting files in the place of a database file. With WAL the
 // database file alone is not the database while a connection is open or
 // after a crash: its log (-wal, with the index -shm) may hold committed
-// pages. So the program never copies, renames or replaces db.mdb by file
-// operations while a connection is open (backups go through the online
-// backup API, see Backup.h), and before another file takes its place every
-// connection is closed and no log is left that SQLite could apply to the new
-// file. Restore and compaction go through replaceDatabaseFile.
+// pages. So the program never renames or replaces db.mdb by file operations
+// while a connection is open, and copies it by file operations only inside a
+// read transaction while the log is empty (backups, see Backup.h). Before
+// another file takes its place every connection is closed and no log is
+// left that SQLite could apply to the new file. Restore and compaction go
+// through replaceDatabaseFile.
 
 namespace orl {
 
@@ -23,8 +24,14 @@ QStringList databaseSideFiles(const QString& file);
 void removeDatabaseFile(const QString& file);
 
 // What PRAGMA quick_check finds wrong with an open database, joined with
-// ';'; empty when it answers "ok". Throws DbError when the check cannot run.
-QString quickCheckProblems(Database& db);
+// ';'; empty when it answers "ok" for every table with its indexes and for
+// the schema. The tables are checked on read-only connections of their own,
+// several at a time (the table form of quick_check: each table's and
+// index's pages and rows; the whole-file count of free pages and of pages
+// used twice or never is not part of it); memoryMapped reads them through a
+// memory map (only for a file of ours that nothing shortens while it is
+// read). Throws DbError when the check cannot run.
+QString quickCheckProblems(Database& db, bool memoryMapped = false);
 
 // True when the file must not be written: no write bit in its permissions
 // or no write access for this process. Read from the bits, so it also holds
@@ -63,6 +70,13 @@ bool durableRename(const QString& replacement, const QString& file, QString* err
 // it was.
 bool renameOverFile(const QString& replacement, const QString& file,
                     QFileDevice::Permissions extra = {}, QString* error = nullptr);
+
+// Removes the name file at once; freeing its blocks (long for a large file
+// on a file system that discards them as they are freed) is left to a
+// thread of its own. The file is gone also when the process ends first.
+// Only for a file no connection of this process has open: closing a
+// descriptor of a file drops every POSIX lock the process holds on it.
+void removeFileInBackground(const QString& file);
 
 // True when file is a program that is running now: the system refuses to
 // open it for writing (ETXTBSY). Nothing is written.
