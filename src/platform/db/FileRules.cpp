@@ -1,6 +1,7 @@
 #include "platform/db/FileRules.h"
 
 #include "platform/db/Database.h"
+#include "platform/db/PageAccounting.h"
 
 #include <QDir>
 #include <QFile>
@@ -145,10 +146,15 @@ QString quickCheckProblems(Database& db, bool memoryMapped)
     // Table by table (each with its indexes; sqlite_master holds the
     // schema), on read-only connections of their own in parallel: the
     // largest table alone then sets the time. Largest first, by rowid.
+    // The table form leaves out what only the whole file shows (free
+    // pages, pages used twice or never): one more item reads that from the
+    // file itself, or has PRAGMA quick_check look at the whole file when
+    // the file is not one it reads.
     struct Item {
         QString table;
         qint64 rows = 0;
         QStringList problems;
+        bool pages = false;
     };
     std::vector<Item> items{{QStringLiteral("sqlite_master")}};
     // Virtual tables have no pages of their own (the whole-file check skips
@@ -165,6 +171,12 @@ QString quickCheckProblems(Database& db, bool memoryMapped)
         items.push_back(item);
     }
     std::stable_sort(items.begin(), items.end(), [](const Item& a, const Item& b) { return a.rows > b.rows; });
+    QList<quint32> roots;
+    for (const auto& r : db.rows(QStringLiteral("SELECT rootpage FROM sqlite_master WHERE rootpage > 0")))
+        roots << quint32(r.value(0).toLongLong());
+    Item pageItem;
+    pageItem.pages = true;
+    items.insert(items.begin(), pageItem);
 
     const QString file = db.fileName();
     const qint64 mapSize = memoryMapped ? QFileInfo(file).size() : 0;
@@ -183,7 +195,16 @@ QString quickCheckProblems(Database& db, bool memoryMapped)
             if (mapSize > 0)
                 check.run(QStringLiteral("PRAGMA mmap_size=%1").arg(mapSize));
             for (size_t i = next++; i < items.size(); i = next++) {
-                for (const auto& row : check.rows(QStringLiteral("SELECT * FROM pragma_quick_check(?)"), {items[i].table})) {
+                if (items[i].pages) {
+                    if (const auto problems = pageAccountingProblems(file, roots)) {
+                        items[i].problems = *problems;
+                        continue;
+                    }
+                }
+                const QString sql = items[i].pages ? QStringLiteral("PRAGMA quick_check")
+                                                   : QStringLiteral("SELECT * FROM pragma_quick_check(?)");
+                const QVariantList args = items[i].pages ? QVariantList{} : QVariantList{items[i].table};
+                for (const auto& row : check.rows(sql, args)) {
                     const QString line = row.value(0).toString();
                     if (line != QLatin1String("ok"))
                         items[i].problems << line;

@@ -25,12 +25,13 @@ void removeDatabaseFile(const QString& file);
 
 // What PRAGMA quick_check finds wrong with an open database, joined with
 // ';'; empty when it answers "ok" for every table with its indexes and for
-// the schema. The tables are checked on read-only connections of their own,
-// several at a time (the table form of quick_check: each table's and
-// index's pages and rows; the whole-file count of free pages and of pages
-// used twice or never is not part of it); memoryMapped reads them through a
-// memory map (only for a file of ours that nothing shortens while it is
-// read). Throws DbError when the check cannot run.
+// the schema, and for the file's pages. The tables are checked on read-only
+// connections of their own, several at a time (the table form of
+// quick_check: each table's and index's pages and rows); the free list and
+// the pages used twice or never are counted from the file itself beside
+// them (see PageAccounting.h). memoryMapped reads them through a memory map
+// (only for a file of ours that nothing shortens while it is read). Throws
+// DbError when the check cannot run.
 QString quickCheckProblems(Database& db, bool memoryMapped = false);
 
 // True when the file must not be written: no write bit in its permissions
