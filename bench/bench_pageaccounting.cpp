@@ -64,6 +64,8 @@ int main(int argc, char** argv)
     QString all;
     report("quickCheckProblems (tables + pages, mapped)", 3, [&] { all = quickCheckProblems(db, true); });
     std::printf("  %s\n", all.isEmpty() ? "no problems" : qPrintable(all));
+    report("quickCheckProblems (tables + pages, read)", 3, [&] { all = quickCheckProblems(db, false); });
+    std::printf("  %s\n", all.isEmpty() ? "no problems" : qPrintable(all));
     QString whole;
     report("PRAGMA quick_check (whole file)", 1, [&] { whole = db.scalar(QStringLiteral("PRAGMA quick_check")).toString(); });
     std::printf("  %s\n", qPrintable(whole));

@@ -6,9 +6,11 @@
 
 #include <algorithm>
 #include <cerrno>
-
 #include <cstdint>
 #include <cstring>
+#include <new>
+#include <system_error>
+#include <thread>
 #include <vector>
 
 #include <fcntl.h>
@@ -67,9 +69,9 @@ struct Ref {
     quint64 overflowPages;
 };
 
-// The file is read once from start to end in large pieces (a memory map
-// costs a fault and a TLB miss per page, several times the copy), keeping
-// of each page only what the accounting needs: its first four bytes (the
+// The file is read once, in large pieces (through a memory map each page
+// costs a fault and a TLB miss, several times the copy), keeping of each
+// page only what the accounting needs: its first four bytes (the
 // next page of an overflow chain or free-list trunk), and of a b-tree page
 // its type, what it points to and what is wrong with its layout. Every page
 // is read this way, also one that turns out to be free: what it holds
@@ -100,8 +102,23 @@ private:
     bool full() const { return found_ >= maxProblems; }
     void problem(const Where& w, const QString& text);
     bool ref(quint32 n, const Where& w);
-    void scanTreePage(quint32 n, const uchar* base);
-    void layoutFault(quint32 page, int cell, const QString& text);
+    struct Fault {
+        quint32 page;
+        int cell;
+        QString text;
+    };
+    // What one part of the file holds, read on a thread of its own.
+    struct Part {
+        std::vector<Ref> refs;
+        std::vector<Fault> faults;
+        void fault(quint32 page, int cell, const QString& text)
+        {
+            if (faults.size() < 10000) // junk on free pages need not all be kept
+                faults.push_back({page, cell, text});
+        }
+    };
+    bool readPart(quint32 from, quint32 to, Part& part);
+    void scanTreePage(quint32 n, const uchar* base, Part& part);
     void overflowChain(quint32 first, quint64 expected, const Where& w);
     quint64 localPayload(quint64 payload, bool tableLeaf) const;
 
@@ -116,22 +133,57 @@ private:
     std::vector<uint8_t> type_;
     std::vector<quint32> refStart_; // page n's refs: refs_[refStart_[n] .. refStart_[n + 1])
     std::vector<Ref> refs_;
-    struct Fault {
-        quint32 page;
-        int cell;
-        QString text;
-    };
     std::vector<Fault> faults_; // in page order
     QStringList problems_;
     int found_ = 0;
 };
 
+// Two parts of the file read at once: the copy out of the page cache, not
+// the parsing, takes most of the time.
 bool Accounting::readPages()
+{
+    const quint32 half = pageCount_ / 2;
+    Part first, second;
+    bool secondRead = false;
+    std::thread reading;
+    auto readSecond = [&] {
+        try {
+            secondRead = readPart(half + 1, pageCount_, second);
+        } catch (const std::bad_alloc&) {
+        }
+    };
+    try {
+        reading = std::thread(readSecond);
+    } catch (const std::system_error&) {
+        readSecond();
+    }
+    bool firstRead = false;
+    try {
+        firstRead = readPart(1, half, first);
+    } catch (const std::bad_alloc&) {
+    }
+    if (reading.joinable())
+        reading.join();
+    if (!firstRead || !secondRead)
+        return false;
+    const quint32 shift = quint32(first.refs.size());
+    for (quint64 n = quint64(half) + 1; n <= pageCount_; ++n)
+        refStart_[n] += shift;
+    refs_ = std::move(first.refs);
+    refs_.insert(refs_.end(), second.refs.begin(), second.refs.end());
+    refStart_[size_t(pageCount_) + 1] = quint32(refs_.size());
+    faults_ = std::move(first.faults);
+    faults_.insert(faults_.end(), second.faults.begin(), second.faults.end());
+    return true;
+}
+
+// Reads pages from .. to; page n's refs start at refStart_[n] in part.refs.
+bool Accounting::readPart(quint32 from, quint32 to, Part& part)
 {
     const quint64 chunkPages = std::max<quint64>(1, (1u << 18) / pageSize_);
     std::vector<uchar> buf(size_t(chunkPages * pageSize_));
-    for (quint64 first = 1; first <= pageCount_; first += chunkPages) {
-        const quint64 pages = std::min<quint64>(chunkPages, pageCount_ - first + 1);
+    for (quint64 first = from; first <= to; first += chunkPages) {
+        const quint64 pages = std::min<quint64>(chunkPages, to - first + 1);
         const quint64 want = pages * pageSize_;
         quint64 got = 0;
         while (got < want) {
@@ -146,21 +198,14 @@ bool Accounting::readPages()
             const quint32 n = quint32(first + i);
             const uchar* base = buf.data() + i * pageSize_;
             head_[n] = get4(base);
-            refStart_[n] = quint32(refs_.size());
-            scanTreePage(n, base);
+            refStart_[n] = quint32(part.refs.size());
+            scanTreePage(n, base, part);
         }
     }
-    refStart_[size_t(pageCount_) + 1] = quint32(refs_.size());
     return true;
 }
 
-void Accounting::layoutFault(quint32 page, int cell, const QString& text)
-{
-    if (faults_.size() < 10000) // junk on free pages need not all be kept
-        faults_.push_back({page, cell, text});
-}
-
-void Accounting::scanTreePage(quint32 n, const uchar* base)
+void Accounting::scanTreePage(quint32 n, const uchar* base, Part& part)
 {
     const quint32 hdr = n == 1 ? 100 : 0;
     const uchar type = base[hdr];
@@ -172,22 +217,22 @@ void Accounting::scanTreePage(quint32 n, const uchar* base)
     const quint32 cells = get2(base + hdr + 3);
     const quint32 cellsEnd = cellStart + 2 * cells;
     if (cellsEnd > usable_) {
-        layoutFault(n, -1, QStringLiteral("too many cells (%1)").arg(cells));
+        part.fault(n, -1, QStringLiteral("too many cells (%1)").arg(cells));
         return;
     }
     if (interior)
-        refs_.push_back({get4(base + hdr + 8), -1, 0});
+        part.refs.push_back({get4(base + hdr + 8), -1, 0});
     const uchar* end = base + usable_;
     for (quint32 i = 0; i < cells; ++i) {
         const int c = int(i);
         const quint32 offset = get2(base + cellStart + 2 * i);
         if (offset < cellsEnd || offset + (interior ? 4 : 1) > usable_) {
-            layoutFault(n, c, QStringLiteral("offset %1 out of range").arg(offset));
+            part.fault(n, c, QStringLiteral("offset %1 out of range").arg(offset));
             continue;
         }
         const uchar* cell = base + offset;
         if (interior) {
-            refs_.push_back({get4(cell), c, 0});
+            part.refs.push_back({get4(cell), c, 0});
             cell += 4;
         }
         if (type == 5)
@@ -205,11 +250,11 @@ void Accounting::scanTreePage(quint32 n, const uchar* base)
         const quint64 local = used > 0 ? localPayload(payload, type == 13) : 0;
         const quint64 room = quint64(end - cell);
         if (used == 0 || local > room || (payload > local && room - local < 4)) {
-            layoutFault(n, c, QStringLiteral("extends off end of page"));
+            part.fault(n, c, QStringLiteral("extends off end of page"));
             continue;
         }
         if (payload > local)
-            refs_.push_back({get4(cell + local), c, (payload - local + usable_ - 5) / (usable_ - 4)});
+            part.refs.push_back({get4(cell + local), c, (payload - local + usable_ - 5) / (usable_ - 4)});
     }
 }
 
@@ -384,17 +429,21 @@ std::optional<QStringList> pageAccountingProblems(const QString& file, const QLi
     if (pageCount > 0x7fffffffu)
         return std::nullopt;
 
-    Accounting a(fd, pageSize, usable, quint32(pageCount));
-    if (!a.readPages())
+    try {
+        Accounting a(fd, pageSize, usable, quint32(pageCount));
+        if (!a.readPages())
+            return std::nullopt;
+        if (!beyond.isEmpty())
+            a.problem(beyond);
+        a.freeList(get4(h + 32), get4(h + 36));
+        a.tree(1);
+        for (quint32 root : roots)
+            a.tree(root);
+        a.unusedPages();
+        return a.problems();
+    } catch (const std::bad_alloc&) { // SQLite's own check decides then
         return std::nullopt;
-    if (!beyond.isEmpty())
-        a.problem(beyond);
-    a.freeList(get4(h + 32), get4(h + 36));
-    a.tree(1);
-    for (quint32 root : roots)
-        a.tree(root);
-    a.unusedPages();
-    return a.problems();
+    }
 }
 
 } // namespace orl
