@@ -1,6 +1,7 @@
 #include "entry/EntryLayout.h"
 
 #include "entry/StagingStore.h"
+#include "platform/db/BoundSql.h"
 #include "platform/db/Database.h"
 #include "platform/text/VbNumber.h"
 
@@ -81,16 +82,13 @@ QList<GridColumn> load(Database& db)
     cols[0].caption.clear();
     // One statement for all columns (a window is set up on every new note):
     // the first row of each field name counts.
-    QStringList marks;
     Params names;
-    for (int c = 1; c < col::Count; ++c) {
-        marks << QStringLiteral("?");
+    for (int c = 1; c < col::Count; ++c)
         names << cols[c].caption;
-    }
     QList<QSqlRecord> rows;
     try {
         rows = db.rows(QStringLiteral("select 字段名,显示名,显示,列宽 from DT_表字段 where 字段名 in (%1) order by 序号")
-                           .arg(marks.join(QLatin1Char(','))),
+                           .arg(placeholders(names.size())),
                        names);
     } catch (const DbError&) {
         return cols;
@@ -127,16 +125,13 @@ QHash<QString, FieldShow> readFieldShows(Database& db, const QString& table, con
     QHash<QString, FieldShow> out;
     if (fields.isEmpty())
         return out;
-    QStringList marks;
     Params params{table};
-    for (const QString& f : fields) {
-        marks << QStringLiteral("?");
+    for (const QString& f : fields)
         params << f;
-    }
     try {
         const QList<QSqlRecord> rows =
             db.rows(QStringLiteral("select 字段名,显示名,显示 from DT_表字段 where 表名 = ? and 字段名 in (%1) order by 序号")
-                        .arg(marks.join(QLatin1Char(','))),
+                        .arg(placeholders(fields.size())),
                     params);
         for (const QSqlRecord& r : rows) {
             const QString field = r.value(0).toString();

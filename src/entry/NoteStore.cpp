@@ -1,6 +1,7 @@
 #include "entry/NoteStore.h"
 
 #include "entry/LineCalc.h"
+#include "platform/db/BoundSql.h"
 #include "platform/db/Database.h"
 #include "platform/prompt/Prompt.h"
 #include "platform/text/NumberFormat.h"
@@ -54,14 +55,6 @@ bool sameValue(const QVariant& a, const QVariant& b)
         return std::abs(x - y) <= 1e-12 * std::max({1.0, std::abs(x), std::abs(y)});
     }
     return a.toString() == b.toString();
-}
-
-QString placeholders(int n)
-{
-    QStringList q;
-    for (int i = 0; i < n; ++i)
-        q << QStringLiteral("?");
-    return q.join(QLatin1Char(','));
 }
 
 // A number where the text reads as one, else the text as it is.

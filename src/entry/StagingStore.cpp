@@ -1,6 +1,7 @@
 #include "entry/StagingStore.h"
 
 #include "entry/LineCalc.h"
+#include "platform/db/BoundSql.h"
 #include "platform/db/ScratchWrite.h"
 #include "platform/text/VbNumber.h"
 #include "services/TextServices.h"
@@ -162,7 +163,7 @@ void StagingStore::insertMX(const GridRow& row, int gridRow, const QString& no)
         p += lineValues(row);
         const ScratchWrite scratch(m_db);
         m_db.exec(QStringLiteral("insert into T_开单_明细_temp (序号,行号,送货单号,%1) values (%2)")
-                      .arg(kLineColumns, QStringList(22, QStringLiteral("?")).join(QLatin1Char(','))),
+                      .arg(kLineColumns, placeholders(22)),
                   p);
     } catch (const DbError&) {
         markUnstaged(key, no);

@@ -1,5 +1,6 @@
 #include "masterdata/SheetImport.h"
 
+#include "platform/db/BoundSql.h"
 #include "platform/db/Database.h"
 #include "platform/sheet/SheetReader.h"
 #include "services/Pinyin.h"
@@ -145,11 +146,8 @@ ImportResult SheetImport::run(const SheetCells& cells, const QList<int>& columns
     names << QStringLiteral("拼音码");
     for (const auto& fixed : m_spec.fixed)
         names << fixed.first;
-    QStringList marks;
-    for (int i = 0; i < names.size(); ++i)
-        marks << QStringLiteral("?");
     const QString sql = QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
-                            .arg(m_spec.table, names.join(QStringLiteral(", ")), marks.join(QStringLiteral(", ")));
+                            .arg(m_spec.table, names.join(QStringLiteral(", ")), placeholders(names.size()));
 
     int row = 0;
     try {

@@ -2,6 +2,7 @@
 
 #include "notes/NotePrintJob.h"
 #include "notes/PrinterService.h"
+#include "platform/db/BoundSql.h"
 #include "platform/db/Database.h"
 #include "platform/report/Report.h"
 #include "services/CompanyHeader.h"
@@ -78,15 +79,12 @@ BoundSql batchListQuery(const QStringList& states)
 {
     if (states.isEmpty())
         return {};
-    QStringList marks;
     Params params;
-    for (const QString& s : states) {
-        marks << QStringLiteral("?");
+    for (const QString& s : states)
         params << s.trimmed();
-    }
     return {QStringLiteral("SELECT 序号, 送货单号, 送货日期, 客户名称, 数量, 金额, 制单日期, 单据状态 "
                            "FROM DV_送货单列表 WHERE 单据状态 IN (%1) ORDER BY 序号 DESC")
-                .arg(marks.join(QLatin1Char(','))),
+                .arg(placeholders(params.size())),
             params};
 }
 

@@ -13,6 +13,12 @@ struct BoundSql {
     bool isEmpty() const { return sql.trimmed().isEmpty(); }
 };
 
+// "?,?,?": n placeholders for an IN list or a VALUES row.
+inline QString placeholders(qsizetype n)
+{
+    return QStringList(n, QStringLiteral("?")).join(QLatin1Char(','));
+}
+
 inline QSqlQuery run(Database& db, const BoundSql& q) { return db.run(q.sql, q.params); }
 inline QList<QSqlRecord> rows(Database& db, const BoundSql& q) { return db.rows(q.sql, q.params); }
 
