@@ -94,6 +94,19 @@ QStringList rowTexts(const ListGrid& g)
     return out;
 }
 
+// 导出EXCEL into the file name in the test folder, read back into sheet.
+// Empty on success, else what went wrong.
+QString exportAndRead(test::TestEnv& env, TongJiList& w, const QString& name, SheetReader& sheet)
+{
+    const QString file = env.path(name);
+    env.prompt.answerFile(file);
+    w.Command1_Click(2);
+    const QStringList messages = env.prompt.texts(QStringLiteral("message"));
+    if (messages != QStringList{QStringLiteral("操作成功！")})
+        return messages.join(QLatin1Char('|'));
+    return sheet.open(file) ? QString() : QStringLiteral("cannot read ") + file;
+}
+
 } // namespace
 
 class TstTongJiList : public QObject {
@@ -222,12 +235,9 @@ void TstTongJiList::measures()
         texts << w->grid()->text(0, c);
     QCOMPARE(texts, shown);
 
-    const QString file = env.path(QStringLiteral("产品.xlsx"));
-    env.prompt.answerFile(file);
-    w->Command1_Click(2);
-    QCOMPARE(env.prompt.texts(QStringLiteral("message")), QStringList{QStringLiteral("操作成功！")});
     SheetReader sheet;
-    QVERIFY(sheet.open(file));
+    const QString exported = exportAndRead(env, *w, QStringLiteral("产品.xlsx"), sheet);
+    QVERIFY2(exported.isEmpty(), qPrintable(exported));
     QCOMPARE(sheet.rowCount(), 2);
     QCOMPARE(sheet.value(1, 0), QVariant(QStringLiteral("P1")));
     for (int c = 3; c <= 8; ++c) {
@@ -261,12 +271,9 @@ void TstTongJiList::nothingMatches()
     QCOMPARE(w->grid()->rowCount(), 0);
     QCOMPARE(headers(*w->grid()), (QStringList{"业务员", "总数量", "销售额", "成本额", "利润额"}));
 
-    const QString file = env.path(QStringLiteral("空.xlsx"));
-    env.prompt.answerFile(file);
-    w->Command1_Click(2);
-    QCOMPARE(env.prompt.texts(QStringLiteral("message")), QStringList{QStringLiteral("操作成功！")});
     SheetReader sheet;
-    QVERIFY(sheet.open(file));
+    const QString exported = exportAndRead(env, *w, QStringLiteral("空.xlsx"), sheet);
+    QVERIFY2(exported.isEmpty(), qPrintable(exported));
     QCOMPARE(sheet.rowCount(), 1);
     QCOMPARE(sheet.rows().first(), (QVariantList{"业务员", "总数量", "销售额", "成本额", "利润额"}));
 }
