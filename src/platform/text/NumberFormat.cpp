@@ -94,12 +94,12 @@ double readBack(const char* begin, const char* end)
     return v == 0.0 ? 0.0 : v;
 }
 
-// Rounds the digits half away from zero at the format's last decimal and
-// lays them out as the format text asks (digits before and after the point).
-QString layOut(bool negative, std::string digits, int pointPos, const FormatSpec& spec)
+// Rounds the digits (as decimalDigits gives them) half away from zero at
+// the given decimal; true when nothing but zeros is left.
+bool roundDigits(std::string& digits, int& pointPos, int decimals)
 {
     int n = int(digits.size());
-    const int keep = pointPos + spec.maxDec;
+    const int keep = pointPos + decimals;
     if (keep < 0) {
         n = 0;
     } else if (keep < n) {
@@ -120,7 +120,15 @@ QString layOut(bool negative, std::string digits, int pointPos, const FormatSpec
         }
     }
     digits.resize(size_t(n));
-    const bool zero = digits.find_first_not_of('0') == std::string::npos;
+    return digits.find_first_not_of('0') == std::string::npos;
+}
+
+// Rounds the digits half away from zero at the format's last decimal and
+// lays them out as the format text asks (digits before and after the point).
+QString layOut(bool negative, std::string digits, int pointPos, const FormatSpec& spec)
+{
+    const bool zero = roundDigits(digits, pointPos, spec.maxDec);
+    int n = int(digits.size());
     if (zero) {
         n = 0;
         pointPos = 1;
@@ -212,38 +220,18 @@ double roundedNumber(double value, int decimals)
 {
     if (!std::isfinite(value))
         return 0.0;
-    decimals = std::clamp(decimals, 0, 30);
-    // The shortest decimal text of the value, rounded on its digits.
-    char text[400];
-    char* const digits = text + 1; // room for a carry into a new first digit
-    const auto res = std::to_chars(digits, text + sizeof text, value, std::chars_format::fixed);
-    char* end = res.ptr;
-    char* const first = *digits == '-' ? digits + 1 : digits;
-    char* const point = std::find(first, end, '.');
-    if (end - point <= decimals + 1)
-        return readBack(digits, end);
-    const bool up = point[decimals + 1] >= '5';
-    end = decimals > 0 ? point + decimals + 1 : point;
-    char* begin = digits;
-    for (char* p = end - 1; up; --p) {
-        if (p < first) {
-            // 9.99995 -> 10.0000: a new first digit, the sign moved before it.
-            begin = first - 1;
-            *begin = '1';
-            if (first != digits)
-                *--begin = '-';
-            break;
-        }
-        if (*p == '.')
-            continue;
-        if (*p == '9') {
-            *p = '0';
-        } else {
-            ++*p;
-            break;
-        }
-    }
-    return readBack(begin, end);
+    // The shortest decimal digits of the value, rounded as the formatter
+    // rounds them, read back as "0.<digits>e<point>".
+    std::string digits;
+    int pointPos = 1;
+    decimalDigits(value, 0, digits, pointPos);
+    if (roundDigits(digits, pointPos, std::clamp(decimals, 0, 30)))
+        return 0.0;
+    std::string text = value < 0 ? "-0." : "0.";
+    text += digits;
+    text += 'e';
+    text += std::to_string(pointPos);
+    return readBack(text.data(), text.data() + text.size());
 }
 
 } // namespace orl
