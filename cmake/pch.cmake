@@ -1,9 +1,10 @@
 # Precompiled headers: the Qt and standard headers most of our files
 # include, parsed once per build instead of once per file. Two holders, one
-# for the program's libraries and one for the tests (which add QtTest); every
-# other target reuses theirs, so a build compiles two headers, not a hundred.
-# Each holder is an empty library with the same Qt modules, so the macros the
-# headers were parsed under are the ones its users compile with.
+# for the program's libraries (here) and one for the tests (which add QtTest;
+# tests/CMakeLists.txt); every other target reuses theirs, so a build
+# compiles two headers, not a hundred. Each holder is an empty library with
+# the same Qt modules, so the macros the headers were parsed under are the
+# ones its users compile with.
 set(ORL_PCH_HEADERS
   <algorithm> <functional> <memory> <optional> <vector>
   <QByteArray> <QDate> <QDateTime> <QDir> <QFile> <QFileInfo> <QHash> <QList> <QPointer> <QProcess>
@@ -17,7 +18,3 @@ add_library(orl_pch STATIC ${CMAKE_SOURCE_DIR}/cmake/empty.cpp)
 target_link_libraries(orl_pch PRIVATE Qt6::Core Qt6::Gui Qt6::Widgets Qt6::Sql Qt6::PrintSupport Qt6::Network)
 target_precompile_headers(orl_pch PRIVATE ${ORL_PCH_HEADERS})
 
-add_library(orl_pch_test STATIC ${CMAKE_SOURCE_DIR}/cmake/empty.cpp)
-target_link_libraries(orl_pch_test PRIVATE Qt6::Core Qt6::Gui Qt6::Widgets Qt6::Sql Qt6::PrintSupport Qt6::Network
-                      Qt6::Test)
-target_precompile_headers(orl_pch_test PRIVATE ${ORL_PCH_HEADERS} <QtTest> <QSignalSpy> <QTemporaryDir>)
