@@ -257,9 +257,12 @@ void TstDownloader::unreachableHostEndsWithinTheTimeout()
     QVERIFY(silent.listen(QHostAddress::LocalHost));
     silent.pauseAccepting();
     const QString silentUrl = QStringLiteral("http://127.0.0.1:%1/shd/OrleskNote").arg(silent.serverPort());
-    // A name that cannot be looked up: a label longer than DNS allows fails
-    // in the resolver itself, before any name server is asked.
-    const QString unknownUrl = QStringLiteral("http://%1.invalid/shd/OrleskNote").arg(QString(64, QLatin1Char('a')));
+    // A name that cannot be looked up: one longer than the 255 bytes DNS
+    // allows (a valid address all the same) fails in the resolver itself,
+    // before any name server is asked.
+    const QString label(60, QLatin1Char('a'));
+    const QString unknownUrl =
+        QStringLiteral("http://%1.%1.%1.%1.%1.invalid/shd/OrleskNote").arg(label);
     for (const QString& address : {silentUrl, unknownUrl}) {
         QTemporaryDir dir;
         Downloader d;
