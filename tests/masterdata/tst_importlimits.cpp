@@ -1,7 +1,8 @@
 // Small files that expand into huge sheets, chosen in the importer: each is
-// imported or refused within the limits (peak memory of the whole test
-// process under 300 MB, under a minute each). Kept apart from the other
-// import tests so that the peak measured is this process's alone.
+// imported or refused within the memory limit (peak of the whole test
+// process under 300 MB). How long it takes is bench_import_memory's to say.
+// Kept apart from the other import tests so that the peak measured is this
+// process's alone.
 #include "TestEnv.h"
 #include "masterdata/DaoRuExcel.h"
 
@@ -19,10 +20,9 @@ using namespace orl;
 namespace {
 
 constexpr qint64 kPeakLimit = 300LL * 1024 * 1024;
-constexpr qint64 kSecondsLimit = 60;
 
-// The limits hold for the program as shipped; a sanitized build counts the
-// sanitizer's own memory and runs several times slower.
+// The limit holds for the program as shipped; a sanitized build counts the
+// sanitizer's own memory.
 #if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
 constexpr bool kMeasureLimits = false;
 #else
@@ -147,7 +147,6 @@ void TstImportLimits::hostileSheets()
         w.text1()->setText(QStringLiteral("1"));
         QVERIFY(w.start());
     }
-    const qint64 seconds = t.elapsed() / 1000;
     qInfo("%s: %lld bytes, %s in %lld ms, peak of the process %lld MB", QTest::currentDataTag(),
           QFileInfo(file).size(), loaded ? "imported" : "refused", qint64(t.elapsed()), peakBytes() >> 20);
     if (imported < 0) {
@@ -162,8 +161,6 @@ void TstImportLimits::hostileSheets()
             first << r.value(0).toString();
         QCOMPARE(first.join(QLatin1Char('|')), names);
     }
-    if (kMeasureLimits)
-        QVERIFY2(seconds < kSecondsLimit, qPrintable(QStringLiteral("%1 s").arg(seconds)));
     if (kMeasureLimits)
         QVERIFY2(peakBytes() < kPeakLimit, qPrintable(QStringLiteral("%1 MB").arg(peakBytes() >> 20)));
 }

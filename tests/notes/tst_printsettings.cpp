@@ -92,11 +92,11 @@ private slots:
         test::TestEnv env(false);
         FakePrinterService printers;
         printers.list = {{QStringLiteral("HP_LaserJet"), QStringLiteral("HP LaserJet 1020"), QStringLiteral("usb://HP")},
-                         {QStringLiteral("Office"), QStringLiteral("Generic PCL"), QStringLiteral("socket://10.0.0.5")}};
+                         {QStringLiteral("Office"), QStringLiteral("Generic PCL"), QStringLiteral("socket://127.0.0.1:9100")}};
         Printer_set w;
         QCOMPARE(w.windowTitle(), QStringLiteral("设置默认打印机"));
         QCOMPARE(w.combo1()->count(), 2);
-        QCOMPARE(w.combo1()->itemText(1), QStringLiteral("Office,Generic PCL,socket://10.0.0.5"));
+        QCOMPARE(w.combo1()->itemText(1), QStringLiteral("Office,Generic PCL,socket://127.0.0.1:9100"));
         QCOMPARE(w.combo1()->currentIndex(), 0);
         w.combo1()->setCurrentIndex(1);
         w.commandClick(0);

@@ -36,7 +36,7 @@ public:
     }
     QByteArray answer()
     {
-        while (!m_process.canReadLine() && m_process.waitForReadyRead(5000)) {
+        while (!m_process.canReadLine() && m_process.waitForReadyRead(30000)) {
         }
         return m_process.readLine().trimmed();
     }

@@ -10,6 +10,7 @@
 #include <QElapsedTimer>
 #include <QProcess>
 #include <QRandomGenerator>
+#include <QTcpServer>
 #include <QtTest>
 
 using namespace orl;
@@ -107,7 +108,8 @@ void TstDownloader::fileDownload()
     clock.start();
     d.startToFile(url(QStringLiteral("/f")), target);
     const bool ok = d.waitForFinished();
-    QVERIFY(clock.elapsed() < 5000);
+    // A hang ends at the 0.7 s timeout; the bound only proves that it ends.
+    QVERIFY2(clock.elapsed() < 5000, qPrintable(QStringLiteral("%1 ms").arg(clock.elapsed())));
     QCOMPARE(int(d.failure()), failure);
     QCOMPARE(ok, failure == Downloader::NoFailure);
     QTRY_COMPARE(finished.size(), 1);
@@ -249,9 +251,19 @@ void TstDownloader::runningProgramIsNotReplaced()
 
 void TstDownloader::unreachableHostEndsWithinTheTimeout()
 {
-    // A host that never answers (dropped packets) or cannot be looked up.
-    for (const QString& address : {QStringLiteral("http://10.255.255.1:81/shd/OrleskNote"),
-                                   QStringLiteral("http://no-such-host.invalid/shd/OrleskNote")}) {
+    // A host that takes the connection and never says a word: a loopback
+    // listener whose connections wait in the backlog, never read.
+    QTcpServer silent;
+    QVERIFY(silent.listen(QHostAddress::LocalHost));
+    silent.pauseAccepting();
+    const QString silentUrl = QStringLiteral("http://127.0.0.1:%1/shd/OrleskNote").arg(silent.serverPort());
+    // A name that cannot be looked up: one longer than the 255 bytes DNS
+    // allows (a valid address all the same) fails in the resolver itself,
+    // before any name server is asked.
+    const QString label(60, QLatin1Char('a'));
+    const QString unknownUrl =
+        QStringLiteral("http://%1.%1.%1.%1.%1.invalid/shd/OrleskNote").arg(label);
+    for (const QString& address : {silentUrl, unknownUrl}) {
         QTemporaryDir dir;
         Downloader d;
         d.setTimeout(1500);
@@ -259,7 +271,10 @@ void TstDownloader::unreachableHostEndsWithinTheTimeout()
         clock.start();
         d.startToFile(QUrl(address), dir.filePath(QStringLiteral("OrleskNote")));
         QVERIFY(!d.waitForFinished());
-        QVERIFY2(clock.elapsed() < 3500, qPrintable(address));
+        // The timeout ends it; the bound only proves that it ends.
+        QVERIFY2(clock.elapsed() < 8000, qPrintable(QStringLiteral("%1: %2 ms").arg(address).arg(clock.elapsed())));
+        QVERIFY2(d.failure() == Downloader::Timeout || d.failure() == Downloader::Network, qPrintable(d.errorText()));
+        QVERIFY2(!d.errorText().contains(QStringLiteral("无效")), qPrintable(d.errorText()));
         QCOMPARE(filesIn(dir.path()), QStringList());
     }
 }

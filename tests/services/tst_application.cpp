@@ -93,7 +93,7 @@ private slots:
         QVERIFY(QTest::qWaitForWindowExposed(&w));
 
         {
-            ThrowThroughQt stranded;
+            [[maybe_unused]] ThrowThroughQt stranded; // does its work only under the leak checker
             QTest::mouseClick(w.button, Qt::LeftButton);
         }
         QCOMPARE(w.clicks, 1);
@@ -118,7 +118,7 @@ private slots:
         Thrower w([] { throw DbError(QStringLiteral("database is locked")); });
         QTimer::singleShot(0, &w, [&w] {
             {
-                ThrowThroughQt stranded;
+                [[maybe_unused]] ThrowThroughQt stranded; // does its work only under the leak checker
                 QTest::mouseClick(w.button, Qt::LeftButton);
             }
             QTest::mouseClick(w.button, Qt::LeftButton);

@@ -1,13 +1,19 @@
 // Every window of the catalogue, pressed as a new user would: each enabled
 // button and menu item, once, on a freshly opened window over a small
-// business's data, with every question answered by the scripted prompt's
-// first button and every file dialog cancelled. A press must show a
-// message, open a window or menu, close its own window, or change what
-// the user sees or keeps; one that does none of these is silent. Greyed
-// controls are never pressed, and the ones the program offers no function
-// for say so in their tooltip.
+// business's data in a program folder as shipped (the report templates and
+// the print-format folder), with every question answered by the scripted
+// prompt's first button and every file dialog cancelled; printing goes to a
+// PDF file there. A press must do what a control is for: open a window, a
+// dialog or a menu, close its own window, or change what the user sees or
+// keeps (a list, the database, a file). A message alone answers only when it
+// is a notice to the user; a question whose "Yes" leads to nothing, or an
+// error (the walk's own folder or data failing the press), does not.
+// Greyed controls are never pressed, and the ones the program offers no
+// function for say so in their tooltip.
 #include "TestEnv.h"
 
+#include "platform/report/Report.h"
+#include "notes/PrinterService.h"
 #include "queries/QueryConditions.h"
 #include "services/MainModule.h"
 #include "services/NotProvided.h"
@@ -110,6 +116,49 @@ void seed(Database& db)
     db.exec(QStringLiteral("insert into 消费项目表 (XiangMuId, XiangMuMC, PYM) values ('X1', '洗头', 'XT')"));
     db.exec(QStringLiteral("insert into 消费概表 (id, MingCheng, JinE, ShiJian, Kid, XingMing, YongHuMing, YongHuID) "
                            "values ('1201509261', '洗头', 20, '2015-09-26 10:00:00', 'V001', '赵六', '系统管理员', '1')"));
+}
+
+// The program folder as shipped: the list report templates in report/ and
+// the print-format folder holding the shipped formats.
+void shipFolder(const test::TestEnv& env)
+{
+    const QDir source(QStringLiteral(ORL_SOURCE_DIR "/resources"));
+    QDir().mkpath(env.path(QStringLiteral("report")));
+    for (const QFileInfo& f : QDir(source.filePath(QStringLiteral("report"))).entryInfoList(QDir::Files))
+        QFile::copy(f.filePath(), env.path(QStringLiteral("report/") + f.fileName()));
+    const QString formats = env.path(QStringLiteral("template888/"));
+    QDir().mkpath(formats);
+    for (const QFileInfo& f : QDir(source.filePath(QStringLiteral("templates"))).entryInfoList(QDir::Files))
+        QFile::copy(f.filePath(), formats + f.completeBaseName());
+    mainState().strTemplatePath = formats;
+    report::Report::setPrintRedirect(env.path(QStringLiteral("printed.pdf")));
+}
+
+// Why the messages of a press that did nothing else do not answer it; empty
+// when they do (a notice: a choice to make first, a rule that forbids it).
+// A question answered "Yes" must lead somewhere, and a failure of the
+// walk's own folder or machine is no answer.
+QString messagesFail(const ScriptedPrompt& prompt, const QString& folder)
+{
+    const ScriptedPrompt::Shown& last = prompt.shown.last();
+    if (last.buttons != Prompt::Ok)
+        return QStringLiteral("asked \"%1\" and then did nothing").arg(last.text);
+    for (const ScriptedPrompt::Shown& m : prompt.shown)
+        if (m.text.contains(folder) || m.text.contains(QStringLiteral("无法载入")) ||
+            m.text.contains(QStringLiteral("没有安装打印机")))
+            return QStringLiteral("failed on the walk's set-up: \"%1\"").arg(m.text);
+    return {};
+}
+
+// A user picks a row before acting on it: a list with rows and no current
+// one gets its first.
+void pickFirstRows(QWidget* window)
+{
+    for (QAbstractItemView* v : window->findChildren<QAbstractItemView*>()) {
+        if (!v->isVisible() || !v->model() || v->model()->rowCount() == 0 || v->currentIndex().isValid())
+            continue;
+        v->setCurrentIndex(v->model()->index(0, 0));
+    }
 }
 
 // Qt's own parts of composite widgets (a table's corner button, a
@@ -356,6 +405,7 @@ private:
     // those beneath it) opened and settled.
     struct Open {
         std::unique_ptr<test::TestEnv> env;
+        std::unique_ptr<FakePrinterService> printers; // the machine has one printer
         QPointer<QDialog> window;
     };
     Open open(const QString& name, const Opening& how);
@@ -378,6 +428,8 @@ void TstEveryWindow::closeAll()
     for (const QString& n : windows().names())
         windows().unload(n);
     resetProgramEnding();
+    report::Report::setPrintRedirect(QString());
+    mainState().strTemplatePath.clear();
 }
 
 TstEveryWindow::Open TstEveryWindow::open(const QString& name, const Opening& how)
@@ -385,6 +437,9 @@ TstEveryWindow::Open TstEveryWindow::open(const QString& name, const Opening& ho
     Open o;
     o.env = std::make_unique<test::TestEnv>();
     seed(o.env->db());
+    shipFolder(*o.env);
+    o.printers = std::make_unique<FakePrinterService>();
+    o.printers->list = {{QStringLiteral("Office"), QStringLiteral("Generic PCL"), QStringLiteral("socket://127.0.0.1:9100")}};
     // The maker's host refuses at once: the pages a window fetches fail fast.
     test::pointMakerHostAt(*o.env, QStringLiteral("http://127.0.0.1:9"));
     mainState().strYongHuID = QStringLiteral("1");
@@ -400,6 +455,11 @@ TstEveryWindow::Open TstEveryWindow::open(const QString& name, const Opening& ho
         o.window->show();
         QTest::qWait(30); // what the window does on opening (a page fetch, a message) is done
     }
+    // The member window's clearing asks first: there is something to clear.
+    if (o.window && name == QLatin1String("xiaofei"))
+        for (QLineEdit* e : o.window->findChildren<QLineEdit*>())
+            if (e->isVisible() && e->isEnabled() && !e->isReadOnly() && e->text().isEmpty() && !insideQtPart(e, o.window))
+                e->setText(QStringLiteral("1"));
     o.env->prompt.clear();
     return o;
 }
@@ -431,6 +491,7 @@ void TstEveryWindow::everyControlAnswers()
         closeAll();
     }
     QStringList silent;
+    QStringList refused; // answered by a message that does not count, and why
     int pressed = 0;
     for (int i = 0; i < names.size(); ++i) {
         Open o = open(name, how);
@@ -448,6 +509,7 @@ void TstEveryWindow::everyControlAnswers()
             closeAll();
             continue;
         }
+        pickFirstRows(o.window);
         QTest::qWait(5);
         o.env->prompt.clear();
 
@@ -492,14 +554,23 @@ void TstEveryWindow::everyControlAnswers()
         for (const QMetaObject::Connection& c : watches)
             QObject::disconnect(c);
         const bool gone = !o.window || !o.window->isVisible();
-        const bool answered = !o.env->prompt.shown.isEmpty() || !opened.isEmpty() || gone || modelSignals > 0 ||
-                              !desktop.opened.isEmpty() || looks(o.window) != looksBefore ||
-                              files(o.env->folder()) != filesBefore || databaseChanges() != changesBefore;
-        if (!answered)
+        // A dialog through the prompt other than a message (a file or text
+        // asked for) is a window opened.
+        bool dialog = false;
+        for (const ScriptedPrompt::Shown& m : o.env->prompt.shown)
+            dialog = dialog || m.kind != QLatin1String("message");
+        const bool effect = dialog || !opened.isEmpty() || gone || modelSignals > 0 || !desktop.opened.isEmpty() ||
+                            looks(o.window) != looksBefore || files(o.env->folder()) != filesBefore ||
+                            databaseChanges() != changesBefore;
+        if (!effect && o.env->prompt.shown.isEmpty())
             silent << names[i];
+        else if (!effect)
+            if (const QString why = messagesFail(o.env->prompt, o.env->folder()); !why.isEmpty())
+                refused << names[i] + QStringLiteral(" ") + why;
         closeAll();
     }
     QVERIFY2(silent.isEmpty(), qPrintable(name + QStringLiteral(": pressed in silence: ") + silent.join(QStringLiteral(", "))));
+    QVERIFY2(refused.isEmpty(), qPrintable(name + QStringLiteral(": pressed without effect: ") + refused.join(QStringLiteral("; "))));
     qInfo("%s: %d of %lld controls pressed", qPrintable(name), pressed, qlonglong(names.size()));
 }
 

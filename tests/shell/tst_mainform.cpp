@@ -331,8 +331,8 @@ void TstMainForm::bannerLinks_data()
     QTest::newRow("no net.ini") << "" << "" << "";
     QTest::newRow("host named") << "http://127.0.0.1:8080/" << "http://127.0.0.1:8080/shop"
                                 << "http://127.0.0.1:8080/zixun";
-    QTest::newRow("host without scheme") << "shop.example.com" << "http://shop.example.com/shop"
-                                         << "http://shop.example.com/zixun";
+    QTest::newRow("host without scheme") << "localhost:8080" << "http://localhost:8080/shop"
+                                         << "http://localhost:8080/zixun";
 }
 
 // 网店 and 在线咨询 open pages of the host net.ini names; without one they

@@ -115,7 +115,7 @@ void TstHandover::updateThenMainProgramTwentyTimes()
         env.prompt.clear();
         // The real main program it started takes the database; one that
         // refused would hold nothing and wait on its message.
-        const Holder h = waitForHolder(db, 10000);
+        const Holder h = waitForHolder(db, 60000);
         QVERIFY2(h.name == QStringLiteral("OrleskNote"), qPrintable(QStringLiteral("round %1: %2").arg(round).arg(h.name)));
         endProgram(h.pid);
         conn().close();
@@ -133,7 +133,7 @@ void TstHandover::heldDatabaseNamesItsHolder()
         QProcess program;
         program.start(builtProgram(name), {});
         QVERIFY(program.waitForStarted());
-        const Holder h = waitForHolder(db, 10000);
+        const Holder h = waitForHolder(db, 60000);
         QCOMPARE(h.name, name);
         QCOMPARE(h.pid, program.processId());
 

@@ -156,12 +156,12 @@ QString quickCheckProblems(Database& db, bool memoryMapped)
         QStringList problems;
         bool pages = false;
     };
-    std::vector<Item> items{{QStringLiteral("sqlite_master")}};
+    std::vector<Item> items{{QStringLiteral("sqlite_master"), 0, {}, false}};
     // Virtual tables have no pages of their own (the whole-file check skips
     // them too).
     for (const auto& r : db.rows(QStringLiteral(
              "SELECT name FROM sqlite_master WHERE type = 'table' AND sql NOT LIKE 'CREATE VIRTUAL TABLE%'"))) {
-        Item item{r.value(0).toString()};
+        Item item{r.value(0).toString(), 0, {}, false};
         QString quoted = item.table;
         quoted.replace(QLatin1Char('"'), QStringLiteral("\"\""));
         try {

@@ -43,9 +43,9 @@ std::optional<QString> ScriptedPrompt::input(const QString& text, const QString&
     shown.append({QStringLiteral("input"), title, text, NoIcon, OkCancel});
     if (m_inputs.empty())
         return std::nullopt;
-    auto v = m_inputs.front();
+    const std::optional<QString> v = m_inputs.front();
     m_inputs.pop_front();
-    return v;
+    return v ? std::optional<QString>(*v) : std::nullopt;
 }
 
 QString ScriptedPrompt::nextFile()
