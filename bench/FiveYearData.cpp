@@ -563,4 +563,49 @@ double percentile(std::vector<double> v, double p)
     return v[i];
 }
 
+void StatementRecorder::start(sqlite3* h)
+{
+    sqlite3_trace_v2(h, SQLITE_TRACE_STMT | SQLITE_TRACE_ROW, trace, this);
+}
+
+void StatementRecorder::stop(sqlite3* h)
+{
+    sqlite3_trace_v2(h, 0, nullptr, nullptr);
+    m_current.clear();
+}
+
+int StatementRecorder::trace(unsigned type, void* self, void* p, void* x)
+{
+    auto* r = static_cast<StatementRecorder*>(self);
+    if (r->paused)
+        return 0;
+    auto* st = static_cast<sqlite3_stmt*>(p);
+    const auto at = std::find_if(r->m_current.begin(), r->m_current.end(), [st](const auto& c) { return c.first == st; });
+    if (type == SQLITE_TRACE_STMT) {
+        const char* text = static_cast<const char*>(x);
+        if (text && text[0] == '-' && text[1] == '-')
+            return 0;
+        char* expanded = sqlite3_expanded_sql(st);
+        r->statements.push_back({QByteArray(expanded ? expanded : sqlite3_sql(st)), 0});
+        sqlite3_free(expanded);
+        if (at != r->m_current.end())
+            at->second = r->statements.size() - 1;
+        else
+            r->m_current.emplace_back(st, r->statements.size() - 1);
+    } else if (type == SQLITE_TRACE_ROW && at != r->m_current.end()) {
+        ++r->statements[at->second].rows;
+    }
+    return 0;
+}
+
+bool openAsOperator1(const QString& dir)
+{
+    qputenv("ORLESKNOTE_HOME", dir.toLocal8Bit());
+    if (!conn().open(dir + QStringLiteral("/db.mdb")))
+        return false;
+    mainState().strYongHuID = QStringLiteral("1");
+    mainState().strYongHuMing = QStringLiteral("系统管理员");
+    return true;
+}
+
 } // namespace orl::bench

@@ -129,6 +129,30 @@ int readRows(Database& db, const QString& sql, const QList<QVariant>& params, in
 // customer side list, each row read as the grid reads it. The list rows read.
 int productWindowBare(Database& db, int firstScreenRows);
 
+// The statements run on connections, each with the rows stepped of it,
+// through SQLite's trace hook (a trigger's own statements left out, as part
+// of their caller); recording stops while paused is set.
+struct RecordedStatement {
+    QByteArray sql; // with its bound values written in
+    int rows = 0;
+};
+class StatementRecorder {
+public:
+    void start(sqlite3* h);
+    void stop(sqlite3* h);
+    std::vector<RecordedStatement> statements;
+    bool paused = false;
+
+private:
+    static int trace(unsigned type, void* self, void* p, void* x);
+    std::vector<std::pair<sqlite3_stmt*, size_t>> m_current; // statement -> its latest execution
+};
+
+// For a child process measuring a first opening: dir made the program
+// folder, its db.mdb opened as the program's connection, operator 1 logged
+// in. False when the file does not open.
+bool openAsOperator1(const QString& dir);
+
 // Median and the p-th percentile (0..100) of a sample.
 double median(std::vector<double> v);
 double percentile(std::vector<double> v, double p);

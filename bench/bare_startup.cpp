@@ -1,28 +1,93 @@
 // The bare side of bench_startup: a Qt program that opens the database file
 // given, runs the statements of the recorded start-up (each stepped for the
-// rows the program stepped, every column read), shows one plain widget that
-// paints a few lines of text, prints "painted" at its first paint and ends.
+// rows the program stepped, every column read), builds two plain list
+// windows (a dialog with a row of buttons, a search box and a table view
+// holding the rows of the two largest results, as the note list and the
+// product window hold theirs), shows each minimised and hides it again as
+// the loading window does, then shows a plain login dialog (operator list,
+// password box, two buttons), prints "painted" at its first paint and ends.
 // Qt and SQLite only: the least a program can do for the same start-up.
 #include <QApplication>
+#include <QComboBox>
+#include <QDialog>
 #include <QFile>
-#include <QPainter>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QSqlRecord>
+#include <QStandardItemModel>
+#include <QTableView>
 #include <QTimer>
-#include <QWidget>
+#include <QVBoxLayout>
+#include <algorithm>
 #include <cstdio>
+#include <vector>
 
 namespace {
 
-class Plain : public QWidget {
-protected:
-    void paintEvent(QPaintEvent*) override
+using Rows = std::vector<std::vector<QString>>;
+
+// A list window of the plain kind: buttons, a search box, a table view.
+QDialog* listWindow(const Rows& rows)
+{
+    auto* w = new QDialog;
+    auto* outer = new QVBoxLayout(w);
+    auto* bar = new QHBoxLayout;
+    for (const char* caption : {"新增", "修改", "删除", "查询", "打印", "退出"})
+        bar->addWidget(new QPushButton(QString::fromUtf8(caption), w));
+    bar->addWidget(new QLineEdit(w));
+    outer->addLayout(bar);
+    auto* model = new QStandardItemModel(w);
+    for (const auto& r : rows) {
+        QList<QStandardItem*> items;
+        for (const QString& v : r)
+            items << new QStandardItem(v);
+        model->appendRow(items);
+    }
+    auto* view = new QTableView(w);
+    view->setModel(model);
+    outer->addWidget(view);
+    w->resize(1000, 620);
+    return w;
+}
+
+// Built, shown minimised and hidden again, then gone, as the loading window
+// pre-loads a window.
+void preload(const Rows& rows)
+{
+    QDialog* w = listWindow(rows);
+    w->setAttribute(Qt::WA_DontShowOnScreen, true);
+    w->setWindowState(Qt::WindowMinimized);
+    w->show();
+    w->hide();
+    delete w;
+}
+
+class Login : public QDialog {
+public:
+    explicit Login(const QStringList& operators)
     {
-        QPainter p(this);
-        p.fillRect(rect(), palette().window());
-        p.drawText(20, 30, QStringLiteral("操作员"));
-        p.drawText(20, 60, QStringLiteral("密码"));
+        auto* grid = new QGridLayout(this);
+        auto* names = new QComboBox(this);
+        names->addItems(operators);
+        grid->addWidget(new QLabel(QStringLiteral("操作员"), this), 0, 0);
+        grid->addWidget(names, 0, 1);
+        grid->addWidget(new QLabel(QStringLiteral("密码"), this), 1, 0);
+        auto* password = new QLineEdit(this);
+        password->setEchoMode(QLineEdit::Password);
+        grid->addWidget(password, 1, 1);
+        grid->addWidget(new QPushButton(QStringLiteral("登录"), this), 2, 0);
+        grid->addWidget(new QPushButton(QStringLiteral("关闭"), this), 2, 1);
+    }
+
+protected:
+    void paintEvent(QPaintEvent* e) override
+    {
+        QDialog::paintEvent(e);
         if (!m_painted) {
             m_painted = true;
             QTimer::singleShot(0, qApp, [] {
@@ -46,6 +111,8 @@ int main(int argc, char** argv)
     QApplication app(argc, argv);
     if (argc < 3)
         return 1;
+    Rows largest[2];
+    QStringList operators;
     {
         QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"));
         db.setConnectOptions(QStringLiteral("QSQLITE_OPEN_URI"));
@@ -60,16 +127,29 @@ int main(int argc, char** argv)
             const int rows = parts.value(0).toInt();
             QSqlQuery q(db);
             q.setForwardOnly(true);
-            if (!q.exec(QString::fromUtf8(QByteArray::fromBase64(parts.value(1)))))
+            const QString sql = QString::fromUtf8(QByteArray::fromBase64(parts.value(1)));
+            if (!q.exec(sql))
                 continue; // e.g. a second BEGIN: the program's own error path
             const int columns = q.record().count();
-            for (int r = 0; r < rows && q.next(); ++r)
+            const int name = sql.startsWith(QStringLiteral("select * from 用户表")) ? q.record().indexOf(QStringLiteral("YongHuMing")) : -1;
+            Rows read;
+            for (int r = 0; r < rows && q.next(); ++r) {
+                std::vector<QString> row;
                 for (int c = 0; c < columns; ++c)
-                    q.value(c);
+                    row.push_back(q.value(c).toString());
+                if (name >= 0)
+                    operators << row[size_t(name)].trimmed();
+                read.push_back(std::move(row));
+            }
+            if (read.size() > largest[1].size())
+                largest[1] = std::move(read);
+            if (largest[1].size() > largest[0].size())
+                std::swap(largest[0], largest[1]);
         }
     }
-    Plain w;
-    w.resize(400, 200);
+    preload(largest[0]);
+    preload(largest[1]);
+    Login w(operators);
     w.show();
     const int code = app.exec();
     return code;

@@ -5,11 +5,16 @@
 // window stages it), each key press and release followed by the repaint it
 // causes; the cursor moves to the next cell as the arrow keys move it.
 // Printed: keystroke to painted frame (median, p99, slowest) and the time
-// per line (median, p99). Beside them, the bare side: raw SQLite statements
-// (prepared once) doing the same staging writes the window did for each
-// line (the staged-row check and its INSERT or UPDATE, counted from the
-// window's own statements), with the same synchronous=NORMAL the window
-// uses for them, in the same run.
+// per line (median, p99). Beside them, the bare side in the same run:
+// - keystroke: a plain QTableWidget of the same 21 columns whose cell editor
+//   takes the same key events, the 产品名称 keystrokes also filtering the
+//   20,000 products by one prepared LIKE over the four columns the window
+//   filters (序号 of every match read, the first 12 matches' texts shown in
+//   a plain QTableWidget drop-down), each followed by its repaint;
+// - per line: those keystrokes and cell moves for the line, plus raw SQLite
+//   statements (prepared once) doing the same staging writes the window did
+//   for it (the staged-row check and its INSERT or UPDATE, counted from the
+//   window's own statements), with the same synchronous=NORMAL.
 
 #include "FiveYearData.h"
 #include "entry/SongHuoDan2.h"
@@ -20,6 +25,7 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QSqlRecord>
+#include <QTableWidget>
 #include <sqlite3.h>
 
 #include <algorithm>
@@ -114,8 +120,83 @@ public:
         return rc == SQLITE_DONE;
     }
 
+    sqlite3_stmt* statement() const { return m_st; }
+
 private:
     sqlite3_stmt* m_st = nullptr;
+};
+
+// The bare editing side: a plain QTableWidget with its own cell editor and
+// a plain drop-down list of products.
+class BareEntry {
+public:
+    BareEntry(sqlite3* h)
+        : m_filter(h, "SELECT 序号,产品编号,产品名称,规格 FROM DT_产品档案 WHERE 拼音码 LIKE ?1 OR 产品名称 LIKE ?1 "
+                      "OR 产品编号 LIKE ?1 OR 规格 LIKE ?1 ORDER BY 序号")
+    {
+        m_grid.setColumnCount(21);
+        m_grid.setRowCount(kLines + 1);
+        m_grid.resize(1000, 500);
+        m_drop.setColumnCount(3);
+        m_drop.setRowCount(12);
+        m_drop.resize(400, 250);
+        m_grid.show();
+        m_drop.show();
+        bench::waitExposed(m_grid);
+        bench::waitExposed(m_drop);
+    }
+    // The cursor to a cell and its editor opened, with the repaint.
+    double moveTo(int row, int column)
+    {
+        QElapsedTimer t;
+        t.start();
+        m_grid.setCurrentCell(row, column);
+        m_grid.editItem(m_grid.item(row, column) ? m_grid.item(row, column) : newItem(row, column));
+        m_filtering = column == col::ChanPinMingCheng;
+        QCoreApplication::processEvents();
+        return bench::ms(t);
+    }
+    double typeKey(QChar c)
+    {
+        QWidget* editor = m_grid.indexWidget(m_grid.currentIndex());
+        QElapsedTimer t;
+        t.start();
+        const double ms = ::typeKey(editor ? editor : &m_grid, c);
+        if (m_filtering) {
+            t.restart();
+            filter(qobject_cast<QLineEdit*>(editor) ? qobject_cast<QLineEdit*>(editor)->text() : QString(c));
+            m_drop.repaint();
+            return ms + bench::ms(t);
+        }
+        return ms;
+    }
+
+private:
+    QTableWidgetItem* newItem(int row, int column)
+    {
+        auto* item = new QTableWidgetItem;
+        m_grid.setItem(row, column, item);
+        return item;
+    }
+    void filter(const QString& text)
+    {
+        sqlite3_stmt* st = m_filter.statement();
+        const QByteArray pattern = ('%' + text + '%').toUtf8();
+        sqlite3_bind_text(st, 1, pattern.constData(), int(pattern.size()), SQLITE_TRANSIENT);
+        int row = 0;
+        while (sqlite3_step(st) == SQLITE_ROW) {
+            sqlite3_column_int64(st, 0);
+            if (row < 12)
+                for (int c = 0; c < 3; ++c)
+                    m_drop.setItem(row, c, new QTableWidgetItem(QString::fromUtf8(
+                                               reinterpret_cast<const char*>(sqlite3_column_text(st, c + 1)))));
+            ++row;
+        }
+        sqlite3_reset(st);
+    }
+    QTableWidget m_grid, m_drop;
+    Raw m_filter;
+    bool m_filtering = false;
 };
 
 } // namespace
@@ -176,7 +257,28 @@ int main(int argc, char** argv)
     Raw check(h, "select 序号 from T_开单_明细_temp where 序号 = ? and 送货单号 = ?");
     Raw insert(h, "insert into T_开单_明细_temp (序号,行号,送货单号,产品名称,数量,单价,金额) values (?,?,?,?,?,?,?)");
     Raw update(h, "update T_开单_明细_temp set 产品名称=?,数量=?,单价=?,金额=? where 序号 = ? and 送货单号 = ?");
-    std::vector<double> bareLine;
+    // Bare editing: the same keys into the plain grid, line by line.
+    std::vector<double> bareKeys, bareLine;
+    {
+        BareEntry bare(h);
+        for (int i = 0; i < kLines; ++i) {
+            double line = 0;
+            const auto type = [&](const QString& text) {
+                for (const QChar c : text) {
+                    const double k = bare.typeKey(c);
+                    bareKeys.push_back(k);
+                    line += k;
+                }
+            };
+            line += bare.moveTo(i + 1, col::ChanPinMingCheng);
+            type(names[i]);
+            line += bare.moveTo(i + 1, col::ShuLiang);
+            type(quantity(i));
+            line += bare.moveTo(i + 1, col::DanJia);
+            type(price(i));
+            bareLine.push_back(line);
+        }
+    }
     int bareWrites = 0, windowWrites = 0;
     const QString bareNote = QStringLiteral("BENCH-BARE");
     for (int i = 0; i < kLines; ++i) {
@@ -192,7 +294,7 @@ int main(int argc, char** argv)
                 .real(7, q * p).run();
         for (int k = 0; k < c.updates; ++k, ++bareWrites)
             update.text(1, names[i]).real(2, q).real(3, p).real(4, q * p).integer(5, -1 - i).text(6, bareNote).run();
-        bareLine.push_back(bench::ms(t));
+        bareLine[size_t(i)] += bench::ms(t);
     }
     sqlite3_exec(h, "PRAGMA synchronous=FULL", nullptr, nullptr, nullptr);
 
@@ -201,11 +303,13 @@ int main(int argc, char** argv)
     std::printf("entry typing: %d lines, %zu keystrokes (real key events), %d staged; staging writes: window %d, "
                 "bare %d (synchronous=NORMAL for them on both sides)\n",
                 kLines, keys.size(), staged, windowWrites, bareWrites);
-    bench::printTableHead("typing (bare: the same staging writes as raw SQL)");
-    bench::printRow("keystroke to painted frame, median", bench::median(keys), 0, 0);
-    bench::printRow("keystroke to painted frame, p99", bench::percentile(keys, 99), 0, 16);
-    bench::printRow("keystroke to painted frame, slowest", *std::max_element(keys.begin(), keys.end()), 0, 0);
-    bench::printRow("  first keystroke", keys.front(), 0, 0);
+    bench::printTableHead("typing (bare: plain QTableWidget editing the same cells, LIKE filter, raw staging writes)");
+    bench::printRow("keystroke to painted frame, median", bench::median(keys), bench::median(bareKeys), 0);
+    bench::printRow("keystroke to painted frame, p99", bench::percentile(keys, 99), bench::percentile(bareKeys, 99),
+                    16);
+    bench::printRow("keystroke to painted frame, slowest", *std::max_element(keys.begin(), keys.end()),
+                    *std::max_element(bareKeys.begin(), bareKeys.end()), 0);
+    bench::printRow("  first keystroke", keys.front(), bareKeys.front(), 0);
     bench::printRow("per line (3 cells typed, moves, repaints), median", bench::median(perLine),
                     bench::median(bareLine), 0);
     bench::printRow("per line, p99", bench::percentile(perLine, 99), bench::percentile(bareLine, 99), 0);

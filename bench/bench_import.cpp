@@ -1,9 +1,11 @@
 // Prints how long the product importer takes for 100,000 rows of an .xlsx
 // (the file loaded into its grid, the mapping checked, every row inserted
 // with the progress bar running), beside the bare means of the same work in
-// the same run: the file read cell by cell with the sheet reader alone, and
-// the same rows (with their pinyin initials) inserted through one prepared
-// SQLite statement in one transaction into a database of their own.
+// the same run: the file's cells read with minizip and QXmlStreamReader alone
+// (the shared strings, then the sheet's cells by their references, every
+// cell as text), and the same rows (with their pinyin initials) inserted
+// through one prepared SQLite statement in one transaction into a database
+// of their own. The sheet reader alone is printed too, not judged.
 
 #include "BenchSupport.h"
 #include "FiveYearData.h"
@@ -18,9 +20,12 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QFileInfo>
 #include <QLineEdit>
 #include <QProgressBar>
+#include <QXmlStreamReader>
+#include <minizip/unzip.h>
 #include <sqlite3.h>
 
 #include <cstdio>
@@ -72,6 +77,80 @@ double readAlone(const QString& file, QList<QStringList>* cells)
     return bench::ms(t);
 }
 
+// One member of the zip package, inflated whole; empty when missing.
+QByteArray member(unzFile z, const char* name)
+{
+    QByteArray out;
+    if (unzLocateFile(z, name, 0) != UNZ_OK || unzOpenCurrentFile(z) != UNZ_OK)
+        return out;
+    char buf[65536];
+    int n;
+    while ((n = unzReadCurrentFile(z, buf, sizeof buf)) > 0)
+        out.append(buf, n);
+    unzCloseCurrentFile(z);
+    return out;
+}
+
+// Column of a cell reference ("AB12" -> 27), 0-based.
+int columnOf(QStringView ref)
+{
+    int c = 0;
+    for (const QChar ch : ref) {
+        if (ch < QLatin1Char('A') || ch > QLatin1Char('Z'))
+            break;
+        c = c * 26 + (ch.unicode() - 'A' + 1);
+    }
+    return c - 1;
+}
+
+// The bare reader: minizip and QXmlStreamReader alone, every cell as text.
+double readBare(const QString& file, QList<QStringList>* cells)
+{
+    QElapsedTimer t;
+    t.start();
+    unzFile z = unzOpen64(QFile::encodeName(file).constData());
+    if (!z)
+        return -1;
+    QStringList shared;
+    {
+        QXmlStreamReader x(member(z, "xl/sharedStrings.xml"));
+        QString text;
+        while (!x.atEnd()) {
+            x.readNext();
+            if (x.isStartElement() && x.name() == QLatin1String("si"))
+                text.clear();
+            else if (x.isStartElement() && x.name() == QLatin1String("t"))
+                text += x.readElementText();
+            else if (x.isEndElement() && x.name() == QLatin1String("si"))
+                shared << text;
+        }
+    }
+    QXmlStreamReader x(member(z, "xl/worksheets/sheet1.xml"));
+    unzClose(z);
+    cells->clear();
+    QStringList* row = nullptr;
+    int column = 0;
+    bool sharedCell = false;
+    while (!x.atEnd()) {
+        x.readNext();
+        if (!x.isStartElement())
+            continue;
+        if (x.name() == QLatin1String("row")) {
+            cells->append(QStringList());
+            row = &cells->last();
+        } else if (x.name() == QLatin1String("c") && row) {
+            column = columnOf(x.attributes().value(QLatin1String("r")));
+            sharedCell = x.attributes().value(QLatin1String("t")) == QLatin1String("s");
+        } else if ((x.name() == QLatin1String("v") || x.name() == QLatin1String("t")) && row && column >= 0) {
+            const QString v = x.readElementText();
+            while (row->size() <= column)
+                row->append(QString());
+            (*row)[column] = sharedCell ? shared.value(v.toInt()) : v;
+        }
+    }
+    return x.hasError() ? -1 : bench::ms(t);
+}
+
 // The rows after the header, inserted bare in one transaction.
 double insertBare(Database& db, const QList<QStringList>& cells)
 {
@@ -120,8 +199,12 @@ int main(int argc, char** argv)
         return 1;
 
     // Bare: the reader alone, then the inserts into a database of their own.
-    QList<QStringList> cells;
-    const double read = readAlone(file, &cells);
+    QList<QStringList> cells, readerCells;
+    const double read = readBare(file, &cells);
+    const double reader = readAlone(file, &readerCells);
+    if (cells.size() != readerCells.size() || cells.value(1) != readerCells.value(1).mid(0, cells.value(1).size()))
+        std::fprintf(stderr, "the bare read and the sheet reader disagree: %lld / %lld rows\n",
+                     qint64(cells.size()), qint64(readerCells.size()));
     const QString bareFile = dir.filePath(QStringLiteral("bare.mdb"));
     QString error;
     Database bareDb(QStringLiteral("bare"));
@@ -155,7 +238,7 @@ int main(int argc, char** argv)
                 QFileInfo(file).size(), qPrintable(bench::journalMode(conn())));
     std::printf("progress bar moved %d times during the run\n", barUpdates);
     bench::printTableHead("product import from an .xlsx");
-    bench::printRow("read the file alone (SheetReader, every cell)", read, read, 0);
+    bench::printRow("read the file: SheetReader vs minizip + QXmlStreamReader", reader, read, 0);
     bench::printRow("insert the rows bare, one transaction", insert, insert, 0);
     bench::printRow("DaoRuExcel: load, check, import (vs read + insert)", import, read + insert,
                     1.5 * (read + insert));

@@ -4,6 +4,11 @@
 //   as many rows read as the window's grid read);
 // - Ctrl+End in the list until its last row is painted (the rest of the
 //   result read);
+// - closing that list (its ~200,000 rows freed on the GUI thread) and opening
+//   a new one until painted; the bare side frees a plain list of the same
+//   rows, replays every statement the window ran while it opened (recorded
+//   once through SQLite's trace hook, each stepped for as many rows, every
+//   column read) and paints the first screen with QPainter;
 // - signing back 1,000 scanned numbers: the look-up per scan (with the new
 //   grid row painted) and the one transaction of 确定.
 
@@ -80,6 +85,34 @@ void pressCtrlEnd(QWidget* w)
     QApplication::sendEvent(w, &release);
 }
 
+bench::StatementRecorder recorder;
+
+// Replays the recorded statements through Qt SQL, each stepped for as many
+// rows with every column read; the rows of the list's own statement (the
+// last one that starts as it does) go into *into: the first screen.
+void replay(Database& db, const QString& list, QList<QVariantList>* into)
+{
+    const QByteArray head = list.simplified().left(40).toUtf8();
+    for (const bench::RecordedStatement& e : recorder.statements) {
+        QSqlQuery q(db.sql());
+        q.setForwardOnly(true);
+        if (!q.exec(QString::fromUtf8(e.sql)))
+            continue;
+        const int columns = q.record().count();
+        const bool keep = e.sql.simplified().startsWith(head);
+        if (keep)
+            into->clear();
+        for (int r = 0; r < e.rows && q.next(); ++r) {
+            QVariantList row;
+            row.reserve(columns);
+            for (int c = 0; c < columns; ++c)
+                row.append(q.value(c));
+            if (keep)
+                into->append(std::move(row));
+        }
+    }
+}
+
 const QList<int> kWidths = {53, 133, 93, 227, 73, 93, 173, 73};
 constexpr int kFirstRows = 256; // the list's first block
 
@@ -90,11 +123,8 @@ int firstOpen(int argc, char** argv, bool window, const QString& dir)
 {
     bench::offscreenByDefault();
     QApplication app(argc, argv);
-    qputenv("ORLESKNOTE_HOME", dir.toLocal8Bit());
-    if (!conn().open(dir + QStringLiteral("/db.mdb")))
+    if (!bench::openAsOperator1(dir))
         return 1;
-    mainState().strYongHuID = QStringLiteral("1");
-    mainState().strYongHuMing = QStringLiteral("系统管理员");
     const BoundSql list = NoteListStore::defaultQuery();
     QElapsedTimer t;
     t.start();
@@ -163,7 +193,7 @@ int main(int argc, char** argv)
 
     // In this process: opening (warm), Ctrl+End to the last row, and opening
     // again after that window closes (its ~all rows torn down on the way).
-    bench::Sample open, end, reopen;
+    bench::Sample open, end, close, reopen;
     int firstRows = 0, lastRow = -1;
     for (int round = 0; round < rounds; ++round) {
         QElapsedTimer t;
@@ -198,9 +228,13 @@ int main(int argc, char** argv)
         if (lastRow + 1 != listed)
             std::fprintf(stderr, "Ctrl+End stopped at row %d of %lld\n", lastRow + 1, listed);
 
-        // The list window closes and opens again.
+        // The list window closes (its rows freed) and opens again; the first
+        // time the statements of the opening are recorded for the bare side.
         t.restart();
         w.reset();
+        close.figure.push_back(bench::ms(t));
+        if (round == 0)
+            recorder.start(db.nativeHandle());
         w = std::make_unique<SongHuoDanList>(nullptr, &db);
         w->resize(1000, 620);
         w->show();
@@ -208,6 +242,9 @@ int main(int argc, char** argv)
             return 3;
         w->grid()->viewport()->repaint();
         reopen.figure.push_back(bench::ms(t));
+        if (round == 0) {
+            recorder.stop(db.nativeHandle());
+        }
         w.reset();
 
         {
@@ -223,12 +260,15 @@ int main(int argc, char** argv)
             bare->repaint();
             end.bare.push_back(bench::ms(t));
 
-            // Bare: the list holding every row goes, a new one shows the first screen.
+            // Bare: the list holding every row goes, a new one runs what the
+            // window ran and shows the first screen.
             t.restart();
             bare.reset();
+            close.bare.push_back(bench::ms(t));
             bare = std::make_unique<BareList>(NoteListStore::columns(), kWidths, rowHeight);
             bare->resize(1000, 620);
-            if (bench::readRows(db, list.sql, list.params, firstRows, 0, &bare->rows) != firstRows)
+            replay(db, list.sql, &bare->rows);
+            if (bare->rows.size() != firstRows)
                 return 2;
             bare->show();
             if (!bench::waitExposed(*bare))
@@ -336,7 +376,10 @@ int main(int argc, char** argv)
     first.print("first open in a process, until first screen painted", 50);
     open.print("open again in the same process", 50);
     end.print("Ctrl+End until the last row is painted", 0);
+    close.print("  of which: closing that list (its rows freed)", 100);
     reopen.print("close that list, open a new one until painted", 50);
+    std::printf("  close and reopen: ratio goal 2.00: %s; the opening ran %zu statements (replayed by the bare)\n",
+                bench::median(reopen.figure) <= 2 * bench::median(reopen.bare) ? "met" : "MISSED", recorder.statements.size());
     std::printf("batch sign-back: 1,000 scans, %lld notes signed back\n", signedBack);
     bench::printTableHead("batch sign-back");
     bench::printRow("look-up per scan (median)", bench::median(lookupTimes), bench::median(lookupBare), 2);

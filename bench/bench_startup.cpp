@@ -2,11 +2,12 @@
 // process (build/bin/OrleskNote, ORLESKNOTE_EXIT_AT_LOGIN_PAINT set) until the
 // login window has painted for the first time, on the five-year database
 // with 100,000 customers and 20,000 products. Beside it, in the same run, a
-// bare Qt program (bare_startup: QApplication, QSqlQuery, one plain painted
-// widget) that runs the very statements the program ran on its way to the
-// login window, each stepped for as many rows as the program stepped it
-// (recorded once through SQLite's trace hook; what runs after the login
-// window's first paint is not recorded), then paints and ends.
+// bare Qt program (bare_startup: QApplication, QSqlQuery, plain widgets) that
+// runs the very statements the program ran on its way to the login window,
+// the two pre-loads included, each stepped for as many rows as the program
+// stepped it (recorded once through SQLite's trace hook), builds two plain
+// list windows, shows each minimised and hides it, then shows a plain login
+// dialog, and ends at its first paint.
 // Both are timed from process start to the line they print at their first
 // paint; 7 runs each, taking turns: median and first run.
 //
@@ -29,45 +30,17 @@
 #include <sqlite3.h>
 
 #include <cstdio>
-#include <map>
 #include <vector>
 
 using namespace orl;
 
 namespace {
 
-// What the program ran: each statement execution with the rows it stepped.
-struct Executed {
-    QByteArray sql;
-    int rows = 0;
-};
-std::vector<Executed> executed;
-std::map<sqlite3_stmt*, size_t> current; // statement -> its latest execution
-bool loginPainted = false;                // what runs after it is not timed
-
-int traceStatement(unsigned type, void*, void* p, void* x)
-{
-    if (loginPainted)
-        return 0;
-    auto* st = static_cast<sqlite3_stmt*>(p);
-    if (type == SQLITE_TRACE_STMT) {
-        const char* text = static_cast<const char*>(x);
-        if (text && text[0] == '-' && text[1] == '-')
-            return 0; // a trigger's statement, part of its caller
-        char* expanded = sqlite3_expanded_sql(st);
-        executed.push_back({QByteArray(expanded ? expanded : sqlite3_sql(st)), 0});
-        sqlite3_free(expanded);
-        current[st] = executed.size() - 1;
-    } else if (type == SQLITE_TRACE_ROW) {
-        if (const auto it = current.find(st); it != current.end())
-            ++executed[it->second].rows;
-    }
-    return 0;
-}
+bench::StatementRecorder recorder;
 
 int installTrace(sqlite3* db, const char**, const void*)
 {
-    sqlite3_trace_v2(db, SQLITE_TRACE_STMT | SQLITE_TRACE_ROW, traceStatement, nullptr);
+    recorder.start(db);
     return SQLITE_OK;
 }
 
@@ -75,15 +48,14 @@ struct LoginPaintWatch : QObject {
     bool eventFilter(QObject* o, QEvent* e) override
     {
         if (e->type() == QEvent::Paint && qobject_cast<DengLu*>(o))
-            loginPainted = true;
+            recorder.paused = true; // what runs after it is not timed
         return false;
     }
 };
 
 // Runs the start-up in this process with every connection traced, until the
 // login window's first paint, and writes what ran before it to file (rows,
-// tab, SQL in base64, one statement a line); what the program does after
-// that paint is not part of the timed path.
+// tab, SQL in base64, one statement a line).
 int record(int argc, char** argv, const QString& folder, const QString& file)
 {
     qputenv("ORLESKNOTE_HOME", folder.toLocal8Bit());
@@ -101,9 +73,9 @@ int record(int argc, char** argv, const QString& folder, const QString& file)
     QFile out(file);
     if (!out.open(QIODevice::WriteOnly))
         return 5;
-    for (const Executed& e : executed)
+    for (const bench::RecordedStatement& e : recorder.statements)
         out.write(QByteArray::number(e.rows) + '\t' + e.sql.toBase64() + '\n');
-    std::fprintf(stderr, "start-up ran %zu statements\n", executed.size());
+    std::fprintf(stderr, "start-up ran %zu statements\n", recorder.statements.size());
     return 0;
 }
 
@@ -196,7 +168,7 @@ int main(int argc, char** argv)
                 statementCount, rowCount, runs);
     bench::printTableHead("process start to the login window's first paint");
     const double med = bench::median(figure), medBare = bench::median(baseline);
-    bench::printRow("OrleskNote to DengLu first paint", med, medBare, 150);
+    bench::printRow("OrleskNote: steps 0, 1, 2 to DengLu first paint", med, medBare, 150);
     bench::printRow("  (first run)", figure.front(), baseline.front(), 150);
     std::printf("  ratio goal 1.50: %s\n", med <= 1.5 * medBare ? "met" : "MISSED");
     return 0;

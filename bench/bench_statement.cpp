@@ -9,7 +9,10 @@
 // - a month's statement for one customer and the note list filtered by a
 //   month, on the five-year file.
 // Every figure is the median of 7 runs, with the first run beside it; the
-// statement queries each press runs are counted.
+// statement queries each press runs are counted. Each data size is measured
+// in a process of its own (this program started again with --year N), so
+// no size inherits another's warm-up: its first run is the first in its
+// process.
 #include "FiveYearData.h"
 #include "notes/SongHuoDanList.h"
 #include "platform/db/Database.h"
@@ -21,6 +24,7 @@
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QProcess>
 #include <QTemporaryDir>
 #include <QSqlQuery>
 #include <QStandardItemModel>
@@ -127,19 +131,90 @@ YearResult measureYear(const bench::FiveYearShape& shape)
     return r;
 }
 
+QByteArray joined(const std::vector<double>& v)
+{
+    QByteArrayList out;
+    for (double x : v)
+        out << QByteArray::number(x, 'f', 4);
+    return out.join(' ');
+}
+
+std::vector<double> parsed(const QByteArray& line)
+{
+    std::vector<double> v;
+    for (const QByteArray& x : line.trimmed().split(' '))
+        if (!x.isEmpty())
+            v.push_back(x.toDouble());
+    return v;
+}
+
+bench::FiveYearShape shapeOf(int years)
+{
+    return years == 1 ? bench::FiveYearShape::oneYear()
+                      : years == 10 ? bench::FiveYearShape::tenYears() : bench::FiveYearShape();
+}
+
+// Child: one data size measured in this fresh process, written to stdout.
+int yearChild(int argc, char** argv, int years)
+{
+    bench::offscreenByDefault();
+    QApplication app(argc, argv);
+    const YearResult r = measureYear(shapeOf(years));
+    std::printf("%lld %lld %d %d %d\n%s\n%s\n%s\n%s\n%s\n%s\n", r.counts.notes, r.counts.lines, r.lines,
+                r.loadQueries, r.subtotalQueries, r.customer.toUtf8().toBase64().constData(),
+                qPrintable(r.year), joined(r.open.figure).constData(), joined(r.open.bare).constData(),
+                joined(r.subtotals.figure).constData(), joined(r.subtotals.bare).constData());
+    return 0;
+}
+
+YearResult yearInOwnProcess(int years)
+{
+    QProcess p;
+    p.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    p.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--year"), QString::number(years)});
+    p.waitForFinished(-1);
+    const QList<QByteArray> lines = p.readAllStandardOutput().split('\n');
+    if (p.exitCode() != 0 || lines.size() < 7) {
+        std::fprintf(stderr, "the %d-year run failed (%d)\n", years, p.exitCode());
+        std::exit(2);
+    }
+    YearResult r;
+    const QList<QByteArray> head = lines[0].split(' ');
+    r.counts.notes = head.value(0).toLongLong();
+    r.counts.lines = head.value(1).toLongLong();
+    r.lines = head.value(2).toInt();
+    r.loadQueries = head.value(3).toInt();
+    r.subtotalQueries = head.value(4).toInt();
+    r.customer = QString::fromUtf8(QByteArray::fromBase64(lines[1]));
+    r.year = QString::fromUtf8(lines[2]);
+    r.open.figure = parsed(lines[3]);
+    r.open.bare = parsed(lines[4]);
+    r.subtotals.figure = parsed(lines[5]);
+    r.subtotals.bare = parsed(lines[6]);
+    return r;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
 {
+    if (argc == 3 && QByteArray(argv[1]) == "--year")
+        return yearChild(1, argv, atoi(argv[2]));
+
     bench::FiveYearProgram program(argc, argv);
     if (!program.isOpen())
         return 1;
     Database& db = program.db();
     const bench::FiveYearCounts& n = program.counts();
 
-    const YearResult one = measureYear(bench::FiveYearShape::oneYear());
-    const YearResult five = measureYear(bench::FiveYearShape());
-    const YearResult ten = measureYear(bench::FiveYearShape::tenYears());
+    // Each size in a process of its own, the program's own process idle;
+    // the cached files are built here first, not in the measuring process.
+    for (int years : {1, 10})
+        if (bench::fiveYearDatabase(shapeOf(years)).isEmpty())
+            return 1;
+    const YearResult one = yearInOwnProcess(1);
+    const YearResult five = yearInOwnProcess(5);
+    const YearResult ten = yearInOwnProcess(10);
 
     const QString largest = five.customer;
     const QString lastYear = bench::lastYear(db);
@@ -196,6 +271,7 @@ int main(int argc, char** argv)
                     "open %d, 分组带小合计 %d\n",
                     r->counts.notes, r->counts.lines, qPrintable(r->customer), qPrintable(r->year), r->lines,
                     r->loadQueries, r->subtotalQueries);
+    std::printf("each size measured in a fresh process of its own (first run = first in that process)\n");
     std::printf("five-year file: June %s for that customer %d lines; filter of June lists %d notes (first block); "
                 "journal_mode=%s; median of %d runs, first run below each\n",
                 qPrintable(lastYear), monthRows, filterRows, qPrintable(bench::journalMode(db)), kRounds);

@@ -87,8 +87,7 @@ int main(int argc, char** argv)
             picked << i;
     if (!program.isOpen())
         return 1;
-    // The process set up as the program sets itself up (its memory policy
-    // included), so repeated runs reuse memory as the program does.
+    // The process set up as the program sets itself up.
     initApplication(*qobject_cast<QApplication*>(QCoreApplication::instance()));
     Database& db = program.db();
     const bench::FiveYearCounts& n = program.counts();

@@ -10,15 +10,8 @@
 #include <QTranslator>
 #include <QWidget>
 #include <exception>
-#ifdef __GLIBC__
-#include <malloc.h>
-#endif
 
 namespace orl {
-
-namespace {
-constexpr int kKeptFreeMemory = 512 * 1024 * 1024;
-}
 
 void initApplication(QApplication& app)
 {
@@ -29,13 +22,6 @@ void initApplication(QApplication& app)
     if (tr->load(QLocale(QLocale::Chinese, QLocale::China), QStringLiteral("qtbase"), QStringLiteral("_"),
                  QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
         app.installTranslator(tr);
-#ifdef __GLIBC__
-    // Closing a list of a few hundred thousand rows (a statistic by product
-    // and month) frees about 100 MB. Handed back to the system, the next
-    // large list would fault every page in again, on a virtual machine
-    // several hundred milliseconds; the process keeps that much instead.
-    mallopt(M_TRIM_THRESHOLD, kKeptFreeMemory);
-#endif
 }
 
 Application::Application(int& argc, char** argv)

@@ -1,27 +1,12 @@
 #include "shell/JinDuTiao.h"
 
 #include <QCloseEvent>
-#include <QFontMetrics>
 #include <QFrame>
 #include <QLabel>
+#include <QPointer>
 #include <QVBoxLayout>
 
 namespace orl {
-
-namespace {
-const QString kCaptions[] = {QStringLiteral("正在构造软件窗体1，请稍等……"),
-                             QStringLiteral("正在构造软件窗体2，请稍等……")};
-} // namespace
-
-// A failing step is skipped: the login window must appear even so.
-template <typename F>
-static void guarded(F f)
-{
-    try {
-        f();
-    } catch (...) {
-    }
-}
 
 JinDuTiao::JinDuTiao(QWidget* parent)
     : QWidget(parent)
@@ -45,9 +30,6 @@ JinDuTiao::JinDuTiao(QWidget* parent)
     m_timer.setInterval(5);
     connect(&m_timer, &QTimer::timeout, this, &JinDuTiao::tick);
     m_timer.start();
-    // The wait for the first tick loads the captions' font, so that the
-    // first caption's repaint does not.
-    QTimer::singleShot(0, this, [this] { QFontMetrics(m_label->font()).horizontalAdvance(kCaptions[0]); });
 }
 
 JinDuTiao::~JinDuTiao() = default;
@@ -57,47 +39,45 @@ QString JinDuTiao::labelText() const
     return m_label->text();
 }
 
-// The wait for the last tick builds the login window, hidden. Ticks that
-// come meanwhile (an error message it shows runs a modal loop) wait for it.
-void JinDuTiao::buildLogin()
+// A failing step is skipped and the sequence goes on: the login window must
+// appear even when a pre-load fails.
+template <typename F>
+static void guarded(F f)
 {
-    const QPointer<JinDuTiao> self(this);
-    m_building = true;
-    QWidget* login = nullptr;
-    guarded([&login] { login = buildDengLu(); });
-    if (!self) {
-        delete login;
-        return;
+    try {
+        f();
+    } catch (...) {
     }
-    m_building = false;
-    m_login = login;
 }
 
+// One step per tick. A step that shows a message runs a modal loop, in
+// which further ticks come: they wait until the step has ended.
 void JinDuTiao::tick()
 {
-    if (m_building)
+    if (m_busy)
         return;
-    switch (m_step) {
+    const QPointer<JinDuTiao> self(this);
+    m_busy = true;
+    const int step = m_step;
+    switch (step) {
     case 0:
-        m_label->setVisible(true);
-        m_label->setText(kCaptions[0]);
-        repaint();
-        emit stepStarted(0, m_label->text());
-        m_step = 1;
-        break;
     case 1:
         m_label->setVisible(true);
-        m_label->setText(kCaptions[1]);
+        m_label->setText(step == 0 ? QStringLiteral("正在构造软件窗体1，请稍等……")
+                                   : QStringLiteral("正在构造软件窗体2，请稍等……"));
         repaint();
-        emit stepStarted(1, m_label->text());
-        m_step = 2;
-        buildLogin();
+        emit stepStarted(step, m_label->text());
+        guarded(step == 0 ? preload_SongHuoDanList : preload_ChanPin);
+        if (!self)
+            return;
+        m_step = step + 1;
         break;
     case 2:
         m_timer.stop();
         emit stepStarted(2, QString());
-        guarded([this] { showDengLu(m_login); });
-        m_login = nullptr;
+        guarded(showDengLu);
+        if (!self)
+            return;
         close();
         break;
     default:
@@ -105,13 +85,14 @@ void JinDuTiao::tick()
         close();
         break;
     }
+    if (self)
+        m_busy = false;
 }
 
 void JinDuTiao::closeEvent(QCloseEvent* e)
 {
     m_timer.stop();
-    if (m_login) // closed before its last step
-        m_login->deleteLater();
+    guarded(unload_preloaded);
     e->accept();
 }
 

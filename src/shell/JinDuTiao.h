@@ -1,5 +1,4 @@
 #pragma once
-#include <QPointer>
 #include <QTimer>
 #include <QWidget>
 
@@ -7,11 +6,9 @@ class QLabel;
 
 namespace orl {
 
-// The loading window: on three consecutive timer ticks it shows its two
-// captions, then shows the login window and closes itself. The login window
-// is built, hidden, while it waits for its last tick; the note list and the
-// product window are pre-built (and unloaded again) once the login window has
-// painted.
+// The loading window: on three consecutive timer ticks it pre-builds the note
+// list, then the product window, each under its caption, then shows the login
+// window and closes itself together with the two pre-built windows.
 class JinDuTiao : public QWidget {
     Q_OBJECT
 public:
@@ -29,23 +26,17 @@ protected:
 
 private:
     void tick();
-    void buildLogin();
     QTimer m_timer;
     QLabel* m_label = nullptr;
-    QPointer<QWidget> m_login; // built, not shown yet
-    bool m_building = false;
     int m_step = 0;
+    bool m_busy = false; // a step is running
 };
 
-// Start-up steps; a pre-load is a no-op until the window it concerns exists
-// in the program.
+// Start-up steps the loading window runs; each is a no-op until the window
+// it concerns exists in the program.
 void preload_SongHuoDanList();
 void preload_ChanPin();
 void unload_preloaded();
-// The login window, built and laid out but hidden.
-QWidget* buildDengLu();
-// Shows the login window given (one built here when null); the note list and
-// the product window are pre-loaded right after its first paint.
-void showDengLu(QWidget* built = nullptr);
+void showDengLu();
 
 } // namespace orl

@@ -4,9 +4,6 @@
 #include "services/WindowRegistry.h"
 
 #include <QDialog>
-#include <QEvent>
-#include <QLayout>
-#include <QTimer>
 
 // The windows these steps build are added by their own subsystems; until a
 // window exists its step does nothing.
@@ -32,43 +29,6 @@ void preload(const QString& name)
 
 const char* const kPreloaded[] = {"SongHuoDanList", "ChanPin"};
 
-// The login window does not need the pre-loaded windows, so they are built
-// (and unloaded again) just after its first paint: it appears without waiting
-// for them. Not when the login window is already gone or hidden.
-class PreloadAfterFirstPaint : public QObject {
-public:
-    explicit PreloadAfterFirstPaint(QWidget* login)
-        : QObject(login)
-    {
-        login->installEventFilter(this);
-    }
-    bool eventFilter(QObject* o, QEvent* e) override
-    {
-        if (e->type() == QEvent::Paint) {
-            o->removeEventFilter(this);
-            auto* login = static_cast<QWidget*>(o);
-            QTimer::singleShot(0, login, [login] {
-                if (login->isVisible())
-                    preloadAndUnload();
-            });
-            deleteLater();
-        }
-        return false;
-    }
-
-private:
-    // A failing pre-load is skipped: it only prepares windows for later.
-    static void preloadAndUnload()
-    {
-        for (void (*step)() : {preload_SongHuoDanList, preload_ChanPin, unload_preloaded}) {
-            try {
-                step();
-            } catch (...) {
-            }
-        }
-    }
-};
-
 } // namespace
 
 void preload_SongHuoDanList()
@@ -89,19 +49,9 @@ void unload_preloaded()
             windows().unload(name);
     }
 }
-QWidget* buildDengLu()
+void showDengLu()
 {
-    auto* w = new DengLu;
-    w->ensurePolished();
-    w->layout()->activate();
-    return w;
-}
-
-void showDengLu(QWidget* built)
-{
-    QWidget* w = built ? built : buildDengLu();
-    new PreloadAfterFirstPaint(w);
-    w->show();
+    (new DengLu)->show();
 }
 
 } // namespace orl

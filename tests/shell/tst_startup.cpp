@@ -35,6 +35,15 @@ void closeLoadingWindow()
         if (w->isVisible())
             w->close();
 }
+// Waits until the loading window has closed itself.
+void closeLoadingWindowOnly()
+{
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (auto* j = qobject_cast<JinDuTiao*>(w)) {
+            QPointer<JinDuTiao> guard(j);
+            QTRY_VERIFY_WITH_TIMEOUT(guard.isNull(), 5000);
+        }
+}
 } // namespace
 
 class TstStartup : public QObject {
@@ -230,44 +239,106 @@ private slots:
         QVERIFY(env.prompt.shown.isEmpty());
     }
 
-    // The login window does not wait for the note list and the product
-    // window: they are built, and unloaded again, after its first paint, and
-    // it stays the active window.
-    void preloadsFollowTheLoginWindowsFirstPaint()
+    // The loading window's steps in their order: each pre-load runs under
+    // its caption (built, shown minimised, hidden), then the login window is
+    // shown, and the loading window closes with the two windows it built.
+    void startupFollowsTheLoadingWindowsSteps()
     {
         test::TestEnv env;
         for (QWidget* w : QApplication::topLevelWidgets())
             if (qobject_cast<DengLu*>(w))
                 delete w;
         conn().close();
-        QVERIFY(Main());
-        struct PaintWatch : QObject {
-            DengLu* painted = nullptr;
-            bool eventFilter(QObject* o, QEvent* e) override
+        QStringList seen;
+        const auto caption = [] {
+            for (QWidget* w : QApplication::topLevelWidgets())
+                if (auto* j = qobject_cast<JinDuTiao*>(w))
+                    return j->labelText();
+            return QStringLiteral("(no loading window)");
+        };
+        const auto loginShown = [] {
+            for (QWidget* w : QApplication::topLevelWidgets())
+                if (qobject_cast<DengLu*>(w) && w->isVisible())
+                    return true;
+            return false;
+        };
+        // Records show() and hide() (not the platform's own window events).
+        struct Watched : QDialog {
+            QStringList* seen;
+            QString name;
+            bool shown = false;
+            void showEvent(QShowEvent* e) override
             {
-                if (e->type() == QEvent::Paint && !painted)
-                    painted = qobject_cast<DengLu*>(o);
-                return false;
+                if (!e->spontaneous() && !shown) {
+                    shown = true;
+                    *seen << name + (isMinimized() ? QStringLiteral(" shown minimised") : QStringLiteral(" shown"));
+                }
+                QDialog::showEvent(e);
             }
-        } watch;
-        qApp->installEventFilter(&watch);
-        QStringList built;
+            void hideEvent(QHideEvent* e) override
+            {
+                if (!e->spontaneous() && shown) {
+                    shown = false;
+                    *seen << name + QStringLiteral(" hidden");
+                }
+                QDialog::hideEvent(e);
+            }
+        };
+        // Main() only starts the loading window: its steps run on later ticks.
+        QVERIFY(Main());
+        QList<QPointer<QDialog>> built;
         for (const QString& name : {QStringLiteral("SongHuoDanList"), QStringLiteral("ChanPin")})
-            windows().add(name, [&built, &watch, name](QWidget* parent, const QVariantMap&) {
-                built << name + (watch.painted ? QStringLiteral(" after") : QStringLiteral(" before"));
-                return new QDialog(parent);
+            windows().add(name, [&, name](QWidget* parent, const QVariantMap&) {
+                seen << name + QStringLiteral(" built under ") + caption()
+                     + (loginShown() ? QStringLiteral(", login shown") : QString());
+                auto* w = new Watched;
+                w->setParent(parent, w->windowFlags());
+                w->seen = &seen;
+                w->name = name;
+                built << QPointer<QDialog>(w);
+                return w;
             });
-        QTRY_COMPARE_WITH_TIMEOUT(built.size(), 2, 5000);
-        qApp->removeEventFilter(&watch);
+        QTRY_VERIFY_WITH_TIMEOUT(loginShown(), 5000);
+        seen << QStringLiteral("login shown");
+        closeLoadingWindowOnly();
         registerKnownWindows(windows());
-        QCOMPARE(built, (QStringList{QStringLiteral("SongHuoDanList after"), QStringLiteral("ChanPin after")}));
+        const QStringList expected{QStringLiteral("SongHuoDanList built under 正在构造软件窗体1，请稍等……"),
+                                    QStringLiteral("SongHuoDanList shown minimised"),
+                                    QStringLiteral("SongHuoDanList hidden"),
+                                    QStringLiteral("ChanPin built under 正在构造软件窗体2，请稍等……"),
+                                    QStringLiteral("ChanPin shown minimised"), QStringLiteral("ChanPin hidden"),
+                                    QStringLiteral("login shown")};
+        QVERIFY2(seen == expected, qPrintable(seen.join(QStringLiteral(" | "))));
+        QCOMPARE(built.size(), 2);
         QVERIFY(!windows().instance(QStringLiteral("SongHuoDanList")));
         QVERIFY(!windows().instance(QStringLiteral("ChanPin")));
-        QPointer<DengLu> login = watch.painted;
-        QVERIFY(login && login->isVisible());
-        QTRY_COMPARE(QApplication::activeWindow(), login.data());
+        QTRY_VERIFY(built[0].isNull() && built[1].isNull());
         QVERIFY(env.prompt.shown.isEmpty());
-        delete login;
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (qobject_cast<DengLu*>(w))
+                delete w;
+        releaseDatabaseLock();
+    }
+
+    // A pre-load that fails does not keep the login window away.
+    void failingPreloadStillShowsTheLogin()
+    {
+        test::TestEnv env;
+        conn().close();
+        QVERIFY(Main());
+        windows().add(QStringLiteral("SongHuoDanList"),
+                      [](QWidget*, const QVariantMap&) -> QDialog* { throw std::runtime_error("broken"); });
+        bool shown = false;
+        QTRY_VERIFY_WITH_TIMEOUT(
+            [&] {
+                for (QWidget* w : QApplication::topLevelWidgets())
+                    if (qobject_cast<DengLu*>(w) && w->isVisible())
+                        shown = true;
+                return shown;
+            }(),
+            5000);
+        registerKnownWindows(windows());
+        closeLoadingWindow();
         releaseDatabaseLock();
     }
 

@@ -23,6 +23,9 @@ enum class CopyMethod { WholeFile, Pages };
 // unchanged while it is read (the log folded in and empty; see Backup.cpp);
 // otherwise the pages are copied through SQLite's online backup API. False
 // with the reason in *error; *method tells which way was taken.
+// Trade: the kernel copy is a second way to keep right beside the backup API
+// alone, kept because page by page took about twice a plain copy + fsync of
+// the five-year file (433 MB: 11 s against 5 s on a loaded machine; bench_backup).
 bool copyDatabase(sqlite3* source, const QString& scratch, QString* error = nullptr, CopyMethod* method = nullptr);
 
 // Sets the journal mode ("DELETE", "WAL") of a copy that is not in place

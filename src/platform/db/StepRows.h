@@ -13,6 +13,8 @@ namespace orl {
 // times the query. Values are bound by type as Qt SQL binds them. Answers
 // the result's column names (also when it has no row). Throws DbError when
 // the statement fails.
+// Trade: a second row reader beside Qt SQL (QSqlQuery, the simple form), for
+// the statistics: bench_statistics, 按产品及月份 over five years (1.06M groups).
 QStringList stepRows(Database& db, const BoundSql& q, const std::function<void(sqlite3_stmt*)>& perRow);
 
 // A column of the current row as Qt SQL would give it: integers as

@@ -7,7 +7,6 @@
 #include <QSqlError>
 #include <QSqlRecord>
 #include <QSqlQuery>
-#include <QThreadPool>
 #include <cmath>
 #include <limits>
 
@@ -49,22 +48,6 @@ QString plainText(const QVariant& v)
     return v.toString();
 }
 
-// Freeing a few hundred thousand rows (a list read to its end) takes tens
-// of milliseconds; a large set is freed on a worker thread, so neither the
-// next list nor the window that closes waits for it. The values are plain
-// (texts, numbers, nulls), safe to free on another thread.
-void discardRows(QList<QVariantList>& rows)
-{
-    constexpr qsizetype kFreeAside = 20000;
-    if (rows.size() < kFreeAside) {
-        rows.clear();
-        return;
-    }
-    auto* doomed = new QList<QVariantList>(std::move(rows));
-    rows = QList<QVariantList>();
-    QThreadPool::globalInstance()->start([doomed] { delete doomed; });
-}
-
 } // namespace
 
 ListGridModel::ListGridModel(QObject* parent) : QAbstractTableModel(parent) {}
@@ -72,7 +55,7 @@ ListGridModel::ListGridModel(QObject* parent) : QAbstractTableModel(parent) {}
 ListGridModel::~ListGridModel()
 {
     finishQuery();
-    discardRows(m_rows);
+    m_rows.clear();
 }
 
 void ListGridModel::finishQuery()
@@ -110,7 +93,7 @@ bool ListGridModel::bind(Database& db, const QString& statement, const Params& p
     const QSqlRecord rec = q->record();
     for (int i = 0; i < rec.count(); ++i)
         m_columns.append({rec.fieldName(i), i});
-    discardRows(m_rows);
+    m_rows.clear();
     m_rowLooks.clear();
     m_query = std::move(q);
     m_more = true;
@@ -148,7 +131,7 @@ void ListGridModel::setTable(const QStringList& columnNames, QList<QVariantList>
     m_columns.clear();
     for (const QString& n : columnNames)
         m_columns.append({n, int(m_columns.size())});
-    discardRows(m_rows);
+    m_rows.clear();
     // Rows of the right width are taken as they are (a copy of each would
     // cost as much as reading a large result).
     for (QVariantList& r : rows) {
@@ -169,7 +152,7 @@ void ListGridModel::clear()
     m_statement.clear();
     m_params.clear();
     m_columns.clear();
-    discardRows(m_rows);
+    m_rows.clear();
     m_rowLooks.clear();
     endResetModel();
     emit columnLookChanged();

@@ -9,6 +9,9 @@ namespace orl {
 // it out several times per paint). Cells with anything else (a check box, an
 // icon, more than one line, text to elide or wrap, the focus frame) are left
 // to QStyledItemDelegate.
+// Trade: a second painter to keep equal to the style's, for the entry grid's
+// keystroke-to-frame time (bench_entry_typing, goal p99 <= 16 ms; 19 ms at
+// load 33 on 8 cores); plain QStyledItemDelegate is the simple form.
 class TextCellDelegate : public QStyledItemDelegate {
     Q_OBJECT
 public:
