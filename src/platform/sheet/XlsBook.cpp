@@ -11,7 +11,6 @@
 #include <QHash>
 #include <QtEndian>
 #include <cmath>
-#include <cerrno>
 #include <cstring>
 #include <iconv.h>
 
