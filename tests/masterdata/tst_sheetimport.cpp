@@ -83,6 +83,9 @@ private slots:
     void badPriceRollsBackEverything();
     void xlsWorkbook();
     void xlsFormulasAndRichTextOfAnotherProgram();
+    void productListsSavedByOtherPrograms_data();
+    void productListsSavedByOtherPrograms();
+    void longFormulaTextOfGnumeric();
     void unreadableFileIsReported();
     void listWindowsOpenTheirImporter();
 };
@@ -287,6 +290,51 @@ void TstSheetImport::xlsFormulasAndRichTextOfAnotherProgram()
     QVERIFY(r.selectSheet(QStringLiteral("第二页")));
     QCOMPARE(r.text(1, 0), QStringLiteral("佛山五金城 A区"));
     QCOMPARE(r.text(1, 1), QStringLiteral("南海区"));
+}
+
+// A product list saved as .xls by LibreOffice and by gnumeric (Excel 97
+// and, in a Western locale, Excel 95 in code page 1252).
+void TstSheetImport::productListsSavedByOtherPrograms_data()
+{
+    QTest::addColumn<QString>("file");
+    QTest::addColumn<QStringList>("rows");   // 编号|名称|规格|单价|备注
+    const QStringList chinese = {"LO-01|铜芯电线 BV2.5|100米|285.5|红色", "LO-02|不锈钢螺丝 M6|M6*20|0.35|“304”材质",
+                                 "LO-03|PVC管 Φ20|4米|12|", "LO-04|六角螺母|M8|0.12|含税 – 13%"};
+    QTest::newRow("LibreOffice") << QStringLiteral("产品_LibreOffice.xls") << chinese;
+    QTest::newRow("gnumeric") << QStringLiteral("产品_gnumeric.xls") << chinese;
+    QTest::newRow("gnumeric, Excel 95")
+        << QStringLiteral("产品_gnumeric_Excel95_cp1252.xls")
+        << QStringList{"GN-01|Café crème|5|5.5|“quoted” – dash", "GN-02|Ångström|Ø20|2.25|naïve"};
+}
+
+void TstSheetImport::productListsSavedByOtherPrograms()
+{
+    QFETCH(QString, file);
+    QFETCH(QStringList, rows);
+    test::TestEnv env;
+    DaoRuExcel w(env.db());
+    QVERIFY(w.loadFile(QStringLiteral(ORL_SOURCE_DIR "/tests/masterdata/data/") + file));
+    map(w, {{0, "1"}, {1, "2"}, {2, "3"}, {4, "5"}, {7, "6"}}, "2");
+    QVERIFY(w.start());
+    QCOMPARE(env.prompt.texts(), QStringList{kDone});
+    QStringList got;
+    for (const QSqlRecord& r : env.db().rows(
+             QStringLiteral("SELECT 产品编号, 产品名称, 规格, 单价, 备注 FROM DT_产品档案 ORDER BY 序号")))
+        got << QStringList{r.value(0).toString(), r.value(1).toString(), r.value(2).toString(),
+                           QString::number(r.value(3).toDouble()), r.value(4).toString()}
+                   .join(QLatin1Char('|'));
+    QCOMPARE(got, rows);
+}
+
+// gnumeric writes a formula's text result of 6,003 characters as one STRING
+// record continued in plain bytes, a character split at the cut.
+void TstSheetImport::longFormulaTextOfGnumeric()
+{
+    SheetReader r;
+    QString error;
+    QVERIFY2(r.open(QStringLiteral(ORL_SOURCE_DIR "/tests/masterdata/data/长公式文本_gnumeric.xls"), &error),
+             qPrintable(error));
+    QCOMPARE(r.text(1, 1), QStringLiteral("中文").repeated(3000) + QStringLiteral("END"));
 }
 
 void TstSheetImport::unreadableFileIsReported()

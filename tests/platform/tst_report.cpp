@@ -602,6 +602,22 @@ private slots:
         QTest::newRow("margins wider than paper")
             << QByteArray(R"({"format": "orlesknote-report", "version": 1,
                  "page": {"width": 50, "height": 50, "margins": {"left": 30, "right": 30}}})");
+        // Far beyond any paper (the border joining keys lines by position).
+        QTest::newRow("item far below the page")
+            << QByteArray(R"({"format": "orlesknote-report", "version": 1,
+                 "bands": [{"type": "detail", "height": 10, "items": [{"type": "line", "x": 0, "y": 1e300, "w": 10, "h": 0}]}]})");
+        QTest::newRow("item far left")
+            << QByteArray(R"({"format": "orlesknote-report", "version": 1,
+                 "bands": [{"type": "detail", "height": 10, "items": [{"type": "box", "x": -1e20, "y": 0, "w": 10, "h": 5}]}]})");
+        QTest::newRow("band taller than any paper")
+            << QByteArray(R"({"format": "orlesknote-report", "version": 1, "bands": [{"type": "detail", "height": 1e300}]})");
+        QTest::newRow("margin far outside")
+            << QByteArray(R"({"format": "orlesknote-report", "version": 1, "page": {"margins": {"left": -1e300}}})");
+        // It would declare a parameter without a name, which no saved
+        // template may hold.
+        QTest::newRow("parameter item without a name")
+            << QByteArray(R"({"format": "orlesknote-report", "version": 1,
+                 "bands": [{"type": "detail", "height": 10, "items": [{"type": "parameter", "x": 0, "y": 0, "w": 10, "h": 5}]}]})");
     }
 
     void loadFailures()

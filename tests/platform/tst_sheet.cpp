@@ -1,36 +1,23 @@
 #include "TestEnv.h"
 #include "XlsWriter.h"
+#include "ZipWriter.h"
 #include "platform/grid/ListGrid.h"
 #include "platform/sheet/SheetExport.h"
+#include "platform/sheet/SheetDates.h"
 #include "platform/sheet/SheetReader.h"
 
 #include <QDir>
 #include <QFile>
+#include <QtEndian>
 #include <QtTest>
 #include <cstring>
 #include <memory>
-#include <minizip/zip.h>
 
 using namespace orl;
 
 namespace {
 
-// Writes a zip package from (name, content) pairs.
-bool writeZip(const QString& path, const QList<QPair<QString, QByteArray>>& parts)
-{
-    zipFile z = zipOpen64(QFile::encodeName(path).constData(), APPEND_STATUS_CREATE);
-    if (!z)
-        return false;
-    for (const auto& p : parts) {
-        zip_fileinfo info = {};
-        if (zipOpenNewFileInZip64(z, p.first.toUtf8().constData(), &info, nullptr, 0, nullptr, 0, nullptr,
-                                  Z_DEFLATED, Z_DEFAULT_COMPRESSION, 0) != ZIP_OK)
-            return false;
-        zipWriteInFileInZip(z, p.second.constData(), unsigned(p.second.size()));
-        zipCloseFileInZip(z);
-    }
-    return zipClose(z, nullptr) == ZIP_OK;
-}
+using test::writeZip;
 
 // A workbook as another spreadsheet program writes it: shared strings with
 // rich-text runs and phonetic runs, an inline string, a cell without a
@@ -136,6 +123,15 @@ class TstSheet : public QObject {
     std::unique_ptr<test::TestEnv> env;
 
     QString out(const QString& name) const { return env->path(name); }
+
+    // Opening the file fails with a message that holds `error`.
+    static void refuses(const QString& file, const QString& error)
+    {
+        SheetReader r;
+        QString why;
+        QVERIFY(!r.open(file, &why));
+        QVERIFY2(why.contains(error), qPrintable(why));
+    }
 
     // A customer list as the customer window shows it.
     void fillCustomers(int n)
@@ -566,10 +562,290 @@ private slots:
         }
         const QString file = out(QStringLiteral("坏单元格.xls"));
         QVERIFY(w.write(file));
+        refuses(file, error);
+    }
+
+    // Excel 95 texts and sheet names in the workbook's code page, given
+    // here as that code page's bytes.
+    void biff5TextsInTheirCodePage_data()
+    {
+        QTest::addColumn<int>("codePage");
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("cp1252") << 1252 << QByteArray("\x80 \x93quoted\x94 \x96 dash")
+                                << QStringLiteral("€ “quoted” – dash");
+        QTest::newRow("cp950") << 950 << QByteArray("\xBB\x4F\xA5\x5F\xA5\xAB\xAB\x48\xB8\x71\xB0\xCF")
+                               << QStringLiteral("臺北市信義區");
+        QTest::newRow("cp1251") << 1251 << QByteArray("\xCF\xF0\xE8\xE2\xE5\xF2") << QStringLiteral("Привет");
+        QTest::newRow("cp936") << 936 << QByteArray("\xC9\xCF\xBA\xA3") << QStringLiteral("上海");
+        QTest::newRow("Mac Roman") << 10000 << QByteArray("caf\x8E") << QStringLiteral("café");
+    }
+
+    void biff5TextsInTheirCodePage()
+    {
+        QFETCH(int, codePage);
+        QFETCH(QByteArray, bytes);
+        QFETCH(QString, text);
+        test::XlsWriter w;
+        w.setBiff5(quint16(codePage));
+        w.addSheet(QString::fromLatin1(bytes));
+        w.label(0, 0, QString::fromLatin1(bytes));
+        w.formulaText(0, 1, QString::fromLatin1(bytes));
+        w.number(1, 0, 45000, 1);
+        const QString file = out(QStringLiteral("95.xls"));
+        QVERIFY(w.write(file));
+        SheetReader r;
+        QString error;
+        QVERIFY2(r.open(file, &error), qPrintable(error));
+        QCOMPARE(r.sheetNames(), QStringList{text});
+        QCOMPARE(r.text(0, 0), text);
+        QCOMPARE(r.text(0, 1), text);
+        QCOMPARE(r.text(1, 0), QStringLiteral("2023-03-15"));
+    }
+
+    // Never read as Latin-1: a code page without a converter, or bytes that
+    // are no text of the code page, stop the import and name the code page.
+    void biff5TextThatCannotBeDecodedIsRefused_data()
+    {
+        QTest::addColumn<int>("codePage");
+        QTest::addColumn<QByteArray>("sheetName");
+        QTest::addColumn<QByteArray>("cell");
+        QTest::addColumn<QString>("error");
+        QTest::newRow("no converter") << 10001 << QByteArray("S") << QByteArray("a")
+                                      << QStringLiteral("代码页10001");
+        QTest::newRow("not Big5 in a cell") << 950 << QByteArray("S") << QByteArray("\xFF\xFF")
+                                            << QStringLiteral("工作表S第1行第1列（A1）的单元格无法读取（文字不是代码页950的编码）");
+        QTest::newRow("not Big5 in a sheet name") << 950 << QByteArray("\xA4") << QByteArray("a")
+                                                  << QStringLiteral("工作表名称不是代码页950的文字");
+    }
+
+    void biff5TextThatCannotBeDecodedIsRefused()
+    {
+        QFETCH(int, codePage);
+        QFETCH(QByteArray, sheetName);
+        QFETCH(QByteArray, cell);
+        QFETCH(QString, error);
+        test::XlsWriter w;
+        w.setBiff5(quint16(codePage));
+        w.addSheet(QString::fromLatin1(sheetName));
+        w.label(0, 0, QString::fromLatin1(cell));
+        const QString file = out(QStringLiteral("95坏.xls"));
+        QVERIFY(w.write(file));
+        refuses(file, error);
+    }
+
+    // gnumeric cuts a long formula text into CONTINUE records of plain
+    // bytes: no flags byte after a cut, a character split by an odd cut.
+    void longFormulaTextInPlainPieces_data()
+    {
+        QTest::addColumn<int>("pieceBytes");
+        QTest::newRow("character split") << 8224;
+        QTest::newRow("between characters") << 8223;   // 2 + 1 header bytes, then whole characters
+        QTest::newRow("many pieces") << 101;
+    }
+
+    void longFormulaTextInPlainPieces()
+    {
+        QFETCH(int, pieceBytes);
+        const QString text = QStringLiteral("中文").repeated(3000) + QStringLiteral("END");
+        test::XlsWriter w;
+        w.addSheet(QStringLiteral("S"));
+        w.formulaTextInPieces(0, 0, text, pieceBytes);
+        w.number(0, 1, 2);
+        const QString file = out(QStringLiteral("长公式.xls"));
+        QVERIFY(w.write(file));
+        SheetReader r;
+        QString error;
+        QVERIFY2(r.open(file, &error), qPrintable(error));
+        QCOMPARE(r.text(0, 0), text);
+        QCOMPARE(r.text(0, 1), QStringLiteral("2"));
+    }
+
+    // The shapes that once took minutes: a shared-string table cut into
+    // many CONTINUE records, and many styles of one long number format.
+    // Their time is judged by bench_import_hostile; here they must read.
+    void hostileShapesRead()
+    {
+        const QString longFormat = QStringLiteral("yyyy-mm-dd ") + QStringLiteral("\"x\"").repeated(4000);
+        {
+            test::XlsWriter w;
+            for (int i = 0; i < 30000; ++i)
+                w.sharedString(QStringLiteral("产品%1").arg(i));
+            w.setSstStringsPerRecord(1);
+            w.addFormat(200, longFormat, 30000);
+            w.addSheet(QStringLiteral("S"));
+            w.labelSst(0, 0, 0);
+            w.labelSst(1, 0, 29999);
+            w.number(2, 0, 45000, 2 + 29999);   // the last XF of the long format
+            const QString file = out(QStringLiteral("多段.xls"));
+            QVERIFY(w.write(file));
+            SheetReader r;
+            QString error;
+            QVERIFY2(r.open(file, &error), qPrintable(error));
+            QCOMPARE(r.text(1, 0), QStringLiteral("产品29999"));
+            QCOMPARE(r.text(2, 0), QStringLiteral("2023-03-15"));
+        }
+        {
+            QByteArray styles = "<styleSheet xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\">"
+                                "<numFmts><numFmt numFmtId=\"164\" formatCode=\"" +
+                                longFormat.toHtmlEscaped().toUtf8() + "\"/></numFmts><cellXfs>";
+            for (int i = 0; i < 30000; ++i)
+                styles += "<xf numFmtId=\"164\"/>";
+            styles += "</cellXfs></styleSheet>";
+            const QByteArray workbook =
+                "<workbook xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\"><sheets><sheet name=\"S\" sheetId=\"1\"/></sheets></workbook>";
+            const QByteArray sheet = "<worksheet xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\"><sheetData>"
+                                     "<row r=\"1\"><c r=\"A1\" s=\"29999\"><v>45000</v></c></row></sheetData></worksheet>";
+            const QString file = out(QStringLiteral("多样式.xlsx"));
+            QVERIFY(writeZip(file, {{QStringLiteral("xl/workbook.xml"), workbook},
+                                    {QStringLiteral("xl/styles.xml"), styles},
+                                    {QStringLiteral("xl/worksheets/sheet1.xml"), sheet}}));
+            SheetReader r;
+            QString error;
+            QVERIFY2(r.open(file, &error), qPrintable(error));
+            QCOMPARE(r.text(0, 0), QStringLiteral("2023-03-15"));
+        }
+    }
+
+    // Times to the nearest second, as spreadsheet programs show them.
+    void dateSerialsRoundToTheSecond_data()
+    {
+        QTest::addColumn<double>("serial");
+        QTest::addColumn<QString>("text");
+        const double second = 1.0 / 86400;
+        QTest::newRow("10:00:00.7") << 45000 + (36000 + 0.7) * second << QStringLiteral("2023-03-15 10:00:01");
+        QTest::newRow("10:00:00.4") << 45000 + (36000 + 0.4) * second << QStringLiteral("2023-03-15 10:00:00");
+        QTest::newRow("23:59:59.6 is the next day") << 45000 + (86399 + 0.6) * second << QStringLiteral("2023-03-16");
+        QTest::newRow("time alone") << (3600 + 0.5001) * second << QStringLiteral("01:00:01");
+        QTest::newRow("a day") << 45000.0 << QStringLiteral("2023-03-15");
+    }
+
+    void dateSerialsRoundToTheSecond()
+    {
+        QFETCH(double, serial);
+        QFETCH(QString, text);
+        QCOMPARE(sheetDateValue(serial, false).toString(), text);
+    }
+
+    // Single cells of another program's .xlsx: A1 as read, or the error.
+    void xlsxCellCases_data()
+    {
+        QTest::addColumn<QByteArray>("rows");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("error");
+        QTest::newRow("ISO date and time") << QByteArray("<row r=\"1\"><c r=\"A1\" t=\"d\"><v>2024-01-02T03:04:05</v></c></row>")
+                                           << QStringLiteral("2024-01-02 03:04:05") << QString();
+        QTest::newRow("ISO date") << QByteArray("<row r=\"1\"><c r=\"A1\" t=\"d\"><v>2024-01-02</v></c></row>")
+                                  << QStringLiteral("2024-01-02") << QString();
+        QTest::newRow("ISO midnight") << QByteArray("<row r=\"1\"><c r=\"A1\" t=\"d\"><v>2024-01-02T00:00:00</v></c></row>")
+                                      << QStringLiteral("2024-01-02") << QString();
+        QTest::newRow("ISO with milliseconds")
+            << QByteArray("<row r=\"1\"><c r=\"A1\" t=\"d\"><v>2024-01-02T10:00:00.700Z</v></c></row>")
+            << QStringLiteral("2024-01-02 10:00:01") << QString();
+        QTest::newRow("not a date") << QByteArray("<row r=\"1\"><c r=\"A1\" t=\"d\"><v>soon</v></c></row>") << QString()
+                                    << QStringLiteral("第1行第1列（A1）的单元格无法读取");
+        QTest::newRow("NUL escape removed")
+            << QByteArray("<row r=\"1\"><c r=\"A1\" t=\"inlineStr\"><is><t>a_x0000_b</t></is></c></row>")
+            << QStringLiteral("ab") << QString();
+        QTest::newRow("only a NUL") << QByteArray("<row r=\"1\"><c r=\"A1\" t=\"inlineStr\"><is><t>_x0000_</t></is></c>"
+                                                  "<c r=\"B1\"><v>1</v></c></row>")
+                                    << QString() << QString();
+    }
+
+    void xlsxCellCases()
+    {
+        QFETCH(QByteArray, rows);
+        QFETCH(QString, text);
+        QFETCH(QString, error);
+        const QString file = out(QStringLiteral("单元格.xlsx"));
+        QVERIFY(writeSheetXml(file, rows));
         SheetReader r;
         QString why;
-        QVERIFY(!r.open(file, &why));
-        QVERIFY2(why.contains(error), qPrintable(why));
+        const bool ok = r.open(file, &why);
+        QCOMPARE(ok, error.isEmpty());
+        if (ok) {
+            QCOMPARE(r.text(0, 0), text);
+            QCOMPARE(r.value(0, 0).isValid(), !text.isEmpty());
+        } else {
+            QVERIFY2(why.contains(error), qPrintable(why));
+        }
+    }
+
+    // Empty shared strings (<si/>, <si><t/></si>) are empty cells; NULs in
+    // a shared string are removed.
+    void emptyAndNulSharedStrings()
+    {
+        const QByteArray workbook =
+            "<workbook xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\"><sheets><sheet name=\"S\" sheetId=\"1\"/></sheets></workbook>";
+        const QByteArray strings = "<sst xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\">"
+                                   "<si/><si><t/></si><si><t>x_x0000_y</t></si></sst>";
+        const QByteArray sheet = "<worksheet xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\"><sheetData>"
+                                 "<row r=\"1\"><c r=\"A1\" t=\"s\"><v>0</v></c><c r=\"B1\" t=\"s\"><v>1</v></c>"
+                                 "<c r=\"C1\" t=\"s\"><v>2</v></c></row></sheetData></worksheet>";
+        const QString file = out(QStringLiteral("空串.xlsx"));
+        QVERIFY(writeZip(file, {{QStringLiteral("xl/workbook.xml"), workbook},
+                                {QStringLiteral("xl/sharedStrings.xml"), strings},
+                                {QStringLiteral("xl/worksheets/sheet1.xml"), sheet}}));
+        SheetReader r;
+        QString error;
+        QVERIFY2(r.open(file, &error), qPrintable(error));
+        QVERIFY(!r.value(0, 0).isValid());
+        QVERIFY(!r.value(0, 1).isValid());
+        QCOMPARE(r.text(0, 2), QStringLiteral("xy"));
+    }
+
+    // The writer takes C strings: a NUL must not end the text there.
+    void exportKeepsTheTextAfterANul()
+    {
+        SheetTable t;
+        t.header = {QStringLiteral("备注")};
+        t.rows = {{QStringLiteral("前") + QChar(0) + QStringLiteral("后")}};
+        const QString file = out(QStringLiteral("空字符.xlsx"));
+        QString error;
+        QVERIFY2(writeSheet(file, t, &error), qPrintable(error));
+        SheetReader r;
+        QVERIFY2(r.open(file, &error), qPrintable(error));
+        QCOMPARE(r.text(1, 0), QStringLiteral("前后"));
+    }
+
+    // A damaged container is refused as such, never read as empty.
+    void damagedContainerIsRefused_data()
+    {
+        QTest::addColumn<int>("damage");
+        QTest::newRow("looped stream chain") << 0;
+        QTest::newRow("cut short") << 1;
+        QTest::newRow("allocation sectors 0xFFFFFFFF") << 2;
+        QTest::newRow("mini allocation sectors 0xFFFFFFFF") << 3;
+        QTest::newRow("extension sectors 0xFFFFFFFF") << 4;
+        QTest::newRow("directory chain into itself") << 5;
+    }
+
+    void damagedContainerIsRefused()
+    {
+        QFETCH(int, damage);
+        test::XlsWriter w;
+        w.addSheet(QStringLiteral("S"));
+        for (int i = 0; i < 2000; ++i)
+            w.number(i, 0, i);   // a stream of many sectors
+        QByteArray bytes = test::XlsWriter::compoundFile(w.workbook());
+        auto put32 = [&](qsizetype at, quint32 v) { qToLittleEndian(v, bytes.data() + at); };
+        // One allocation sector (sector 0), the directory (1), the stream from 2.
+        const qsizetype fat = 512;
+        const int streamSectors = int((bytes.size() - 3 * 512) / 512);
+        switch (damage) {
+        case 0: put32(fat + 4 * (2 + streamSectors - 1), 2); break;
+        case 1: bytes.truncate(bytes.size() / 2); break;
+        case 2: put32(44, 0xFFFFFFFF); break;
+        case 3: put32(64, 0xFFFFFFFF); put32(60, 2); break;
+        case 4: put32(72, 0xFFFFFFFF); put32(68, 2); break;
+        case 5: put32(fat + 4 * 1, 1); break;
+        }
+        const QString file = out(QStringLiteral("坏容器.xls"));
+        writeFile(file, bytes);
+        SheetReader r;
+        QString error;
+        QVERIFY(!r.open(file, &error));
+        QCOMPARE(error, QStringLiteral("不是有效的EXCEL文件（复合文件已损坏）"));
     }
 
     void filesThatAreNoSpreadsheetFail_data()

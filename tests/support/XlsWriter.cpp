@@ -47,10 +47,10 @@ QByteArray text16(const QString& s)
     b.append(utf16(s));
     return b;
 }
-QByteArray bof(quint16 kind)
+QByteArray bof(quint16 kind, bool biff5 = false)
 {
     QByteArray b;
-    u16(b, 0x0600);
+    u16(b, biff5 ? 0x0500 : 0x0600);
     u16(b, kind);
     u16(b, 0x0DBB);
     u16(b, 0x07CC);
@@ -65,6 +65,23 @@ quint32 rkInt(qint32 v, bool div100)
 
 } // namespace
 
+// A text as a cell record holds it: BIFF8 characters after a flags byte,
+// or BIFF5 bytes (here the Latin-1 characters of the string).
+QByteArray XlsWriter::cellText(const QString& s) const
+{
+    if (!m_biff5CodePage)
+        return text16(s);
+    QByteArray b;
+    u16(b, quint16(s.size()));
+    b.append(s.toLatin1());
+    return b;
+}
+
+void XlsWriter::addFormat(quint16 index, const QString& code, int count)
+{
+    m_formats << Format{index, code, count};
+}
+
 int XlsWriter::sharedString(const QString& text, bool rich)
 {
     m_strings << text;
@@ -76,7 +93,7 @@ void XlsWriter::addSheet(const QString& name)
 {
     Sheet s;
     s.name = name;
-    record(s.records, 0x0809, bof(0x0010));
+    record(s.records, 0x0809, bof(0x0010, m_biff5CodePage != 0));
     m_sheets << s;
 }
 
@@ -123,12 +140,12 @@ void XlsWriter::labelSst(int row, int col, int index)
 
 void XlsWriter::label(int row, int col, const QString& text)
 {
-    record(cells(), 0x0204, cellHead(row, col) + text16(text));
+    record(cells(), 0x0204, cellHead(row, col) + cellText(text));
 }
 
 void XlsWriter::rstring(int row, int col, const QString& text)
 {
-    QByteArray b = cellHead(row, col) + text16(text);
+    QByteArray b = cellHead(row, col) + cellText(text);
     u16(b, 2);   // two formatting runs: character, font
     u16(b, 0);
     u16(b, 0);
@@ -183,7 +200,15 @@ void XlsWriter::formulaText(int row, int col, const QString& text, bool withStri
 {
     record(cells(), 0x0006, formula(row, col, special(0, 0)));
     if (withString)
-        record(cells(), 0x0207, text16(text));
+        record(cells(), 0x0207, cellText(text));
+}
+
+void XlsWriter::formulaTextInPieces(int row, int col, const QString& text, int pieceBytes)
+{
+    record(cells(), 0x0006, formula(row, col, special(0, 0)));
+    const QByteArray body = text16(text);
+    for (qsizetype at = 0; at < body.size(); at += pieceBytes)
+        record(cells(), at == 0 ? 0x0207 : 0x003C, body.mid(at, pieceBytes));
 }
 
 void XlsWriter::formulaBool(int row, int col, bool v)
@@ -205,23 +230,61 @@ QByteArray XlsWriter::workbook() const
 {
     auto globals = [&](const QList<quint32>& offsets) {
         QByteArray g;
-        record(g, 0x0809, bof(0x0005));
-        { QByteArray b; u16(b, 0x04B0); record(g, 0x0042, b); }
-        { QByteArray b; u16(b, 164); b.append(text16(QStringLiteral("yyyy\\-mm\\-dd"))); record(g, 0x041E, b); }
-        for (quint16 fmt : {quint16(0), quint16(164)}) {
+        const bool biff5 = m_biff5CodePage != 0;
+        auto formatRecord = [&](quint16 index, const QString& code) {
+            QByteArray b;
+            u16(b, index);
+            if (biff5) {
+                u8(b, quint8(code.size()));
+                b.append(code.toLatin1());
+            } else {
+                b.append(text16(code));
+            }
+            record(g, 0x041E, b);
+        };
+        auto xf = [&](quint16 fmt) {
             QByteArray b; u16(b, 0); u16(b, fmt); b.append(QByteArray(16, '\0')); record(g, 0x00E0, b);
-        }
+        };
+        record(g, 0x0809, bof(0x0005, biff5));
+        { QByteArray b; u16(b, biff5 ? m_biff5CodePage : 0x04B0); record(g, 0x0042, b); }
+        formatRecord(164, QStringLiteral("yyyy\\-mm\\-dd"));
+        for (const Format& f : m_formats)
+            formatRecord(f.index, f.code);
+        xf(0);
+        xf(164);
+        for (const Format& f : m_formats)
+            for (int i = 0; i < f.count; ++i)
+                xf(f.index);
         for (int i = 0; i < m_sheets.size(); ++i) {
             QByteArray b;
             u32(b, offsets.value(i));
             u8(b, 0);
             u8(b, 0);
             u8(b, quint8(m_sheets[i].name.size()));
-            u8(b, 1);
-            b.append(utf16(m_sheets[i].name));
+            if (biff5) {
+                b.append(m_sheets[i].name.toLatin1());
+            } else {
+                u8(b, 1);
+                b.append(utf16(m_sheets[i].name));
+            }
             record(g, 0x0085, b);
         }
-        if (!m_strings.isEmpty()) {
+        if (!m_strings.isEmpty() && m_sstPerRecord > 0) {
+            QByteArray b;
+            u32(b, quint32(m_strings.size()));
+            u32(b, quint32(m_strings.size()));
+            quint16 type = 0x00FC;
+            for (int i = 0; i < m_strings.size(); ++i) {
+                u16(b, quint16(m_strings[i].size()));
+                u8(b, 0x01);
+                b.append(utf16(m_strings[i]));
+                if ((i + 1) % m_sstPerRecord == 0 || i + 1 == m_strings.size()) {
+                    record(g, type, b);
+                    b.clear();
+                    type = 0x003C;
+                }
+            }
+        } else if (!m_strings.isEmpty()) {
             QByteArray b;
             u32(b, quint32(m_strings.size()));
             u32(b, quint32(m_strings.size()));
@@ -265,7 +328,7 @@ QByteArray XlsWriter::workbook() const
     return stream;
 }
 
-QByteArray XlsWriter::compoundFile(const QByteArray& workbookStream)
+QByteArray XlsWriter::compoundFile(const QByteArray& workbookStream, const QString& streamName)
 {
     QByteArray stream = workbookStream;
     stream.append(QByteArray(qMax(0, 4096 - int(stream.size())), '\0'));   // no mini stream
@@ -324,7 +387,7 @@ QByteArray XlsWriter::compoundFile(const QByteArray& workbookStream)
         return e;
     };
     QByteArray dir = entry(QStringLiteral("Root Entry"), 5, 1, 0xFFFFFFFE, 0) +
-                     entry(QStringLiteral("Workbook"), 2, 0xFFFFFFFF, quint32(first), streamSize);
+                     entry(streamName, 2, 0xFFFFFFFF, quint32(first), streamSize);
     QByteArray emptyEntry(128, '\0');
     emptyEntry.replace(68, 12, QByteArray(12, '\xFF'));
     dir.append(emptyEntry);
@@ -337,7 +400,8 @@ bool XlsWriter::write(const QString& file) const
     QFile f(file);
     if (!f.open(QIODevice::WriteOnly))
         return false;
-    const QByteArray data = compoundFile(workbook());
+    const QByteArray data =
+        compoundFile(workbook(), m_biff5CodePage ? QStringLiteral("Book") : QStringLiteral("Workbook"));
     return f.write(data) == data.size();
 }
 

@@ -17,6 +17,17 @@ public:
     // record carries the rest, the way Excel splits a long table).
     int sharedString(const QString& text, bool rich = false);
     void setSstSplit(int splitAt) { m_sstSplit = splitAt; }
+    // Each SST or CONTINUE record holds that many whole strings, so a large
+    // table has as many breaks as it has strings / perRecord.
+    void setSstStringsPerRecord(int perRecord) { m_sstPerRecord = perRecord; }
+
+    // An Excel 95 workbook (BIFF5, stream "Book") in that code page: every
+    // text is written as the bytes of its Latin-1 characters, so a test
+    // gives a code page's bytes as QString::fromLatin1(bytes).
+    void setBiff5(quint16 codePage) { m_biff5CodePage = codePage; }
+    // A number format and `count` XF records that use it, beside the two
+    // the writer always has (XF 0 general, XF 1 a date).
+    void addFormat(quint16 index, const QString& code, int count);
 
     void addSheet(const QString& name);   // the cells below go to this sheet
     void number(int row, int col, double v, quint16 xf = 0);
@@ -30,6 +41,10 @@ public:
     // A formula whose result is a text; withString false leaves out the
     // STRING record that must carry it (a damaged file).
     void formulaText(int row, int col, const QString& text, bool withString = true);
+    // Its STRING record cut every pieceBytes bytes into CONTINUE records of
+    // plain bytes, with no flags byte after a cut and a character possibly
+    // split by one, as gnumeric writes a long formula text.
+    void formulaTextInPieces(int row, int col, const QString& text, int pieceBytes);
     void formulaBool(int row, int col, bool v);
     void formulaError(int row, int col, quint8 code);
     void raw(quint16 type, const QByteArray& body);   // any record into the sheet
@@ -38,7 +53,8 @@ public:
     QByteArray workbook() const;
     bool write(const QString& file) const;
 
-    static QByteArray compoundFile(const QByteArray& workbookStream);
+    static QByteArray compoundFile(const QByteArray& workbookStream,
+                                   const QString& streamName = QStringLiteral("Workbook"));
 
 private:
     struct Sheet {
@@ -46,10 +62,19 @@ private:
         QByteArray records;
     };
     QByteArray& cells();
+    QByteArray cellText(const QString& s) const;
     QStringList m_strings;
     QList<bool> m_rich;
     QList<Sheet> m_sheets;
     int m_sstSplit = 0;
+    int m_sstPerRecord = 0;
+    quint16 m_biff5CodePage = 0;
+    struct Format {
+        quint16 index;
+        QString code;
+        int count;
+    };
+    QList<Format> m_formats;
 };
 
 } // namespace orl::test

@@ -1,6 +1,5 @@
 #include "platform/odbc/RemoteDatabase.h"
 
-#include "platform/dl/LibraryCalls.h"
 #include "platform/paths/AppFolder.h"
 #include "platform/text/IniFile.h"
 
@@ -17,17 +16,6 @@ namespace orl {
 namespace {
 
 const QString kSection = QStringLiteral("Remote");
-
-// The program is not linked to the ODBC library, so that starting it does not
-// load it: Qt's ODBC driver loads it with the first remote connection, and the
-// one call made here directly is looked up in it then.
-using SetStmtAttr = decltype(&::SQLSetStmtAttr);
-SetStmtAttr setStmtAttr()
-{
-    static SetStmtAttr f = nullptr;
-    static const bool loaded = loadLibraryCalls(ORL_ODBC_SONAME, {"SQLSetStmtAttr"}, &f);
-    return loaded ? f : nullptr;
-}
 
 QString describe(const QSqlError& e)
 {
@@ -225,8 +213,8 @@ QSqlQuery RemoteDatabase::prepared(const QString& statement, const Params& param
     const QVariant h = q.result()->handle();
     if (h.isValid() && h.metaType().sizeOf() == sizeof(SQLHSTMT)) {
         SQLHSTMT stmt = *static_cast<const SQLHSTMT*>(h.constData());
-        if (const SetStmtAttr set = setStmtAttr(); stmt && set)
-            set(stmt, SQL_ATTR_QUERY_TIMEOUT, reinterpret_cast<SQLPOINTER>(static_cast<SQLULEN>(timeoutSeconds)), 0);
+        if (stmt)
+            SQLSetStmtAttr(stmt, SQL_ATTR_QUERY_TIMEOUT, reinterpret_cast<SQLPOINTER>(static_cast<SQLULEN>(timeoutSeconds)), 0);
     }
     for (const QVariant& v : params)
         q.addBindValue(v);

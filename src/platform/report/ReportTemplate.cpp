@@ -4,6 +4,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QPageSize>
+#include <cmath>
 
 namespace orl::report {
 
@@ -108,6 +109,14 @@ Qt::Alignment readAlign(const QJsonObject& o)
     return h | v;
 }
 
+// Millimetres no template reaches: ten times the largest paper. Beyond,
+// a position is a damaged file, and page arithmetic would overflow.
+constexpr double kReach = 10000;
+bool withinReach(double mm)
+{
+    return std::isfinite(mm) && std::fabs(mm) <= kReach;
+}
+
 bool readItem(const QJsonObject& o, const FontSpec& baseFont, ReportItem* item, QString* error)
 {
     const QString typeName = o.value(u"type").toString();
@@ -121,6 +130,11 @@ bool readItem(const QJsonObject& o, const FontSpec& baseFont, ReportItem* item, 
     it.name = o.value(u"name").toString();
     it.rect = QRectF(o.value(u"x").toDouble(), o.value(u"y").toDouble(), o.value(u"w").toDouble(),
                      o.value(u"h").toDouble());
+    if (!withinReach(it.rect.x()) || !withinReach(it.rect.y()) || !withinReach(it.rect.width())
+        || !withinReach(it.rect.height())) {
+        *error = QStringLiteral("项目“%1”的位置或大小超出纸张").arg(it.name);
+        return false;
+    }
     it.visible = o.value(u"visible").toBool(true);
     it.font = readFont(o.value(u"font"), baseFont);
     it.align = readAlign(o);
@@ -167,6 +181,12 @@ bool readItem(const QJsonObject& o, const FontSpec& baseFont, ReportItem* item, 
     }
     if (it.type == ItemType::Parameter && it.parameter.isEmpty())
         it.parameter = it.name;
+    // Declared from this item, a parameter without a name would not load
+    // again once saved.
+    if (it.type == ItemType::Parameter && it.parameter.isEmpty()) {
+        *error = QStringLiteral("参数缺少名称");
+        return false;
+    }
     if (it.name.isEmpty() && it.type == ItemType::Parameter)
         it.name = it.parameter;
     if (it.name.isEmpty() && it.type == ItemType::Field)
@@ -324,7 +344,7 @@ std::optional<ReportTemplate> ReportTemplate::fromJson(const QByteArray& json, Q
         }
         size = QPageSize(id).size(QPageSize::Millimeter);
     }
-    if (size.width() <= 0 || size.height() <= 0) {
+    if (size.width() <= 0 || size.height() <= 0 || !withinReach(size.width()) || !withinReach(size.height())) {
         err = QStringLiteral("纸张大小无效");
         return std::nullopt;
     }
@@ -336,7 +356,8 @@ std::optional<ReportTemplate> ReportTemplate::fromJson(const QByteArray& json, Q
     const QJsonObject m = page.value(u"margins").toObject();
     t.margins = QMarginsF(m.value(u"left").toDouble(10), m.value(u"top").toDouble(10),
                           m.value(u"right").toDouble(10), m.value(u"bottom").toDouble(10));
-    if (t.margins.left() + t.margins.right() >= size.width()
+    if (!withinReach(t.margins.left()) || !withinReach(t.margins.top()) || !withinReach(t.margins.right())
+        || !withinReach(t.margins.bottom()) || t.margins.left() + t.margins.right() >= size.width()
         || t.margins.top() + t.margins.bottom() >= size.height()) {
         err = QStringLiteral("页边距超出纸张");
         return std::nullopt;
@@ -364,7 +385,7 @@ std::optional<ReportTemplate> ReportTemplate::fromJson(const QByteArray& json, Q
         ReportBand b;
         b.type = BandType(type);
         b.height = bo.value(u"height").toDouble();
-        if (b.height < 0) {
+        if (b.height < 0 || !withinReach(b.height)) {
             err = QStringLiteral("区域“%1”的高度无效").arg(typeName);
             return std::nullopt;
         }

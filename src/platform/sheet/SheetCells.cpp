@@ -31,6 +31,12 @@ double doubleOf(quint64 b)
 // never across two blocks; a handle is block << 32 | offset.
 quint64 TextPool::add(QStringView text)
 {
+    // A NUL is removed, as the input cleaning removes it from what is typed.
+    if (text.contains(QChar(0))) {
+        QString clean = text.toString();
+        clean.remove(QChar(0));
+        return add(clean);
+    }
     const qsizetype need = text.size() + 2;
     if (m_blocks.empty() || m_size - m_used < need) {
         const qsizetype size = std::max(kTextBlock, need);
@@ -43,7 +49,8 @@ quint64 TextPool::add(QStringView text)
     const quint32 length = quint32(text.size());
     at[0] = char16_t(length & 0xFFFF);
     at[1] = char16_t(length >> 16);
-    std::memcpy(at + 2, text.utf16(), size_t(text.size()) * 2);
+    if (!text.isEmpty())   // an empty view may point nowhere
+        std::memcpy(at + 2, text.utf16(), size_t(text.size()) * 2);
     const quint64 handle = (quint64(m_blocks.size() - 1) << 32) | quint64(m_used);
     m_used += need;
     return handle;
@@ -141,6 +148,11 @@ bool SheetCells::Builder::addNumber(int row, int column, double value)
 
 bool SheetCells::Builder::addText(int row, int column, QStringView text)
 {
+    if (text.contains(QChar(0))) {
+        QString clean = text.toString();
+        clean.remove(QChar(0));
+        return addText(row, column, clean);
+    }
     if (text.isEmpty())
         return true;
     if (m_cells->bytes() + text.size() * 2 > m_budget)

@@ -48,10 +48,11 @@ QVariant sheetDateValue(double serial, bool date1904)
 {
     if (!std::isfinite(serial) || serial < 0 || serial > 2958466)
         return serial;
+    // To the nearest second, as spreadsheet programs show a time.
     double days = std::floor(serial);
-    qint64 ms = qint64(std::llround((serial - days) * 86400000.0));
-    if (ms >= 86400000) {
-        ms -= 86400000;
+    qint64 seconds = std::llround((serial - days) * 86400.0);
+    if (seconds >= 86400) {
+        seconds -= 86400;
         days += 1;
     }
     const QDate epoch = date1904 ? QDate(1904, 1, 1) : QDate(1899, 12, 30);
@@ -59,12 +60,48 @@ QVariant sheetDateValue(double serial, bool date1904)
     if (!date1904 && days < 60)
         days += 1;
     const QDate date = epoch.addDays(qint64(days));
-    const QTime time = QTime(0, 0).addMSecs(int(ms));
-    if (ms == 0)
+    const QTime time = QTime(0, 0).addSecs(int(seconds));
+    if (seconds == 0)
         return date.toString(QStringLiteral("yyyy-MM-dd"));
     if (serial < 1)
         return time.toString(QStringLiteral("HH:mm:ss"));
     return QDateTime(date, time).toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+}
+
+QString sheetIsoDateText(QStringView iso)
+{
+    const QString t = iso.trimmed().toString();
+    if (t.isEmpty())
+        return QString();
+    QDate date;
+    QString timePart;
+    if (t.startsWith(QLatin1Char('T'))) {
+        timePart = t.mid(1);
+    } else {
+        const qsizetype at = t.indexOf(QLatin1Char('T'));
+        date = QDate::fromString(at < 0 ? t : t.left(at), Qt::ISODate);
+        if (!date.isValid())
+            return QString();
+        if (at < 0)
+            return date.toString(QStringLiteral("yyyy-MM-dd"));
+        timePart = t.mid(at + 1);
+    }
+    // A zone after the time would move the date: the cell shows local time.
+    if (timePart.endsWith(QLatin1Char('Z')))
+        timePart.chop(1);
+    const QTime time = QTime::fromString(timePart, Qt::ISODateWithMs);
+    if (!time.isValid())
+        return QString();
+    qint64 seconds = std::llround(time.msecsSinceStartOfDay() / 1000.0);
+    if (!date.isValid())
+        return QTime(0, 0).addSecs(int(seconds % 86400)).toString(QStringLiteral("HH:mm:ss"));
+    if (seconds >= 86400) {
+        seconds -= 86400;
+        date = date.addDays(1);
+    }
+    if (seconds == 0)
+        return date.toString(QStringLiteral("yyyy-MM-dd"));
+    return QDateTime(date, QTime(0, 0).addSecs(int(seconds))).toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
 }
 
 } // namespace orl

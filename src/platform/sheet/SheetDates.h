@@ -13,4 +13,8 @@ bool isDateFormatCode(const QString& code);
 // or "HH:mm:ss"; a number out of the date range stays the number.
 QVariant sheetDateValue(double serial, bool date1904);
 
+// An ISO 8601 date or time of an .xlsx cell of type "d" in the same texts;
+// empty when it is none.
+QString sheetIsoDateText(QStringView iso);
+
 } // namespace orl

@@ -5,12 +5,12 @@
 #include "platform/prompt/Prompt.h"
 #include "platform/db/FileRules.h"
 #include "platform/sheet/SheetEscapes.h"
-#include "platform/sheet/SheetLibraries.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryFile>
+#include <xlsxwriter.h>
 
 namespace orl {
 
@@ -23,7 +23,7 @@ constexpr int kMaxCellText = 32767;      // characters of one cell
 
 QString lxwText(lxw_error e)
 {
-    return QString::fromUtf8(xlsxWriter()->lxw_strerror(e));
+    return QString::fromUtf8(lxw_strerror(e));
 }
 
 QString tooLongText(const SheetTable& table, int row, int column, qsizetype length)
@@ -61,27 +61,32 @@ bool findTooLongText(const SheetTable& table, QString* error)
     return false;
 }
 
+// A text as the writer gets it: the writer takes a C string, so a NUL is
+// written as the escape "_x0000_" that it writes for the other control
+// characters, and the text goes on after it.
+QString sheetText(const QString& t)
+{
+    QString out = protectSheetEscapes(t);
+    out.replace(QChar(0), QStringLiteral("_x0000_"));
+    return out;
+}
+
 // Writes the workbook into `path`; the caller moves it into place.
 bool writeWorkbook(const QString& path, const SheetTable& table, const QString& sheetName, QString* error)
 {
-    const XlsxWriterCalls* lxw = xlsxWriter();
-    if (!lxw) {
-        *error = QStringLiteral("无法创建电子表格（缺少电子表格库）");
-        return false;
-    }
     const QByteArray file = QFile::encodeName(path);
     lxw_workbook_options options = {};
     options.constant_memory = LXW_TRUE;   // rows go to disk as they are written
     options.use_zip64 = LXW_TRUE;
-    lxw_workbook* wb = lxw->workbook_new_opt(file.constData(), &options);
+    lxw_workbook* wb = workbook_new_opt(file.constData(), &options);
     if (!wb) {
         *error = QStringLiteral("无法创建电子表格");
         return false;
     }
     const QByteArray name = sheetName.toUtf8();
-    lxw_worksheet* ws = lxw->workbook_add_worksheet(wb, name.constData());
+    lxw_worksheet* ws = workbook_add_worksheet(wb, name.constData());
     if (!ws) {
-        lxw->workbook_close(wb);
+        workbook_close(wb);
         *error = QStringLiteral("无法创建工作表") + sheetName;
         return false;
     }
@@ -90,8 +95,8 @@ bool writeWorkbook(const QString& path, const SheetTable& table, const QString& 
     for (int c = 0; c < table.header.size(); ++c) {
         lxw_format* f = nullptr;
         if (c < table.formats.size() && !table.formats.at(c).isEmpty()) {
-            f = lxw->workbook_add_format(wb);
-            lxw->format_set_num_format(f, table.formats.at(c).toUtf8().constData());
+            f = workbook_add_format(wb);
+            format_set_num_format(f, table.formats.at(c).toUtf8().constData());
         }
         formats << f;
     }
@@ -105,7 +110,7 @@ bool writeWorkbook(const QString& path, const SheetTable& table, const QString& 
         lxw_format* f = c < formats.size() ? formats.at(c) : nullptr;
         lxw_error e;
         if (isNumberValue(v)) {
-            e = lxw->worksheet_write_number(ws, r, c, v.toDouble(), f);
+            e = worksheet_write_number(ws, r, c, v.toDouble(), f);
         } else {
             const QString t = v.toString();
             if (t.isEmpty())
@@ -113,7 +118,7 @@ bool writeWorkbook(const QString& path, const SheetTable& table, const QString& 
             // The writer escapes control characters as "_xHHHH_"; such a
             // sequence already in the text is protected so that a reader
             // gives back the text as it was.
-            e = lxw->worksheet_write_string(ws, r, c, protectSheetEscapes(t).toUtf8().constData(), nullptr);
+            e = worksheet_write_string(ws, r, c, sheetText(t).toUtf8().constData(), nullptr);
         }
         if (e != LXW_NO_ERROR) {
             failure = e;
@@ -129,12 +134,12 @@ bool writeWorkbook(const QString& path, const SheetTable& table, const QString& 
         for (int c = 0; c < row.size(); ++c)
             put(lxw_row_t(r + 1), lxw_col_t(c), row.at(c));
     }
-    const lxw_error closed = lxw->workbook_close(wb);
+    const lxw_error closed = workbook_close(wb);
     if (failure == LXW_ERROR_MAX_STRING_LENGTH_EXCEEDED) {
         // Within the limit as text, but not once its escapes are written.
         const QVariant v = failedRow == 0 ? QVariant(table.header.value(failedColumn))
                                           : table.rows.at(failedRow - 1).at(failedColumn);
-        *error = tooLongText(table, int(failedRow) - 1, int(failedColumn), protectSheetEscapes(v.toString()).size());
+        *error = tooLongText(table, int(failedRow) - 1, int(failedColumn), sheetText(v.toString()).size());
         return false;
     }
     if (failure != LXW_NO_ERROR) {

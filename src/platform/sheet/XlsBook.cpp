@@ -2,9 +2,9 @@
 // Workbook stream, read record by record. Every cell record that holds a
 // value is read, formula results and rich texts included; a cell record
 // that cannot be read stops the load and names the cell.
-#include "platform/sheet/CompoundFile.h"
 #include "platform/sheet/SheetBook.h"
 #include "platform/sheet/SheetDates.h"
+#include "platform/sheet/XlsContainer.h"
 #include "platform/text/Gbk.h"
 
 #include <QFileInfo>
@@ -12,6 +12,7 @@
 #include <QtEndian>
 #include <cmath>
 #include <cstring>
+#include <iconv.h>
 
 namespace orl {
 
@@ -79,6 +80,19 @@ QString errorText(quint8 code)
     }
 }
 
+// The iconv name of a BIFF5 code page; 936 and 65001 are read without it.
+QByteArray iconvName(quint16 codePage)
+{
+    switch (codePage) {
+    case 367: return "ASCII";
+    case 1200: return "UTF-16LE";
+    case 10000:
+    case 32768: return "MACINTOSH";
+    case 32769: return "CP1252";
+    default: return "CP" + QByteArray::number(codePage);
+    }
+}
+
 // One record with the CONTINUE records after it: the bodies end to end, and
 // where each continuation begins (a text split there starts its rest with
 // a new flags byte).
@@ -128,19 +142,15 @@ private:
 class XlsBook : public SheetBook {
 public:
     explicit XlsBook(qint64 budget) : m_budget(budget) {}
+    ~XlsBook() override
+    {
+        if (m_iconv != iconv_t(-1))
+            iconv_close(m_iconv);
+    }
 
     bool open(const QString& file, QString* error)
     {
-        CompoundFile cf;
-        if (!cf.open(file, error))
-            return false;
-        if (cf.hasStream(QStringLiteral("Workbook"))) {
-            if (!cf.readStream(QStringLiteral("Workbook"), &m_stream, error))
-                return false;
-        } else if (!cf.readStream(QStringLiteral("Book"), &m_stream, error)) {
-            return false;
-        }
-        return readGlobals(error);
+        return readXlsWorkbookStream(file, &m_stream, error) && readGlobals(error);
     }
 
     QStringList sheetNames() const override
@@ -159,23 +169,45 @@ private:
         quint32 offset;
     };
 
-    // A BIFF5 text in the workbook's code page.
-    QString bytesText(const char* p, qsizetype n) const
+    // A BIFF5 text in the workbook's code page; false (and m_undecodable)
+    // when its bytes are no text of that code page.
+    bool bytesText(const char* p, qsizetype n, QString* out) const
     {
         const QByteArray b(p, n);
-        if (m_codePage == 936)
-            return fromGbk(b);
-        if (m_codePage == 65001)
-            return QString::fromUtf8(b);
-        return QString::fromLatin1(b);
+        if (m_codePage == 936) {
+            *out = fromGbk(b);
+            return true;
+        }
+        if (m_codePage == 65001) {
+            *out = QString::fromUtf8(b);
+            return true;
+        }
+        // UTF-16 out: at most two units a byte, plus the shift state's end.
+        QByteArray wide(n * 4 + 8, Qt::Uninitialized);
+        char* in = const_cast<char*>(b.constData());
+        char* to = wide.data();
+        size_t inLeft = size_t(n), outLeft = size_t(wide.size());
+        iconv(m_iconv, nullptr, nullptr, nullptr, nullptr);
+        if ((n > 0 && iconv(m_iconv, &in, &inLeft, &to, &outLeft) == size_t(-1)) ||
+            iconv(m_iconv, nullptr, nullptr, &to, &outLeft) == size_t(-1)) {
+            m_undecodable = true;
+            return false;
+        }
+        *out = QString::fromUtf16(reinterpret_cast<const char16_t*>(wide.constData()),
+                                  qsizetype(wide.size() - qsizetype(outLeft)) / 2);
+        return true;
     }
 
     // A text at *pos: its length (lengthBytes wide), then for BIFF8 the
     // flags and, after the characters, the rich-text runs and phonetic data
     // to skip. A text split over CONTINUE records goes on after the break
-    // with a flags byte of its own.
-    bool readText(const Record& r, qsizetype* pos, int lengthBytes, QString* out) const
+    // with a flags byte of its own. *cursor is the first break not yet
+    // passed: it only moves forward, so the texts of one record are read in
+    // one pass over its breaks.
+    bool readText(const Record& r, qsizetype* pos, int lengthBytes, QString* out, std::size_t* cursor = nullptr) const
     {
+        std::size_t first = 0;
+        std::size_t& next = cursor ? *cursor : first;
         const QByteArray& d = r.data;
         qsizetype p = *pos;
         if (p + lengthBytes > d.size())
@@ -183,9 +215,8 @@ private:
         const quint32 count = lengthBytes == 1 ? quint8(d[p]) : u16(d.constData() + p);
         p += lengthBytes;
         if (m_biff5) {
-            if (p + count > d.size())
+            if (p + count > d.size() || !bytesText(d.constData() + p, count, out))
                 return false;
-            *out = bytesText(d.constData() + p, count);
             *pos = p + count;
             return true;
         }
@@ -209,12 +240,9 @@ private:
         text.reserve(qsizetype(count));
         quint32 left = count;
         while (left > 0) {
-            qsizetype end = d.size();
-            for (qsizetype b : r.breaks)
-                if (b > p) {
-                    end = b;
-                    break;
-                }
+            while (next < r.breaks.size() && r.breaks[next] <= p)
+                ++next;
+            const qsizetype end = next < r.breaks.size() ? r.breaks[next] : d.size();
             const bool wide = flags & 0x01;
             const qsizetype fits = (end - p) / (wide ? 2 : 1);
             const quint32 take = quint32(std::min<qsizetype>(fits, left));
@@ -241,6 +269,40 @@ private:
         return true;
     }
 
+    // The text of a formula's STRING record. Besides the usual form, some
+    // writers cut one long text into CONTINUE records as plain bytes: no
+    // flags byte after a cut, a UTF-16 character possibly split by it. The
+    // record then holds exactly the bytes of its characters.
+    bool readStringRecord(const Record& r, QString* out) const
+    {
+        qsizetype p = 0;
+        QString text;
+        const bool usual = readText(r, &p, 2, &text);
+        if (usual && p == r.data.size()) {
+            *out = text;
+            return true;
+        }
+        const QByteArray& d = r.data;
+        if (!m_biff5 && !r.breaks.empty() && d.size() >= 3 && (quint8(d[2]) & 0x0C) == 0) {
+            const qsizetype count = u16(d.constData());
+            const bool wide = quint8(d[2]) & 0x01;
+            if (3 + count * (wide ? 2 : 1) == d.size()) {
+                if (!wide) {
+                    *out = QString::fromLatin1(d.constData() + 3, count);
+                    return true;
+                }
+                out->resize(count);
+                for (qsizetype i = 0; i < count; ++i)
+                    (*out)[i] = QChar(u16(d.constData() + 3 + 2 * i));
+                return true;
+            }
+        }
+        if (!usual)
+            return false;
+        *out = text;
+        return true;
+    }
+
     bool readGlobals(QString* error)
     {
         Records in(m_stream, 0);
@@ -255,6 +317,8 @@ private:
             return false;
         }
         m_biff5 = version == 0x0500;
+        if (m_biff5 && !openCodePage(in, error))
+            return false;
         QHash<int, QString> formats;
         std::vector<quint16> xfFormats;
         bool ended = false;
@@ -269,9 +333,7 @@ private:
             case kFilePass:
                 *error = QStringLiteral("EXCEL文件设有密码，无法读取");
                 return false;
-            case kCodePage:
-                if (n >= 2)
-                    m_codePage = u16(d);
+            case kCodePage:   // read before this pass
                 break;
             case kDateMode:
                 if (n >= 2)
@@ -282,6 +344,8 @@ private:
                 QString code;
                 if (n >= 2 && readText(r, &p, m_biff5 ? 1 : 2, &code))
                     formats.insert(u16(d), code);
+                else if (m_undecodable)
+                    return undecodable(QStringLiteral("数字格式"), error);
                 break;
             }
             case kXf:
@@ -294,8 +358,11 @@ private:
                 const quint8 kind = quint8(d[5]);
                 qsizetype p = 6;
                 QString name;
-                if (!readText(r, &p, 1, &name))
+                if (!readText(r, &p, 1, &name)) {
+                    if (m_undecodable)
+                        return undecodable(QStringLiteral("工作表名称"), error);
                     name = QStringLiteral("Sheet%1").arg(m_sheets.size() + 1);
+                }
                 if (kind == 0)   // worksheets; charts and macros hold no cells
                     m_sheets.append({name, u32(d)});
                 break;
@@ -316,9 +383,46 @@ private:
             *error = QStringLiteral("EXCEL文件中没有工作表");
             return false;
         }
-        for (quint16 f : xfFormats)
-            m_xfIsDate.push_back(formats.contains(f) ? isDateFormatCode(formats.value(f)) : isBuiltInDateFormat(f));
+        // Many XF records share a few formats: each format is tested once.
+        QHash<quint16, bool> dateFormat;
+        for (quint16 f : xfFormats) {
+            auto known = dateFormat.constFind(f);
+            if (known == dateFormat.constEnd()) {
+                const auto code = formats.constFind(f);
+                known = dateFormat.insert(f, code != formats.constEnd() ? isDateFormatCode(*code) : isBuiltInDateFormat(f));
+            }
+            m_xfIsDate.push_back(*known);
+        }
         return true;
+    }
+
+    // The code page of a BIFF5 workbook's texts, from its CODEPAGE record
+    // (Windows Latin 1 without one); a code page that cannot be converted
+    // is refused rather than read as something else.
+    bool openCodePage(Records in, QString* error)
+    {
+        Record r;
+        while (in.next(&r) && r.type != kEof) {
+            if (r.type == kCodePage && r.data.size() >= 2) {
+                m_codePage = u16(r.data.constData());
+                break;
+            }
+        }
+        if (m_codePage == 936 || m_codePage == 65001)
+            return true;
+        m_iconv = iconv_open("UTF-16LE", iconvName(m_codePage).constData());
+        if (m_iconv == iconv_t(-1)) {
+            *error = QStringLiteral("EXCEL文件的文字编码（代码页%1）无法转换，无法读取；请在EXCEL中另存为.xlsx后再导入")
+                         .arg(m_codePage);
+            return false;
+        }
+        return true;
+    }
+
+    bool undecodable(const QString& what, QString* error) const
+    {
+        *error = QStringLiteral("EXCEL文件中的%1不是代码页%2的文字，无法读取").arg(what).arg(m_codePage);
+        return false;
     }
 
     bool readSst(const Record& r, QString* error)
@@ -329,9 +433,10 @@ private:
         m_strings = std::make_shared<TextPool>();
         m_sst.clear();
         qsizetype p = 8;
+        std::size_t cursor = 0;
         for (quint32 i = 0; i < unique && p < r.data.size(); ++i) {
             QString s;
-            if (!readText(r, &p, 2, &s)) {
+            if (!readText(r, &p, 2, &s, &cursor)) {
                 *error = QStringLiteral("EXCEL文件已损坏（共享字符串第%1项无法读取）").arg(i + 1);
                 return false;
             }
@@ -343,6 +448,8 @@ private:
         }
         return true;
     }
+
+    QString undecodableCell() const { return QStringLiteral("文字不是代码页%1的编码").arg(m_codePage); }
 
     QVariant number(double v, quint16 xf) const
     {
@@ -358,6 +465,8 @@ private:
     QByteArray m_stream;
     bool m_biff5 = false;
     quint16 m_codePage = 1252;
+    iconv_t m_iconv = iconv_t(-1);
+    mutable bool m_undecodable = false;
     bool m_date1904 = false;
     QList<Sheet> m_sheets;
     std::vector<bool> m_xfIsDate;
@@ -421,10 +530,9 @@ bool XlsBook::load(int index, std::shared_ptr<const SheetCells>* cells, QString*
                 unreadable(pendingRow, pendingCol, QStringLiteral("公式的文本结果缺失"));
                 break;
             }
-            qsizetype p = 0;
             QString text;
-            if (!readText(r, &p, 2, &text)) {
-                unreadable(pendingRow, pendingCol, QStringLiteral("公式的文本结果不完整"));
+            if (!readStringRecord(r, &text)) {
+                unreadable(pendingRow, pendingCol, m_undecodable ? undecodableCell() : QStringLiteral("公式的文本结果不完整"));
                 break;
             }
             put(pendingRow, pendingCol, text);
@@ -494,7 +602,7 @@ bool XlsBook::load(int index, std::shared_ptr<const SheetCells>* cells, QString*
             qsizetype p = 6;
             QString text;
             if (!readText(r, &p, 2, &text))
-                unreadable(row, col, QStringLiteral("文本记录不完整"));
+                unreadable(row, col, m_undecodable ? undecodableCell() : QStringLiteral("文本记录不完整"));
             else
                 put(row, col, text);
             break;

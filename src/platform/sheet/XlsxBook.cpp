@@ -1,7 +1,6 @@
 #include "platform/sheet/SheetBook.h"
 #include "platform/sheet/SheetDates.h"
 #include "platform/sheet/SheetEscapes.h"
-#include "platform/sheet/SheetLibraries.h"
 
 #include <QDir>
 #include <QFile>
@@ -9,6 +8,7 @@
 #include <QHash>
 #include <QIODevice>
 #include <QXmlStreamReader>
+#include <minizip/unzip.h>
 #include <cmath>
 
 namespace orl {
@@ -37,14 +37,14 @@ public:
 
     bool start()
     {
-        if (unzip()->unzOpenCurrentFile(m_zip) != UNZ_OK)
+        if (unzOpenCurrentFile(m_zip) != UNZ_OK)
             return false;
         m_inflating = true;
         return open(QIODevice::ReadOnly | QIODevice::Unbuffered);
     }
     void close() override
     {
-        if (m_inflating && unzip()->unzCloseCurrentFile(m_zip) != UNZ_OK)
+        if (m_inflating && unzCloseCurrentFile(m_zip) != UNZ_OK)
             m_damaged = m_read >= 0 && !m_tooLarge && !m_tooLong && m_ended;
         m_inflating = false;
         QIODevice::close();
@@ -62,7 +62,7 @@ protected:
     {
         if (m_tooLarge || m_tooLong || m_damaged)
             return -1;
-        const int got = unzip()->unzReadCurrentFile(m_zip, data, unsigned(std::min<qint64>(max, 1 << 20)));
+        const int got = unzReadCurrentFile(m_zip, data, unsigned(std::min<qint64>(max, 1 << 20)));
         if (got < 0) {
             m_damaged = true;
             return -1;
@@ -143,16 +143,12 @@ public:
     ~XlsxBook() override
     {
         if (m_zip)
-            unzip()->unzClose(m_zip);
+            unzClose(m_zip);
     }
 
     bool open(const QString& file, QString* error)
     {
-        if (!unzip()) {
-            *error = QStringLiteral("无法读取EXCEL文件（缺少解压缩库）");
-            return false;
-        }
-        m_zip = unzip()->unzOpen64(QFile::encodeName(file).constData());
+        m_zip = unzOpen64(QFile::encodeName(file).constData());
         if (!m_zip) {
             *error = QStringLiteral("不是有效的EXCEL文件（无法打开压缩包）");
             return false;
@@ -323,7 +319,7 @@ private:
     bool locate(const QString& name)
     {
         const QByteArray n = name.toUtf8();
-        return unzip()->unzLocateFile(m_zip, n.constData(), 2) == UNZ_OK;
+        return unzLocateFile(m_zip, n.constData(), 2) == UNZ_OK;
     }
 
     QString partFailure(const PartDevice& d, const QXmlStreamReader& x, const QString& what) const
@@ -442,6 +438,7 @@ private:
     void readStyles(const QByteArray& data)
     {
         QHash<int, QString> custom;
+        QHash<int, bool> dateFormat;   // many styles share a few formats: each is tested once
         QXmlStreamReader x(data);
         bool inCellXfs = false;
         while (!x.atEnd()) {
@@ -454,8 +451,13 @@ private:
                     inCellXfs = true;
                 } else if (inCellXfs && x.name() == QLatin1String("xf")) {
                     const int id = x.attributes().value(QLatin1String("numFmtId")).toInt();
-                    m_dateStyles.append(custom.contains(id) ? isDateFormatCode(custom.value(id))
-                                                            : isBuiltInDateFormat(id));
+                    auto known = dateFormat.constFind(id);
+                    if (known == dateFormat.constEnd()) {
+                        const auto code = custom.constFind(id);
+                        known = dateFormat.insert(id, code != custom.constEnd() ? isDateFormatCode(*code)
+                                                                                : isBuiltInDateFormat(id));
+                    }
+                    m_dateStyles.append(*known);
                 }
             } else if (x.isEndElement() && x.name() == QLatin1String("cellXfs")) {
                 inCellXfs = false;
@@ -505,8 +507,18 @@ private:
         }
         if (type == QLatin1String("str"))
             return out.addText(row, col, decodeSheetEscapes(v));
-        if (type == QLatin1String("e") || type == QLatin1String("d"))
+        if (type == QLatin1String("e"))
             return out.addText(row, col, v);
+        if (type == QLatin1String("d")) {
+            if (v.trimmed().isEmpty())
+                return true;
+            const QString date = sheetIsoDateText(v);
+            if (date.isEmpty()) {
+                *failure = QStringLiteral("%1的单元格无法读取（“%2”不是日期）").arg(sheetCellPlace(row, col), v.left(40));
+                return false;
+            }
+            return out.addText(row, col, date);
+        }
         if (type == QLatin1String("b")) {
             if (v.isEmpty())
                 return true;
