@@ -7,6 +7,7 @@
 #include "entry/SongHuoDan2.h"
 #include "platform/report/Report.h"
 #include "platform/text/Gbk.h"
+#include "platform/text/StorableText.h"
 #include "services/Log.h"
 #include "services/MainModule.h"
 #include "services/Permission.h"
@@ -16,6 +17,7 @@
 #include "entry/EntryWindows.h"
 
 #include <QApplication>
+#include <QClipboard>
 #include <QFile>
 #include <QFocusEvent>
 #include <QKeyEvent>
@@ -180,6 +182,7 @@ private slots:
     void costIsANumberBeforeItIsStored_data();
     void costIsANumberBeforeItIsStored();
     void failedStagingStopsTheSave();
+    void pastedHalfPairIsRefused();
     void hiddenColumnsTakeNoTyping_data();
     void hiddenColumnsTakeNoTyping();
     void browseThatSavesButCannotMove_data();
@@ -693,6 +696,33 @@ void TestNoteRoad::failedStagingStopsTheSave()
     QCOMPARE(f.lines(), 2);
     QCOMPARE(f.stored(QStringLiteral("金额")), 63.0);
     QCOMPARE(test::notesNotMatchingTheirLines(f.db()), QStringList());
+}
+
+// A pasted text that the database would store changed (half of a surrogate
+// pair) stops the save with the field named; nothing of the note is stored.
+void TestNoteRoad::pastedHalfPairIsRefused()
+{
+    Fixture f;
+    SongHuoDan2* w = f.open();
+    f.customer(QStringLiteral("甲公司"));
+    f.line(1, QStringLiteral("P1"), QStringLiteral("螺丝"), QStringLiteral("12"), QStringLiteral("3.5"));
+    const int customers = count(f.db(), QStringLiteral("select count(*) from DT_客户档案"));
+    const QString pasted = QStringLiteral("南海") + QChar(char16_t(0xDC00)) + QStringLiteral("路");
+    QApplication::clipboard()->setText(pasted);
+    w->Text1(2)->setFocus();
+    w->Text1(2)->paste();
+    QCOMPARE(w->Text1(2)->text(), pasted);
+    f.env.prompt.clear();
+    f.clickSave();
+    const QStringList shown = f.messages();
+    QVERIFY2(!shown.isEmpty() && shown.first().contains(unstorableTextMessage(QStringLiteral("地址"))),
+             qPrintable(shown.join(QLatin1Char('\n'))));
+    QCOMPARE(shown.last(), QStringLiteral("操作失败"));
+    QCOMPARE(f.headers(), 0);
+    QCOMPARE(f.lines(), 0);
+    QCOMPARE(count(f.db(), QStringLiteral("select count(*) from DT_客户档案")), customers);
+    QVERIFY(!w->storedNote());
+    QCOMPARE(w->Text1(2)->text(), pasted);
 }
 
 void TestNoteRoad::hiddenColumnsTakeNoTyping_data()
