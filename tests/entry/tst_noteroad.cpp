@@ -715,7 +715,7 @@ void TestNoteRoad::pastedHalfPairIsRefused()
     f.env.prompt.clear();
     f.clickSave();
     const QStringList shown = f.messages();
-    QVERIFY2(!shown.isEmpty() && shown.first().contains(unstorableTextMessage(QStringLiteral("地址"))),
+    QVERIFY2(!shown.isEmpty() && shown.first().contains(unstorableTextMessage(QStringLiteral("客户地址"))),
              qPrintable(shown.join(QLatin1Char('\n'))));
     QCOMPARE(shown.last(), QStringLiteral("操作失败"));
     QCOMPARE(f.headers(), 0);
@@ -723,6 +723,21 @@ void TestNoteRoad::pastedHalfPairIsRefused()
     QCOMPARE(count(f.db(), QStringLiteral("select count(*) from DT_客户档案")), customers);
     QVERIFY(!w->storedNote());
     QCOMPARE(w->Text1(2)->text(), pasted);
+
+    // The same pasted into a cell: its line is not staged, the save refuses it.
+    w->Text1(2)->setText(QStringLiteral("南海路"));
+    f.env.prompt.clear();
+    w->setCurrentCell(1, col::GuiGe);
+    w->Text3()->paste();
+    w->setCurrentCell(1, col::BeiZhu);
+    QVERIFY2(!f.messages().isEmpty() && f.messages().first().contains(unstorableTextMessage(QStringLiteral("规格"))),
+             qPrintable(f.messages().join(QLatin1Char('\n'))));
+    f.env.prompt.clear();
+    f.clickSave();
+    QCOMPARE(f.messages(), (QStringList{QStringLiteral("第1行的明细没有暂存成功，请改正该行后再保存。"),
+                                        QStringLiteral("操作失败")}));
+    QCOMPARE(f.headers(), 0);
+    QCOMPARE(f.lines(), 0);
 }
 
 void TestNoteRoad::hiddenColumnsTakeNoTyping_data()

@@ -55,7 +55,6 @@ void recordStep(const QString& step)
         stepRecorder()(step);
 }
 
-
 bool writeAll(int fd, const QByteArray& bytes)
 {
     const char* p = bytes.constData();

@@ -89,8 +89,8 @@ QString diskFullMessage(const QString& folder);
 bool isDiskFullError(int err);
 
 // For tests: sees every flush and rename of the functions above in the order
-// they happen ("flushFile PATH", "rename FROM TO", "flushFolder PATH").
-// An empty function stops it.
+// they happen ("flushFile PATH", "rename FROM TO", "flushFolder PATH"), on
+// the thread that does them. An empty function stops it.
 void setFileStepRecorder(std::function<void(const QString& step)> recorder);
 
 // Renames replacement over file in one step (file is never missing). An
