@@ -152,6 +152,16 @@ struct Fixture {
     {
         return db().scalar(QStringLiteral("select %1 from %2 where 送货单号 = ?").arg(column, table), {no()}).toDouble();
     }
+    // A save that finds line 1 not staged as shown: refused, nothing stored.
+    void saveRefusedForUnstagedFirstLine()
+    {
+        env.prompt.clear();
+        clickSave();
+        QCOMPARE(messages(), (QStringList{QStringLiteral("第1行的明细没有暂存成功，请改正该行后再保存。"),
+                                          QStringLiteral("操作失败")}));
+        QCOMPARE(headers(), 0);
+        QCOMPARE(lines(), 0);
+    }
     int headers() { return count(db(), QStringLiteral("select count(*) from T_开单_主信息")); }
     int lines() { return count(db(), QStringLiteral("select count(*) from T_开单_明细")); }
 };
@@ -679,12 +689,7 @@ void TestNoteRoad::failedStagingStopsTheSave()
                                "begin select raise(abort, '写不进去'); end"));
     f.retype(1, col::ShuLiang, QStringLiteral("5"));
     QVERIFY(f.messages().contains(QStringLiteral("输入的数据格式不对。")));
-    f.env.prompt.clear();
-    f.clickSave();
-    QCOMPARE(f.messages(), (QStringList{QStringLiteral("第1行的明细没有暂存成功，请改正该行后再保存。"),
-                                        QStringLiteral("操作失败")}));
-    QCOMPARE(f.headers(), 0);
-    QCOMPARE(f.lines(), 0);
+    f.saveRefusedForUnstagedFirstLine();
     QVERIFY(!w->storedNote());
 
     f.db().exec(QStringLiteral("drop trigger no_five"));
@@ -732,12 +737,7 @@ void TestNoteRoad::pastedHalfPairIsRefused()
     w->setCurrentCell(1, col::BeiZhu);
     QVERIFY2(!f.messages().isEmpty() && f.messages().first().contains(unstorableTextMessage(QStringLiteral("规格"))),
              qPrintable(f.messages().join(QLatin1Char('\n'))));
-    f.env.prompt.clear();
-    f.clickSave();
-    QCOMPARE(f.messages(), (QStringList{QStringLiteral("第1行的明细没有暂存成功，请改正该行后再保存。"),
-                                        QStringLiteral("操作失败")}));
-    QCOMPARE(f.headers(), 0);
-    QCOMPARE(f.lines(), 0);
+    f.saveRefusedForUnstagedFirstLine();
 }
 
 void TestNoteRoad::hiddenColumnsTakeNoTyping_data()
