@@ -2,6 +2,7 @@
 
 #include "admin/CompanyStore.h"
 #include "platform/db/Database.h"
+#include "platform/db/FileRules.h"
 #include "platform/prompt/Prompt.h"
 #include "services/DataBackup.h"
 
@@ -17,7 +18,6 @@
 #include <QLineEdit>
 #include <QPixmap>
 #include <QPushButton>
-#include <QSaveFile>
 #include <QVBoxLayout>
 
 namespace orl {
@@ -292,9 +292,8 @@ void GongSiXX::saveLogoAs()
         reportCopyFailure(QStringLiteral("保存失败！"), error.isEmpty(), error, this);
         return;
     }
-    QSaveFile out(target);
-    if (!out.open(QIODevice::WriteOnly) || out.write(logo) != logo.size() || !out.commit()) {
-        reportCopyFailure(QStringLiteral("保存失败！"), false, out.errorString(), this);
+    if (!replaceFileContents(target, logo, &error)) {
+        reportCopyFailure(QStringLiteral("保存失败！"), false, error, this);
         return;
     }
     // A following 保存 stores this file, the same bytes, as the logo; a path

@@ -2,10 +2,13 @@
 
 #include "platform/db/BoundSql.h"
 #include "platform/db/Database.h"
+#include "platform/db/FileRules.h"
+#include "platform/text/StorableText.h"
 #include "platform/sheet/SheetReader.h"
 #include "services/Pinyin.h"
 #include "services/TextServices.h"
 
+#include <QFileInfo>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <algorithm>
@@ -170,6 +173,9 @@ ImportResult SheetImport::run(const SheetCells& cells, const QList<int>& columns
                 const int c = i < columns.size() ? columns.at(i) : -1;
                 const QVariant cell = c > 0 ? cellIn(cells, from, next, c) : QVariant();
                 const QString text = sheetCellText(cell);
+                // Stored as read or not at all (see StorableText.h).
+                if (c > 0 && hasLoneSurrogate(text))
+                    throw DbError(QStringLiteral("第%1行：").arg(row) + unstorableTextMessage(fields.at(i).column));
                 if (!fields.at(i).number) {
                     values[i] = text;
                 } else if (c <= 0) {
@@ -189,8 +195,11 @@ ImportResult SheetImport::run(const SheetCells& cells, const QList<int>& columns
                 values[fields.size() + 1 + k] = m_spec.fixed.at(k).second;
             for (int k = 0; k < values.size(); ++k)
                 insert.bindValue(k, values.at(k));
-            if (!insert.exec())
+            if (!insert.exec()) {
+                if (insert.lastError().nativeErrorCode() == QLatin1String("13")) // SQLITE_FULL
+                    throw DbError(diskFullMessage(QFileInfo(m_db.fileName()).absolutePath()));
                 throw DbError(QStringLiteral("第%1行无法保存：%2").arg(row).arg(insert.lastError().text()));
+            }
             ++result.inserted;
         }
         row = 0;

@@ -1,10 +1,10 @@
 #include "services/FolderServices.h"
 
+#include "platform/db/FileRules.h"
 #include "platform/prompt/Prompt.h"
 
 #include <QDir>
 #include <QFileInfo>
-#include <QSaveFile>
 
 namespace orl {
 
@@ -114,22 +114,9 @@ QString ReplaceHolder(const QString& text, const QStringList& pairs)
 
 bool writeWholeFile(const QString& path, const QByteArray& bytes, QString* error)
 {
-    QSaveFile f(path);
     // A folder's own rights may forbid the temporary file beside the target;
     // write in place then (still truncating the old content).
-    f.setDirectWriteFallback(true);
-    if (!f.open(QIODevice::WriteOnly)) {
-        if (error)
-            *error = f.errorString();
-        return false;
-    }
-    if (f.write(bytes) != bytes.size() || !f.commit()) {
-        if (error)
-            *error = f.errorString();
-        f.cancelWriting();
-        return false;
-    }
-    return true;
+    return replaceFileContents(path, bytes, error, true);
 }
 
 } // namespace orl

@@ -33,8 +33,8 @@ int getPathType(const QString& path, int kind = 0, const QString& extraLine = QS
 QString ReplaceHolder(const QString& text, const QStringList& pairs);
 
 // Writes bytes to a file, replacing it whole (nothing of a longer earlier
-// content remains); on failure the earlier file is untouched and *error says
-// why.
+// content remains) and durably (replaceFileContents in FileRules.h); on
+// failure the earlier file is untouched and *error says why.
 bool writeWholeFile(const QString& path, const QByteArray& bytes, QString* error = nullptr);
 
 } // namespace orl

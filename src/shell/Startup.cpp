@@ -51,6 +51,8 @@ void removeInterruptedReplacements()
     removeRestoreLeftovers(file);
     removeCompactionCopy(compactionCopyPath(file));
     removeUnfinishedBackups(appPath(QStringLiteral("db_back")));
+    // The hidden copy of a settings file whose save was cut short.
+    removeUnfinishedBackups(appFolder());
 }
 } // namespace
 

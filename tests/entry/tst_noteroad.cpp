@@ -7,6 +7,7 @@
 #include "entry/SongHuoDan2.h"
 #include "platform/report/Report.h"
 #include "platform/text/Gbk.h"
+#include "platform/text/StorableText.h"
 #include "services/Log.h"
 #include "services/MainModule.h"
 #include "services/Permission.h"
@@ -16,6 +17,7 @@
 #include "entry/EntryWindows.h"
 
 #include <QApplication>
+#include <QClipboard>
 #include <QFile>
 #include <QFocusEvent>
 #include <QKeyEvent>
@@ -150,6 +152,16 @@ struct Fixture {
     {
         return db().scalar(QStringLiteral("select %1 from %2 where 送货单号 = ?").arg(column, table), {no()}).toDouble();
     }
+    // A save that finds line 1 not staged as shown: refused, nothing stored.
+    void saveRefusedForUnstagedFirstLine()
+    {
+        env.prompt.clear();
+        clickSave();
+        QCOMPARE(messages(), (QStringList{QStringLiteral("第1行的明细没有暂存成功，请改正该行后再保存。"),
+                                          QStringLiteral("操作失败")}));
+        QCOMPARE(headers(), 0);
+        QCOMPARE(lines(), 0);
+    }
     int headers() { return count(db(), QStringLiteral("select count(*) from T_开单_主信息")); }
     int lines() { return count(db(), QStringLiteral("select count(*) from T_开单_明细")); }
 };
@@ -180,6 +192,7 @@ private slots:
     void costIsANumberBeforeItIsStored_data();
     void costIsANumberBeforeItIsStored();
     void failedStagingStopsTheSave();
+    void pastedHalfPairIsRefused();
     void hiddenColumnsTakeNoTyping_data();
     void hiddenColumnsTakeNoTyping();
     void browseThatSavesButCannotMove_data();
@@ -676,12 +689,7 @@ void TestNoteRoad::failedStagingStopsTheSave()
                                "begin select raise(abort, '写不进去'); end"));
     f.retype(1, col::ShuLiang, QStringLiteral("5"));
     QVERIFY(f.messages().contains(QStringLiteral("输入的数据格式不对。")));
-    f.env.prompt.clear();
-    f.clickSave();
-    QCOMPARE(f.messages(), (QStringList{QStringLiteral("第1行的明细没有暂存成功，请改正该行后再保存。"),
-                                        QStringLiteral("操作失败")}));
-    QCOMPARE(f.headers(), 0);
-    QCOMPARE(f.lines(), 0);
+    f.saveRefusedForUnstagedFirstLine();
     QVERIFY(!w->storedNote());
 
     f.db().exec(QStringLiteral("drop trigger no_five"));
@@ -693,6 +701,43 @@ void TestNoteRoad::failedStagingStopsTheSave()
     QCOMPARE(f.lines(), 2);
     QCOMPARE(f.stored(QStringLiteral("金额")), 63.0);
     QCOMPARE(test::notesNotMatchingTheirLines(f.db()), QStringList());
+}
+
+// A pasted text that the database would store changed (half of a surrogate
+// pair) stops the save with the field named; nothing of the note is stored.
+void TestNoteRoad::pastedHalfPairIsRefused()
+{
+    Fixture f;
+    SongHuoDan2* w = f.open();
+    f.customer(QStringLiteral("甲公司"));
+    f.line(1, QStringLiteral("P1"), QStringLiteral("螺丝"), QStringLiteral("12"), QStringLiteral("3.5"));
+    const int customers = count(f.db(), QStringLiteral("select count(*) from DT_客户档案"));
+    const QString pasted = QStringLiteral("南海") + QChar(char16_t(0xDC00)) + QStringLiteral("路");
+    QApplication::clipboard()->setText(pasted);
+    w->Text1(2)->setFocus();
+    w->Text1(2)->paste();
+    QCOMPARE(w->Text1(2)->text(), pasted);
+    f.env.prompt.clear();
+    f.clickSave();
+    const QStringList shown = f.messages();
+    QVERIFY2(!shown.isEmpty() && shown.first().contains(unstorableTextMessage(QStringLiteral("客户地址"))),
+             qPrintable(shown.join(QLatin1Char('\n'))));
+    QCOMPARE(shown.last(), QStringLiteral("操作失败"));
+    QCOMPARE(f.headers(), 0);
+    QCOMPARE(f.lines(), 0);
+    QCOMPARE(count(f.db(), QStringLiteral("select count(*) from DT_客户档案")), customers);
+    QVERIFY(!w->storedNote());
+    QCOMPARE(w->Text1(2)->text(), pasted);
+
+    // The same pasted into a cell: its line is not staged, the save refuses it.
+    w->Text1(2)->setText(QStringLiteral("南海路"));
+    f.env.prompt.clear();
+    w->setCurrentCell(1, col::GuiGe);
+    w->Text3()->paste();
+    w->setCurrentCell(1, col::BeiZhu);
+    QVERIFY2(!f.messages().isEmpty() && f.messages().first().contains(unstorableTextMessage(QStringLiteral("规格"))),
+             qPrintable(f.messages().join(QLatin1Char('\n'))));
+    f.saveRefusedForUnstagedFirstLine();
 }
 
 void TestNoteRoad::hiddenColumnsTakeNoTyping_data()

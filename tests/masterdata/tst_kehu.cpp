@@ -3,12 +3,14 @@
 #include "masterdata/KeHuAdd.h"
 #include "platform/grid/ListGrid.h"
 #include "platform/sheet/SheetReader.h"
+#include "platform/text/StorableText.h"
 #include "services/MainModule.h"
 #include "services/Permission.h"
 #include "services/Pinyin.h"
 #include "services/WindowRegistry.h"
 #include "masterdata/MasterDataWindows.h"
 
+#include <QClipboard>
 #include <QComboBox>
 #include <QHeaderView>
 #include <QLabel>
@@ -101,6 +103,7 @@ private slots:
     void editWithoutRightKeepsDialogOpen();
     void cancelWritesNothing();
     void failedSavesReportTwice();
+    void pastedHalfPairIsRefused();
     void deleteAsksRemovesAndReloadsKeepingSearch();
     void failedDeleteReports();
     void emptyListIgnoresEditDeleteAndDoubleClick();
@@ -490,6 +493,43 @@ void TestKeHu::failedSavesReportTwice()
         QCOMPARE(d.boxText(1), QStringLiteral("新客户"));
     });
     w.command1(0)->click();
+}
+
+// A pasted text that the database would store changed (half of a surrogate
+// pair) is refused with the field named; nothing is stored, the dialog keeps
+// what was typed.
+void TestKeHu::pastedHalfPairIsRefused()
+{
+    test::TestEnv env;
+    seed(env.db());
+    const QString allBefore = env.db().scalar(QStringLiteral("SELECT group_concat(地址, '|') FROM DT_客户档案")).toString();
+    const int customers = env.db().scalar(QStringLiteral("SELECT count(*) FROM DT_客户档案")).toInt();
+    const QString pasted = QStringLiteral("南海") + QChar(char16_t(0xD800)) + QStringLiteral("路");
+    KeHu w;
+    w.show();
+    for (const int button : {0, 1}) { // 添加, then 修改 of the first row
+        env.prompt.clear();
+        bool ran = false;
+        test::onModal<KeHuAdd>([&](KeHuAdd& d) {
+            ran = true;
+            if (button == 0)
+                d.setBoxText(1, QStringLiteral("新客户"));
+            d.text1(2)->clear();
+            QApplication::clipboard()->setText(pasted);
+            d.text1(2)->paste();
+            QCOMPARE(d.boxText(2), pasted);
+            d.command1(button == 0 ? 0 : 2)->click();
+            QVERIFY(!env.prompt.shown.isEmpty());
+            QVERIFY2(env.prompt.shown[0].text.contains(unstorableTextMessage(QStringLiteral("地址"))),
+                     qPrintable(env.prompt.shown[0].text));
+            QCOMPARE(env.prompt.shown.last().text, button == 0 ? QStringLiteral("添加出错！") : QStringLiteral("修改出错！"));
+            QCOMPARE(d.boxText(2), pasted);
+        });
+        w.command1(button)->click();
+        QVERIFY(ran);
+        QCOMPARE(env.db().scalar(QStringLiteral("SELECT count(*) FROM DT_客户档案")).toInt(), customers);
+        QCOMPARE(env.db().scalar(QStringLiteral("SELECT group_concat(地址, '|') FROM DT_客户档案")).toString(), allBefore);
+    }
 }
 
 void TestKeHu::deleteAsksRemovesAndReloadsKeepingSearch()

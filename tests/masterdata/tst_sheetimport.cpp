@@ -1,15 +1,21 @@
+#include "SmallFileSystem.h"
 #include "TestEnv.h"
+#include "XlsWriter.h"
 #include "masterdata/ChanPin.h"
 #include "masterdata/DaoRuExcel.h"
 #include "masterdata/KeHu.h"
 #include "masterdata/MasterDataWindows.h"
+#include "platform/db/Backup.h"
+#include "platform/db/FileRules.h"
 #include "platform/sheet/SheetCells.h"
 #include "platform/sheet/SheetReader.h"
 #include "platform/sheet/SheetExport.h"
+#include "platform/text/StorableText.h"
 #include "services/Pinyin.h"
 #include "services/WindowRegistry.h"
 
 #include <QComboBox>
+#include <QCryptographicHash>
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
@@ -87,6 +93,8 @@ private slots:
     void productListsSavedByOtherPrograms();
     void longFormulaTextOfGnumeric();
     void unreadableFileIsReported();
+    void halfPairStopsTheImport();
+    void fullDiskIsNamedAndNothingStored();
     void listWindowsOpenTheirImporter();
 };
 
@@ -335,6 +343,73 @@ void TstSheetImport::longFormulaTextOfGnumeric()
     QVERIFY2(r.open(QStringLiteral(ORL_SOURCE_DIR "/tests/masterdata/data/长公式文本_gnumeric.xls"), &error),
              qPrintable(error));
     QCOMPARE(r.text(1, 1), QStringLiteral("中文").repeated(3000) + QStringLiteral("END"));
+}
+
+// A cell whose text the database would store changed (half of a surrogate
+// pair, which an .xls holds as it was typed) stops the run with its row and
+// field named; nothing of the sheet stays.
+void TstSheetImport::halfPairStopsTheImport()
+{
+    test::TestEnv env;
+    const int before = count(env.db(), QStringLiteral("DT_客户档案"));
+    test::XlsWriter x;
+    x.addSheet(QStringLiteral("Sheet1"));
+    x.label(0, 0, QStringLiteral("名称"));
+    x.label(0, 1, QStringLiteral("地址"));
+    x.label(1, 0, QStringLiteral("甲公司"));
+    x.label(1, 1, QStringLiteral("南海"));
+    x.label(2, 0, QStringLiteral("乙公司"));
+    x.label(2, 1, QStringLiteral("x") + QChar(char16_t(0xD800)) + QStringLiteral("y"));
+    const QString file = env.path(QStringLiteral("客户.xls"));
+    QVERIFY(x.write(file));
+    DaoRuKeHuExcel w(env.db());
+    QVERIFY(w.loadFile(file));
+    map(w, {{0, "1"}, {1, "2"}}, "2");
+    QVERIFY(!w.start());
+    QCOMPARE(env.prompt.shown.size(), 1);
+    const QString text = env.prompt.shown[0].text;
+    QVERIFY2(text.contains(QStringLiteral("第3行：") + unstorableTextMessage(QStringLiteral("地址"))), qPrintable(text));
+    QCOMPARE(count(env.db(), QStringLiteral("DT_客户档案")), before);
+}
+
+// The database on a full disk: the import says so, naming the folder, and
+// stores nothing; the database file keeps its bytes.
+void TstSheetImport::fullDiskIsNamedAndNothingStored()
+{
+    test::TestEnv env;
+    QList<QVariantList> rows;
+    for (int i = 0; i < 3000; ++i) {
+        const QByteArray h = QCryptographicHash::hash(QByteArray::number(i), QCryptographicHash::Sha256).toHex();
+        rows.append({QString::fromLatin1(h), QString::fromLatin1(h + h + h)});
+    }
+    const QString sheet = writeXlsx(env, QStringLiteral("客户.xlsx"), {"名称", "地址"}, rows);
+    test::SmallFileSystem fs(8 << 20);
+    if (!fs.ok())
+        QSKIP(qPrintable(fs.skipReason()));
+    const QString file = fs.path(QStringLiteral("db.mdb"));
+    QString error;
+    QVERIFY2(backupDatabase(env.db(), file, &error), qPrintable(error));
+    Database db;
+    QVERIFY2(db.open(file, &error), qPrintable(error));
+    const int before = count(db, QStringLiteral("DT_客户档案"));
+    QVERIFY(fs.fill(32 * 1024));
+    const auto bytes = [&file] {
+        QFile f(file);
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    };
+    const QByteArray stored = bytes();
+
+    DaoRuKeHuExcel w(db);
+    QVERIFY(w.loadFile(sheet));
+    map(w, {{0, "1"}, {1, "2"}}, "2");
+    QVERIFY(!w.start());
+    QCOMPARE(env.prompt.shown.size(), 1);
+    const QString text = env.prompt.shown[0].text;
+    QVERIFY2(text.contains(diskFullMessage(fs.path())), qPrintable(text));
+    QVERIFY2(!text.contains(QStringLiteral("full")), qPrintable(text));
+    QCOMPARE(count(db, QStringLiteral("DT_客户档案")), before);
+    db.close();
+    QCOMPARE(bytes(), stored);
 }
 
 void TstSheetImport::unreadableFileIsReported()

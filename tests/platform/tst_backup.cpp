@@ -261,9 +261,14 @@ void TstBackup::unfinishedCopiesAreRemovedAndNothingElse()
     test::TestEnv env;
     const QStringList gone{QStringLiteral(".数据备份_2024-01-01_08点00分00秒.dat.0123456789abcdef0123456789abcdef.part"),
                            QStringLiteral(".数据备份_2024-01-01_08点00分00秒.dat.0123456789abcdef0123456789abcdef.part-journal"),
-                           QStringLiteral(".x.dat.ffffffffffffffffffffffffffffffff.part")};
+                           QStringLiteral(".x.dat.ffffffffffffffffffffffffffffffff.part"),
+                           // side files whose copy is already gone
+                           QStringLiteral(".y.dat.00000000000000000000000000000000.part-journal"),
+                           QStringLiteral(".y.dat.11111111111111111111111111111111.part-wal"),
+                           QStringLiteral(".y.dat.11111111111111111111111111111111.part-shm")};
     const QStringList kept{QStringLiteral("数据备份_2024-01-01_08点00分00秒.dat"), QStringLiteral(".OrleskNote.aB3xYz.part"),
-                           QStringLiteral("x.0123456789abcdef0123456789abcdef.part"), QStringLiteral("notes.part")};
+                           QStringLiteral("x.0123456789abcdef0123456789abcdef.part"), QStringLiteral("notes.part"),
+                           QStringLiteral(".y.dat.00000000000000000000000000000000.part-old")};
     for (const QString& f : gone + kept)
         test::writeFile(env.path(f), QByteArray(100, 'x'));
     removeUnfinishedBackups(env.folder());

@@ -1,8 +1,11 @@
 // The INI reader/writer and the version record written to update.ini.
 #include "TestEnv.h"
 
+#include "platform/db/FileRules.h"
+#include "platform/report/Report.h"
 #include "platform/text/Gbk.h"
 #include "platform/text/IniFile.h"
+#include "services/FolderServices.h"
 #include "services/VersionInfo.h"
 
 #include <QDir>
@@ -38,6 +41,8 @@ private slots:
     void unchangedVersionsLeaveFileUntouched();
     void missingDatabaseVersionRemovesKey();
     void saveLeavesNoTemporaryFiles();
+    void everyReplacingWriteIsDurable_data();
+    void everyReplacingWriteIsDurable();
     void saveVersionInfoReadsVersionTable();
     void databaseVersionOfBrokenDatabase();
     void compareVersions_data();
@@ -173,6 +178,56 @@ void TstIni::saveLeavesNoTemporaryFiles()
     // A folder that does not exist cannot be written; the caller learns it.
     QString error;
     QVERIFY(!ini.save(env.path(QStringLiteral("missing/a.ini")), &error));
+}
+
+// Each writer that replaces a file the program keeps (update.ini, the other
+// settings files, templates and pictures beside it) ends the same way: the
+// new file flushed, renamed over the old one, the folder flushed, and nothing
+// else left beside it.
+void TstIni::everyReplacingWriteIsDurable_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<bool>("existing");
+    for (const bool existing : {false, true}) {
+        const char* state = existing ? "over an earlier file" : "new file";
+        for (const char* name : {"update.ini", "vip.ini", "printer", "report.grf"})
+            QTest::addRow("%s, %s", name, state) << QString::fromLatin1(name) << existing;
+    }
+}
+
+void TstIni::everyReplacingWriteIsDurable()
+{
+    QFETCH(QString, name);
+    QFETCH(bool, existing);
+    test::TestEnv env(false);
+    const QString file = env.path(name);
+    const QByteArray earlier = "earlier content, longer than what replaces it\r\n";
+    if (existing)
+        writeAll(file, earlier);
+    QStringList steps;
+    setFileStepRecorder([&steps](const QString& step) { steps << step; });
+    bool saved = false;
+    if (name == QLatin1String("update.ini")) {
+        saved = write_update_ini(QStringLiteral("2.2.969"), QStringLiteral("2.4"), file);
+    } else if (name == QLatin1String("vip.ini")) {
+        IniFile ini;
+        ini.load(file);
+        ini.setValue(QStringLiteral("vip"), QStringLiteral("host"), QStringLiteral("127.0.0.1"));
+        saved = ini.save(file);
+    } else if (name == QLatin1String("printer")) {
+        saved = writeWholeFile(file, "打印机");
+    } else {
+        saved = report::Report().saveToFile(file);
+    }
+    setFileStepRecorder({});
+    QVERIFY(saved);
+    QCOMPARE(steps.size(), 3);
+    const QString part = steps[0].mid(QStringLiteral("flushFile ").size());
+    QVERIFY2(QFileInfo(part).fileName().startsWith(QLatin1Char('.') + name + QLatin1Char('.')), qPrintable(steps[0]));
+    QCOMPARE(steps, (QStringList{QStringLiteral("flushFile ") + part, QStringLiteral("rename %1 %2").arg(part, file),
+                                 QStringLiteral("flushFolder ") + env.folder()}));
+    QCOMPARE(QDir(env.folder()).entryList(QDir::Files | QDir::Hidden), QStringList{name});
+    QVERIFY(readAll(file) != earlier);
 }
 
 void TstIni::saveVersionInfoReadsVersionTable()

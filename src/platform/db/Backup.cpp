@@ -9,7 +9,6 @@
 #include <QFileInfo>
 #include <QRegularExpression>
 #include <QThread>
-#include <QUuid>
 #include <algorithm>
 #include <cerrno>
 #include <dirent.h>
@@ -42,16 +41,11 @@ QString sqliteText(sqlite3* db, int rc)
     return QString::fromUtf8(sqlite3_errstr(rc));
 }
 
-// ".<target name>.<32 hex digits>.part": the copy a backup builds.
-QString partFileFor(const QFileInfo& target)
-{
-    return QDir(target.absolutePath())
-        .filePath(QStringLiteral(".%1.%2.part").arg(target.fileName(), QUuid::createUuid().toString(QUuid::Id128)));
-}
-
+// The copy itself or one of the side files SQLite keeps beside it; a side
+// file may outlive its copy when a cut fell between their removals.
 bool isPartFileName(const QString& name)
 {
-    static const QRegularExpression re(QStringLiteral("^\\..+\\.[0-9a-f]{32}\\.part$"));
+    static const QRegularExpression re(QStringLiteral("^\\..+\\.[0-9a-f]{32}\\.part(-journal|-wal|-shm)?$"));
     return re.match(name).hasMatch();
 }
 
@@ -283,33 +277,39 @@ bool backupDatabase(sqlite3* source, const QString& sourceFile, const QString& t
         return fail(QStringLiteral("目标是一个文件夹：%1").arg(QDir::toNativeSeparators(t)));
 
     // Build the copy beside the target, then rename it into place.
-    const QString part = partFileFor(ti);
-    QString text;
-    if (!copyDatabase(source, part, &text, method)) {
+    const QString part = partFileFor(ti.absoluteFilePath());
+    // A step that failed where the copy does not fit met a full disk,
+    // whatever words SQLite or the kernel had for it; the message names the
+    // folder, never the hidden copy.
+    const QString folder = ti.absolutePath();
+    auto failWriting = [&](const QString& text) {
         removeDatabaseFile(part);
-        return fail(text);
-    }
+        const bool full = QFileInfo(folder).isWritable() && lacksRoom(folder, QFileInfo(sourceFile).size());
+        return fail(full ? diskFullMessage(folder) : text);
+    };
+    QString text;
+    if (!copyDatabase(source, part, &text, method))
+        return failWriting(text);
     // The copy carries the live file's WAL mark; a backup is one file on its
     // own, in rollback-journal mode.
-    if (!setJournalModeUnflushed(part, "DELETE", &text)) {
-        removeDatabaseFile(part);
-        return fail(text);
-    }
-    QString renameError;
-    if (!durableRename(part, t, &renameError)) {
-        removeDatabaseFile(part);
-        return fail(renameError);
-    }
+    if (!setJournalModeUnflushed(part, "DELETE", &text))
+        return failWriting(text);
+    if (!durableRename(part, t, &text))
+        return failWriting(text);
     return true;
 }
 
 void removeUnfinishedBackups(const QString& folder)
 {
     const QDir dir(folder);
+    bool removed = false;
     for (const QString& name : dir.entryList(QDir::Files | QDir::Hidden | QDir::System)) {
         if (isPartFileName(name))
-            removeDatabaseFile(dir.filePath(name));
+            removed = QFile::remove(dir.filePath(name)) || removed;
     }
+    // The removals stay removed after a power cut.
+    if (removed)
+        flushFolder(dir.absolutePath());
 }
 
 bool backupDatabase(Database& source, const QString& target, QString* error)

@@ -46,8 +46,9 @@ bool backupDatabase(sqlite3* source, const QString& sourceFile, const QString& t
 bool backupDatabaseFile(const QString& sourceFile, const QString& target, QString* error = nullptr);
 
 // Removes the unfinished copies that backups ended by a crash or a kill left
-// in folder: the hidden ".<name>.<id>.part" files (with their journals)
-// that a backup writes before it renames the copy into place.
+// in folder: the hidden ".<name>.<id>.part" files that a backup writes
+// before it renames the copy into place, with their -journal, -wal and
+// -shm, also those whose copy is already gone.
 void removeUnfinishedBackups(const QString& folder);
 
 } // namespace orl

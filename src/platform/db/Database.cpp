@@ -1,4 +1,6 @@
 #include "platform/db/Database.h"
+#include "platform/db/FileRules.h"
+#include "platform/text/StorableText.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -200,14 +202,27 @@ QSqlQuery Database::run(const QString& statement, const Params& params)
 {
     if (!isOpen())
         throw DbError(QStringLiteral("数据库连接未打开"));
+    // A text the database would store changed is refused here, once for
+    // every window and every import, naming the column it was meant for.
+    if (isStoringStatement(statement)) {
+        for (qsizetype i = 0; i < params.size(); ++i) {
+            const QVariant& p = params.at(i);
+            if (p.typeId() == QMetaType::QString && hasLoneSurrogate(p.toString()))
+                throw DbError(unstorableTextMessage(placeholderColumn(statement, int(i))));
+        }
+    }
     QSqlQuery q(sql());
     q.setForwardOnly(true);
     if (!q.prepare(statement))
         throw DbError(describe(q.lastError()));
     for (const QVariant& p : params)
         q.addBindValue(p);
-    if (!q.exec())
+    if (!q.exec()) {
+        // SQLITE_FULL: said in words that name the folder, not SQLite's.
+        if (q.lastError().nativeErrorCode() == QLatin1String("13"))
+            throw DbError(diskFullMessage(QFileInfo(m_file).absolutePath()));
         throw DbError(describe(q.lastError()));
+    }
     return q;
 }
 

@@ -6,6 +6,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QUuid>
 #include <filesystem>
 #include <algorithm>
 #include <atomic>
@@ -18,6 +19,7 @@
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
+#include <sys/statvfs.h>
 #include <unistd.h>
 
 namespace orl {
@@ -40,7 +42,112 @@ bool hasContent(const QString& path)
     const QFileInfo fi(path);
     return fi.exists() && fi.size() > 0;
 }
+
+std::function<void(const QString&)>& stepRecorder()
+{
+    static std::function<void(const QString&)> recorder;
+    return recorder;
+}
+
+void recordStep(const QString& step)
+{
+    if (stepRecorder())
+        stepRecorder()(step);
+}
+
+bool writeAll(int fd, const QByteArray& bytes)
+{
+    const char* p = bytes.constData();
+    qint64 left = bytes.size();
+    while (left > 0) {
+        const ssize_t n = ::write(fd, p, size_t(left));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            return false;
+        p += n;
+        left -= n;
+    }
+    return true;
+}
+
+QString writeFailure(const QString& file, int err)
+{
+    const QString folder = QFileInfo(file).absolutePath();
+    if (isDiskFullError(err))
+        return diskFullMessage(folder);
+    return QStringLiteral("无法写入文件“%1”：%2").arg(native(file), QString::fromLocal8Bit(strerror(err)));
+}
 } // namespace
+
+void setFileStepRecorder(std::function<void(const QString& step)> recorder)
+{
+    stepRecorder() = std::move(recorder);
+}
+
+QString partFileFor(const QString& target)
+{
+    const QFileInfo fi(target);
+    return QDir(fi.absolutePath())
+        .filePath(QStringLiteral(".%1.%2.part").arg(fi.fileName(), QUuid::createUuid().toString(QUuid::Id128)));
+}
+
+bool lacksRoom(const QString& folder, qint64 needed)
+{
+    constexpr qint64 kSlack = 1 << 20; // what buffered writers may hold back when they fail
+    struct statvfs st {};
+    if (::statvfs(QFile::encodeName(folder).constData(), &st) != 0)
+        return false;
+    return qint64(st.f_bavail) * qint64(st.f_frsize) < needed + kSlack;
+}
+
+bool isDiskFullError(int err)
+{
+    return err == ENOSPC || err == EDQUOT;
+}
+
+QString diskFullMessage(const QString& folder)
+{
+    return QStringLiteral("磁盘空间不足：文件夹“%1”所在的磁盘已满，请腾出空间后再试").arg(native(folder));
+}
+
+bool replaceFileContents(const QString& file, const QByteArray& bytes, QString* error, bool inPlaceFallback)
+{
+    const QString part = partFileFor(file);
+    const QByteArray partName = QFile::encodeName(part);
+    int fd = ::open(partName.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    if (fd < 0) {
+        const int err = errno;
+        if (!inPlaceFallback || isDiskFullError(err) || !QFileInfo(file).isFile() || !QFileInfo(file).isWritable())
+            return fail(error, writeFailure(file, err));
+        // The folder's own rights forbid the temporary file: the file is
+        // rewritten where it is (not in one step, but flushed).
+        fd = ::open(QFile::encodeName(file).constData(), O_WRONLY | O_TRUNC | O_CLOEXEC);
+        if (fd < 0)
+            return fail(error, writeFailure(file, errno));
+        const bool ok = writeAll(fd, bytes);
+        const int writeErr = errno;
+        ::close(fd);
+        if (!ok)
+            return fail(error, writeFailure(file, writeErr));
+        return flushFile(file, error);
+    }
+    const bool written = writeAll(fd, bytes);
+    const int err = errno;
+    ::close(fd);
+    if (!written) {
+        QFile::remove(part);
+        // The temporary file is ours: the message names the file asked for.
+        return fail(error, writeFailure(file, err));
+    }
+    QString why;
+    if (!renameOverFile(part, file, {}, &why)) {
+        QFile::remove(part);
+        return fail(error, lacksRoom(QFileInfo(file).absolutePath()) ? diskFullMessage(QFileInfo(file).absolutePath())
+                                                                      : why.replace(native(part), native(file)));
+    }
+    return true;
+}
 
 QStringList databaseSideFiles(const QString& file)
 {
@@ -232,11 +339,13 @@ QString quickCheckProblems(Database& db, bool memoryMapped)
 
 bool flushFile(const QString& file, QString* error)
 {
+    recordStep(QStringLiteral("flushFile ") + file);
     return syncPath(file, O_RDONLY, error);
 }
 
 bool flushFolder(const QString& folder, QString* error)
 {
+    recordStep(QStringLiteral("flushFolder ") + folder);
     return syncPath(folder, O_RDONLY | O_DIRECTORY, error);
 }
 
@@ -244,6 +353,7 @@ bool durableRename(const QString& replacement, const QString& file, QString* err
 {
     if (!flushFile(replacement, error))
         return false;
+    recordStep(QStringLiteral("rename %1 %2").arg(replacement, file));
     std::error_code ec;
     std::filesystem::rename(std::filesystem::path(QFile::encodeName(replacement).toStdString()),
                             std::filesystem::path(QFile::encodeName(file).toStdString()), ec);

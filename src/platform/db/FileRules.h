@@ -2,6 +2,7 @@
 #include <QString>
 #include <QFileDevice>
 #include <QStringList>
+#include <functional>
 
 // The rules for putting files in the place of a database file. With WAL the
 // database file alone is not the database while a connection is open or
@@ -63,6 +64,34 @@ bool flushFolder(const QString& folder, QString* error = nullptr);
 // Flushes replacement, renames it over file and flushes the folder: the one
 // durable step every file that takes another's place ends with.
 bool durableRename(const QString& replacement, const QString& file, QString* error = nullptr);
+
+// Replaces the contents of file (a settings file, a template, a saved
+// picture) with bytes: written to a hidden temporary file beside it (see
+// partFileFor) and put in place by renameOverFile, so file holds the old or
+// the new bytes whatever happens, and the new ones once this returns true.
+// On failure file stays as it was and nothing is left beside it; a full disk
+// is said so (diskFullMessage). inPlaceFallback: when the folder lets no new
+// file be made but file itself may be written, file is rewritten in place
+// and flushed.
+bool replaceFileContents(const QString& file, const QByteArray& bytes, QString* error = nullptr,
+                         bool inPlaceFallback = false);
+
+// The hidden name a copy is built under beside target before it is renamed
+// over it: ".<name>.<32 hex digits>.part" (removeUnfinishedBackups knows it).
+QString partFileFor(const QString& target);
+
+// True when the file system of folder has less than needed bytes (and a
+// little more) free for this process: what a write that failed there met.
+bool lacksRoom(const QString& folder, qint64 needed = 0);
+// "磁盘空间不足…" naming folder.
+QString diskFullMessage(const QString& folder);
+// True for the system's error numbers of a full disk or quota.
+bool isDiskFullError(int err);
+
+// For tests: sees every flush and rename of the functions above in the order
+// they happen ("flushFile PATH", "rename FROM TO", "flushFolder PATH"), on
+// the thread that does them. An empty function stops it.
+void setFileStepRecorder(std::function<void(const QString& step)> recorder);
 
 // Renames replacement over file in one step (file is never missing). An
 // existing file's permissions go to the replacement first, so a replaced

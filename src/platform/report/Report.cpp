@@ -1,5 +1,6 @@
 #include "platform/report/Report.h"
 
+#include "platform/db/FileRules.h"
 #include "platform/prompt/Prompt.h"
 
 #include <QFile>
@@ -12,7 +13,6 @@
 #include <QPrintPreviewDialog>
 #include <QPrinter>
 #include <QPrinterInfo>
-#include <QSaveFile>
 #include <QSqlQuery>
 #include <QSqlRecord>
 
@@ -130,11 +130,7 @@ void Report::setTemplate(const ReportTemplate& tpl)
 
 bool Report::saveToFile(const QString& path) const
 {
-    QSaveFile f(path);
-    if (!f.open(QIODevice::WriteOnly))
-        return false;
-    f.write(m_tpl.toJson());
-    return f.commit();
+    return replaceFileContents(path, m_tpl.toJson());
 }
 
 // ----- names ----------------------------------------------------------------

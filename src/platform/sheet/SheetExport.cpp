@@ -12,6 +12,8 @@
 #include <QTemporaryFile>
 #include <xlsxwriter.h>
 
+#include <cerrno>
+
 namespace orl {
 
 namespace {
@@ -71,14 +73,22 @@ QString sheetText(const QString& t)
     return out;
 }
 
-// Writes the workbook into `path`; the caller moves it into place.
-bool writeWorkbook(const QString& path, const SheetTable& table, const QString& sheetName, QString* error)
+// Writes the workbook into `path`; the caller moves it into place. *sysError
+// is the system's error number after a failed write (0 when none was set).
+bool writeWorkbook(const QString& path, const SheetTable& table, const QString& sheetName, QString* error,
+                   int* sysError)
 {
     const QByteArray file = QFile::encodeName(path);
     lxw_workbook_options options = {};
     options.constant_memory = LXW_TRUE;   // rows go to disk as they are written
     options.use_zip64 = LXW_TRUE;
+    // The writer's own temporary files beside the workbook: a full disk is
+    // then the target's, and said so.
+    const QByteArray tmpdir = QFile::encodeName(QFileInfo(path).absolutePath());
+    options.tmpdir = const_cast<char*>(tmpdir.constData());
+    errno = 0;
     lxw_workbook* wb = workbook_new_opt(file.constData(), &options);
+    *sysError = errno;
     if (!wb) {
         *error = QStringLiteral("无法创建电子表格");
         return false;
@@ -86,6 +96,7 @@ bool writeWorkbook(const QString& path, const SheetTable& table, const QString& 
     const QByteArray name = sheetName.toUtf8();
     lxw_worksheet* ws = workbook_add_worksheet(wb, name.constData());
     if (!ws) {
+        *sysError = errno;
         workbook_close(wb);
         *error = QStringLiteral("无法创建工作表") + sheetName;
         return false;
@@ -134,7 +145,9 @@ bool writeWorkbook(const QString& path, const SheetTable& table, const QString& 
         for (int c = 0; c < row.size(); ++c)
             put(lxw_row_t(r + 1), lxw_col_t(c), row.at(c));
     }
+    errno = 0;
     const lxw_error closed = workbook_close(wb);
+    *sysError = errno;
     if (failure == LXW_ERROR_MAX_STRING_LENGTH_EXCEEDED) {
         // Within the limit as text, but not once its escapes are written.
         const QVariant v = failedRow == 0 ? QVariant(table.header.value(failedColumn))
@@ -235,24 +248,37 @@ bool writeSheet(const QString& file, const SheetTable& table, QString* error, co
     }
     // Built beside the target and renamed over it once complete, so a failed
     // export leaves no half-written file and keeps an existing one intact.
-    QTemporaryFile tmp(target.absolutePath() + QStringLiteral("/.~export-XXXXXX.xlsx"));
+    // A write that failed on a full disk says so and names the folder, never
+    // the hidden temporary file or the zip library's words.
+    const QString folder = target.absolutePath();
+    const auto diskFull = [&folder](int sysError) { return isDiskFullError(sysError) || lacksRoom(folder); };
+    QTemporaryFile tmp(folder + QStringLiteral("/.~export-XXXXXX.xlsx"));
     tmp.setAutoRemove(false);
     if (!tmp.open()) {
-        err = QStringLiteral("无法写入文件") + QDir::toNativeSeparators(file) + QStringLiteral("：") + tmp.errorString();
+        err = diskFull(errno) ? diskFullMessage(folder)
+                              : QStringLiteral("无法写入文件") + QDir::toNativeSeparators(file) + QStringLiteral("：")
+                                    + tmp.errorString();
         return false;
     }
     const QString tmpName = tmp.fileName();
     tmp.close();
 
-    if (!writeWorkbook(tmpName, table, sheetName, &err)) {
+    int sysError = 0;
+    if (!writeWorkbook(tmpName, table, sheetName, &err, &sysError)) {
+        const bool full = diskFull(sysError);
         QFile::remove(tmpName);
+        if (full)
+            err = diskFullMessage(folder);
+        else
+            err.replace(QDir::toNativeSeparators(tmpName), QDir::toNativeSeparators(file));
         return false;
     }
     // QTemporaryFile creates the file 0600; give it the usual permissions.
     QFile::setPermissions(tmpName, QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup | QFile::ReadOther);
     QString why;
     if (!durableRename(tmpName, target.absoluteFilePath(), &why)) {
-        err = QStringLiteral("无法写入文件") + QDir::toNativeSeparators(file) + QStringLiteral("：") + why;
+        err = diskFull(errno) ? diskFullMessage(folder)
+                              : QStringLiteral("无法写入文件") + QDir::toNativeSeparators(file) + QStringLiteral("：") + why;
         QFile::remove(tmpName);
         return false;
     }

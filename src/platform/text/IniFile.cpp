@@ -1,10 +1,10 @@
 #include "platform/text/IniFile.h"
+#include "platform/db/FileRules.h"
 
 #include "platform/text/Gbk.h"
 
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 
 namespace orl {
 
@@ -203,13 +203,7 @@ bool IniFile::save(const QString& path, QString* error) const
         if (existing.exists() && existing.open(QIODevice::ReadOnly) && existing.readAll() == bytes)
             return true;
     }
-    QSaveFile out(path);
-    if (!out.open(QIODevice::WriteOnly) || out.write(bytes) != bytes.size() || !out.commit()) {
-        if (error)
-            *error = out.errorString();
-        return false;
-    }
-    return true;
+    return replaceFileContents(path, bytes, error);
 }
 
 } // namespace orl

@@ -41,8 +41,9 @@ public:
     // True when contents() differs from what was loaded.
     bool isModified() const;
 
-    // Writes the document to path atomically (temporary file + rename). When
-    // the file already holds exactly these bytes nothing is written.
+    // Writes the document to path atomically and durably (replaceFileContents
+    // in FileRules.h). When the file already holds exactly these bytes
+    // nothing is written.
     bool save(const QString& path, QString* error = nullptr) const;
 
 private:
