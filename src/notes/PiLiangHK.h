@@ -31,7 +31,7 @@ public:
     void submitNumber();
     // Looks up one (trimmed) number; answers false with the refusal's text,
     // or true with the note's delivery date.
-    bool check_danhao(const QString& danHao, QString* deliveryDate, QString* refusal);
+    bool check_danhao(const QString& danHao, QString* deliveryDate, QString* refusal = nullptr);
     // 0 确定, 1 取消.
     void Command_Click(int index);
     // ▼ beside the date box: shows or hides the calendar.
