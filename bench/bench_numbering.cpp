@@ -1,10 +1,16 @@
-// Prints how long getDanHao2 takes with 100,000 and 1,000,000 stored notes,
-// under the default rule and under a rule with [CN], beside a bare
-// SELECT count(*) over the same table and the full scan with a per-row yield,
-// all measured in the same run on the same database.
+// Prints how long getDanHao2 takes for every shape of rule - a head of date
+// parts, of a customer code, of a fixed prefix; the serial inside, first,
+// alone; no serial - on the five-year data (200,000 notes numbered
+// "yyyyMM-NNN") and on 1,000,000 notes of several series. Beside each: the
+// bare statement of the same work, SELECT max(length(送货单号)) over the same
+// candidates (the range of the head, or every number read from the index of
+// 送货单号), stepped on SQLite directly, in the same run. Medians of 7 runs
+// and the first run; goal 20 ms at 200,000 notes.
 
-#include "services/DanHaoRule.h"
+#include "FiveYearData.h"
 #include "platform/db/Database.h"
+#include "services/DanHaoRule.h"
+#include "services/MainModule.h"
 #include "updater/Schema.h"
 
 #include <QCoreApplication>
@@ -13,79 +19,67 @@
 #include <QRandomGenerator>
 #include <QTemporaryDir>
 
-#include <algorithm>
 #include <cstdio>
-#include <functional>
+#include <cstdlib>
 #include <sqlite3.h>
 #include <vector>
 
 using namespace orl;
+using namespace orl::bench;
 
 namespace {
 
 const QDate kToday(2024, 12, 15);
-constexpr int kMonths = 60;    // 2020-01 .. 2024-12
-constexpr int kCustomers = 500;
+constexpr int kRuns = 7;
+constexpr double kGoalMs = 20.0;
 
-double ms(qint64 ns) { return double(ns) / 1e6; }
+struct Shape {
+    const char* name;
+    const char* rule;
+    const char* customer;
+};
 
-// Median time of runs calls (ms), and the last result.
-template <typename F>
-double median(int runs, F&& f, QString* result = nullptr)
-{
-    std::vector<double> t;
-    for (int i = 0; i < runs; ++i) {
-        QElapsedTimer timer;
-        timer.start();
-        const QString r = f();
-        t.push_back(ms(timer.nsecsElapsed()));
-        if (result)
-            *result = r;
-    }
-    std::sort(t.begin(), t.end());
-    return t[t.size() / 2];
-}
+const Shape kShapes[] = {
+    {"[YYYY][MM][LINK][NUM] (head: date)", "[YYYY][MM][LINK][NUM]", ""},
+    {"[CN][LINK][YYYY][MM][NUM] (head: customer)", "[CN][LINK][YYYY][MM][NUM]", "C0123"},
+    {"[PRE][NUM] (head: prefix)", "[PRE][NUM]", ""},
+    {"[YYYY][NUM][POST] (serial inside)", "[YYYY][NUM][POST]", ""},
+    {"[NUM][POST] (serial first)", "[NUM][POST]", ""},
+    {"[NUM] (serial alone)", "[NUM]", ""},
+    {"[YYYY][MM] (no serial)", "[YYYY][MM]", ""},
+};
 
-// Fills T_开单_主信息 with count numbers: 20 % under
-// "[CN][LINK][YYYY][MM][NUM]" for 500 customers, 10 % under "[NUM][POST]"
-// (one series), the rest under the default rule ("yyyyMM-" + serial),
-// spread evenly over 60 months, serials counting per series.
+// 1,000,000 notes over 60 months: 20 % "C0123-yyyyMMNNN" for 500 customers,
+// 10 % "NNNSS", 10 % "KDNNNNN", the rest "yyyyMM-NNN".
 void fill(Database& db, int count)
 {
     sqlite3* h = db.nativeHandle();
     sqlite3_exec(h, "BEGIN", nullptr, nullptr, nullptr);
     sqlite3_stmt* st = nullptr;
-    sqlite3_prepare_v2(h, "INSERT INTO T_开单_主信息 (送货单号, 单据状态, 客户名称) VALUES (?, '已打印', ?)", -1, &st,
-                       nullptr);
-    std::vector<int> monthSerial(kMonths, 0);
-    std::vector<int> customerSerial(size_t(kMonths) * kCustomers, 0);
+    sqlite3_prepare_v2(h, "INSERT INTO T_开单_主信息 (送货单号, 单据状态) VALUES (?, '已打印')", -1, &st, nullptr);
+    constexpr int kMonths = 60, kCustomers = 500;
+    std::vector<int> monthSerial(kMonths, 0), customerSerial(size_t(kMonths) * kCustomers, 0);
     QRandomGenerator rng(42);
-    int numSerial = 0;
+    int ss = 0, kd = 0;
     for (int i = 0; i < count; ++i) {
-        const int m = int(qint64(i) * kMonths / count); // notes come in date order
-        const QDate d = QDate(2020, 1, 1).addMonths(m);
+        const int m = int(qint64(i) * kMonths / count);
+        const QString month = QDate(2020, 1, 1).addMonths(m).toString(QStringLiteral("yyyyMM"));
         QString number;
-        QString customer;
-        if (rng.bounded(5) == 0) {
+        const quint32 pick = rng.bounded(10);
+        if (pick < 2) {
             const int c = int(rng.bounded(kCustomers));
-            customer = QStringLiteral("C%1").arg(c, 4, 10, QLatin1Char('0'));
-            const int s = ++customerSerial[size_t(m) * kCustomers + size_t(c)];
-            number = customer + QLatin1Char('-') + d.toString(QStringLiteral("yyyyMM"))
-                     + QString::number(s).rightJustified(3, QLatin1Char('0'));
-        } else if (rng.bounded(8) == 0) {
-            // A series that begins with its serial: "001SS", "002SS", ...
-            number = QString::number(++numSerial).rightJustified(3, QLatin1Char('0')) + QStringLiteral("SS");
-            customer = QStringLiteral("散客");
+            number = QStringLiteral("C%1-").arg(c, 4, 10, QLatin1Char('0')) + month
+                     + QString::number(++customerSerial[size_t(m) * kCustomers + size_t(c)])
+                           .rightJustified(3, QLatin1Char('0'));
+        } else if (pick == 2) {
+            number = QString::number(++ss).rightJustified(3, QLatin1Char('0')) + QStringLiteral("SS");
+        } else if (pick == 3) {
+            number = QStringLiteral("KD") + QString::number(++kd).rightJustified(5, QLatin1Char('0'));
         } else {
-            const int s = ++monthSerial[size_t(m)];
-            number = d.toString(QStringLiteral("yyyyMM")) + QLatin1Char('-')
-                     + QString::number(s).rightJustified(3, QLatin1Char('0'));
-            customer = QStringLiteral("散客");
+            number = month + QLatin1Char('-') + QString::number(++monthSerial[size_t(m)]).rightJustified(3, QLatin1Char('0'));
         }
         const QByteArray n = number.toUtf8();
-        const QByteArray c = customer.toUtf8();
         sqlite3_bind_text(st, 1, n.constData(), int(n.size()), SQLITE_TRANSIENT);
-        sqlite3_bind_text(st, 2, c.constData(), int(c.size()), SQLITE_TRANSIENT);
         sqlite3_step(st);
         sqlite3_reset(st);
     }
@@ -93,9 +87,9 @@ void fill(Database& db, int count)
     sqlite3_exec(h, "COMMIT", nullptr, nullptr, nullptr);
 }
 
-void setRule(Database& db, const QString& rule)
+void setSetting(Database& db, const QString& name, const QString& value)
 {
-    db.exec(QStringLiteral("UPDATE DT_单据参数 SET 参数值 = ? WHERE 参数名称 = '组合规则'"), {rule});
+    db.exec(QStringLiteral("UPDATE DT_单据参数 SET 参数值 = ? WHERE 参数名称 = ?"), {value, name});
 }
 
 QString plan(Database& db, const QString& sql, const Params& params)
@@ -106,99 +100,58 @@ QString plan(Database& db, const QString& sql, const Params& params)
     return out.join(QStringLiteral("; "));
 }
 
-void runSize(const QString& folder, int count)
+void runShapes(Database& db, const char* title, bool withGoal)
 {
-    const QString file = QDir(folder).filePath(QStringLiteral("bench_%1.mdb").arg(count));
-    QString error;
-    if (!schema::createFreshDatabase(file, &error)) {
-        std::printf("cannot create database: %s\n", qPrintable(error));
-        return;
-    }
-    Database db(QStringLiteral("bench%1").arg(count));
-    if (!db.open(file, &error)) {
-        std::printf("cannot open database: %s\n", qPrintable(error));
-        return;
-    }
-    QElapsedTimer t;
-    t.start();
-    fill(db, count);
-    std::printf("\n== %d stored notes (filled in %.0f ms; today %s) ==\n", count, ms(t.nsecsElapsed()),
-                qPrintable(kToday.toString(Qt::ISODate)));
-
-    DanHaoRule rule(db, [] { return kToday; });
-    const QString defRule = QStringLiteral("[YYYY][MM][LINK][NUM]");
-    const QString cnRule = QStringLiteral("[CN][LINK][YYYY][MM][NUM]");
-    const QString cn = QStringLiteral("C0123");
-    QString r;
-
-    auto countAll = [&] { return db.scalar(QStringLiteral("SELECT count(*) FROM T_开单_主信息")).toString(); };
-    countAll(); // warm the page cache
-    {
-        const double v = median(5, countAll, &r);
-        std::printf("  SELECT count(*)                          %9.3f ms  (%s rows)\n", v, qPrintable(r));
-    }
-
-    // Without the index (a fresh database has it): the range condition
-    // cannot seek.
-    db.exec(QStringLiteral("DROP INDEX IF EXISTS IX_开单_主信息_送货单号"));
-    setRule(db, defRule);
-    {
-        const double v = median(3, [&] { return rule.getDanHao2(QString()); }, &r);
-        std::printf("  getDanHao2 default rule, no index        %9.3f ms  -> %s\n", v, qPrintable(r));
-    }
-
-    t.restart();
+    // As `update` leaves an older database: the numbering's indexes only.
     schema::createIndexes(db);
-    std::printf("  (CREATE INDEX on 送货单号: %.0f ms)\n", ms(t.nsecsElapsed()));
-
-    const QString fast = QStringLiteral(
-        "SELECT max(orl_danhao_serial(送货单号, ?, ?, ?)) FROM T_开单_主信息 WHERE 送货单号 >= ? AND 送货单号 < ?");
-    rule.getDanHao2(QString()); // registers the function for EXPLAIN
-    std::printf("  plan: %s\n", qPrintable(plan(db, fast, {QStringLiteral("202412-"), QString(), 3,
-                                                           QStringLiteral("202412-"), QStringLiteral("202412."),})));
-
-    {
-        const double v = median(7, [&] { return rule.getDanHao2(QString()); }, &r);
-        std::printf("  getDanHao2 default rule, index           %9.3f ms  -> %s\n", v, qPrintable(r));
+    setSetting(db, QStringLiteral("前缀"), QStringLiteral("KD"));
+    setSetting(db, QStringLiteral("后缀"), QStringLiteral("SS"));
+    setSetting(db, QStringLiteral("连接符"), QStringLiteral("-"));
+    setSetting(db, QStringLiteral("起始编号"), QStringLiteral("001"));
+    const qint64 notes = db.scalar(QStringLiteral("SELECT count(*) FROM T_开单_主信息")).toLongLong();
+    std::printf("\n== %s: %lld notes; today %s; load: ", title, notes, qPrintable(kToday.toString(Qt::ISODate)));
+    std::fflush(stdout);
+    std::system("uptime");
+    printTableHead("getDanHao2 (median of 7) beside SELECT max(length(送货单号)) over the same candidates");
+    DanHaoRule rule(db, [] { return kToday; });
+    for (const Shape& s : kShapes) {
+        setSetting(db, QStringLiteral("组合规则"), QString::fromUtf8(s.rule));
+        const QString customer = QString::fromUtf8(s.customer);
+        const auto settings = rule.readSettings();
+        const DanHaoLayout l = DanHaoRule::layout(*settings, customer, kToday);
+        // The bare statement: the candidates' numbers read, a max taken.
+        QString bareSql = QStringLiteral("SELECT max(length(送货单号)) FROM T_开单_主信息");
+        QStringList bareParams;
+        if (l.hasSerial && !l.head.isEmpty()) {
+            const char32_t top = 0x10FFFF;
+            bareSql += QStringLiteral(" WHERE 送货单号 >= ? AND 送货单号 < ?");
+            bareParams << l.head << l.head + QString::fromUcs4(&top, 1);
+        }
+        Bare bare(db, bareSql);
+        std::vector<double> figure, bareMs;
+        QString result;
+        for (int i = 0; i < kRuns; ++i) {
+            QElapsedTimer t;
+            t.start();
+            result = rule.getDanHao2(customer);
+            figure.push_back(ms(t));
+            t.restart();
+            if (l.hasSerial)
+                bare.run(bareParams);
+            bareMs.push_back(l.hasSerial ? ms(t) : 0.0);
+        }
+        printRow(s.name, median(figure), median(bareMs), withGoal ? kGoalMs : 0);
+        printRow("  (first run)", figure.front(), bareMs.front(), 0);
+        std::printf("  %-52s -> %s\n", "  next number", qPrintable(result));
+        if (l.hasSerial) {
+            Params p{l.head, l.tail, l.width()};
+            if (!l.head.isEmpty()) {
+                const char32_t top = 0x10FFFF;
+                p << l.head << l.head + QString::fromUcs4(&top, 1);
+            }
+            std::printf("  %-52s    %s\n", "  plan", qPrintable(plan(db, DanHaoRule::serialQuery(l), p)));
+        }
     }
-    QString scanResult;
-    const double scan = median(1,
-                               [&] {
-                                   return rule.getDanHao2Scan(QString(), [] {
-                                       QCoreApplication::processEvents();
-                                   });
-                               },
-                               &scanResult);
-    std::printf("  full scan, yield per row (reference)     %9.3f ms  -> %s%s\n", scan, qPrintable(scanResult),
-                scanResult == r ? "" : "  MISMATCH");
-
-    setRule(db, cnRule);
-    {
-        const double v = median(7, [&] { return rule.getDanHao2(cn); }, &r);
-        std::printf("  getDanHao2 [CN] rule, index              %9.3f ms  -> %s\n", v, qPrintable(r));
-    }
-    scanResult = rule.getDanHao2Scan(cn);
-    std::printf("  [CN] full scan result                      %s%s\n", qPrintable(scanResult),
-                scanResult == r ? "  (same)" : "  MISMATCH");
-    {
-        const double v = median(7, [&] { return rule.getDanHao2(QString()); }, &r);
-        std::printf("  getDanHao2 [CN] rule, no customer        %9.3f ms  -> %s\n", v, qPrintable(r));
-    }
-
-    // A rule that begins with the serial has no head to seek by: the
-    // numbers are sought by length. Its series holds a tenth of the notes;
-    // with another 后缀 it holds none.
-    setRule(db, QStringLiteral("[NUM][POST]"));
-    for (const char* post : {"SS", "XX"}) {
-        db.exec(QStringLiteral("UPDATE DT_单据参数 SET 参数值 = ? WHERE 参数名称 = '后缀'"), {QString::fromLatin1(post)});
-        QString first;
-        const double once = median(1, [&] { return rule.getDanHao2(QString()); }, &first);
-        const double v = median(7, [&] { return rule.getDanHao2(QString()); }, &r);
-        scanResult = rule.getDanHao2Scan(QString());
-        std::printf("  getDanHao2 [NUM][POST], 后缀 %s          %9.3f ms  (first %.3f ms) -> %s%s  goal 5 ms: %s\n", post,
-                    v, once, qPrintable(r), scanResult == r ? "" : "  MISMATCH", v <= 5 ? "met" : "MISSED");
-    }
-    db.close();
 }
 
 } // namespace
@@ -206,9 +159,33 @@ void runSize(const QString& folder, int count)
 int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
-    QTemporaryDir dir;
-    std::printf("getDanHao2 benchmark (times are medians; the full scan runs once)\n");
-    runSize(dir.path(), 100000);
-    runSize(dir.path(), 1000000);
+    std::printf("getDanHao2 benchmark: every rule shape, figure and bare in the same run\n");
+    {
+        QTemporaryDir dir;
+        if (!openFiveYearProgramDatabase(dir))
+            return 1;
+        runShapes(conn(), "five-year data", true);
+        conn().close();
+    }
+    {
+        QTemporaryDir dir;
+        const QString file = QDir(dir.path()).filePath(QStringLiteral("million.mdb"));
+        QString error;
+        if (!schema::createFreshDatabase(file, &error)) {
+            std::printf("cannot create database: %s\n", qPrintable(error));
+            return 1;
+        }
+        Database db(QStringLiteral("million"));
+        if (!db.open(file, &error)) {
+            std::printf("cannot open database: %s\n", qPrintable(error));
+            return 1;
+        }
+        QElapsedTimer t;
+        t.start();
+        fill(db, 1000000);
+        std::printf("\n(1,000,000 notes filled in %.0f ms)\n", ms(t));
+        runShapes(db, "1,000,000 notes", false);
+        db.close();
+    }
     return 0;
 }

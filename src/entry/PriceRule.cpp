@@ -39,7 +39,7 @@ QString PriceRule::unitPrice(const ProductRecord& p, const QString& customerCode
         price = getKeHuDanJia(m_db, customerCode, p.chanPinBianHao);
     else if (rule == QLatin1String("3"))
         price = getLastDanJia(m_db, customerName, p.chanPinBianHao);
-    return format_val(price, priceFormat(m_db));
+    return format_val_at_least(price, priceFormat(m_db));
 }
 
 PriceRule::Cells PriceRule::pickCells(const ProductRecord& p, const QString& customerCode,
@@ -53,7 +53,7 @@ PriceRule::Cells PriceRule::pickCells(const ProductRecord& p, const QString& cus
     if (from == From::DropDown
         && getDanJuCanShu(m_db, QStringLiteral("备注显示方式")) != QStringLiteral("设为空白"))
         cells.append({col::BeiZhu, p.beiZhu});
-    cells.append({col::ChengBenJia, format_val(p.chengBenJia, priceFormat(m_db))});
+    cells.append({col::ChengBenJia, format_val_at_least(p.chengBenJia, priceFormat(m_db))});
     cells.append({col::ChanPinLeiBie, p.chanPinLeiBie});
     return cells;
 }

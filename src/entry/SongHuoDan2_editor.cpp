@@ -458,6 +458,8 @@ void SongHuoDan2::MS1_Click()
     m_command3->raise(); // the drop button stays in front of the editor, as after a key move
     m_text3->setFocus();
     m_text3->setText(TextMatrix(Row(), Col()));
+    // As after a move by key: what is typed replaces the value.
+    m_text3->selectAll();
 }
 
 void SongHuoDan2::MS1_Scroll()

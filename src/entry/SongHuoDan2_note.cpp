@@ -293,9 +293,9 @@ bool SongHuoDan2::load_mx_xx(const QString& number)
                 continue;
             }
             if (c == col::ShuLiang)
-                setCellValue(row, c, value, format_val(value, qtyFormat));
+                setCellValue(row, c, value, format_val_at_least(value, qtyFormat));
             else if (c == col::DanJia)
-                setCellValue(row, c, value, format_val(value, priceFormat));
+                setCellValue(row, c, value, format_val_at_least(value, priceFormat));
             else if (c == col::JinE)
                 setCellValue(row, c, value, format_val(value, amountFormat));
             else

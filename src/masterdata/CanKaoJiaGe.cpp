@@ -145,9 +145,9 @@ void CanKaoJiaGe::setForm()
         customer = getKeHuDanJia(m_db, m_strKhbm, code, QStringLiteral("CanKaoJiaGe"));
         last = getLastDanJia(m_db, clean_input(m_strKhmc), code);
     }
-    m_label2.value(1)->setText(format_val(general, format));
-    m_label2.value(2)->setText(format_val(customer, format));
-    m_label2.value(3)->setText(format_val(last, format));
+    m_label2.value(1)->setText(format_val_at_least(general, format));
+    m_label2.value(2)->setText(format_val_at_least(customer, format));
+    m_label2.value(3)->setText(format_val_at_least(last, format));
 }
 
 int CanKaoJiaGe::exec()

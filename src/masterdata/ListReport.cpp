@@ -52,7 +52,7 @@ void ListReport::initialize()
 {
     m_report.setTitle(titleOf(m_kind));
     if (m_kind == Products)
-        m_report.setFieldFormat(QStringLiteral("单价"), getGeShi(m_db, QStringLiteral("单价格式")));
+        m_report.setFieldFormat(QStringLiteral("单价"), getGeShi(m_db, QStringLiteral("单价格式")), true);
 }
 
 } // namespace orl

@@ -59,10 +59,6 @@ QString DocSettings::numberingRefusal(const QString& start, const QString& rule)
         return QString();
     if (start.isEmpty())
         return QStringLiteral("起始编号不能为空。\r\n请填写流水号的起始数字，例如 001（位数即流水号的位数）。");
-    for (const QChar c : start)
-        if (c < QLatin1Char('0') || c > QLatin1Char('9'))
-            return QStringLiteral("起始编号只能由数字组成，例如 001。\r\n"
-                                  "含有其他字符的流水号无法递增，会重复发出同一个送货单号。");
     return QString();
 }
 

@@ -37,8 +37,10 @@ public:
     void saveFieldRows(const QString& table, const QList<FieldLayoutRow>& rows, bool replaceBadWidths);
 
     // Why the numbering tab's values must not be stored, or the empty text:
-    // with a [NUM] in the rule, an empty or non-digit 起始编号 (its serial
-    // could not count up, so one number would be handed out twice).
+    // with a [NUM] in the rule, an empty 起始编号 (a serial without a width
+    // or a first number). Any other start is stored as typed: one that is
+    // not all digits is handed out once as written ("A01"), then the serial
+    // counts from 1 in its width.
     static QString numberingRefusal(const QString& start, const QString& rule);
     // The question asked before a rule without [NUM] is stored (such a rule
     // gives every new note the same number; a business may want that and

@@ -10,6 +10,8 @@
 #include "services/Settings.h"
 #include "services/StateStamps.h"
 
+#include <tuple>
+
 #include <QHash>
 #include <QSet>
 
@@ -87,18 +89,20 @@ void NotePrintJob::onInitialize()
     const QHash<QString, QString> formats{{QStringLiteral("数量"), getGeShi(m_db, QStringLiteral("数量格式"))},
                                           {QStringLiteral("单价"), getGeShi(m_db, QStringLiteral("单价格式"))},
                                           {QStringLiteral("金额"), amountFormat}};
+    // 数量 and 单价 never print fewer decimals than delivered and agreed.
+    const auto atLeast = [](const QString& field) { return field != QLatin1String("金额"); };
     for (auto f = formats.cbegin(); f != formats.cend(); ++f)
-        m_report.setFieldFormat(f.key(), f.value());
-    // A total reads as its column does: 25.5 + 54 under "#0" prints "80"
-    // beside the lines' "26" and "54", not the template's own "79.50".
-    QList<QPair<QString, QString>> totals;
+        m_report.setFieldFormat(f.key(), f.value(), atLeast(f.key()));
+    // A total reads as its column does: 25.5 + 54 under "#0" prints "79.5"
+    // beside the lines' "25.5" and "54", not the template's own "79.50".
+    QList<std::tuple<QString, QString, bool>> totals;
     for (const report::ReportBand& band : m_report.reportTemplate().bands)
         for (const report::ReportItem& item : band.items)
             if (item.type == ItemType::Summary && item.function == report::SummaryFunction::Sum
                 && !item.name.isEmpty() && formats.contains(item.field))
-                totals.append({item.name, formats.value(item.field)});
-    for (const auto& [name, format] : std::as_const(totals))
-        m_report.setItemFormat(name, format);
+                totals.append({item.name, formats.value(item.field), atLeast(item.field)});
+    for (const auto& [name, format, min] : std::as_const(totals))
+        m_report.setItemFormat(name, format, min);
     m_report.setItemFormat(QStringLiteral("小写金额值"), amountFormat);
 
     if (m_hidePrices)

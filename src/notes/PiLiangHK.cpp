@@ -22,7 +22,6 @@ namespace orl {
 namespace {
 
 const QString kSource = QStringLiteral("PiLiangHK");
-const QString kInfoTitle = QStringLiteral("系统信息");
 const QString kDateFormat = QStringLiteral("yyyy-MM-dd");
 
 QString countText(int n)
@@ -63,6 +62,14 @@ PiLiangHK::PiLiangHK(QWidget* parent, Database* db) : QDialog(parent), m_db(db ?
     inputRow->addWidget(m_text4);
     inputRow->addWidget(m_command5);
 
+    m_report = new QLabel(this);
+    m_report->setObjectName(QStringLiteral("report"));
+    m_report->setWordWrap(true);
+    QPalette red = m_report->palette();
+    red.setColor(QPalette::WindowText, Qt::red);
+    m_report->setPalette(red);
+    m_report->hide();
+
     m_grid = new QTableWidget(this);
     m_grid->setObjectName(QStringLiteral("fpSpread1"));
     m_grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
@@ -91,6 +98,7 @@ PiLiangHK::PiLiangHK(QWidget* parent, Database* db) : QDialog(parent), m_db(db ?
     auto* outer = new QVBoxLayout(this);
     outer->addWidget(label0);
     outer->addLayout(inputRow);
+    outer->addWidget(m_report);
     outer->addWidget(m_grid, 1);
     outer->addLayout(bottom);
 
@@ -147,18 +155,20 @@ void PiLiangHK::init_grid()
     m_grid->verticalHeader()->setDefaultSectionSize(fontMetrics().height() + 6);
 }
 
-bool PiLiangHK::check_danhao(const QString& danHao, QString* deliveryDate)
+bool PiLiangHK::check_danhao(const QString& danHao, QString* deliveryDate, QString* refusal)
 {
     SignBackStore::Lookup found;
     try {
         found = SignBackStore(m_db).lookup(danHao);
     } catch (const DbError& e) {
         showError(kSource, QStringLiteral("check_danhao"), e.text(), this);
+        if (refusal)
+            *refusal = QStringLiteral("查询出错");
         return false;
     }
     if (found.verdict != SignBackStore::Verdict::Accepted) {
-        prompt().message(SignBackStore::refusalText(found.verdict), kInfoTitle, Prompt::Information, Prompt::Ok,
-                         this);
+        if (refusal)
+            *refusal = SignBackStore::refusalText(found.verdict);
         return false;
     }
     if (deliveryDate)
@@ -173,16 +183,17 @@ void PiLiangHK::submitNumber()
         return;
     // Each row keeps the date of its scan, so the date must be sound now.
     const QString date = SignBackStore::normalisedDate(m_text4->text());
-    if (date.isEmpty()) {
-        prompt().message(QStringLiteral("签回日期“%1”不是有效的日期，请按 yyyy-mm-dd 填写。").arg(m_text4->text().trimmed()),
-                         kInfoTitle, Prompt::Exclamation, Prompt::Ok, this);
-        m_text4->setFocus();
-        m_text4->selectAll();
-        return;
-    }
-    m_text4->setText(date);
     QString deliveryDate;
-    if (check_danhao(n, &deliveryDate)) {
+    QString refusal;
+    if (date.isEmpty()) {
+        refusal = QStringLiteral("签回日期“%1”不是有效的日期，请按 yyyy-mm-dd 填写").arg(m_text4->text().trimmed());
+    } else {
+        m_text4->setText(date);
+        check_danhao(n, &deliveryDate, &refusal);
+    }
+    if (!refusal.isEmpty()) {
+        report(n, refusal);
+    } else {
         const int row = m_grid->rowCount();
         m_grid->insertRow(row);
         m_grid->setItem(row, 0, new QTableWidgetItem(n));
@@ -194,6 +205,15 @@ void PiLiangHK::submitNumber()
     // The next scan replaces the number.
     m_text->setFocus();
     m_text->selectAll();
+}
+
+void PiLiangHK::report(const QString& number, const QString& reason)
+{
+    // Kept until 确定: at a scanner's pace the next scan comes before anyone
+    // has read the line.
+    m_refused << QStringLiteral("%1（%2）").arg(number, reason);
+    m_report->setText(QStringLiteral("未加入列表：") + m_refused.join(QStringLiteral("；")));
+    m_report->show();
 }
 
 void PiLiangHK::Command5_Click()
@@ -286,6 +306,9 @@ void PiLiangHK::Command_Click(int index)
                          Prompt::Information, Prompt::Ok, this);
         m_text->clear();
         m_grid->setRowCount(0);
+        m_refused.clear();
+        m_report->clear();
+        m_report->hide();
         m_text->setFocus();   // ready for the next scan
     } catch (const std::exception& e) {
         showError(kSource, QStringLiteral("Command_Click"), QString::fromUtf8(e.what()), this);

@@ -17,7 +17,10 @@ class frmcalendar;
 // "批量签回单据录入": notes are typed or scanned (Enter ends a number) into
 // the number box; each accepted one becomes a row with its delivery date and
 // the sign-back date of the moment. 确定 signs back every row in one
-// transaction. The same number may be listed twice.
+// transaction. The same number may be listed twice. A number that is not
+// listed is named in the red line under the box, never in a message box: a
+// scanner types on into whatever has the focus, and its Enter would close
+// the box with the next number in it.
 class PiLiangHK : public QDialog {
     Q_OBJECT
 public:
@@ -26,9 +29,9 @@ public:
 
     // Enter in the number box.
     void submitNumber();
-    // Looks up one (trimmed) number; shows the refusal and answers false,
-    // or answers true with the note's delivery date.
-    bool check_danhao(const QString& danHao, QString* deliveryDate);
+    // Looks up one (trimmed) number; answers false with the refusal's text,
+    // or true with the note's delivery date.
+    bool check_danhao(const QString& danHao, QString* deliveryDate, QString* refusal = nullptr);
     // 0 确定, 1 取消.
     void Command_Click(int index);
     // ▼ beside the date box: shows or hides the calendar.
@@ -38,6 +41,8 @@ public:
     QLineEdit* dateBox() const { return m_text4; }
     QTableWidget* grid() const { return m_grid; }
     QLabel* countLabel() const { return m_label2; }
+    // The scans not listed since the last 确定, each with its reason.
+    QLabel* reportLine() const { return m_report; }
     QFrame* calendarFrame() const { return m_ssframe1; }
     frmcalendar* calendar() const { return m_rq1; }
     QPushButton* command(int index) const { return index == 0 ? m_ok : m_cancel; }
@@ -51,6 +56,7 @@ private:
     void init_grid();
     void placeCalendar();
     void rq1_Chosen(const QDate& date);
+    void report(const QString& number, const QString& reason);
 
     Database& m_db;
     QLineEdit* m_text = nullptr;
@@ -60,6 +66,8 @@ private:
     frmcalendar* m_rq1 = nullptr;
     QTableWidget* m_grid = nullptr;
     QLabel* m_label2 = nullptr;
+    QLabel* m_report = nullptr;
+    QStringList m_refused;
     QPushButton* m_ok = nullptr;
     QPushButton* m_cancel = nullptr;
 };

@@ -56,11 +56,12 @@ void StatementPrint::initialize()
     const QString quantity = getGeShi(m_db, QStringLiteral("数量格式"));
     const QString price = getGeShi(m_db, QStringLiteral("单价格式"));
     const QString amount = getGeShi(m_db, QStringLiteral("金额格式"));
-    m_report.setFieldFormat(QStringLiteral("数量"), quantity);
-    m_report.setFieldFormat(QStringLiteral("单价"), price);
+    // Quantities and prices never print fewer decimals than they hold.
+    m_report.setFieldFormat(QStringLiteral("数量"), quantity, true);
+    m_report.setFieldFormat(QStringLiteral("单价"), price, true);
     m_report.setFieldFormat(QStringLiteral("金额"), amount);
     for (const char* item : {"小计数量", "合计数量"})
-        m_report.setItemFormat(QString::fromUtf8(item), quantity);
+        m_report.setItemFormat(QString::fromUtf8(item), quantity, true);
     for (const char* item : {"小计金额", "合计金额"})
         m_report.setItemFormat(QString::fromUtf8(item), amount);
 }

@@ -19,6 +19,12 @@ QString numberText(const QVariant& v, const QString& format)
     return v.isNull() ? QString() : formatNumber(v.toDouble(), format);
 }
 
+// 数量 and 单价: never fewer decimals than the value holds.
+QString heldText(const QVariant& v, const QString& format)
+{
+    return v.isNull() ? QString() : formatAtLeast(v.toDouble(), format);
+}
+
 // The value a formatted cell shows, as a number ("1,234.50" -> 1234.5).
 double shownValue(const QString& text)
 {
@@ -80,12 +86,12 @@ StatementTable StatementStore::statement(const BoundSql& where, const StatementF
         r.cells << valueText(q.value(0)).left(10);
         for (int c = SongHuoDanHao; c <= DanWei; ++c)
             r.cells << valueText(q.value(c));
-        r.cells << numberText(q.value(ShuLiang), f.quantity) << numberText(q.value(DanJia), f.price)
+        r.cells << heldText(q.value(ShuLiang), f.quantity) << heldText(q.value(DanJia), f.price)
                 << numberText(q.value(JinE), f.amount) << valueText(q.value(BeiZhu));
         t.rows << std::move(r);
     }
     if (totals)
-        *totals = {formatNumber(quantity, f.quantity), formatNumber(amount, f.amount)};
+        *totals = {formatAtLeast(quantity, f.quantity), formatNumber(amount, f.amount)};
     return t;
 }
 
@@ -94,7 +100,7 @@ StatementStore::Totals StatementStore::totals(const BoundSql& where, const State
     QSqlQuery q = run(m_db, totalsQuery(where));
     if (!q.next())
         return {QStringLiteral("0"), QStringLiteral("0")};
-    return {formatNumber(q.value(0).toDouble(), f.quantity), formatNumber(q.value(1).toDouble(), f.amount)};
+    return {formatAtLeast(q.value(0).toDouble(), f.quantity), formatNumber(q.value(1).toDouble(), f.amount)};
 }
 
 StatementTable StatementStore::allFields(const BoundSql& where)
@@ -142,7 +148,7 @@ QList<StatementRow> subtotalLayout(const QList<StatementRow>& plain, const State
         s.groupLast = int(out.size());
         for (int c = 0; c < StatementStore::ColumnCount; ++c)
             s.cells << QString();
-        s.cells[StatementStore::ShuLiang] = formatNumber(quantity, f.quantity);
+        s.cells[StatementStore::ShuLiang] = formatAtLeast(quantity, f.quantity);
         s.cells[StatementStore::JinE] = formatNumber(amount, f.amount);
         out << std::move(s);
     };
@@ -177,8 +183,12 @@ SheetTable statementSheet(const StatementTable& shown, const QString& quantityTo
         const QString& caption = shown.columns.at(c);
         number[c] = caption == quantity || caption == price || caption == amount;
         QString format;
+        // The cells hold the values shown (数量 and 单价 with every decimal
+        // they hold); the sheet shows them as the statement does.
         if (formats && number[c])
-            format = caption == quantity ? formats->quantity : caption == price ? formats->price : formats->amount;
+            format = caption == quantity ? sheetFormatAtLeast(formats->quantity)
+                     : caption == price  ? sheetFormatAtLeast(formats->price)
+                                         : formats->amount;
         t.formats << format;
     }
     const auto cell = [&](int c, const QString& text) -> QVariant {

@@ -1,14 +1,12 @@
 #include "services/DanHaoRule.h"
 
 #include "platform/db/Database.h"
-#include "platform/text/VbNumber.h"
 #include "services/Settings.h"
 #include "services/TextServices.h"
 
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QSqlRecord>
-#include <climits>
 #include <cstring>
 #include <sqlite3.h>
 
@@ -18,14 +16,6 @@ namespace {
 
 const QString kNumToken = QStringLiteral("[NUM]");
 constexpr int kMaxSerialDigits = 18; // fits a qint64 with room for +1
-
-qint64 below(int digits) // 10^digits, capped
-{
-    qint64 p = 1;
-    for (int i = 0; i < digits && i < kMaxSerialDigits; ++i)
-        p *= 10;
-    return p;
-}
 
 bool isDigit(char c) { return c >= '0' && c <= '9'; }
 
@@ -46,7 +36,9 @@ void sqlSerial(sqlite3_context* ctx, int, sqlite3_value** argv)
     const int width = sqlite3_value_int(argv[3]);
     const auto serial = DanHaoRule::serialOf(x, xn, QByteArray::fromRawData(h ? h : "", hn),
                                              QByteArray::fromRawData(t ? t : "", tn), width);
-    if (serial)
+    if (serial == DanHaoRule::kTooLarge)
+        sqlite3_result_error(ctx, "serial of more than 18 digits", -1);
+    else if (serial)
         sqlite3_result_int64(ctx, *serial);
     else
         sqlite3_result_null(ctx);
@@ -138,6 +130,37 @@ QString DanHaoRule::preview(const QString& rule)
     return s ? preview(*s, rule, today()) : rule;
 }
 
+namespace {
+
+char lowerAscii(char c) { return c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c; }
+
+// Equal bytes without regard to ASCII case, as the number column compares.
+bool sameText(const char* a, const char* b, int n)
+{
+    for (int i = 0; i < n; ++i)
+        if (lowerAscii(a[i]) != lowerAscii(b[i]))
+            return false;
+    return true;
+}
+
+// The value of the leading digits of r; kTooLarge past 18 significant digits.
+qint64 leadingValue(const char* r, int rn)
+{
+    int i = 0;
+    while (i < rn && r[i] == '0')
+        ++i;
+    qint64 n = 0;
+    int significant = 0;
+    for (; i < rn && isDigit(r[i]); ++i) {
+        if (++significant > kMaxSerialDigits)
+            return DanHaoRule::kTooLarge;
+        n = n * 10 + (r[i] - '0');
+    }
+    return n;
+}
+
+} // namespace
+
 std::optional<qint64> DanHaoRule::serialOf(const char* x, int xn, const QByteArray& head, const QByteArray& tail,
                                            int width)
 {
@@ -145,9 +168,7 @@ std::optional<qint64> DanHaoRule::serialOf(const char* x, int xn, const QByteArr
     const int tn = int(tail.size());
     if (xn < hn + tn)
         return std::nullopt;
-    if (hn && std::memcmp(x, head.constData(), size_t(hn)) != 0)
-        return std::nullopt;
-    if (tn && std::memcmp(x + xn - tn, tail.constData(), size_t(tn)) != 0)
+    if (!sameText(x, head.constData(), hn) || !sameText(x + xn - tn, tail.constData(), tn))
         return std::nullopt;
     const char* r = x + hn;
     const int rn = xn - hn - tn;
@@ -158,17 +179,15 @@ std::optional<qint64> DanHaoRule::serialOf(const char* x, int xn, const QByteArr
             ++chars;
     if (chars < width)
         return std::nullopt;
-    int digits = 0;
-    while (digits < rn && isDigit(r[digits]))
-        ++digits;
-    if (chars > width && digits != rn)
-        return std::nullopt; // a wider serial must be all digits
-    if (digits > kMaxSerialDigits)
-        return std::nullopt;
-    qint64 n = 0;
-    for (int i = 0; i < digits; ++i)
-        n = n * 10 + (r[i] - '0');
-    return n;
+    if (chars > width) {
+        // Only a serial that outgrew the width: digits, no leading zero.
+        if (r[0] == '0')
+            return std::nullopt;
+        for (int i = 0; i < rn; ++i)
+            if (!isDigit(r[i]))
+                return std::nullopt;
+    }
+    return leadingValue(r, rn);
 }
 
 std::optional<qint64> DanHaoRule::serialOf(const QString& number, const DanHaoLayout& l)
@@ -183,174 +202,51 @@ QString DanHaoRule::numberFor(const DanHaoLayout& l, qint64 next)
 {
     if (!l.hasSerial)
         return l.head;
-    const double start = vbVal(l.start).value_or(0.0);
-    if (start >= double(next))
+    // 起始编号 counts by its leading digits, as a stored serial does: a
+    // stored copy of the assembled text has pushed next past it.
+    const QByteArray start = l.start.toUtf8();
+    if (leadingValue(start.constData(), int(start.size())) >= next)
         return l.assembled();
     return l.head + QString::number(next).rightJustified(l.width(), QLatin1Char('0')) + l.tail;
+}
+
+QString DanHaoRule::serialQuery(const DanHaoLayout& l)
+{
+    QString sql = QStringLiteral("SELECT max(orl_danhao_serial(送货单号, ?, ?, ?)) FROM T_开单_主信息");
+    // Every number that begins with head (the column ignores ASCII case, as
+    // the serial function does) lies in [head, head + U+10FFFF).
+    if (!l.head.isEmpty())
+        sql += QStringLiteral(" WHERE 送货单号 >= ? AND 送货单号 < ?");
+    return sql;
 }
 
 qint64 DanHaoRule::nextSerial(const DanHaoLayout& l)
 {
     if (!l.hasSerial)
         return 0;
-    if (!registerSerialFunction(m_db.nativeHandle())) {
-        qint64 next = 0;
+    qint64 best = -1;
+    if (registerSerialFunction(m_db.nativeHandle())) {
+        Params params{l.head, l.tail, l.width()};
+        if (!l.head.isEmpty()) {
+            const char32_t top = 0x10FFFF;
+            params << l.head << l.head + QString::fromUcs4(&top, 1);
+        }
+        const QVariant max = m_db.scalar(serialQuery(l), params);
+        if (!max.isNull())
+            best = max.toLongLong();
+    } else {
         for (const QSqlRecord& r : m_db.rows(QStringLiteral("select 送货单号 from T_开单_主信息"))) {
             const QVariant v = r.value(0);
             if (v.isNull())
                 continue;
-            if (const auto n = serialOf(v.toString(), l); n && *n >= next)
-                next = *n + 1;
+            const auto n = serialOf(v.toString(), l);
+            if (n == kTooLarge)
+                throw DbError(QStringLiteral("serial too large: %1").arg(v.toString()));
+            if (n && *n > best)
+                best = *n;
         }
-        return next;
     }
-    if (l.head.isEmpty())
-        return nextSerialWithoutHead(l);
-    QString sql = QStringLiteral("SELECT max(orl_danhao_serial(送货单号, ?, ?, ?)) FROM T_开单_主信息");
-    Params params{l.head, l.tail, l.width()};
-    {
-        // Every number that begins with head lies in [head, head + U+10FFFF);
-        // the column compares without regard to ASCII case, so the range holds
-        // a superset that the function narrows to exact matches.
-        const char32_t top = 0x10FFFF;
-        sql += QStringLiteral(" WHERE 送货单号 >= ? AND 送货单号 < ?");
-        params << l.head << l.head + QString::fromUcs4(&top, 1);
-    }
-    const QVariant max = m_db.scalar(sql, params);
-    return max.isNull() ? 0 : max.toLongLong() + 1;
-}
-
-// Without a head every stored number is a candidate. The highest serial
-// made of digits alone is found by one seek where the tail allows it, else
-// by walking the numbers by length. Serials of the exact width that do not
-// consist of digits count by their leading digits and are below
-// 10^(width-1): that length is read whole only when no higher serial was
-// found.
-qint64 DanHaoRule::nextSerialWithoutHead(const DanHaoLayout& l)
-{
-    const int tailChars = int(l.tail.toUcs4().size()); // as SQLite's length() counts
-    const int shortest = l.width() + tailChars;
-    std::optional<qint64> best;
-    if (const auto found = highestAllDigitSerial(l, tailChars))
-        best = *found;
-    else
-        best = walkAllDigitSerials(l, tailChars);
-    if (!best || *best < below(l.width() - 1) - 1) {
-        const QVariant v = m_db.scalar(
-            QStringLiteral("SELECT max(orl_danhao_serial(送货单号, ?, ?, ?)) FROM T_开单_主信息 "
-                           "WHERE length(送货单号) = ?"),
-            {l.head, l.tail, l.width(), shortest});
-        if (!v.isNull() && (!best || v.toLongLong() > *best))
-            best = v.toLongLong();
-    }
-    return best ? *best + 1 : 0;
-}
-
-// A number of the series whose serial is all digits reads, without its
-// leading digits, as the tail itself: the index on that remainder finds the
-// longest such number, highest first, in one seek. A tail that begins with
-// a digit would lose it to the trim, so that rule walks by length instead.
-// Empty optional: the seek does not apply; an empty inner value: no member.
-std::optional<std::optional<qint64>> DanHaoRule::highestAllDigitSerial(const DanHaoLayout& l, int tailChars)
-{
-    if (!l.tail.isEmpty() && l.tail.at(0).unicode() < 128 && l.tail.at(0).isDigit())
-        return std::nullopt;
-    // Without the index the seek would read every number.
-    if (!m_db.scalar(QStringLiteral("SELECT 1 FROM sqlite_master WHERE type = 'index' AND name = ?"),
-                     {QStringLiteral("IX_开单_主信息_单号尾")})
-             .isValid())
-        return std::nullopt;
-    const QVariant v = m_db.scalar(
-        QStringLiteral("SELECT 送货单号 FROM T_开单_主信息 WHERE ltrim(送货单号, '0123456789') = ? "
-                       "AND length(送货单号) >= ? AND length(送货单号) <= ? "
-                       "ORDER BY length(送货单号) DESC, 送货单号 DESC LIMIT 1"),
-        {l.tail.isNull() ? QStringLiteral("") : l.tail, l.width() + tailChars, kMaxSerialDigits + tailChars});
-    if (v.isNull())
-        return std::optional<qint64>();
-    return serialOf(v.toString(), l);
-}
-
-// The numbers are sought by length (index on length, number): a longer
-// all-digit serial is a higher one, and within one length an all-digit
-// serial's text orders as its value. Each length is walked down from its
-// highest number, jumping past runs of numbers that cannot hold an all-digit
-// serial, until a member turns up; shorter lengths are only looked at while
-// they could still hold a higher serial. A walk that would step row by row
-// for long (another series' serials of the same shape) gives way to
-// examining every number.
-std::optional<qint64> DanHaoRule::walkAllDigitSerials(const DanHaoLayout& l, int tailChars)
-{
-    const int shortest = l.width() + tailChars;
-    std::optional<qint64> best;
-    const QString nextLength = QStringLiteral(
-        "SELECT length(送货单号) FROM T_开单_主信息 WHERE length(送货单号) >= ? AND length(送货单号) < ? "
-        "ORDER BY length(送货单号) DESC LIMIT 1");
-    // Prepared once: the walk runs it once a step.
-    QSqlQuery highest(m_db.sql());
-    if (!highest.prepare(QStringLiteral(
-            "SELECT 送货单号 FROM T_开单_主信息 WHERE length(送货单号) = ? AND 送货单号 >= ? AND 送货单号 < ? "
-            "ORDER BY 送货单号 DESC LIMIT 1")))
-        throw DbError(highest.lastError().text());
-    const auto highestBelow = [&highest](int chars, const QString& limit) {
-        highest.bindValue(0, chars);
-        highest.bindValue(1, QStringLiteral("0"));
-        highest.bindValue(2, limit);
-        if (!highest.exec())
-            throw DbError(highest.lastError().text());
-        const QVariant v = highest.next() ? highest.value(0) : QVariant();
-        highest.finish();
-        return v;
-    };
-    const QString exact = QStringLiteral(
-        "SELECT 送货单号 FROM T_开单_主信息 WHERE length(送货单号) = ? AND 送货单号 = ?");
-    // Numbers of another series can make the walk step row by row (a serial
-    // with another tail after 后缀 changed); past this many steps every
-    // number is examined at once instead.
-    constexpr int kMaxSteps = 256;
-    int steps = 0;
-    QVariant length = m_db.scalar(nextLength, {shortest, INT_MAX});
-    while (!length.isNull()) {
-        const int chars = length.toInt();
-        const int digits = chars - tailChars;
-        if (best && *best >= below(digits) - 1)
-            break; // no serial of this length or a shorter one is higher
-        std::optional<qint64> found;
-        // ':' follows '9': every number of this length whose serial is all digits lies below it.
-        QString limit = QStringLiteral(":");
-        while (digits <= kMaxSerialDigits && !found) {
-            if (++steps > kMaxSteps) {
-                const QVariant all = m_db.scalar(
-                    QStringLiteral("SELECT max(orl_danhao_serial(送货单号, ?, ?, ?)) FROM T_开单_主信息 "
-                                   "WHERE length(送货单号) >= ?"),
-                    {l.head, l.tail, l.width(), shortest});
-                return all.isNull() ? std::nullopt : std::optional<qint64>(all.toLongLong());
-            }
-            const QVariant v = highestBelow(chars, limit);
-            if (v.isNull())
-                break;
-            const QString x = v.toString();
-            int p = 0;
-            while (p < digits && x.at(p).isDigit() && x.at(p).unicode() < 128)
-                ++p;
-            if (p == digits) {
-                // An all-digit serial; the tail must match exactly (the
-                // column ignores case).
-                const QString wanted = x.left(digits) + l.tail;
-                for (const QSqlRecord& r : m_db.rows(exact, {chars, wanted}))
-                    if (r.value(0).toString() == wanted)
-                        found = serialOf(wanted, l);
-                limit = x.left(digits); // everything that begins with it lies above
-            } else if (x.at(p) > QLatin1Char('9')) {
-                limit = x.left(p) + QLatin1Char(':');
-            } else {
-                limit = x.left(p);
-            }
-        }
-        if (found && (!best || *found > *best))
-            best = found;
-        length = m_db.scalar(nextLength, {shortest, chars});
-    }
-    return best;
+    return best + 1;
 }
 
 QString DanHaoRule::getDanHao2(const QString& customerCode)
@@ -364,30 +260,6 @@ QString DanHaoRule::getDanHao2(const QString& customerCode)
     } catch (const DbError&) {
         return QString();
     }
-}
-
-QString DanHaoRule::getDanHao2Scan(const QString& customerCode, const std::function<void()>& perRow)
-{
-    const auto s = readSettings();
-    if (!s)
-        return QString();
-    const DanHaoLayout l = layout(*s, customerCode, today());
-    qint64 next = 0;
-    try {
-        QSqlQuery q = m_db.run(QStringLiteral("select 送货单号 from T_开单_主信息"));
-        while (q.next()) {
-            if (perRow)
-                perRow();
-            const QVariant v = q.value(0);
-            if (v.isNull())
-                continue;
-            if (const auto n = serialOf(v.toString(), l); n && *n >= next)
-                next = *n + 1;
-        }
-    } catch (const DbError&) {
-        return QString();
-    }
-    return numberFor(l, next);
 }
 
 } // namespace orl

@@ -37,11 +37,17 @@ struct DanHaoLayout {
 // the stored notes of the same series, or 起始编号 while that is not lower.
 //
 // A stored number belongs to the series when it begins with head and ends
-// with tail (case counting) and what stands between them - the serial - is
+// with tail - compared as the number column compares, without regard to
+// ASCII case, so that a number the rule hands out is never one the store
+// already holds - and what stands between them (the serial place) is
 //  - exactly as wide as 起始编号: it counts by its leading digits (0 when it
 //    does not begin with a digit), or
-//  - wider than 起始编号 and made of digits only: a serial that outgrew the
-//    width (999 -> 1000 -> 1001) keeps counting.
+//  - wider than 起始编号, all digits and not beginning with "0": a serial
+//    that outgrew the width (999 -> 1000 -> 1001) keeps counting.
+// Any other stored number is ignored (a wider serial with a leading zero was
+// written under a wider 起始编号, not grown past this one). 起始编号 counts by
+// its leading digits as well. So the number handed out is never stored: a
+// stored copy of it would be a member with a serial at least as high.
 // The serial is written with at least the width of 起始编号, zero-filled.
 //
 // Nothing is cached: every call reads the settings and the stored numbers
@@ -72,33 +78,33 @@ public:
     static const QString kSampleCustomer;
 
     // The serial a stored number carries in the series, or nullopt when it
-    // does not belong to it.
+    // does not belong to it; kTooLarge for a serial of more than 18
+    // significant digits (the rule then hands out no number).
     static std::optional<qint64> serialOf(const QString& number, const DanHaoLayout& layout);
     static std::optional<qint64> serialOf(const char* utf8, int bytes, const QByteArray& headUtf8,
                                           const QByteArray& tailUtf8, int width);
+    static constexpr qint64 kTooLarge = -2;
 
     // The number for the highest stored serial + 1 (next; 0 when no stored
     // note belongs to the series).
     static QString numberFor(const DanHaoLayout& layout, qint64 next);
 
-    // The next note number for a customer code. The database narrows the
-    // candidates to the numbers that begin with the rule's head (an index on
-    // T_开单_主信息.送货单号 turns that into a range seek). The empty text when
-    // the settings or the stored numbers cannot be read.
+    // The next note number for a customer code: SQLite's max() over the
+    // serial of every candidate. A rule with a head reads the range of
+    // numbers that begin with it (a seek on the index of 送货单号); a rule
+    // that begins with the serial reads every number, from that index alone.
+    // The empty text when the settings or the stored numbers cannot be read.
     QString getDanHao2(const QString& customerCode);
 
-    // The same result by reading every stored number and examining it here,
-    // calling perRow once per row (the window's way of staying responsive).
-    // Kept as the reference the fast path is checked and measured against.
-    QString getDanHao2Scan(const QString& customerCode, const std::function<void()>& perRow = {});
-
-    // Highest serial + 1 among the stored numbers of the series (0 when none).
+    // Highest serial + 1 among the stored numbers of the series (0 when
+    // none). Throws DbError when they cannot be read.
     qint64 nextSerial(const DanHaoLayout& layout);
 
+    // The statement nextSerial runs for a layout and its parameters (for
+    // the query-plan test and the benchmark).
+    static QString serialQuery(const DanHaoLayout& layout);
+
 private:
-    qint64 nextSerialWithoutHead(const DanHaoLayout& layout);
-    std::optional<std::optional<qint64>> highestAllDigitSerial(const DanHaoLayout& layout, int tailChars);
-    std::optional<qint64> walkAllDigitSerials(const DanHaoLayout& layout, int tailChars);
     QDate today() const;
     Database& m_db;
     Clock m_clock;

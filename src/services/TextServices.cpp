@@ -25,6 +25,14 @@ QString format_val(const QString& text, const QString& format)
     return formatNumber(*v, format);
 }
 
+QString format_val_at_least(const QString& text, const QString& format)
+{
+    const std::optional<double> v = vbVal(text);
+    if (!v)
+        return QString();
+    return formatAtLeast(*v, format);
+}
+
 QString cut_null(const QString& text)
 {
     const qsizetype nul = text.indexOf(QChar(u'\0'));

@@ -14,6 +14,9 @@ bool check_num(const QString& text);
 // formatted with the format text ("#0.00", "#0", ...; see formatNumber). The
 // empty text when the number cannot be read (too large).
 QString format_val(const QString& text, const QString& format);
+// The same for 数量 and 单价: the format's decimals are a minimum
+// (formatAtLeast).
+QString format_val_at_least(const QString& text, const QString& format);
 
 // Removes every CR LF pair (a lone CR or LF stays), cuts the text at its first
 // NUL and removes ASCII spaces at both ends. The first form cleans the

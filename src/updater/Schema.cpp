@@ -241,12 +241,6 @@ void createIndexes(Database& db)
     static const char* const indexes[][3] = {
         // The numbering rule's range seek, loading and existence checks.
         {"IX_开单_主信息_送货单号", "T_开单_主信息", "送货单号"},
-        // A rule that begins with the serial seeks the stored numbers by
-        // length, longest (highest serial) first.
-        {"IX_开单_主信息_单号长度", "T_开单_主信息", "length(送货单号), 送货单号"},
-        // ... and finds the highest all-digit serial before a tail by what
-        // is left of the number without its leading digits.
-        {"IX_开单_主信息_单号尾", "T_开单_主信息", "ltrim(送货单号, '0123456789'), length(送货单号), 送货单号"},
         {"IX_开单_主信息_送货日期", "T_开单_主信息", "送货日期"},
         // The last price and the per-customer lists; a customer's statement
         // seeks its dates, so it does not grow with the customer's history.
@@ -269,6 +263,10 @@ void createIndexes(Database& db)
     };
     // Its leading column is the index above.
     db.exec(QStringLiteral("DROP INDEX IF EXISTS IX_开单_主信息_客户名称"));
+    // The numbering reads the index of 送货单号 alone: these served a seek by
+    // length and by what follows the leading digits, which it no longer makes.
+    db.exec(QStringLiteral("DROP INDEX IF EXISTS IX_开单_主信息_单号长度"));
+    db.exec(QStringLiteral("DROP INDEX IF EXISTS IX_开单_主信息_单号尾"));
     for (const auto& ix : indexes)
         db.exec(QStringLiteral("CREATE INDEX IF NOT EXISTS %1 ON %2 (%3)")
                     .arg(QString::fromUtf8(ix[0]), QString::fromUtf8(ix[1]), QString::fromUtf8(ix[2])));

@@ -102,6 +102,7 @@ private slots:
     void listsCloseWhenAnotherRowIsEntered();
     void clickShowsTheDropButton_data();
     void clickShowsTheDropButton();
+    void clickThenTypeReplaces();
     void numbersBeyondTheCapitals();
 };
 
@@ -771,6 +772,34 @@ void TestLineEditing::clickShowsTheDropButton()
     QCOMPARE(w->Command3()->isVisible(), button);
     if (button) // in front of the editor, where the operator can press it
         QCOMPARE(w->childAt(w->Command3()->geometry().center()), static_cast<QWidget*>(w->Command3()));
+}
+
+void TestLineEditing::clickThenTypeReplaces()
+{
+    Fixture f;
+    SongHuoDan2* w = f.open();
+    f.line(1, QStringLiteral("螺丝"), QStringLiteral("3"), QStringLiteral("12.80"));
+    QCOMPARE(w->TextMatrix(1, col::JinE), QStringLiteral("38.40"));
+    QTableWidget* grid = w->MS1();
+    const auto click = [&](int row, int column) {
+        const QRect cell = grid->visualRect(grid->model()->index(row - 1, column));
+        QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, cell.center());
+    };
+    // From another cell, and on the current cell once the editor was hidden
+    // by a scroll: typing replaces the value, as after a move by key.
+    click(1, col::ShuLiang);
+    click(1, col::DanJia);
+    QCOMPARE(w->Col(), int(col::DanJia));
+    f.type(QStringLiteral("13"));
+    QCOMPARE(w->TextMatrix(1, col::DanJia), QStringLiteral("13"));
+    QCOMPARE(w->TextMatrix(1, col::JinE), QStringLiteral("39.00"));
+    w->Text3()->hide();
+    click(1, col::DanJia);
+    QVERIFY(w->Text3()->isVisible());
+    f.type(QStringLiteral("2"));
+    QCOMPARE(w->TextMatrix(1, col::DanJia), QStringLiteral("2"));
+    QCOMPARE(w->TextMatrix(1, col::JinE), QStringLiteral("6.00"));
+    QVERIFY(f.env.prompt.shown.isEmpty());
 }
 
 void TestLineEditing::numbersBeyondTheCapitals()

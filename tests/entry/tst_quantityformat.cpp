@@ -1,6 +1,9 @@
 // One quantity as each place shows it under the quantity formats a business
-// may choose: some places follow 数量格式, some a fixed "#0.00", some show
-// what was typed or what is stored. An empty format shows values as stored.
+// may choose: some places follow 数量格式 - its decimals a minimum, never
+// fewer than the quantity holds - some a fixed "#0.00", some show what was
+// typed or what is stored. An empty format shows values as stored. And the
+// figures of a fresh database's "#0" as the customer and the accountant get
+// them: loaded, previewed, in the statement and its export.
 #include "TestEnv.h"
 
 #include "entry/EntryWindows.h"
@@ -8,13 +11,20 @@
 #include "masterdata/MasterDataWindows.h"
 #include "notes/PiLiangDaYin.h"
 #include "notes/SongHuoDanList.h"
+#include "notes/FormatStore.h"
+#include "notes/NotePrintJob.h"
 #include "platform/grid/ListGrid.h"
 #include "platform/report/Report.h"
+#include "platform/sheet/SheetExport.h"
+#include "platform/sheet/SheetReader.h"
 #include "queries/DuiZhangDan.h"
 #include "queries/QueryConditions.h"
 #include "services/MainModule.h"
+#include "services/Settings.h"
 #include "services/WindowRegistry.h"
 
+#include <QDir>
+#include <QFile>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMap>
@@ -134,16 +144,17 @@ private slots:
             {"totals on typing 金额", "fixed #0.00", {"71.00", "71.00", "71.00", "71.00"}},
             {"totals on loading 数量", "fixed #0.00", {"35.50", "35.50", "35.50", "35.50"}},
             {"totals on loading 金额", "fixed #0.00", {"71.00", "71.00", "71.00", "71.00"}},
-            {"grid on loading 数量", "数量格式", {"25.3", "25.250", "25", "25.25"}},
+            {"grid on loading 数量", "数量格式 at least", {"25.25", "25.250", "25.25", "25.25"}},
             {"note list 数量", "as stored", {"35.5", "35.5", "35.5", "35.5"}},
             {"note list 金额", "as stored", {"71", "71", "71", "71"}},
             {"batch list 数量", "as stored", {"35.5", "35.5", "35.5", "35.5"}},
             {"batch list 金额", "as stored", {"71", "71", "71", "71"}},
-            {"statement 数量", "数量格式", {"25.3", "25.250", "25", "25.25"}},
-            {"statement total 数量", "数量格式", {"35.5", "35.500", "36", "35.5"}},
+            {"statement 数量", "数量格式 at least", {"25.25", "25.250", "25.25", "25.25"}},
+            {"statement total 数量", "数量格式 at least", {"35.5", "35.500", "35.5", "35.5"}},
             // 序号, 产品名称, 数量, 单价, 金额 of the shipped template.
-            {"printed note 数量", "数量格式", {"1|P1|角钢|米|25.3|2.00|50.50", "1|P1|角钢|米|25.250|2.00|50.50",
-                                              "1|P1|角钢|米|25|2.00|50.50", "1|P1|角钢|米|25.25|2.00|50.50"}},
+            {"printed note 数量", "数量格式 at least",
+             {"1|P1|角钢|米|25.25|2.00|50.50", "1|P1|角钢|米|25.250|2.00|50.50", "1|P1|角钢|米|25.25|2.00|50.50",
+              "1|P1|角钢|米|25.25|2.00|50.50"}},
         };
         const char* formats[4] = {"#0.0", "#0.000", "#0", ""};
         for (int f = 0; f < 4; ++f) {
@@ -168,6 +179,102 @@ private slots:
         if (place.startsWith(QLatin1String("printed")) && !test::havePdfToText())
             QSKIP("pdftotext is not installed");
         QCOMPARE(seen[format].value(place), expected);
+    }
+
+    // 12.5 米 and 3.333 公斤, and a unit price of 0.335, under the "#0" and
+    // "#0.00" a fresh database ships: what was delivered and agreed, not 13,
+    // 3 and 0.34, wherever the note is shown or handed on.
+    void deliveredFiguresUnderAFreshDatabase()
+    {
+        test::TestEnv env;
+        Database& db = env.db();
+        mainState().strYongHuID = QStringLiteral("1");
+        mainState().strYongHuMing = QStringLiteral("张三");
+        QCOMPARE(getGeShi(db, QStringLiteral("数量格式")), QStringLiteral("#0"));
+        QCOMPARE(getGeShi(db, QStringLiteral("单价格式")), QStringLiteral("#0.00"));
+
+        auto* w = windows().get<SongHuoDan2>(QStringLiteral("SongHuoDan2"));
+        w->show();
+        QVERIFY(QTest::qWaitForWindowExposed(w));
+        w->Text1(1)->setText(kCustomer);
+        const QString number = w->Text1(0)->text();
+        struct Line { const char* name; const char* unit; const char* qty; const char* price; };
+        const Line lines[] = {{"钢管", "米", "12.5", "27.90"}, {"铁丝", "公斤", "3.333", "12.80"},
+                              {"垫片", "个", "3", "0.335"}};
+        for (int i = 0; i < 3; ++i) {
+            const int row = i + 1;
+            w->setCurrentCell(row, col::ChanPinBianHao);
+            w->Text3()->setText(QStringLiteral("P%1").arg(row));
+            w->setCurrentCell(row, col::ChanPinMingCheng);
+            w->Text3()->setText(QString::fromUtf8(lines[i].name));
+            w->setCurrentCell(row, col::DanWei);
+            w->Text3()->setText(QString::fromUtf8(lines[i].unit));
+            w->setCurrentCell(row, col::ShuLiang);
+            QTest::keyClicks(w->Text3(), QString::fromUtf8(lines[i].qty));
+            w->setCurrentCell(row, col::DanJia);
+            QTest::keyClicks(w->Text3(), QString::fromUtf8(lines[i].price));
+        }
+        w->setCurrentCell(4, col::ChanPinBianHao);
+        QCOMPARE(w->TextMatrix(1, col::JinE), QStringLiteral("348.75"));
+        QCOMPARE(w->TextMatrix(2, col::JinE), QStringLiteral("42.66"));
+        QCOMPARE(w->TextMatrix(3, col::JinE), QStringLiteral("1.01"));
+        env.prompt.answer(Prompt::AnswerNo);
+        w->DanJu_BaoCun();
+        QCOMPARE(env.prompt.texts(), QStringList{QStringLiteral("单据保存成功，是否继续开新单？")});
+
+        // Loaded again into the grid.
+        QCOMPARE(w->TextMatrix(1, col::ShuLiang), QStringLiteral("12.5"));
+        QCOMPARE(w->TextMatrix(2, col::ShuLiang), QStringLiteral("3.333"));
+        QCOMPARE(w->TextMatrix(3, col::ShuLiang), QStringLiteral("3"));
+        QCOMPARE(w->TextMatrix(1, col::DanJia), QStringLiteral("27.90"));
+        QCOMPARE(w->TextMatrix(3, col::DanJia), QStringLiteral("0.335"));
+        QCOMPARE(w->TextMatrix(3, col::JinE), QStringLiteral("1.01"));
+        QCOMPARE(w->Label(0)->text(), QStringLiteral("18.83")); // the totals bar keeps "#0.00"
+        windows().unload(QStringLiteral("SongHuoDan2"));
+
+        // The preview's laid-out page of the shipped format.
+        mainState().strTemplatePath = env.path(QStringLiteral("template888/"));
+        QDir().mkpath(mainState().strTemplatePath);
+        FormatStore store(db);
+        const auto format = store.findByName(QStringLiteral("送货单"));
+        QVERIFY(format);
+        {
+            QFile f(mainState().strTemplatePath + QStringLiteral("送货单"));
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write(*store.readFile(format->id));
+        }
+        NotePrintJob job(db, number, QStringLiteral("送货单"), false);
+        QVERIFY(job.prepare());
+        const report::LaidReport laid = job.report().layout();
+        QVERIFY(!laid.pages.isEmpty());
+        const QStringList texts = laid.pages.first().texts();
+        for (const char* shown : {"12.5", "3.333", "27.90", "12.80", "0.335", "348.75", "42.66", "1.01"})
+            QVERIFY2(texts.contains(QString::fromUtf8(shown)), qPrintable(texts.join(QLatin1Char('|'))));
+        for (const char* rounded : {"13", "0.34"})
+            QVERIFY2(!texts.contains(QString::fromUtf8(rounded)), qPrintable(texts.join(QLatin1Char('|'))));
+
+        // The statement and its export, read back.
+        DuiZhangDan statement(nullptr, &db);
+        QueryConditions c;
+        c.keHuMingCheng = kCustomer;
+        statement.sql_where = where_statement(c);
+        statement.load();
+        const auto at = [&](int r, int column) { return statement.model()->index(r, column).data().toString(); };
+        QCOMPARE((QStringList{at(0, 7), at(1, 7), at(2, 7), at(2, 8), at(0, 9)}),
+                 (QStringList{"12.5", "3.333", "3", "0.335", "348.75"}));
+        QCOMPARE(statement.label(0)->text(), QStringLiteral("18.833"));
+        const SheetTable sheet = statement.exportSheet();
+        QCOMPARE(sheet.formats.value(7), QStringLiteral("General"));
+        QCOMPARE(sheet.formats.value(8), QStringLiteral("#0.00####"));
+        const QString file = env.path(QStringLiteral("对账单.xlsx"));
+        QString error;
+        QVERIFY2(writeSheet(file, sheet, &error), qPrintable(error));
+        SheetReader reader;
+        QVERIFY(reader.open(file));
+        const QList<QVariantList> rows = reader.rows();
+        QCOMPARE(rows.size(), 5);
+        QCOMPARE((QVariantList{rows.at(1).at(7), rows.at(2).at(7), rows.at(3).at(8), rows.at(4).at(7)}),
+                 (QVariantList{12.5, 3.333, 0.335, 18.833}));
     }
 };
 

@@ -105,8 +105,10 @@ void TstListReport::productPriceFormat_data()
 {
     QTest::addColumn<QString>("format");
     QTest::addColumn<QString>("price");
-    QTest::newRow("#0.000") << "#0.000" << "12.346";
-    QTest::newRow("not set") << "" << "12.35";
+    // The format's decimals are a minimum: a price shows every decimal it holds.
+    QTest::newRow("#0.000") << "#0.000" << "12.3456";
+    QTest::newRow("not set") << "" << "12.3456";
+    QTest::newRow("#0.00000") << "#0.00000" << "12.34560";
 }
 
 void TstListReport::productPriceFormat()

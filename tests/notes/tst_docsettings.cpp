@@ -345,15 +345,14 @@ private slots:
                  0);
     }
 
-    // A serial that could not count up would hand out one number twice: such
-    // a start is refused with the fix; nothing of the tab is stored.
+    // An empty start under a rule with [NUM] is refused with the fix;
+    // nothing of the tab is stored.
     void refusesStartsThatCannotCount_data()
     {
         QTest::addColumn<QString>("start");
         QTest::addColumn<QString>("rule");
         QTest::addColumn<QString>("says");
         QTest::newRow("empty start") << "" << "[YYYY][NUM]" << "起始编号不能为空";
-        QTest::newRow("start with a letter") << "00A" << "[YYYY][NUM]" << "起始编号只能由数字组成";
         QTest::newRow("blank start") << "   " << "[NUM]" << "起始编号不能为空";
     }
     void refusesStartsThatCannotCount()
@@ -371,6 +370,27 @@ private slots:
         QCOMPARE(env.prompt.shown.size(), 1);
         QVERIFY2(env.prompt.shown[0].text.contains(says), qPrintable(env.prompt.shown[0].text));
         QCOMPARE(changedKeys(before, snapshot(env.db())), QStringList());
+    }
+
+    // A start that is not all digits is stored as typed; the numbering
+    // hands it out once, then counts in its width.
+    void startWithALetterIsStored()
+    {
+        test::TestEnv env;
+        Database& db = env.db();
+        DanJuSheZhi w;
+        w.text(0)->setText(QStringLiteral("KD"));
+        w.text(1)->setText(QStringLiteral(" A01 "));
+        w.text(4)->setText(QStringLiteral("[PRE][NUM]"));
+        QVERIFY(w.saveNumbering());
+        QCOMPARE(env.prompt.texts(), QStringList{QStringLiteral("设置成功")});
+        QCOMPARE(getDanJuCanShu(db, QStringLiteral("起始编号")), QStringLiteral("A01"));
+        QStringList issued;
+        for (int i = 0; i < 3; ++i) {
+            issued << DanHaoRule(db).getDanHao2(QString());
+            db.exec(QStringLiteral("INSERT INTO T_开单_主信息 (送货单号, 单据状态) VALUES (?, '未打印')"), {issued.last()});
+        }
+        QCOMPARE(issued, (QStringList{"KDA01", "KD001", "KD002"}));
     }
 
     // A rule without [NUM] gives every note one number: stored as typed once

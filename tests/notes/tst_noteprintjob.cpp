@@ -259,9 +259,10 @@ void TstNotePrintJob::totalsFollowTheColumnFormats_data()
     QTest::addColumn<QStringList>("lineQuantities");
     QTest::addColumn<QString>("quantityTotal");
     QTest::addColumn<QString>("amountTotal");
-    // 25.5 × 10.1 + 54 × 2 = 257.55 + 108
+    // 25.5 × 10.1 + 54 × 2 = 257.55 + 108. The quantity format's decimals
+    // are a minimum: 25.5 is never printed 26.
     QTest::newRow("shipped #0") << QStringLiteral("#0") << QStringLiteral("#0.00")
-                                << QStringList{QStringLiteral("26"), QStringLiteral("54")} << QStringLiteral("80")
+                                << QStringList{QStringLiteral("25.5"), QStringLiteral("54")} << QStringLiteral("79.5")
                                 << QStringLiteral("365.55");
     QTest::newRow("#0.0") << QStringLiteral("#0.0") << QStringLiteral("#0.0")
                           << QStringList{QStringLiteral("25.5"), QStringLiteral("54.0")} << QStringLiteral("79.5")

@@ -10,6 +10,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTableWidget>
+#include <QApplication>
 #include <QtTest>
 
 using namespace orl;
@@ -104,18 +105,49 @@ private slots:
             QCOMPARE(cell(w, 0, 2), w.dateBox()->text());
             QCOMPARE(w.countLabel()->text(), QStringLiteral("记录数是：1条"));
         }
-        if (message.isEmpty()) {
-            QVERIFY(env.prompt.shown.isEmpty());
-        } else {
-            QCOMPARE(env.prompt.shown.size(), 1);
-            QCOMPARE(env.prompt.last()->text, message);
-            QCOMPARE(env.prompt.last()->title, QStringLiteral("系统信息"));
-            QCOMPARE(env.prompt.last()->icon, Prompt::Information);
-        }
+        // A refusal is told in the window's red line, naming the number; no
+        // message box takes the scanner's next keys.
+        QVERIFY(env.prompt.shown.isEmpty());
+        if (message.isEmpty())
+            QVERIFY(w.reportLine()->text().isEmpty());
+        else
+            QCOMPARE(w.reportLine()->text(),
+                     QStringLiteral("未加入列表：%1（%2）").arg(typed.trimmed(), message));
         // The box is ready for the next scan: its text is selected, not lost.
         QCOMPARE(w.numberBox()->text(), typed);
         if (!typed.trimmed().isEmpty())
             QCOMPARE(w.numberBox()->selectedText(), typed);
+    }
+
+    // A scanner types into whatever has the focus, Enter after each number,
+    // without a pause: known, unknown, known.
+    void scansAtScannerSpeed()
+    {
+        test::TestEnv env;
+        seed(env.db());
+        PiLiangHK w;
+        w.show();
+        w.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&w));
+        QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(w.numberBox()));
+        for (const char* number : {"QH-01", "QH-99", "QH-02", "QH-03", "QH-06"}) {
+            QTest::keyClicks(QApplication::focusWidget(), QString::fromLatin1(number));
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        }
+        QCOMPARE(w.grid()->rowCount(), 3);
+        QCOMPARE(cell(w, 0, 0), QStringLiteral("QH-01"));
+        QCOMPARE(cell(w, 1, 0), QStringLiteral("QH-02"));
+        QCOMPARE(cell(w, 2, 0), QStringLiteral("QH-06"));
+        QCOMPARE(w.reportLine()->text(), QStringLiteral("未加入列表：QH-99（不存在的单号）；QH-03（该单号已签回）"));
+        QVERIFY(w.reportLine()->isVisible());
+        QCOMPARE(w.reportLine()->palette().color(QPalette::WindowText), QColor(Qt::red));
+        QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(w.numberBox()));
+        QVERIFY(env.prompt.shown.isEmpty());
+        // 确定 signs back the listed notes and starts a clean report.
+        w.command(0)->click();
+        QCOMPARE(note(env.db(), QStringLiteral("QH-06")).value(0).toString(), QStringLiteral("已签回"));
+        QVERIFY(w.reportLine()->text().isEmpty());
+        QVERIFY(!w.reportLine()->isVisible());
     }
 
     void twoScansOfOneNumberGiveTwoRows()
@@ -219,8 +251,9 @@ private slots:
         scan(w, QStringLiteral("QH-01"));
         if (stored.isEmpty()) {
             QCOMPARE(w.grid()->rowCount(), 0);
-            QCOMPARE(env.prompt.shown.size(), 1);
-            QVERIFY(env.prompt.last()->text.startsWith(QStringLiteral("签回日期")));
+            QVERIFY(env.prompt.shown.isEmpty());
+            QVERIFY2(w.reportLine()->text().startsWith(QStringLiteral("未加入列表：QH-01（签回日期")),
+                     qPrintable(w.reportLine()->text()));
             QCOMPARE(w.numberBox()->text(), QStringLiteral("QH-01"));
         } else {
             QCOMPARE(cell(w, 0, 2), stored);

@@ -101,6 +101,38 @@ private slots:
         QCOMPARE(orl::formatNumber(value, QString()), expected);
     }
 
+    // 数量 and 单价: the format's decimals are a minimum; a value shows the
+    // decimals it holds, up to six.
+    void formatAtLeast_data()
+    {
+        QTest::addColumn<double>("value");
+        QTest::addColumn<QString>("format");
+        QTest::addColumn<QString>("expected");
+        QTest::addColumn<QString>("sheetFormat");
+        QTest::newRow("half under #0") << 12.5 << "#0" << "12.5" << "General";
+        QTest::newRow("three decimals under #0") << 3.333 << "#0" << "3.333" << "General";
+        QTest::newRow("whole under #0") << 13.0 << "#0" << "13" << "General";
+        QTest::newRow("padded to the format") << 13.0 << "#0.00" << "13.00" << "#0.00####";
+        QTest::newRow("price with three decimals") << 0.335 << "#0.00" << "0.335" << "#0.00####";
+        QTest::newRow("binary noise") << 0.1 + 0.2 << "#0.00" << "0.30" << "#0.00####";
+        QTest::newRow("rounded past six") << 1.23456789 << "#0" << "1.234568" << "General";
+        QTest::newRow("half away past six") << 2.0000005 << "#0.0" << "2.000001" << "#0.0#####";
+        QTest::newRow("grouping kept") << 1234.5 << "#,##0.00" << "1,234.50" << "#,##0.00####";
+        QTest::newRow("format with more decimals") << 1.5 << "#0.0000000" << "1.5000000" << "#0.0000000";
+        QTest::newRow("negative") << -0.125 << "#0.0" << "-0.125" << "#0.0#####";
+        QTest::newRow("empty format as stored") << 25.25 << "" << "25.25" << "General";
+        QTest::newRow("unreadable format") << 7.125 << "abc" << "7.125" << "#0.00####";
+    }
+    void formatAtLeast()
+    {
+        QFETCH(double, value);
+        QFETCH(QString, format);
+        QFETCH(QString, expected);
+        QFETCH(QString, sheetFormat);
+        QCOMPARE(orl::formatAtLeast(value, format), expected);
+        QCOMPARE(orl::sheetFormatAtLeast(format), sheetFormat);
+    }
+
     void formatNumberExtremes()
     {
         const QString biggest = orl::formatNumber(std::numeric_limits<double>::max(), "#,##0.00");

@@ -183,12 +183,13 @@ void TstDuiZhangDan::linesInOrderWithFormats()
     QCOMPARE(columnOf(w, StatementStore::SongHuoDanHao), (QStringList{"N2", "N2", "N1", "N0", "N0"}));
     QCOMPARE(columnOf(w, StatementStore::ChanPinMingCheng), (QStringList{"a", "b", "c", "d", "e"}));
     QCOMPARE(columnOf(w, StatementStore::SongHuoRiQi).first(), QStringLiteral("2024-02-03"));
-    QCOMPARE(columnOf(w, StatementStore::ShuLiang), (QStringList{"2", "2", "1", "1", "1"}));
+    // The quantity format's decimals are a minimum.
+    QCOMPARE(columnOf(w, StatementStore::ShuLiang), (QStringList{"2", "1.5", "1.4", "1.4", "1.4"}));
     QCOMPARE(columnOf(w, StatementStore::DanJia), (QStringList{"1.005", "2.125", "10.000", "10.000", "10.000"}));
     QCOMPARE(columnOf(w, StatementStore::JinE), (QStringList{"2.01", "3.19", "14.00", "14.00", "14.00"}));
     QCOMPARE(w.model()->headerData(StatementStore::JinE, Qt::Horizontal).toString(), QStringLiteral("金额"));
     // Totals of the stored values: 2 + 1.5 + 3 * 1.4 = 7.7; 2.01 + 3.1875 + 42 = 47.1975.
-    QCOMPARE(w.label(0)->text(), QStringLiteral("8"));
+    QCOMPARE(w.label(0)->text(), QStringLiteral("7.7"));
     QCOMPARE(w.label(2)->text(), QStringLiteral("47.20"));
     QVERIFY(w.command(0)->isVisibleTo(&w));
     QVERIFY(!w.command(1)->isVisibleTo(&w));
@@ -198,7 +199,7 @@ void TstDuiZhangDan::linesInOrderWithFormats()
     // N0 rows 6-7, subtotal 8. Totals stay.
     w.Command_Click(2);
     QCOMPARE(w.model()->rowCount(), 8);
-    QCOMPARE(columnOf(w, StatementStore::ShuLiang), (QStringList{"2", "2", "4", "1", "1", "1", "1", "2"}));
+    QCOMPARE(columnOf(w, StatementStore::ShuLiang), (QStringList{"2", "1.5", "3.5", "1.4", "1.4", "1.4", "1.4", "2.8"}));
     QCOMPARE(columnOf(w, StatementStore::JinE).at(2), QStringLiteral("5.20"));
     QVERIFY(w.model()->index(1, StatementStore::JinE).data(StatementModel::BottomBorderRole).toBool());
     QVERIFY(!w.model()->index(1, StatementStore::BeiZhu).data(StatementModel::BottomBorderRole).toBool());

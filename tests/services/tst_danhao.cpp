@@ -1,5 +1,7 @@
-// The note numbering rule, with an injected date: the fast path (the database
-// narrows the candidates) and the full scan must give the same number.
+// The note numbering rule, with an injected date: a table of the rule's cases,
+// the two ways a serial-first rule used to hand out a number twice, and a
+// seeded property test against a brute-force reading of the rule written
+// apart from the code.
 #include "TestEnv.h"
 
 #include "services/DanHaoRule.h"
@@ -7,6 +9,8 @@
 
 #include <QRandomGenerator>
 #include <QTest>
+
+#include <algorithm>
 
 using namespace orl;
 
@@ -35,9 +39,13 @@ private slots:
     void rule();
     void seriesFollowsTheDate();
     void serialKeepsCountingPastItsWidth();
+    void narrowerStartAfterWiderSerials();
+    void ruleChangeFromDatedSerial();
+    void startThatIsNotAllDigits();
     void settingsLastRowWinsAndUnreadableGivesEmpty();
-    void randomNumbersAgreeWithScan();
-    void serialFirstRuleAgreesWithScan();
+    void serialTooLargeGivesNoNumber();
+    void oldIndexesAreDropped();
+    void randomRulesAgreeWithBruteForce();
 };
 
 void TestDanHao::rule_data()
@@ -60,7 +68,9 @@ void TestDanHao::rule_data()
     QTest::newRow("other lengths and heads ignored")
         << def << one << kd << "" << QStringList{"202410-01", "202410-5A12", "X202410-999", "202410-"}
         << "202410-001";
-    QTest::newRow("case of the head counts") << "[PRE][NUM]" << one << kd << "" << QStringList{"kd050"} << "KD001";
+    // The number column ignores ASCII case: "kd050" holds the place of KD050.
+    QTest::newRow("head compares as the column") << "[PRE][NUM]" << one << kd << "" << QStringList{"kd050"}
+                                                 << "KD051";
     QTest::newRow("start raised above stored") << def << "100" << kd << "" << QStringList{"202410-005"} << "202410-100";
     QTest::newRow("continues after raised start")
         << def << "100" << kd << "" << QStringList{"202410-005", "202410-100"} << "202410-101";
@@ -92,8 +102,18 @@ void TestDanHao::rule_data()
     QTest::newRow("second NUM stays the start") << "[NUM]-[NUM]" << one << kd << "" << QStringList{"004-001"}
                                                 << "005-001";
     QTest::newRow("empty start") << def << "" << kd << "" << QStringList{"202410-", "202410-7"} << "202410-8";
-    QTest::newRow("Chinese head") << "送[PRE][NUM]" << one << kd << "" << QStringList{"送KD009", "送kd099"}
-                                  << "送KD010";
+    QTest::newRow("Chinese head") << "送[PRE][NUM]" << one << kd << "" << QStringList{"送KD009", "送kd099", "宋KD500"}
+                                  << "送KD100";
+    QTest::newRow("wider serial counts") << "[PRE][NUM]" << one << kd << "" << QStringList{"KD1000", "KD999"}
+                                         << "KD1001";
+    QTest::newRow("wider serial with a leading zero ignored")
+        << "[PRE][NUM]" << one << kd << "" << QStringList{"KD0150", "KD007"} << "KD008";
+    QTest::newRow("wider serial with a letter ignored") << "[PRE][NUM]" << one << kd << "" << QStringList{"KD12A4"}
+                                                        << "KD001";
+    // Val() would read "1e2" as 100 and hand out KD1e2 for ever.
+    QTest::newRow("start read by its leading digits") << "[PRE][NUM]" << "1e2" << kd << ""
+                                                      << QStringList{"KD1e2"} << "KD002";
+    QTest::newRow("non-BMP head") << "😀[NUM]" << one << kd << "" << QStringList{"😀041", "😀😀41"} << "😀042";
 }
 
 void TestDanHao::rule()
@@ -113,11 +133,6 @@ void TestDanHao::rule()
     storeNotes(db, stored);
 
     DanHaoRule r(db, [] { return kDay; });
-    QCOMPARE(r.getDanHao2(customer), expected);
-    int rows = 0;
-    QCOMPARE(r.getDanHao2Scan(customer, [&rows] { ++rows; }), expected);
-    QCOMPARE(rows, int(stored.size()));
-    schema::createIndexes(db);
     QCOMPARE(r.getDanHao2(customer), expected);
 }
 
@@ -150,7 +165,7 @@ void TestDanHao::serialKeepsCountingPastItsWidth()
         storeNotes(db, {n});
     }
     QCOMPARE(handedOut, (QStringList{"202410-999", "202410-1000", "202410-1001", "202410-1002"}));
-    QCOMPARE(r.getDanHao2Scan(QString()), QStringLiteral("202410-1003"));
+    QCOMPARE(r.getDanHao2(QString()), QStringLiteral("202410-1003"));
 }
 
 void TestDanHao::settingsLastRowWinsAndUnreadableGivesEmpty()
@@ -165,105 +180,281 @@ void TestDanHao::settingsLastRowWinsAndUnreadableGivesEmpty()
     QCOMPARE(r.getDanHao2(QString()), QStringLiteral("001"));
     db.exec(QStringLiteral("DROP TABLE DT_单据参数"));
     QCOMPARE(r.getDanHao2(QString()), QString());
-    QCOMPARE(r.getDanHao2Scan(QString()), QString());
 }
 
-void TestDanHao::randomNumbersAgreeWithScan()
+namespace {
+
+// Issues count numbers in a row, storing each one; fails the test when a
+// number handed out is already stored (the column ignores ASCII case, as the
+// save's existence check does).
+QStringList issue(Database& db, DanHaoRule& r, int count, const QString& customer = QString())
 {
-    // Stored numbers drawn near the series (case variants, wider and
-    // narrower serials, stray letters) must give the same result on both paths.
-    test::TestEnv env;
-    Database& db = env.db();
-    schema::createIndexes(db);
-    QRandomGenerator rng(7);
-    const QString alphabet = QStringLiteral("0123456789kKdD-sS送A");
-    QStringList numbers;
-    for (int i = 0; i < 3000; ++i) {
-        QString n = rng.bounded(3) ? QStringLiteral("KD2024-") : QString();
-        const int len = 1 + int(rng.bounded(6));
-        for (int k = 0; k < len; ++k)
-            n += rng.bounded(4) ? QChar(u'0' + rng.bounded(10)) : alphabet.at(int(rng.bounded(alphabet.size())));
-        if (rng.bounded(3) == 0)
-            n += QStringLiteral("SS");
-        numbers << n;
+    QStringList out;
+    for (int i = 0; i < count; ++i) {
+        const QString n = r.getDanHao2(customer);
+        if (db.scalar(QStringLiteral("SELECT 1 FROM T_开单_主信息 WHERE 送货单号 = ?"), {n}).isValid())
+            return out << QStringLiteral("taken: ") + n;
+        storeNotes(db, {n});
+        out << n;
     }
-    storeNotes(db, numbers);
-    DanHaoRule r(db, [] { return kDay; });
-    for (const QString& rule : {QStringLiteral("[PRE][YYYY][LINK][NUM]"), QStringLiteral("[PRE][YYYY][LINK][NUM][POST]"),
-                                QStringLiteral("[NUM][POST]"), QStringLiteral("[NUM]"), QStringLiteral("[CN][NUM]")}) {
-        for (const QString& start : {QStringLiteral("001"), QStringLiteral("1"), QStringLiteral("00001")}) {
-            setSetting(db, QStringLiteral("组合规则"), rule);
-            setSetting(db, QStringLiteral("起始编号"), start);
-            for (const QString& cn : {QString(), QStringLiteral("KD2024-")}) {
-                const QString fast = r.getDanHao2(cn);
-                QVERIFY(!fast.isEmpty());
-                QCOMPARE(fast, r.getDanHao2Scan(cn));
-            }
-        }
-    }
+    return out;
 }
 
-void TestDanHao::serialFirstRuleAgreesWithScan()
+} // namespace
+
+void TestDanHao::narrowerStartAfterWiderSerials()
 {
-    // Without a head the numbers are sought by length: serials of every
-    // width, leading zeros, digits mixed with letters, tails in other case
-    // and numbers of other series that begin with digits.
+    // 0001SS … 0150SS stored under 起始编号 "0001", then "001": the wider
+    // serials begin with "0", so they did not outgrow "001"; they are ignored
+    // as numbers of another length.
     test::TestEnv env;
     Database& db = env.db();
-    schema::createIndexes(db);
-    DanHaoRule r(db, [] { return kDay; });
-    const auto check = [&](const char* what) {
-        for (const QString& rule : {QStringLiteral("[NUM][POST]"), QStringLiteral("[NUM]")})
-            for (const QString& start : {QStringLiteral("001"), QStringLiteral("1"), QStringLiteral("00001"),
-                                         QStringLiteral("000")}) {
-                setSetting(db, QStringLiteral("组合规则"), rule);
-                setSetting(db, QStringLiteral("起始编号"), start);
-                QVERIFY2(r.getDanHao2(QString()) == r.getDanHao2Scan(QString()),
-                         qPrintable(QStringLiteral("%1 %2 %3: %4 / %5")
-                                        .arg(QString::fromLatin1(what), rule, start, r.getDanHao2(QString()),
-                                             r.getDanHao2Scan(QString()))));
-            }
-    };
-    check("empty");
-    storeNotes(db, {QStringLiteral("202410-001"), QStringLiteral("12abSS"), QStringLiteral("0005SS")});
-    check("few");
-    QRandomGenerator rng(11);
-    const QString letters = QStringLiteral("aSs-送");
-    for (int round = 0; round < 4; ++round) {
-        QStringList numbers;
-        for (int i = 0; i < 500; ++i) {
-            QString n;
-            const int len = 1 + int(rng.bounded(7 + round * 3));
-            for (int k = 0; k < len; ++k)
-                n += rng.bounded(6) ? QChar(u'0' + rng.bounded(10)) : letters.at(int(rng.bounded(letters.size())));
-            const int tail = int(rng.bounded(4));
-            n += tail == 0 ? QStringLiteral("SS") : tail == 1 ? QStringLiteral("ss") : tail == 2 ? QStringLiteral("S") : QString();
-            numbers << n;
-        }
-        storeNotes(db, numbers);
-        check("random");
-    }
-    // After 后缀 changed: many serials of the old tail, then one of the new.
+    setSetting(db, QStringLiteral("组合规则"), QStringLiteral("[NUM][POST]"));
     QStringList old;
-    for (int i = 1; i <= 1500; ++i)
-        old << QString::number(i).rightJustified(3, QLatin1Char('0')) + QStringLiteral("SS");
+    for (int i = 1; i <= 150; ++i)
+        old << QString::number(i).rightJustified(4, QLatin1Char('0')) + QStringLiteral("SS");
     storeNotes(db, old);
-    setSetting(db, QStringLiteral("后缀"), QStringLiteral("XX"));
-    check("other tail");
-    storeNotes(db, {QStringLiteral("004XX")});
-    check("other tail and one of the new");
-    // Tails that begin with a digit, that are not ASCII, and the lookup
-    // without the index on what follows the leading digits.
-    storeNotes(db, {QStringLiteral("0059S"), QStringLiteral("12349S"), QStringLiteral("1送"), QStringLiteral("0042送"),
-                    QStringLiteral("99a送"), QStringLiteral("0000000000000000000123SS")});
-    for (const QString& post : {QStringLiteral("SS"), QStringLiteral("9S"), QStringLiteral("送"), QStringLiteral("S"),
-                                QStringLiteral("-")}) {
-        setSetting(db, QStringLiteral("后缀"), post);
-        check("tails");
+    setSetting(db, QStringLiteral("起始编号"), QStringLiteral("001"));
+    DanHaoRule r(db, [] { return kDay; });
+    QCOMPARE(issue(db, r, 6), (QStringList{"001SS", "002SS", "003SS", "004SS", "005SS", "006SS"}));
+    // Back to "0001": the series goes on after 0150SS.
+    setSetting(db, QStringLiteral("起始编号"), QStringLiteral("0001"));
+    QCOMPARE(issue(db, r, 2), (QStringList{"0151SS", "0152SS"}));
+}
+
+void TestDanHao::ruleChangeFromDatedSerial()
+{
+    // Numbers of "[MM][DD][NUM]" from January to September begin with "0":
+    // under "[NUM]" they are ignored and the series starts at 起始编号.
+    test::TestEnv env;
+    Database& db = env.db();
+    setSetting(db, QStringLiteral("组合规则"), QStringLiteral("[MM][DD][NUM]"));
+    storeNotes(db, {QStringLiteral("0105001"), QStringLiteral("0930050"), QStringLiteral("0930051")});
+    DanHaoRule r(db, [] { return QDate(2024, 9, 30); });
+    QCOMPARE(r.getDanHao2(QString()), QStringLiteral("0930052"));
+    setSetting(db, QStringLiteral("组合规则"), QStringLiteral("[NUM]"));
+    QCOMPARE(issue(db, r, 3), (QStringList{"001", "002", "003"}));
+    // One from October to December reads as a serial that outgrew three
+    // digits: the series goes on after it rather than ever repeating it.
+    storeNotes(db, {QStringLiteral("1231007")});
+    QCOMPARE(r.getDanHao2(QString()), QStringLiteral("1231008"));
+}
+
+void TestDanHao::startThatIsNotAllDigits()
+{
+    test::TestEnv env;
+    Database& db = env.db();
+    setSetting(db, QStringLiteral("组合规则"), QStringLiteral("[PRE][NUM]"));
+    setSetting(db, QStringLiteral("起始编号"), QStringLiteral("A01"));
+    DanHaoRule r(db, [] { return kDay; });
+    QCOMPARE(issue(db, r, 3), (QStringList{"KDA01", "KD001", "KD002"}));
+}
+
+void TestDanHao::serialTooLargeGivesNoNumber()
+{
+    // A serial past 18 digits has no next one that fits: no number rather
+    // than a repeated one.
+    test::TestEnv env;
+    Database& db = env.db();
+    setSetting(db, QStringLiteral("组合规则"), QStringLiteral("[PRE][NUM]"));
+    storeNotes(db, {QStringLiteral("KD1234567890123456789")});
+    DanHaoRule r(db, [] { return kDay; });
+    QCOMPARE(r.getDanHao2(QString()), QString());
+    storeNotes(db, {QStringLiteral("KD0000000000000000000123")}); // leading zeros: ignored
+    db.exec(QStringLiteral("DELETE FROM T_开单_主信息 WHERE 送货单号 = 'KD1234567890123456789'"));
+    QCOMPARE(r.getDanHao2(QString()), QStringLiteral("KD001"));
+}
+
+void TestDanHao::oldIndexesAreDropped()
+{
+    test::TestEnv env;
+    Database& db = env.db();
+    db.exec(QStringLiteral("CREATE INDEX IX_开单_主信息_单号长度 ON T_开单_主信息 (length(送货单号), 送货单号)"));
+    db.exec(QStringLiteral("CREATE INDEX IX_开单_主信息_单号尾 ON T_开单_主信息 "
+                           "(ltrim(送货单号, '0123456789'), length(送货单号), 送货单号)"));
+    schema::createIndexes(db);
+    QVERIFY(!db.scalar(QStringLiteral("SELECT 1 FROM sqlite_master WHERE name LIKE 'IX_开单_主信息_单号%'")).isValid());
+    QVERIFY(db.scalar(QStringLiteral("SELECT 1 FROM sqlite_master WHERE name = 'IX_开单_主信息_送货单号'")).isValid());
+}
+
+namespace {
+
+// ---- the rule read the plain way, for the property test ----
+
+struct Case {
+    QString rule, pre, post, link, start, customer;
+    QDate date;
+};
+
+bool isAsciiDigit(char32_t c) { return c >= U'0' && c <= U'9'; }
+char32_t fold(char32_t c) { return c >= U'A' && c <= U'Z' ? c - U'A' + U'a' : c; }
+
+bool sameFolded(const QList<uint>& a, qsizetype from, const QList<uint>& b)
+{
+    for (qsizetype i = 0; i < b.size(); ++i)
+        if (fold(a[from + i]) != fold(b[i]))
+            return false;
+    return true;
+}
+
+qint64 leading(const QList<uint>& s)
+{
+    qint64 v = 0;
+    for (uint c : s) {
+        if (!isAsciiDigit(c))
+            break;
+        v = v * 10 + (c - U'0');
     }
-    db.exec(QStringLiteral("DROP INDEX IX_开单_主信息_单号尾"));
-    setSetting(db, QStringLiteral("后缀"), QStringLiteral("SS"));
-    check("without the index");
+    return v;
+}
+
+// Tokens replaced one after the other; the serial stands where the first
+// [NUM] is after the others; a stored number belongs to the series when it
+// begins with head and ends with tail (ASCII case aside) and its serial
+// place is as wide as 起始编号 (read by its leading digits) or wider, all
+// digits, without a leading zero. Widths count characters (code points).
+QString expanded(const Case& c)
+{
+    QString s = c.rule;
+    s.replace(QStringLiteral("[CN]"), c.customer.trimmed());
+    s.replace(QStringLiteral("[YYYY]"), QString::number(c.date.year()));
+    s.replace(QStringLiteral("[YY]"), QString::number(c.date.year() % 100).rightJustified(2, QLatin1Char('0')));
+    s.replace(QStringLiteral("[MM]"), QString::number(c.date.month()).rightJustified(2, QLatin1Char('0')));
+    s.replace(QStringLiteral("[DD]"), QString::number(c.date.day()).rightJustified(2, QLatin1Char('0')));
+    s.replace(QStringLiteral("[LINK]"), c.link);
+    s.replace(QStringLiteral("[PRE]"), c.pre);
+    s.replace(QStringLiteral("[POST]"), c.post);
+    return s;
+}
+
+QString bruteForce(const Case& c, const QStringList& stored)
+{
+    const QString s = expanded(c);
+    const qsizetype p = s.indexOf(QStringLiteral("[NUM]"));
+    if (p < 0)
+        return s;
+    const QString headText = s.left(p);
+    const QString tailText = s.mid(p + 5).replace(QStringLiteral("[NUM]"), c.start);
+    const QList<uint> head = headText.toUcs4();
+    const QList<uint> tail = tailText.toUcs4();
+    const qsizetype width = c.start.toUcs4().size();
+    qint64 next = 0;
+    for (const QString& n : stored) {
+        const QList<uint> x = n.toUcs4();
+        if (x.size() < head.size() + tail.size() || !sameFolded(x, 0, head)
+            || !sameFolded(x, x.size() - tail.size(), tail))
+            continue;
+        const QList<uint> place = x.mid(head.size(), x.size() - head.size() - tail.size());
+        if (place.size() < width)
+            continue;
+        if (place.size() > width
+            && (place.first() == U'0' || !std::all_of(place.begin(), place.end(), isAsciiDigit)))
+            continue;
+        next = std::max(next, leading(place) + 1);
+    }
+    if (leading(c.start.toUcs4()) >= next)
+        return headText + c.start + tailText;
+    return headText + QString::number(next).rightJustified(width, QLatin1Char('0')) + tailText;
+}
+
+} // namespace
+
+void TestDanHao::randomRulesAgreeWithBruteForce()
+{
+    test::TestEnv env;
+    Database& db = env.db();
+    // Thousands of small writes: no wait for the disk after each one.
+    db.exec(QStringLiteral("PRAGMA synchronous = OFF"));
+    QRandomGenerator rng(20241001);
+    const auto pick = [&rng](const QStringList& from) { return from.at(int(rng.bounded(int(from.size())))); };
+    const QStringList pieces{"[NUM]", "[NUM]", "[NUM]", "[YYYY]", "[YY]", "[MM]", "[DD]", "[CN]", "[PRE]", "[POST]",
+                             "[LINK]", "A", "-", "送", "😀", "9", "0", "x"};
+    const QStringList values{"", "KD", "SS", "-", "9", "07", "送", "😀", "kd", "ss", "[POST]", "[NUM]"};
+    const QStringList customers{"", "K1", "ABC", "12", " k1 "};
+    const auto randomStart = [&]() {
+        const int width = int(rng.bounded(6));
+        QString s;
+        for (int i = 0; i < width; ++i)
+            s += QChar(u'0' + (rng.bounded(3) ? 0 : rng.bounded(10)));
+        if (width > 0 && rng.bounded(8) == 0)
+            s[int(rng.bounded(width))] = QLatin1Char('A'); // a start that is not all digits
+        return s;
+    };
+    const auto randomDate = [&]() { return QDate(2024, 1, 1).addDays(rng.bounded(400)); };
+
+    int cases = 0;
+    for (; cases < 2500; ++cases) {
+        Case c;
+        const int n = 1 + int(rng.bounded(5));
+        for (int i = 0; i < n; ++i)
+            c.rule += pick(pieces);
+        c.pre = pick(values);
+        c.post = pick(values);
+        c.link = pick(values);
+        c.start = randomStart();
+        c.customer = pick(customers);
+        c.date = randomDate();
+        db.exec(QStringLiteral("DELETE FROM T_开单_主信息"));
+        for (const auto& [name, value] : {std::pair{"组合规则", c.rule}, {"前缀", c.pre}, {"后缀", c.post},
+                                          {"连接符", c.link}, {"起始编号", c.start}})
+            setSetting(db, QString::fromUtf8(name), value);
+
+        // Stored numbers near the series: other widths with and without
+        // leading zeros, other rules, months and customers, case and cut copies.
+        QStringList stored;
+        const int count = int(rng.bounded(25));
+        for (int i = 0; i < count; ++i) {
+            Case other = c;
+            if (rng.bounded(3) == 0)
+                other.date = randomDate();
+            if (rng.bounded(4) == 0)
+                other.customer = pick(customers);
+            if (rng.bounded(5) == 0)
+                other.rule = pick(pieces) + pick(pieces);
+            QString serial;
+            const int w = int(rng.bounded(7));
+            for (int k = 0; k < w; ++k)
+                serial += rng.bounded(6) ? QChar(u'0' + rng.bounded(10)) : QChar(pick({"a", "S", "-", "9"}).at(0));
+            other.start = serial;
+            QString number = bruteForce(other, {}); // the rule with this serial as written
+            switch (rng.bounded(5)) {
+            case 0: number = number.toLower(); break;
+            case 1: number.chop(int(rng.bounded(qMax<qsizetype>(1, number.size())))); break;
+            default: break;
+            }
+            if (!number.isEmpty())
+                stored << number;
+        }
+        storeNotes(db, stored);
+
+        DanHaoRule r(db, [&c] { return c.date; });
+        for (int k = 0; k < 6; ++k) {
+            if (rng.bounded(6) == 0) {
+                // 起始编号 made wider or narrower between two notes.
+                c.start = rng.bounded(2) ? c.start + QLatin1Char('0') : c.start.mid(1);
+                setSetting(db, QStringLiteral("起始编号"), c.start);
+            }
+            const QString got = r.getDanHao2(c.customer);
+            const QString want = bruteForce(c, stored);
+            const QString what = QStringLiteral("case %1 note %2: rule %3 pre %4 post %5 link %6 start %7 cn %8 "
+                                                "date %9 stored %10")
+                                     .arg(cases)
+                                     .arg(k)
+                                     .arg(c.rule, c.pre, c.post, c.link, c.start, c.customer,
+                                          c.date.toString(Qt::ISODate), stored.join(QLatin1Char(' ')));
+            QVERIFY2(got == want, qPrintable(QStringLiteral("%1 / %2 — %3").arg(got, want, what)));
+            // A rule without [NUM] gives the same text every time, by design.
+            const bool repeats = !expanded(c).contains(QStringLiteral("[NUM]"));
+            const bool taken =
+                db.scalar(QStringLiteral("SELECT 1 FROM T_开单_主信息 WHERE 送货单号 = ?"), {got}).isValid();
+            QVERIFY2(repeats || !taken, qPrintable(QStringLiteral("issued again: %1 — %2").arg(got, what)));
+            if (repeats && taken)
+                break;
+            storeNotes(db, {got});
+            stored << got;
+        }
+    }
+    QCOMPARE(cases, 2500);
 }
 
 QTEST_GUILESS_MAIN(TestDanHao)

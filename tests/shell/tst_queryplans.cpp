@@ -152,6 +152,7 @@ class TstQueryPlans : public QObject {
 private slots:
     void noNoteTableIsScanned_data();
     void noNoteTableIsScanned();
+    void serialFirstNumberingReadsOnlyTheNumberIndex();
 };
 
 void TstQueryPlans::noNoteTableIsScanned_data()
@@ -226,17 +227,6 @@ void TstQueryPlans::noNoteTableIsScanned_data()
     QTest::newRow("numbering") << Action([](Database& db) {
         DanHaoRule(db).getDanHao2(QStringLiteral("K1"));
     }) << "T_开单_主信息";
-    QTest::newRow("numbering by a rule that begins with the serial") << Action([](Database& db) {
-        db.exec(QStringLiteral("UPDATE DT_单据参数 SET 参数值 = '[NUM][POST]' WHERE 参数名称 = '组合规则'"));
-        db.exec(QStringLiteral("INSERT INTO T_开单_主信息 (送货单号) VALUES ('007SS'), ('1234SS'), ('12-3SS')"));
-        DanHaoRule(db).getDanHao2(QString());
-    }) << "ltrim(送货单号";
-    QTest::newRow("numbering by the serial before a tail that begins with a digit") << Action([](Database& db) {
-        db.exec(QStringLiteral("UPDATE DT_单据参数 SET 参数值 = '[NUM][POST]' WHERE 参数名称 = '组合规则'"));
-        db.exec(QStringLiteral("UPDATE DT_单据参数 SET 参数值 = '9S' WHERE 参数名称 = '后缀'"));
-        db.exec(QStringLiteral("INSERT INTO T_开单_主信息 (送货单号) VALUES ('0079S'), ('12349S'), ('12-39S')"));
-        DanHaoRule(db).getDanHao2(QString());
-    }) << "length(送货单号)";
     QTest::newRow("product drop-down") << Action([](Database& db) {
         entrylists::ProductKeyFilter f;
         f.keys(db, QString(), QStringLiteral("K1"));
@@ -372,6 +362,26 @@ void TstQueryPlans::noNoteTableIsScanned()
     }
     QVERIFY2(touched, qPrintable(statements.join(QLatin1Char('\n'))));
     QVERIFY(env.prompt.shown.isEmpty());
+}
+
+// A rule that begins with the serial has no head to seek by: it reads every
+// stored number once, from the index of 送货单号 and not from the table.
+void TstQueryPlans::serialFirstNumberingReadsOnlyTheNumberIndex()
+{
+    test::TestEnv env;
+    Database& db = env.db();
+    addNote(db, QStringLiteral("007SS"), QStringLiteral("张记五金"), QStringLiteral("未打印"));
+    db.exec(QStringLiteral("UPDATE DT_单据参数 SET 参数值 = '[NUM][POST]' WHERE 参数名称 = '组合规则'"));
+    const QStringList statements = statementsOf(db, [](Database& d) { DanHaoRule(d).getDanHao2(QString()); });
+    QStringList plans;
+    for (const QString& sql : statements)
+        if (sql.contains(QLatin1String("orl_danhao_serial")))
+            plans << planOf(db, sql);
+    // One step; SQLite names a walk of a whole index SCAN or SEARCH.
+    QCOMPARE(plans.size(), 1);
+    static const QRegularExpression whole(
+        QStringLiteral("^(SCAN|SEARCH) T_开单_主信息 USING COVERING INDEX IX_开单_主信息_送货单号$"));
+    QVERIFY2(whole.match(plans.first()).hasMatch(), qPrintable(plans.first()));
 }
 
 QTEST_MAIN(TstQueryPlans)

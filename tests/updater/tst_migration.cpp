@@ -330,11 +330,10 @@ void TestMigration::baseSchemaMigratesKeepingEveryRow()
     QVERIFY(db.columnExists(QStringLiteral("DT_产品档案"), QStringLiteral("备用字段7")));
     QCOMPARE(db.scalar(QStringLiteral("SELECT count(*) FROM DV_统计基表")).toInt(), 3);
     QCOMPARE(db.scalar(QStringLiteral("SELECT 数量 FROM DV_送货单列表")).toDouble(), 6.5);
-    // Numbering seeks by the note number (and, for a rule that begins with
-    // the serial, by its length and by what follows its leading digits),
-    // also after the header rebuild.
+    // Numbering reads the index of the note number alone, also after the
+    // header rebuild.
     QCOMPARE(db.scalar(QStringLiteral("SELECT count(*) FROM sqlite_master WHERE type = 'index' "
-                                      "AND tbl_name = 'T_开单_主信息' AND sql LIKE '%送货单号%'")).toInt(), 3);
+                                      "AND tbl_name = 'T_开单_主信息' AND sql LIKE '%送货单号%'")).toInt(), 1);
     QCOMPARE(db.scalar(QStringLiteral("PRAGMA integrity_check")).toString(), QStringLiteral("ok"));
 }
 

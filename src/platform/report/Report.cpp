@@ -103,6 +103,7 @@ bool Report::loadFromBytes(const QByteArray& json)
 {
     m_source.clear();
     m_fieldFormats.clear();
+    m_atLeastFields.clear();
     m_pictures.clear();
     QString error;
     std::optional<ReportTemplate> t = parsedTemplate(json, &error);
@@ -125,6 +126,7 @@ void Report::setTemplate(const ReportTemplate& tpl)
     m_error.clear();
     m_source.clear();
     m_fieldFormats.clear();
+    m_atLeastFields.clear();
     m_pictures.clear();
 }
 
@@ -267,24 +269,29 @@ bool Report::setPictureData(const QString& itemName, const QByteArray& bytes)
     return setPicture(itemName, QImage::fromData(bytes));
 }
 
-bool Report::setFieldFormat(const QString& field, const QString& format)
+bool Report::setFieldFormat(const QString& field, const QString& format, bool atLeast)
 {
     bool any = false;
     for (const ReportBand& b : m_tpl.bands)
         for (const ReportItem& it : b.items)
             if (it.type == ItemType::Field && it.field.compare(field, Qt::CaseInsensitive) == 0) {
                 m_fieldFormats.insert(it.field, format);
+                if (atLeast)
+                    m_atLeastFields.insert(it.field);
+                else
+                    m_atLeastFields.remove(it.field);
                 any = true;
             }
     return any;
 }
 
-bool Report::setItemFormat(const QString& itemName, const QString& format)
+bool Report::setItemFormat(const QString& itemName, const QString& format, bool atLeast)
 {
     bool any = false;
     for (ReportItem* it : items(itemName)) {
         if (it->type == ItemType::Summary || it->type == ItemType::Field || it->type == ItemType::Parameter) {
             it->format = format;
+            it->formatAtLeast = atLeast;
             any = true;
         }
     }
@@ -348,6 +355,7 @@ LaidReport Report::layout()
     LayoutData data;
     data.tpl = m_tpl;
     data.fieldFormats = m_fieldFormats;
+    data.atLeastFields = m_atLeastFields;
     data.pictures = m_pictures;
     data.rows = m_rows;
     return layOut(data);

@@ -62,9 +62,12 @@ public:
     bool setPicture(const QString& itemName, const QImage& image);
     bool setPictureData(const QString& itemName, const QByteArray& bytes);
     // Display format of a detail column, for every field item that shows it.
-    bool setFieldFormat(const QString& field, const QString& format);
-    // Display format of one item (summary, field or parameter).
-    bool setItemFormat(const QString& itemName, const QString& format);
+    // With atLeast the format's decimals are a minimum (formatAtLeast: 数量
+    // and 单价 never show fewer decimals than they hold).
+    bool setFieldFormat(const QString& field, const QString& format, bool atLeast = false);
+    // Display format of one item (summary, field or parameter); atLeast as
+    // for setFieldFormat.
+    bool setItemFormat(const QString& itemName, const QString& format, bool atLeast = false);
 
     // ----- detail rows ----------------------------------------------------
     // A query the report runs when it is laid out (after initialize()); its
@@ -129,6 +132,7 @@ private:
     QString m_error;
     QString m_source;                    // file the template came from
     QHash<QString, QString> m_fieldFormats;
+    QSet<QString> m_atLeastFields;
     QHash<QString, QImage> m_pictures;
     QList<QVariantMap> m_rows;
     bool m_hasQuery = false;

@@ -312,7 +312,8 @@ private:
         // Without a format a sum shows as stored (formatNumber of an empty format).
         const QString format = spec.format.isEmpty() && spec.function == SummaryFunction::Count
             ? QStringLiteral("#0") : spec.format;
-        return orl::formatNumber(summarise(spec, range), format);
+        const double sum = summarise(spec, range);
+        return spec.formatAtLeast ? orl::formatAtLeast(sum, format) : orl::formatNumber(sum, format);
     }
 
     const ReportItem* findSummary(const QString& name) const
@@ -367,7 +368,7 @@ private:
             if (!it.format.isEmpty()) {
                 const double x = toNumber(v, &ok);
                 if (ok)
-                    return orl::formatNumber(x, it.format);
+                    return it.formatAtLeast ? orl::formatAtLeast(x, it.format) : orl::formatNumber(x, it.format);
             }
             return v;
         }
@@ -383,7 +384,8 @@ private:
                 bool ok = false;
                 const double x = toNumber(v, &ok);
                 if (ok)
-                    return orl::formatNumber(x, format);
+                    return d.atLeastFields.contains(it.field) || it.formatAtLeast ? orl::formatAtLeast(x, format)
+                                                                                  : orl::formatNumber(x, format);
             }
             return v.toString();
         }

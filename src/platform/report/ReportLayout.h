@@ -2,6 +2,7 @@
 #include "platform/report/ReportTemplate.h"
 
 #include <QHash>
+#include <QSet>
 #include <QImage>
 #include <QList>
 #include <QString>
@@ -56,6 +57,7 @@ struct LaidReport {
 struct LayoutData {
     ReportTemplate tpl;                       // with parameter values and visibility applied
     QHash<QString, QString> fieldFormats;     // column -> display format
+    QSet<QString> atLeastFields;              // columns whose format's decimals are a minimum
     QHash<QString, QImage> pictures;          // picture item name -> image
     QList<QVariantMap> rows;                  // detail rows
 };

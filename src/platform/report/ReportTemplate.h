@@ -77,6 +77,7 @@ struct ReportItem {
     QString parameter;           // parameter
     QString field;               // field, summary
     QString format;              // field, summary, parameter
+    bool formatAtLeast = false;  // the format's decimals are a minimum (formatAtLeast)
     SummaryFunction function = SummaryFunction::Sum;
     SummaryScope scope = SummaryScope::Group;
     QString source;              // capitals

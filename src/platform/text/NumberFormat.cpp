@@ -171,9 +171,9 @@ QString layOut(bool negative, std::string digits, int pointPos, const FormatSpec
     return QString::fromLatin1(out.data(), qsizetype(out.size()));
 }
 
-} // namespace
-
-QString formatNumber(double value, const QString& format)
+// The formatter, rounding at the format's last decimal or at roundAt when
+// that lies further (the zeros past the format's shown decimals dropped).
+QString formatRounded(double value, const QString& format, int roundAt)
 {
     if (!std::isfinite(value))
         return QString();
@@ -182,6 +182,7 @@ QString formatNumber(double value, const QString& format)
     FormatSpec spec;
     if (!parseFormat(format, spec))
         parseFormat(QStringLiteral("#0.00"), spec);
+    spec.maxDec = std::max(spec.maxDec, roundAt);
 
     // The shortest decimal text that reads back as the same double: rounding
     // works on these digits, so 1.005 rounds as the decimal 1.005 and not as
@@ -190,6 +191,33 @@ QString formatNumber(double value, const QString& format)
     int pointPos = 1;
     decimalDigits(value, 0, digits, pointPos);
     return layOut(value < 0, std::move(digits), pointPos, spec);
+}
+
+} // namespace
+
+QString formatNumber(double value, const QString& format)
+{
+    return formatRounded(value, format, 0);
+}
+
+QString formatAtLeast(double value, const QString& format)
+{
+    return formatRounded(value, format, kHeldDecimals);
+}
+
+QString sheetFormatAtLeast(const QString& format)
+{
+    FormatSpec spec;
+    if (format.trimmed().isEmpty())
+        return QStringLiteral("General");
+    if (!parseFormat(format, spec))
+        return sheetFormatAtLeast(QStringLiteral("#0.00"));
+    if (spec.minDec == 0)
+        return QStringLiteral("General");
+    const QString f = format.trimmed();
+    const qsizetype point = f.indexOf(QLatin1Char('.'));
+    return f.left(point + 1) + QString(spec.minDec, QLatin1Char('0'))
+           + QString(std::max(0, std::max(spec.maxDec, kHeldDecimals) - spec.minDec), QLatin1Char('#'));
 }
 
 QString formatStored(double value)

@@ -11,6 +11,20 @@ namespace orl {
 // it cannot read falls back to "#0.00".
 QString formatNumber(double value, const QString& format);
 
+// The formatter for 数量 and 单价, whose format's decimals are a minimum: a
+// value never shows fewer decimals than it holds (a delivered 12.5 is not
+// printed 13). It shows its shortest decimal text up to kHeldDecimals
+// decimals (rounded as formatNumber rounds beyond that), padded to the
+// format's decimals: 12.5 under "#0" -> "12.5", 13 under "#0.00" -> "13.00",
+// 0.335 under "#0.00" -> "0.335". An empty format shows the value as stored.
+QString formatAtLeast(double value, const QString& format);
+constexpr int kHeldDecimals = 6;
+// The spreadsheet number format that shows a cell as formatAtLeast does:
+// "#0.00" -> "#0.00####"; a format without shown decimals ("#0") ->
+// "General", which shows 13 as "13" and 12.5 as "12.5" (a "0.######" would
+// end 13 with a bare point).
+QString sheetFormatAtLeast(const QString& format);
+
 // A number as stored, the way a list shows a value nobody formatted: the
 // shortest decimal text that reads back as the same double, cut to 15
 // significant digits so that binary noise does not show (0.1 + 0.2 -> "0.3",
