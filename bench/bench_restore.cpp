@@ -141,15 +141,28 @@ int main(int argc, char** argv)
         if (!timed(backup.bare, [&] { return bareBackup(bare); }))
             return fail("bare backup");
     }
+    // Where the restore's time goes: the steps it reports, timed from its start.
+    const QStringList steps{QStringLiteral("copied"), QStringLiteral("released"), QStringLiteral("renamed"),
+                            QStringLiteral("reconnected")};
+    std::vector<std::vector<double>> stepTimes(steps.size());
+    QElapsedTimer restoreClock;
+    setReplacementObserver([&](const QString& step, const QString&) {
+        const qsizetype i = steps.indexOf(step);
+        if (i >= 0)
+            stepTimes[i].push_back(ms(restoreClock));
+    });
     for (int r = 0; r < runs; ++r) {
         QString error;
-        if (!timed(restore.figure, [&] { return restoreDatabase(backupFile, dbFile, [] { return conn_access(); }, &error); })) {
+        if (!timed(restore.figure, [&] {
+                restoreClock.start();
+                return restoreDatabase(backupFile, dbFile, [] { return conn_access(); }, &error); })) {
             std::fprintf(stderr, "restore: %s\n", qPrintable(error));
             return 1;
         }
         if (!timed(restore.bare, [&] { return bareRestore(backupFile, dbFile); }))
             return fail("bare restore");
     }
+    setReplacementObserver({});
     for (int r = 0; r < runs; ++r) {
         if (!timed(compact.figure, [&] { return yasuo(dbFile); }))
             return fail("compaction");
@@ -164,6 +177,11 @@ int main(int argc, char** argv)
     const double first = restore.figure.front() / restore.bare.front();
     std::printf("  restore / bare restore: median %.2f, first run %.2f (goal 1.20: %s)\n", median, first,
                 median <= 1.2 && first <= 1.2 ? "met" : "MISSED");
+    std::printf("  restore steps, ms from its start (median, first run):");
+    for (qsizetype i = 0; i < steps.size(); ++i)
+        std::printf(" %s %.0f, %.0f;", qPrintable(steps[i]), orl::bench::median(stepTimes[i]),
+                    stepTimes[i].empty() ? 0.0 : stepTimes[i].front());
+    std::printf(" end %.0f, %.0f\n", orl::bench::median(restore.figure), restore.figure.front());
     std::printf("load (1, 5, 15 min) after: %s\n", qPrintable(load()));
     return 0;
 }
