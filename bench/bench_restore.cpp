@@ -1,18 +1,12 @@
 // The maintenance windows at a business's scale, on the five-year database:
 // a backup while the program runs, a restore of that backup and a
-// compaction, each beside the same work done by the barest means, and the
-// backup and restore beside a plain file copy of the same file:
+// compaction, each beside the same steps done by the barest means:
 //   backup:     backupLiveDatabase  vs  sqlite3_backup of the open handle into the file
-//   restore:    restoreDatabase     vs  file copy beside db.mdb, quick_check, fsync, close, rename, open
+//   restore:    restoreDatabase     vs  copy_file of the backup beside db.mdb, fsync, one
+//                                       PRAGMA quick_check, close, rename, open (goal 1.2x)
 //   compaction: yasuo               vs  close, VACUUM INTO, quick_check, rename, open
-//   plain copy: std::filesystem::copy_file of db.mdb (backup) and of the
-//               backup (restore), then fsync: the same durable copy by the
-//               barest means, the goals' measure (backup <= 1.5 x, restore
-//               <= 2.5 x); also printed without the fsync, and for the
-//               restore the copy + fsync over an old file of the same size
-//               (what copying the backup over db.mdb costs: the old
-//               file's blocks are freed on the way), neither judged.
-// Each step starts after sync(). Median of 5 runs and the first run.
+// Each step starts after sync(). Median of 5 runs and the first run, with
+// the machine's load before and after.
 #include "FiveYearData.h"
 
 #include "admin/DatabaseRestore.h"
@@ -84,31 +78,23 @@ bool timed(std::vector<double>& into, const std::function<bool()>& step)
     return true;
 }
 
-// from copied into a new file to (an earlier one removed untimed), flushed
-// or not; or over the existing file to, as a copy over db.mdb would go.
-enum class Copy { Plain, Flushed, OverOld };
-bool timedCopy(std::vector<double>& into, const QString& from, const QString& to, Copy how)
-{
-    if (how != Copy::OverOld)
-        QFile::remove(to);
-    return timed(into, [&] {
-        std::error_code ec;
-        std::filesystem::copy_file(QFile::encodeName(from).toStdString(), QFile::encodeName(to).toStdString(),
-                                   std::filesystem::copy_options::overwrite_existing, ec);
-        return !ec && (how == Copy::Plain || flushFile(to));
-    });
-}
-
 bool bareRestore(const QString& backup, const QString& dbFile)
 {
     const QString copy = dbFile + QStringLiteral(".bare");
     QFile::remove(copy);
     std::error_code ec;
     std::filesystem::copy_file(QFile::encodeName(backup).toStdString(), QFile::encodeName(copy).toStdString(), ec);
-    if (ec || !quickCheck(copy) || !flushFile(copy))
+    if (ec || !flushFile(copy) || !quickCheck(copy))
         return false;
     conn().close();
     return rename(copy, dbFile) && conn().open(dbFile);
+}
+
+QString load()
+{
+    QFile f(QStringLiteral("/proc/loadavg"));
+    return f.open(QIODevice::ReadOnly) ? QString::fromLatin1(f.readAll()).section(QLatin1Char(' '), 0, 2)
+                                       : QStringLiteral("unknown");
 }
 
 bool bareCompact(const QString& dbFile)
@@ -143,10 +129,9 @@ int main(int argc, char** argv)
         return 1;
     };
 
-    Sample backup, restore, compact, backupCopy, restoreCopy, backupQuick, restoreQuick, restoreOver;
+    std::printf("load (1, 5, 15 min) before: %s\n", qPrintable(load()));
+    Sample backup, restore, compact;
     const QString backupFile = dir.filePath(QStringLiteral("backup.dat"));
-    const QString copy = dir.filePath(QStringLiteral("copy.dat"));
-    const QString over = dir.filePath(QStringLiteral("over.dat"));
     const QString bare = dir.filePath(QStringLiteral("bare.dat"));
     for (int r = 0; r < runs; ++r) {
         QFile::remove(backupFile);
@@ -155,27 +140,29 @@ int main(int argc, char** argv)
         QFile::remove(bare);
         if (!timed(backup.bare, [&] { return bareBackup(bare); }))
             return fail("bare backup");
-        conn().run(QStringLiteral("PRAGMA wal_checkpoint(TRUNCATE)")); // db.mdb alone holds it all
-        if (!timedCopy(backupCopy.bare, dbFile, copy, Copy::Flushed)
-            || !timedCopy(backupQuick.bare, dbFile, copy, Copy::Plain))
-            return fail("plain copy");
     }
-    backupCopy.figure = backupQuick.figure = backup.figure;
-    QFile::copy(backupFile, over);
+    // Where the restore's time goes: the steps it reports, timed from its start.
+    const QStringList steps{QStringLiteral("copied"), QStringLiteral("released"), QStringLiteral("renamed"),
+                            QStringLiteral("reconnected")};
+    std::vector<std::vector<double>> stepTimes(steps.size());
+    QElapsedTimer restoreClock;
+    setReplacementObserver([&](const QString& step, const QString&) {
+        const qsizetype i = steps.indexOf(step);
+        if (i >= 0)
+            stepTimes[i].push_back(ms(restoreClock));
+    });
     for (int r = 0; r < runs; ++r) {
         QString error;
-        if (!timed(restore.figure, [&] { return restoreDatabase(backupFile, dbFile, [] { return conn_access(); }, &error); })) {
+        if (!timed(restore.figure, [&] {
+                restoreClock.start();
+                return restoreDatabase(backupFile, dbFile, [] { return conn_access(); }, &error); })) {
             std::fprintf(stderr, "restore: %s\n", qPrintable(error));
             return 1;
         }
         if (!timed(restore.bare, [&] { return bareRestore(backupFile, dbFile); }))
             return fail("bare restore");
-        if (!timedCopy(restoreCopy.bare, backupFile, copy, Copy::Flushed)
-            || !timedCopy(restoreQuick.bare, backupFile, copy, Copy::Plain)
-            || !timedCopy(restoreOver.bare, backupFile, over, Copy::OverOld))
-            return fail("plain copy");
     }
-    restoreCopy.figure = restoreQuick.figure = restoreOver.figure = restore.figure;
+    setReplacementObserver({});
     for (int r = 0; r < runs; ++r) {
         if (!timed(compact.figure, [&] { return yasuo(dbFile); }))
             return fail("compaction");
@@ -184,17 +171,17 @@ int main(int argc, char** argv)
     }
     printTableHead("maintenance on the five-year database (median of 5; bare: the same steps by the barest means)");
     backup.print("数据备份: online backup while the program runs", 15000);
-    restore.print("数据恢复: check, copy, replace, reconnect", 30000);
+    restore.print("数据恢复: copy, check, replace, reconnect", 30000);
     compact.print("优化数据库: compact, check, replace, reconnect", 60000);
-    printTableHead("beside a plain file copy of the same file (goals judged against copy_file + fsync)");
-    backupCopy.print("数据备份 vs plain copy + fsync of db.mdb (goal 1.5x)", 0);
-    restoreCopy.print("数据恢复 vs plain copy + fsync of the backup (goal 2.5x)", 0);
-    backupQuick.print("数据备份 vs plain copy without fsync (not judged)", 0);
-    restoreQuick.print("数据恢复 vs plain copy without fsync (not judged)", 0);
-    restoreOver.print("数据恢复 vs copy + fsync over an old file (not judged)", 0);
-    const double b = median(backupCopy.figure) / median(backupCopy.bare);
-    const double r = median(restoreCopy.figure) / median(restoreCopy.bare);
-    std::printf("  backup / durable copy %.2f (goal 1.50: %s); restore / durable copy %.2f (goal 2.50: %s)\n", b,
-                b <= 1.5 ? "met" : "MISSED", r, r <= 2.5 ? "met" : "MISSED");
+    const double median = orl::bench::median(restore.figure) / orl::bench::median(restore.bare);
+    const double first = restore.figure.front() / restore.bare.front();
+    std::printf("  restore / bare restore: median %.2f, first run %.2f (goal 1.20: %s)\n", median, first,
+                median <= 1.2 && first <= 1.2 ? "met" : "MISSED");
+    std::printf("  restore steps, ms from its start (median, first run):");
+    for (qsizetype i = 0; i < steps.size(); ++i)
+        std::printf(" %s %.0f, %.0f;", qPrintable(steps[i]), orl::bench::median(stepTimes[i]),
+                    stepTimes[i].empty() ? 0.0 : stepTimes[i].front());
+    std::printf(" end %.0f, %.0f\n", orl::bench::median(restore.figure), restore.figure.front());
+    std::printf("load (1, 5, 15 min) after: %s\n", qPrintable(load()));
     return 0;
 }

@@ -3,12 +3,14 @@
 #include "platform/db/Backup.h"
 #include "platform/db/Database.h"
 #include "platform/db/FileRules.h"
+#include "services/Log.h"
 #include "services/VersionInfo.h"
 #include "updater/Migration.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <optional>
 #include <unistd.h>
 
 namespace orl {
@@ -30,6 +32,11 @@ QString notOurs(const QString& file, const QString& why)
 QString copyFor(const QString& dbFile)
 {
     return dbFile + QStringLiteral(".restore");
+}
+
+QString folderOf(const QString& file)
+{
+    return QFileInfo(file).absolutePath();
 }
 
 bool checkIntegrity(Database& db, const QString& file, QString* error)
@@ -86,7 +93,7 @@ bool migrateCopy(const QString& copy, const QString& backupFile, const QString& 
     Database db;
     QString err;
     if (!setJournalModeUnflushed(copy, "WAL", &err) || !db.open(copy, &err))
-        return fail(error, notOurs(backupFile, err));
+        return fail(error, isDiskFull(err, folderOf(copy)) ? diskFullMessage(folderOf(copy)) : notOurs(backupFile, err));
     schema::UpdateResult r;
     try {
         db.run(QStringLiteral("PRAGMA synchronous=OFF"));
@@ -97,6 +104,8 @@ bool migrateCopy(const QString& copy, const QString& backupFile, const QString& 
     db.close();
     if (r.ok)
         return true;
+    if (isDiskFull(r.error, folderOf(copy)))
+        return fail(error, diskFullMessage(folderOf(copy)));
     return fail(error, QStringLiteral("备份文件“%1”的数据库版本是 %2，无法升级到 %3 版（%4），没有恢复。")
                            .arg(QDir::toNativeSeparators(backupFile),
                                 databaseVersionName(version),
@@ -107,7 +116,6 @@ bool migrateCopy(const QString& copy, const QString& backupFile, const QString& 
 // when the connections close lands in it too.
 bool link(const QString& file, const QString& kept)
 {
-    QFile::remove(kept);
     return ::link(QFile::encodeName(file).constData(), QFile::encodeName(kept).constData()) == 0;
 }
 
@@ -125,6 +133,11 @@ bool backupVersion(const QString& file, QString* version, QString* error)
     return openBackup(db, file, error) && checkIdentity(db, file, error, version);
 }
 
+QString keptFor(const QString& dbFile)
+{
+    return dbFile + QStringLiteral(".before-restore");
+}
+
 void removeRestoreLeftovers(const QString& dbFile)
 {
     removeDatabaseFile(copyFor(dbFile));
@@ -137,7 +150,8 @@ bool restoreDatabase(const QString& backupFile, const QString& dbFile, const std
     if (reconnected)
         *reconnected = false;
     const QString copy = copyFor(dbFile);
-    const QString kept = dbFile + QStringLiteral(".before-restore");
+    const QString kept = keptFor(dbFile);
+    const QString folder = folderOf(dbFile);
     const auto reconnectOld = [&](const QString& why) {
         const bool ok = reconnect();
         if (reconnected)
@@ -149,7 +163,16 @@ bool restoreDatabase(const QString& backupFile, const QString& dbFile, const std
         return fail(error, QStringLiteral("不能用正在使用的数据库文件本身来恢复。"));
     if (!QFileInfo(backupFile).isFile())
         return fail(error, QStringLiteral("找不到文件“%1”。").arg(QDir::toNativeSeparators(backupFile)));
+    // Kept by a restore that could not put the old file back, or beside a
+    // database that failed its check at start-up: it may be the only copy.
+    if (QFileInfo::exists(kept) || QFileInfo(kept).isSymLink())
+        return fail(error, QStringLiteral("上次恢复之前的数据库还保存在“%1”，可能是唯一的一份。"
+                                          "请先把它移到别的文件夹，再恢复数据。")
+                               .arg(QDir::toNativeSeparators(kept)));
     removeRestoreLeftovers(dbFile);
+    // The copy takes about the backup's size beside db.mdb.
+    if (isDiskFull(QString(), folder, QFileInfo(backupFile).size()))
+        return fail(error, diskFullMessage(folder));
 
     // 1. Read-only: is it ours? Then it is copied into a file beside db.mdb
     //    (by the kernel, or page by page when it has a log of its own), so
@@ -164,7 +187,7 @@ bool restoreDatabase(const QString& backupFile, const QString& dbFile, const std
             QString err;
             ok = copyDatabase(src.nativeHandle(), copy, &err);
             if (!ok)
-                fail(error, notOurs(backupFile, err));
+                fail(error, isDiskFull(err, folder) ? diskFullMessage(folder) : notOurs(backupFile, err));
         }
         src.close();
         if (ok)
@@ -182,14 +205,17 @@ bool restoreDatabase(const QString& backupFile, const QString& dbFile, const std
         if (!releaseDatabaseFile(dbFile, &err) || !QFile::copy(dbFile, kept)) {
             removeDatabaseFile(copy);
             QFile::remove(kept);
-            return reconnectOld(err.isEmpty() ? QStringLiteral("无法保留当前数据库的副本“%1”。")
-                                                    .arg(QDir::toNativeSeparators(kept))
-                                              : err);
+            if (err.isEmpty())
+                err = isDiskFull(QString(), folder, QFileInfo(dbFile).size())
+                          ? diskFullMessage(folder)
+                          : QStringLiteral("无法保留当前数据库的副本“%1”。").arg(QDir::toNativeSeparators(kept));
+            return reconnectOld(err);
         }
     }
 
     // 3. The copy takes the place of db.mdb: checked, connections closed,
-    //    no -wal/-shm left, one rename.
+    //    no -wal/-shm left and the folder flushed, one rename.
+    reportReplacementStep(QStringLiteral("copied"), copy);
     if (!replaceDatabaseFile(dbFile, copy, &err)) {
         removeDatabaseFile(copy);
         QFile::remove(kept);
@@ -198,11 +224,15 @@ bool restoreDatabase(const QString& backupFile, const QString& dbFile, const std
         return Database::openOn(dbFile).isEmpty() ? reconnectOld(err) : fail(error, err);
     }
 
-    // 4. Reconnect; when the restored file does not open, the old one goes back.
+    // 4. Reconnect; when the restored file does not open, the old one goes
+    //    back. Once it stands, the old one goes, for good before success is
+    //    said (a power cut would otherwise bring the name back).
     if (reconnect()) {
         if (reconnected)
             *reconnected = true;
-        removeFileInBackground(kept);
+        reportReplacementStep(QStringLiteral("reconnected"), dbFile);
+        if (QFile::remove(kept))
+            flushFolder(folder);
         return true;
     }
     QString back;
@@ -210,6 +240,41 @@ bool restoreDatabase(const QString& backupFile, const QString& dbFile, const std
         return fail(error, QStringLiteral("恢复的数据库无法打开，原数据库保存在“%1”：%2")
                                .arg(QDir::toNativeSeparators(kept), back));
     return reconnectOld(QStringLiteral("恢复的数据库无法打开，已还原为原来的数据。"));
+}
+
+QString settleKeptDatabase(const QString& dbFile)
+{
+    const QString kept = keptFor(dbFile);
+    if (!QFileInfo::exists(kept))
+        return {};
+    QString why;
+    {
+        Database db;
+        if (db.openReadOnly(dbFile, &why)) {
+            try {
+                const QString problems = quickCheckProblems(db);
+                const std::optional<QString> version = databaseVersion(db);
+                if (!problems.isEmpty())
+                    why = QStringLiteral("文件已损坏：") + problems;
+                else if (!version || compareVersions(*version, knownDatabaseVersion()) < 0)
+                    why = QStringLiteral("数据库版本 %1 不是 %2 版")
+                              .arg(databaseVersionName(version.value_or(QString())), knownDatabaseVersion());
+            } catch (const DbError& e) {
+                why = e.text();
+            }
+        }
+    }
+    if (why.isEmpty()) {
+        if (QFile::remove(kept)) {
+            flushFolder(folderOf(dbFile));
+            write_log(QStringLiteral("MainModule"), QStringLiteral("Main"),
+                      QStringLiteral("数据库已通过检查，删除了恢复数据之前保留的“%1”")
+                          .arg(QDir::toNativeSeparators(kept)));
+        }
+        return {};
+    }
+    return QStringLiteral("数据库文件“%1”未通过检查（%2）。\r\n恢复数据之前的数据库保存在“%3”，请不要删除它。")
+        .arg(QDir::toNativeSeparators(dbFile), why, QDir::toNativeSeparators(kept));
 }
 
 } // namespace orl

@@ -21,19 +21,29 @@ bool backupVersion(const QString& file, QString* version, QString* error = nullp
 //     indexes are made); when that fails the restore is refused and nothing
 //     of the live database has been touched;
 //  2. the old file is kept as dbFile + ".before-restore";
-//  3. the copy passes quick_check, every connection on dbFile is closed,
-//     no -wal/-shm is left, and the copy is renamed over dbFile (flushed);
-//  4. reconnect() opens the program's connection again.
-// Any failure puts the old database back and reconnects to it; the kept
-// copy is removed once the restored database is connected. False with the
-// reason; *reconnected tells whether the program has a connection again.
-// What an interrupted restore left beside dbFile is removed first.
+//  3. the copy passes one PRAGMA quick_check, every connection on dbFile is
+//     closed, no -wal/-shm is left and the folder is flushed, and the copy
+//     is renamed over dbFile (flushed);
+//  4. reconnect() opens the program's connection again; then the kept old
+//     file is removed and the folder flushed.
+// Any failure puts the old database back and reconnects to it. A kept file
+// already there (a restore that could not put the old file back) refuses
+// the restore: it may be the only copy. A full disk is named as such.
+// False with the reason; *reconnected tells whether the program has a
+// connection again. What an interrupted restore left beside dbFile is
+// removed first.
 bool restoreDatabase(const QString& backupFile, const QString& dbFile, const std::function<bool()>& reconnect,
                      QString* error, bool* reconnected = nullptr);
 
 // Removes the temporary files a restore ended by a crash or a kill left
 // beside dbFile (the copy being prepared and its unfinished parts). The kept
-// old database is left alone: after a failed put-back it is the only copy.
+// old database is left to settleKeptDatabase.
 void removeRestoreLeftovers(const QString& dbFile);
+
+// At start-up: the old database a restore kept beside dbFile goes when
+// dbFile opens and passes PRAGMA quick_check at the current schema (written
+// to the log); otherwise it stays, and the text returned says so and names
+// it. Empty when nothing is kept or it went.
+QString settleKeptDatabase(const QString& dbFile);
 
 } // namespace orl

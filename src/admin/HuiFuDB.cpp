@@ -9,9 +9,28 @@
 #include "services/VersionInfo.h"
 
 #include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QLineEdit>
 
 namespace orl {
+
+namespace {
+// Why file cannot be read as a backup; empty when it can.
+QString unreadableText(const QString& file)
+{
+    const QFileInfo fi(file);
+    const QString name = QDir::toNativeSeparators(fi.absoluteFilePath());
+    if (!fi.exists())
+        return QStringLiteral("找不到文件“%1”。").arg(name);
+    if (fi.isDir())
+        return QStringLiteral("“%1”是一个文件夹，不是备份文件。").arg(name);
+    QFile f(file);
+    if (!f.open(QIODevice::ReadOnly))
+        return QStringLiteral("无法读取文件“%1”：%2").arg(name, f.errorString());
+    return {};
+}
+} // namespace
 
 HuiFuDB::HuiFuDB(QWidget* parent)
     : CopyWindow({QStringLiteral("HuiFuDB"), QStringLiteral("恢复数据"), QStringLiteral("恢复文件："),
@@ -37,6 +56,12 @@ bool HuiFuDB::copy_db()
 {
     const QString source = txtFilePath()->text().trimmed();
     const QString file = appPath(QStringLiteral("db.mdb"));
+    // Nothing is asked about a file that cannot be restored from.
+    const QString missing = unreadableText(source);
+    if (!missing.isEmpty()) {
+        reportCopyFailure(QStringLiteral("恢复数据失败！"), false, missing, this);
+        return false;
+    }
     // The system's copy asked before replacing db.mdb; so do we. A backup
     // of a newer program is named as such (an older one is brought up to
     // date on the way).

@@ -3,6 +3,7 @@
 #include "admin/DatabaseRestore.h"
 #include "platform/db/Backup.h"
 #include "platform/db/Database.h"
+#include "platform/db/FileRules.h"
 #include "platform/paths/AppFolder.h"
 #include "platform/prompt/Prompt.h"
 #include "services/MainModule.h"
@@ -15,8 +16,13 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QEvent>
+#include <QFile>
+#include <QFileInfo>
 #include <QTimer>
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
+#include <unistd.h>
 
 namespace orl {
 
@@ -54,6 +60,31 @@ void removeInterruptedReplacements()
     // The hidden copy of a settings file whose save was cut short.
     removeUnfinishedBackups(appFolder());
 }
+
+// A database the program could not save to ends the start, as a locked one
+// does: otherwise the first save would fail with the database's own words.
+// Told before the lock, whose file could not be written there either.
+bool refuseReadOnlyDatabase(const QString& file)
+{
+    const QFileInfo fi(file);
+    if (!fi.isFile())
+        return false; // missing or a folder: opening it says so
+    const QString folder = fi.absolutePath();
+    QString text;
+    if (::access(QFile::encodeName(folder).constData(), W_OK) != 0)
+        text = QStringLiteral("数据库文件“%1”是只读的：它所在的文件夹“%2”不能写入（%3）。\r\n"
+                              "请把程序和数据库放到可以写入的文件夹，再启动本程序。")
+                   .arg(QDir::toNativeSeparators(file), QDir::toNativeSeparators(folder),
+                        QString::fromLocal8Bit(strerror(errno)));
+    else if (isReadOnlyFile(file))
+        text = QStringLiteral("数据库文件“%1”是只读的，本程序不能在其中保存数据。\r\n"
+                              "请去掉它的只读属性，再启动本程序。")
+                   .arg(QDir::toNativeSeparators(file));
+    if (text.isEmpty())
+        return false;
+    prompt().message(text, QStringLiteral("错误提示"), Prompt::Exclamation);
+    return true;
+}
 } // namespace
 
 void endAtLoginPaintWhenAsked()
@@ -71,11 +102,18 @@ bool Main()
     // One copy per database file; a second one ends here, before it opens
     // the file. The lock is held until the program ends (main releases it).
     // A program that started this one may still be letting go of it.
+    const QString file = appPath(QStringLiteral("db.mdb"));
+    if (refuseReadOnlyDatabase(file))
+        return false;
     if (!lockDatabase(QString(), kLockWaitMs))
         return false;
     removeInterruptedReplacements();
+    // The old database a restore kept goes once db.mdb is sound; beside one
+    // that is not, it stays and the user is told where.
+    if (const QString kept = settleKeptDatabase(file); !kept.isEmpty())
+        prompt().message(kept, QStringLiteral("错误提示"), Prompt::Exclamation);
     // An older database is left exactly as it is: only update migrates it.
-    if (!checkDatabaseNotOlder(appPath(QStringLiteral("db.mdb")))) {
+    if (!checkDatabaseNotOlder(file)) {
         releaseDatabaseLock();
         return false;
     }

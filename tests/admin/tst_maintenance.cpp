@@ -86,6 +86,7 @@ private slots:
     void backupThatCannotBeBroughtUpToDateIsRefused();
     void newerBackupAsksNamingBothVersions();
     void restoreRemovesWhatAnInterruptedOneLeft();
+    void restoreLeavesAnOldCopyItKeptAlone();
     void compactionReportsSizes();
 };
 
@@ -181,6 +182,7 @@ void TstMaintenance::restoreRefusesForeignFiles_data()
     QTest::newRow("truncated database") << "truncated";
     QTest::newRow("database of another program") << "foreign";
     QTest::newRow("missing file") << "missing";
+    QTest::newRow("a folder") << "folder";
     QTest::newRow("the live database itself") << "self";
 }
 
@@ -209,6 +211,8 @@ void TstMaintenance::restoreRefusesForeignFiles()
         other.exec(QStringLiteral("CREATE TABLE 账目 (id INTEGER PRIMARY KEY, 金额 REAL)"));
         other.exec(QStringLiteral("INSERT INTO 账目 (金额) VALUES (1.5)"));
         other.close();
+    } else if (kind == QLatin1String("folder")) {
+        QVERIFY(QDir().mkpath(chosen));
     }
     const QString source = kind == QLatin1String("self") ? appPath(QStringLiteral("db.mdb")) : chosen;
     const QString dbFile = appPath(QStringLiteral("db.mdb"));
@@ -220,7 +224,14 @@ void TstMaintenance::restoreRefusesForeignFiles()
     w.txtFilePath()->setText(source);
     QTest::mouseClick(w.pushButton(0), Qt::LeftButton);
     const QStringList texts = env.prompt.texts();
-    QVERIFY2(texts.size() >= 2 && texts[1].startsWith(QStringLiteral("恢复数据失败！,")), qPrintable(texts.join('|')));
+    // A file that is not there or cannot be read is named before anything is asked.
+    const bool unreadable = kind == QLatin1String("missing") || kind == QLatin1String("folder");
+    QVERIFY2(texts.size() == (unreadable ? 1 : 2) && texts.last().startsWith(QStringLiteral("恢复数据失败！,")),
+             qPrintable(texts.join('|')));
+    if (kind == QLatin1String("missing"))
+        QVERIFY(texts.last().contains(QStringLiteral("找不到文件")));
+    if (kind == QLatin1String("folder"))
+        QVERIFY(texts.last().contains(QStringLiteral("是一个文件夹")));
     QVERIFY(!texts.contains(QStringLiteral("恢复数据成功！")));
     QVERIFY(!texts.contains(QStringLiteral("数据库连接失败")));
     env.db().run(QStringLiteral("PRAGMA wal_checkpoint(TRUNCATE)"));
@@ -402,6 +413,34 @@ void TstMaintenance::restoreRemovesWhatAnInterruptedOneLeft()
     QTest::mouseClick(w.pushButton(0), Qt::LeftButton);
     QCOMPARE(env.prompt.texts().mid(1), QStringList{QStringLiteral("恢复数据成功！")});
     QCOMPARE(leftovers(env), QStringList());
+}
+
+// An old database kept by a restore that could not put it back may be the
+// only copy of it: a second restore does not overwrite it.
+void TstMaintenance::restoreLeavesAnOldCopyItKeptAlone()
+{
+    test::TestEnv env;
+    addNote(env.db(), QStringLiteral("KD-1"));
+    const QString backup = backupTo(env, QStringLiteral("good.dat"));
+    addNote(env.db(), QStringLiteral("KD-2"));
+    const QString kept = env.path(QStringLiteral("db.mdb.before-restore"));
+    test::writeFile(kept, QByteArray("the only copy"));
+    const QString dbFile = appPath(QStringLiteral("db.mdb"));
+    env.db().run(QStringLiteral("PRAGMA wal_checkpoint(TRUNCATE)"));
+    const QByteArray before = test::hashOf(dbFile);
+
+    HuiFuDB w;
+    w.txtFilePath()->setText(backup);
+    QTest::mouseClick(w.pushButton(0), Qt::LeftButton);
+    const QString text = env.prompt.texts().last();
+    QVERIFY2(text.startsWith(QStringLiteral("恢复数据失败！,")) && text.contains(QDir::toNativeSeparators(kept)),
+             qPrintable(text));
+    QFile f(kept);
+    QVERIFY(f.open(QIODevice::ReadOnly));
+    QCOMPARE(f.readAll(), QByteArray("the only copy"));
+    env.db().run(QStringLiteral("PRAGMA wal_checkpoint(TRUNCATE)"));
+    QCOMPARE(test::hashOf(dbFile), before);
+    QCOMPARE(notes(env.db()), 2);
 }
 
 void TstMaintenance::compactionReportsSizes()

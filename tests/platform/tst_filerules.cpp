@@ -28,6 +28,126 @@ void makeDatabase(const QString& file, const QList<int>& values)
         db.exec(QStringLiteral("INSERT INTO t VALUES (?)"), {v});
 }
 
+constexpr int pageSize = 4096;
+
+// Tables with overflow payloads and interior pages, an index with long keys,
+// a table without rowid, and free pages left by deletes.
+void makeDamageable(const QString& file, bool autoVacuum = false)
+{
+    Database db;
+    QVERIFY(db.create(file));
+    if (autoVacuum) {
+        db.run(QStringLiteral("PRAGMA auto_vacuum=FULL"));
+        db.run(QStringLiteral("VACUUM")); // the log's header is written already
+        QCOMPARE(db.scalar(QStringLiteral("PRAGMA auto_vacuum")).toInt(), 1);
+    }
+    Transaction tx(db);
+    db.exec(QStringLiteral("CREATE TABLE a (id INTEGER PRIMARY KEY, body BLOB)"));
+    db.exec(QStringLiteral("CREATE TABLE b (id INTEGER PRIMARY KEY, name TEXT)"));
+    db.exec(QStringLiteral("CREATE INDEX ix_b ON b (name)"));
+    db.exec(QStringLiteral("CREATE TABLE w (k TEXT PRIMARY KEY, v INTEGER) WITHOUT ROWID"));
+    for (int i = 0; i < 300; ++i)
+        db.exec(QStringLiteral("INSERT INTO a (body) VALUES (?)"), {QByteArray(5000 + i * 37, char('a' + i % 26))});
+    for (int i = 0; i < 3000; ++i) {
+        const QString name = QStringLiteral("名称-%1").arg(i * 7919 % 3000);
+        db.exec(QStringLiteral("INSERT INTO b (name) VALUES (?)"), {i % 100 == 0 ? name.repeated(120) : name});
+        db.exec(QStringLiteral("INSERT INTO w VALUES (?, ?)"), {QStringLiteral("键%1").arg(i), i});
+    }
+    db.exec(QStringLiteral("DELETE FROM a WHERE id % 3 = 0"));
+    db.exec(QStringLiteral("DELETE FROM b WHERE id % 5 = 0"));
+    tx.commit();
+}
+
+quint32 read4(QFile& f, qint64 at)
+{
+    f.seek(at);
+    const QByteArray b = f.read(4);
+    return (quint32(uchar(b[0])) << 24) | (quint32(uchar(b[1])) << 16) | (quint32(uchar(b[2])) << 8) | uchar(b[3]);
+}
+
+void write4(QFile& f, qint64 at, quint32 v)
+{
+    f.seek(at);
+    const char b[4] = {char(v >> 24), char(v >> 16), char(v >> 8), char(v)};
+    f.write(b, 4);
+}
+
+qint64 pageAt(quint32 page)
+{
+    return qint64(page - 1) * pageSize;
+}
+
+// The damage done to the file, with what the database says about its pages.
+using Damage = void (*)(QFile& f, Database& db);
+
+void freelistCountOff(QFile& f, Database&)
+{
+    write4(f, 36, read4(f, 36) + 1);
+}
+
+void freelistTrunkOutOfRange(QFile& f, Database&)
+{
+    write4(f, 32, quint32(f.size() / pageSize + 7));
+}
+
+// A free page that a table also holds.
+void freePageAlsoInATable(QFile& f, Database& db)
+{
+    const quint32 trunk = read4(f, 32);
+    QVERIFY(read4(f, pageAt(trunk) + 4) > 0);
+    const quint32 leaf = db.scalar(QStringLiteral("SELECT pageno FROM dbstat WHERE name = 'w' AND pagetype = 'leaf' LIMIT 1")).toUInt();
+    write4(f, pageAt(trunk) + 8, leaf);
+}
+
+// The first cell of an interior page of b: its child pointer.
+qint64 firstChildPointer(QFile& f, Database& db)
+{
+    const quint32 page = db.scalar(QStringLiteral("SELECT pageno FROM dbstat WHERE name = 'b' AND pagetype = 'internal' LIMIT 1")).toUInt();
+    f.seek(pageAt(page) + 12);
+    const QByteArray cell = f.read(2);
+    return pageAt(page) + ((uchar(cell[0]) << 8) | uchar(cell[1]));
+}
+
+void childOfAnotherTable(QFile& f, Database& db)
+{
+    const quint32 other = db.scalar(QStringLiteral("SELECT pageno FROM dbstat WHERE name = 'a' AND pagetype = 'leaf' LIMIT 1")).toUInt();
+    write4(f, firstChildPointer(f, db), other);
+}
+
+void childIsTheRoot(QFile& f, Database& db)
+{
+    write4(f, firstChildPointer(f, db), db.scalar(QStringLiteral("SELECT rootpage FROM sqlite_master WHERE name = 'b'")).toUInt());
+}
+
+void pageCountRaised(QFile& f, Database&)
+{
+    const quint32 pages = read4(f, 28);
+    write4(f, 28, pages + 1);
+    f.seek(qint64(pages) * pageSize);
+    f.write(QByteArray(pageSize, '\0'));
+}
+
+void overflowChainCut(QFile& f, Database& db)
+{
+    for (const auto& r : db.rows(QStringLiteral("SELECT pageno FROM dbstat WHERE name = 'a' AND pagetype = 'overflow'"))) {
+        const quint32 page = r.value(0).toUInt();
+        if (read4(f, pageAt(page)) != 0) {
+            write4(f, pageAt(page), 0);
+            return;
+        }
+    }
+    QFAIL("no overflow chain of two pages");
+}
+
+void damage(const QString& file, Damage how)
+{
+    Database db;
+    QVERIFY(db.openReadOnly(file));
+    QFile f(file);
+    QVERIFY(f.open(QIODevice::ReadWrite));
+    how(f, db);
+}
+
 int countIn(const QString& file)
 {
     Database db;
@@ -36,6 +156,8 @@ int countIn(const QString& file)
     return db.scalar(QStringLiteral("SELECT count(*) FROM t")).toInt();
 }
 } // namespace
+
+Q_DECLARE_METATYPE(Damage)
 
 class TstFileRules : public QObject {
     Q_OBJECT
@@ -48,6 +170,8 @@ private slots:
     void replaceRefusesAFileThatIsNoDatabase();
     void replaceRefusesADamagedDatabase_data();
     void replaceRefusesADamagedDatabase();
+    void replaceRefusesDamageOnlyTheWholeFileShows_data();
+    void replaceRefusesDamageOnlyTheWholeFileShows();
 };
 
 void TstFileRules::releaseClosesEveryConnection()
@@ -209,7 +333,7 @@ void TstFileRules::replaceRefusesADamagedDatabase()
                    .toLongLong();
         QVERIFY(page > 0);
         db.run(QStringLiteral("PRAGMA journal_mode=DELETE"));
-        QCOMPARE(quickCheckProblems(db, true), QString());
+        QCOMPARE(quickCheckProblems(db), QString());
     }
     {
         QFile f(next);
@@ -229,6 +353,57 @@ void TstFileRules::replaceRefusesADamagedDatabase()
     QCOMPARE(countIn(file), 2);
     live.close();
     QCOMPARE(hashOf(file), before);
+}
+
+void TstFileRules::replaceRefusesDamageOnlyTheWholeFileShows_data()
+{
+    QTest::addColumn<Damage>("how");
+    QTest::addColumn<bool>("autoVacuum");
+    QTest::addColumn<QString>("problem");
+    QTest::newRow("free-list count in the header off by one") << Damage(freelistCountOff) << false << "freelist";
+    QTest::newRow("free-list trunk out of range") << Damage(freelistTrunkOutOfRange) << false << "freelist";
+    QTest::newRow("a free page a table also holds") << Damage(freePageAlsoInATable) << false << "2nd reference to page";
+    QTest::newRow("child pointing into another table") << Damage(childOfAnotherTable) << false << "2nd reference to page";
+    QTest::newRow("child pointing back to its root") << Damage(childIsTheRoot) << false << "";
+    QTest::newRow("a page more in the count") << Damage(pageCountRaised) << false << "never used";
+    QTest::newRow("overflow chain cut") << Damage(overflowChainCut) << false << "overflow list length";
+    QTest::newRow("free-list count off, auto-vacuum file") << Damage(freelistCountOff) << true << "freelist";
+}
+
+// Damage in the file's page bookkeeping (free list, pages used twice or
+// never, overflow chains): the one PRAGMA quick_check finds it, and the
+// damaged file never takes the database's place.
+void TstFileRules::replaceRefusesDamageOnlyTheWholeFileShows()
+{
+    QFETCH(Damage, how);
+    QFETCH(bool, autoVacuum);
+    QFETCH(QString, problem);
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("db.mdb"));
+    const QString next = dir.filePath(QStringLiteral("next.mdb"));
+    makeDatabase(file, {1, 2});
+    makeDamageable(next, autoVacuum);
+    {
+        Database db;
+        QVERIFY(db.openReadOnly(next));
+        QCOMPARE(quickCheckProblems(db), QString());
+        if (!autoVacuum)
+            QVERIFY(db.scalar(QStringLiteral("PRAGMA freelist_count")).toInt() > 10);
+    }
+    damage(next, how);
+
+    Database live;
+    QVERIFY(live.open(file));
+    live.close();
+    const QByteArray before = hashOf(file);
+    QString error;
+    QVERIFY(!replaceDatabaseFile(file, next, &error));
+    QVERIFY2(error.startsWith(QStringLiteral("数据库检查未通过：")) || error.contains(QStringLiteral("malformed")),
+             qPrintable(error));
+    QVERIFY2(error.contains(problem, Qt::CaseInsensitive), qPrintable(error));
+    QCOMPARE(hashOf(file), before);
+    QCOMPARE(countIn(file), 2);
+    QVERIFY(QFile::exists(next));
 }
 
 QTEST_GUILESS_MAIN(TstFileRules)

@@ -1,3 +1,4 @@
+#include "LoadingWindow.h"
 #include "TestEnv.h"
 
 #include "platform/db/DatabaseLock.h"
@@ -21,29 +22,10 @@
 using namespace orl;
 
 namespace {
+using test::closeLoadingWindow;
+using test::closeLoadingWindowOnly;
 using test::hashOf;
 
-// Lets the loading window of a successful start run to its end.
-void closeLoadingWindow()
-{
-    for (QWidget* w : QApplication::topLevelWidgets())
-        if (auto* j = qobject_cast<JinDuTiao*>(w)) {
-            QPointer<JinDuTiao> guard(j);
-            QTRY_VERIFY_WITH_TIMEOUT(guard.isNull(), 5000);
-        }
-    for (QWidget* w : QApplication::topLevelWidgets())
-        if (w->isVisible())
-            w->close();
-}
-// Waits until the loading window has closed itself.
-void closeLoadingWindowOnly()
-{
-    for (QWidget* w : QApplication::topLevelWidgets())
-        if (auto* j = qobject_cast<JinDuTiao*>(w)) {
-            QPointer<JinDuTiao> guard(j);
-            QTRY_VERIFY_WITH_TIMEOUT(guard.isNull(), 5000);
-        }
-}
 } // namespace
 
 class TstStartup : public QObject {
@@ -197,7 +179,8 @@ private slots:
     }
 
     // What an interrupted restore, compaction or backup left is removed at
-    // the next start; the old database a failed put-back kept stays.
+    // the next start; so is the old database a restore kept, beside a sound
+    // db.mdb.
     void interruptedReplacementsAreRemoved()
     {
         test::TestEnv env;
@@ -215,7 +198,7 @@ private slots:
         QVERIFY(Main());
         for (const QString& f : left)
             QVERIFY2(!QFileInfo::exists(env.path(f)), qPrintable(f));
-        QVERIFY(QFileInfo::exists(env.path(QStringLiteral("db.mdb.before-restore"))));
+        QVERIFY(!QFileInfo::exists(env.path(QStringLiteral("db.mdb.before-restore"))));
         QVERIFY(QFileInfo::exists(env.path(QStringLiteral("db_back/数据备份_2024-01-01_08点00分00秒.dat"))));
         closeLoadingWindow();
         releaseDatabaseLock();

@@ -55,7 +55,8 @@ CompactResult compactDatabaseFile(const QString& path, const QString& copyPath,
         db.run(QStringLiteral("VACUUM INTO ?"), {QFileInfo(copyPath).absoluteFilePath()});
     } catch (const DbError& e) {
         removeCompactionCopy(copyPath);
-        r.error = e.text();
+        const QString folder = QFileInfo(copyPath).absolutePath();
+        r.error = isDiskFull(e.text(), folder) ? diskFullMessage(folder) : e.text();
         return r;
     }
     if (beforeCheck)

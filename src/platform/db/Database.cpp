@@ -81,6 +81,11 @@ bool Database::openWith(const QString& file, const QString& mode, QString* error
     const bool readOnly = mode == QLatin1String("ro");
     if (mode != QLatin1String("rwc")) {
         const QFileInfo fi(abs);
+        if (fi.isDir()) {
+            if (error)
+                *error = QStringLiteral("数据库文件“%1”是一个文件夹，不是文件。").arg(QDir::toNativeSeparators(abs));
+            return false;
+        }
         if (!fi.isFile()) {
             if (error)
                 *error = QStringLiteral("找不到数据库文件“%1”。").arg(QDir::toNativeSeparators(abs));

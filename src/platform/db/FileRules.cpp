@@ -1,20 +1,14 @@
 #include "platform/db/FileRules.h"
 
 #include "platform/db/Database.h"
-#include "platform/db/PageAccounting.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QUuid>
-#include <filesystem>
 #include <algorithm>
-#include <atomic>
-#include <future>
-#include <mutex>
+#include <filesystem>
 #include <system_error>
-#include <thread>
-#include <vector>
 
 #include <cerrno>
 #include <cstring>
@@ -78,7 +72,23 @@ QString writeFailure(const QString& file, int err)
         return diskFullMessage(folder);
     return QStringLiteral("无法写入文件“%1”：%2").arg(native(file), QString::fromLocal8Bit(strerror(err)));
 }
+ReplacementObserver& observer()
+{
+    static ReplacementObserver o;
+    return o;
+}
 } // namespace
+
+void setReplacementObserver(ReplacementObserver o)
+{
+    observer() = std::move(o);
+}
+
+void reportReplacementStep(const QString& step, const QString& path)
+{
+    if (observer())
+        observer()(step, path);
+}
 
 void setFileStepRecorder(std::function<void(const QString& step)> recorder)
 {
@@ -186,6 +196,11 @@ bool releaseDatabaseFile(const QString& file, QString* error)
         if (QFileInfo::exists(side) && !QFile::remove(side))
             return fail(error, QStringLiteral("无法删除文件“%1”。").arg(native(side)));
     }
+    // The log's removal goes to the disk before anything is renamed over
+    // the file.
+    if (!flushFolder(QFileInfo(file).absolutePath(), error))
+        return false;
+    reportReplacementStep(QStringLiteral("released"), file);
     return true;
 }
 
@@ -197,15 +212,12 @@ bool replaceDatabaseFile(const QString& file, const QString& replacement, QStrin
     if (!QFileInfo(replacement).isFile())
         return fail(error, QStringLiteral("找不到文件“%1”。").arg(native(replacement)));
     {
-        // The replacement goes to the disk while it is checked: the flush
-        // before the rename then finds little left to write.
-        const auto flushing = std::async(std::launch::async, [replacement] { flushFile(replacement); });
         Database check;
         QString err;
         if (!check.openReadOnly(replacement, &err))
             return fail(error, err);
         try {
-            const QString problems = quickCheckProblems(check, true);
+            const QString problems = quickCheckProblems(check);
             if (!problems.isEmpty())
                 return fail(error, QStringLiteral("数据库检查未通过：") + problems);
         } catch (const DbError& e) {
@@ -248,93 +260,12 @@ void removeDatabaseFile(const QString& file)
         QFile::remove(side);
 }
 
-QString quickCheckProblems(Database& db, bool memoryMapped)
+QString quickCheckProblems(Database& db)
 {
-    // Table by table (each with its indexes; sqlite_master holds the
-    // schema), on read-only connections of their own in parallel: the
-    // largest table alone then sets the time. Largest first, by rowid.
-    // The table form leaves out what only the whole file shows (free
-    // pages, pages used twice or never): one more item reads that from the
-    // file itself, or has PRAGMA quick_check look at the whole file when
-    // the file is not one it reads.
-    struct Item {
-        QString table;
-        qint64 rows = 0;
-        QStringList problems;
-        bool pages = false;
-    };
-    std::vector<Item> items{{QStringLiteral("sqlite_master"), 0, {}, false}};
-    // Virtual tables have no pages of their own (the whole-file check skips
-    // them too).
-    for (const auto& r : db.rows(QStringLiteral(
-             "SELECT name FROM sqlite_master WHERE type = 'table' AND sql NOT LIKE 'CREATE VIRTUAL TABLE%'"))) {
-        Item item{r.value(0).toString(), 0, {}, false};
-        QString quoted = item.table;
-        quoted.replace(QLatin1Char('"'), QStringLiteral("\"\""));
-        try {
-            item.rows = db.scalar(QStringLiteral("SELECT max(rowid) FROM \"%1\"").arg(quoted)).toLongLong();
-        } catch (const DbError&) { // no rowid: checked among the last
-        }
-        items.push_back(item);
-    }
-    std::stable_sort(items.begin(), items.end(), [](const Item& a, const Item& b) { return a.rows > b.rows; });
-    QList<quint32> roots;
-    for (const auto& r : db.rows(QStringLiteral("SELECT rootpage FROM sqlite_master WHERE rootpage > 0")))
-        roots << quint32(r.value(0).toLongLong());
-    Item pageItem;
-    pageItem.pages = true;
-    items.insert(items.begin(), pageItem);
-
-    const QString file = db.fileName();
-    const qint64 mapSize = memoryMapped ? QFileInfo(file).size() : 0;
-    std::atomic<size_t> next{0};
-    std::mutex failedMutex;
-    QString failed;
-    auto worker = [&] {
-        Database check;
-        QString err;
-        if (!check.openReadOnly(file, &err)) {
-            const std::lock_guard<std::mutex> lock(failedMutex);
-            failed = err;
-            return;
-        }
-        try {
-            if (mapSize > 0)
-                check.run(QStringLiteral("PRAGMA mmap_size=%1").arg(mapSize));
-            for (size_t i = next++; i < items.size(); i = next++) {
-                if (items[i].pages) {
-                    if (const auto problems = pageAccountingProblems(file, roots)) {
-                        items[i].problems = *problems;
-                        continue;
-                    }
-                }
-                const QString sql = items[i].pages ? QStringLiteral("PRAGMA quick_check")
-                                                   : QStringLiteral("SELECT * FROM pragma_quick_check(?)");
-                const QVariantList args = items[i].pages ? QVariantList{} : QVariantList{items[i].table};
-                for (const auto& row : check.rows(sql, args)) {
-                    const QString line = row.value(0).toString();
-                    if (line != QLatin1String("ok"))
-                        items[i].problems << line;
-                }
-            }
-        } catch (const DbError& e) {
-            const std::lock_guard<std::mutex> lock(failedMutex);
-            failed = e.text();
-        }
-    };
-    const size_t threads = std::min<size_t>(items.size(), 3);
-    std::vector<std::thread> running;
-    for (size_t i = 1; i < threads; ++i)
-        running.emplace_back(worker);
-    worker();
-    for (std::thread& t : running)
-        t.join();
-    if (!failed.isEmpty())
-        throw DbError(failed);
     QStringList problems;
-    for (const Item& item : items)
-        problems << item.problems;
-    return problems.join(QLatin1Char(';'));
+    for (const auto& row : db.rows(QStringLiteral("PRAGMA quick_check")))
+        problems << row.value(0).toString();
+    return problems == QStringList{QStringLiteral("ok")} ? QString() : problems.join(QLatin1Char(';'));
 }
 
 bool flushFile(const QString& file, QString* error)
@@ -359,25 +290,8 @@ bool durableRename(const QString& replacement, const QString& file, QString* err
                             std::filesystem::path(QFile::encodeName(file).toStdString()), ec);
     if (ec)
         return fail(error, QString::fromLocal8Bit(ec.message().c_str()));
+    reportReplacementStep(QStringLiteral("renamed"), file);
     return flushFolder(QFileInfo(file).absolutePath(), error);
-}
-
-void removeFileInBackground(const QString& file)
-{
-    const QByteArray path = QFile::encodeName(file);
-    // The blocks are freed when the last descriptor closes, not at unlink.
-    const int fd = ::open(path.constData(), O_RDONLY | O_CLOEXEC);
-    if (::unlink(path.constData()) != 0 || fd < 0) {
-        if (fd >= 0)
-            ::close(fd);
-        QFile::remove(file);
-        return;
-    }
-    try {
-        std::thread([fd] { ::close(fd); }).detach();
-    } catch (const std::system_error&) {
-        ::close(fd);
-    }
 }
 
 bool isRunningProgram(const QString& file)
@@ -388,6 +302,14 @@ bool isRunningProgram(const QString& file)
         return false;
     }
     return errno == ETXTBSY;
+}
+
+bool isDiskFull(const QString& reason, const QString& folder, qint64 needed)
+{
+    if (reason.contains(QLatin1String("disk is full"), Qt::CaseInsensitive)
+        || reason.contains(QString::fromLocal8Bit(strerror(ENOSPC))) || reason == diskFullMessage(folder))
+        return true;
+    return lacksRoom(folder, needed);
 }
 
 } // namespace orl

@@ -25,15 +25,9 @@ QStringList databaseSideFiles(const QString& file);
 void removeDatabaseFile(const QString& file);
 
 // What PRAGMA quick_check finds wrong with an open database, joined with
-// ';'; empty when it answers "ok" for every table with its indexes and for
-// the schema, and for the file's pages. The tables are checked on read-only
-// connections of their own, several at a time (the table form of
-// quick_check: each table's and index's pages and rows); the free list and
-// the pages used twice or never are counted from the file itself beside
-// them (see PageAccounting.h). memoryMapped reads them through a memory map
-// (only for a file of ours that nothing shortens while it is read). Throws
-// DbError when the check cannot run.
-QString quickCheckProblems(Database& db, bool memoryMapped = false);
+// ';'; empty when it answers "ok". One statement on one connection: SQLite
+// checks its own file. Throws DbError when the check cannot run.
+QString quickCheckProblems(Database& db);
 
 // True when the file must not be written: no write bit in its permissions
 // or no write access for this process. Read from the bits, so it also holds
@@ -43,12 +37,15 @@ bool isReadOnlyFile(const QString& file);
 // Closes every connection of this process on file (the last close folds the
 // log into the file) and makes sure no side file is left. A log that a crash
 // left behind is folded in first; one that cannot be folded in because the
-// file is not a database is removed. False with the reason when a log with
-// content stays (another program holds the file open).
+// file is not a database is removed. The folder is flushed last, so the
+// log's removal is on the disk before any rename that follows: a log that
+// came back after a power cut would be applied to the file renamed in. False
+// with the reason when a log with content stays (another program holds the
+// file open).
 bool releaseDatabaseFile(const QString& file, QString* error = nullptr);
 
 // Puts replacement (a finished temporary file in the same folder) in the
-// place of file: refuses a read-only file, checks the replacement with
+// place of file: refuses a read-only file, checks the replacement with one
 // PRAGMA quick_check, releases file (see above), gives the replacement the
 // file's permissions and renames it over file in one step, so the database
 // file is never missing. On failure file stays as it was and replacement is
@@ -101,15 +98,22 @@ void setFileStepRecorder(std::function<void(const QString& step)> recorder);
 bool renameOverFile(const QString& replacement, const QString& file,
                     QFileDevice::Permissions extra = {}, QString* error = nullptr);
 
-// Removes the name file at once; freeing its blocks (long for a large file
-// on a file system that discards them as they are freed) is left to a
-// thread of its own. The file is gone also when the process ends first.
-// Only for a file no connection of this process has open: closing a
-// descriptor of a file drops every POSIX lock the process holds on it.
-void removeFileInBackground(const QString& file);
-
 // True when file is a program that is running now: the system refuses to
 // open it for writing (ETXTBSY). Nothing is written.
 bool isRunningProgram(const QString& file);
+
+// Test seam: each step of putting a file in a database file's place is
+// reported as it is done (step "released" with the database file: its
+// connections closed, no side file left, the folder flushed; "renamed" with
+// the target). A restore reports its own steps too. Nothing listens unless
+// a test sets an observer; an empty one ends the listening.
+using ReplacementObserver = std::function<void(const QString& step, const QString& path)>;
+void setReplacementObserver(ReplacementObserver observer);
+void reportReplacementStep(const QString& step, const QString& path);
+
+// True when a write failed because the disk is full: the reason says so
+// (SQLite's "database or disk is full", the system's ENOSPC, our own
+// diskFullMessage), or folder lacks room for needed bytes.
+bool isDiskFull(const QString& reason, const QString& folder, qint64 needed = 0);
 
 } // namespace orl
