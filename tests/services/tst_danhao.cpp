@@ -419,7 +419,13 @@ void TestDanHao::randomRulesAgreeWithBruteForce()
             QString number = bruteForce(other, {}); // the rule with this serial as written
             switch (rng.bounded(5)) {
             case 0: number = number.toLower(); break;
-            case 1: number.chop(int(rng.bounded(qMax<qsizetype>(1, number.size())))); break;
+            case 1:
+                number.chop(int(rng.bounded(qMax<qsizetype>(1, number.size()))));
+                // The database refuses half of a surrogate pair: a cut copy
+                // keeps whole characters.
+                if (!number.isEmpty() && number.back().isHighSurrogate())
+                    number.chop(1);
+                break;
             default: break;
             }
             if (!number.isEmpty())
