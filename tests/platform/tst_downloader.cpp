@@ -108,8 +108,9 @@ void TstDownloader::fileDownload()
     clock.start();
     d.startToFile(url(QStringLiteral("/f")), target);
     const bool ok = d.waitForFinished();
-    // A hang ends at the 0.7 s timeout; the bound only proves that it ends.
-    QVERIFY2(clock.elapsed() < 5000, qPrintable(QStringLiteral("%1 ms").arg(clock.elapsed())));
+    // A hang ends at the 0.7 s timeout. The server never answers, so any
+    // bound proves that it ends: a wide one, so a busy machine cannot fail it.
+    QVERIFY2(clock.elapsed() < 60000, qPrintable(QStringLiteral("%1 ms").arg(clock.elapsed())));
     QCOMPARE(int(d.failure()), failure);
     QCOMPARE(ok, failure == Downloader::NoFailure);
     QTRY_COMPARE(finished.size(), 1);
@@ -271,8 +272,9 @@ void TstDownloader::unreachableHostEndsWithinTheTimeout()
         clock.start();
         d.startToFile(QUrl(address), dir.filePath(QStringLiteral("OrleskNote")));
         QVERIFY(!d.waitForFinished());
-        // The timeout ends it; the bound only proves that it ends.
-        QVERIFY2(clock.elapsed() < 8000, qPrintable(QStringLiteral("%1: %2 ms").arg(address).arg(clock.elapsed())));
+        // The timeout ends it. Nothing else would, so a wide bound still
+        // proves that it ends without judging the machine's speed.
+        QVERIFY2(clock.elapsed() < 60000, qPrintable(QStringLiteral("%1: %2 ms").arg(address).arg(clock.elapsed())));
         QVERIFY2(d.failure() == Downloader::Timeout || d.failure() == Downloader::Network, qPrintable(d.errorText()));
         QVERIFY2(!d.errorText().contains(QStringLiteral("无效")), qPrintable(d.errorText()));
         QCOMPARE(filesIn(dir.path()), QStringList());

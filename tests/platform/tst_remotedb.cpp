@@ -158,7 +158,7 @@ void TstRemoteDb::refusalAndFailures()
 void TstRemoteDb::commandTimeout()
 {
     QVERIFY(m_pg.psql(QStringLiteral("CREATE OR REPLACE PROCEDURE slow(INOUT \"return\" smallint DEFAULT 0) "
-                                     "LANGUAGE plpgsql AS $$ BEGIN PERFORM pg_sleep(20); END $$;")));
+                                     "LANGUAGE plpgsql AS $$ BEGIN PERFORM pg_sleep(300); END $$;")));
     RemoteDatabase db;
     QString error;
     QVERIFY2(db.open(m_settings, &error), qPrintable(error));
@@ -168,7 +168,9 @@ void TstRemoteDb::commandTimeout()
     QElapsedTimer t;
     t.start();
     QVERIFY_THROWS_EXCEPTION(DbError, db.call(c, 1));
-    QVERIFY2(t.elapsed() < 10000, qPrintable(QString::number(t.elapsed())));
+    // The procedure sleeps five minutes: ending well before that proves the
+    // 1 s command timeout fired, however busy the machine.
+    QVERIFY2(t.elapsed() < 120000, qPrintable(QStringLiteral("%1 ms").arg(t.elapsed())));
 }
 
 void TstRemoteDb::unreachableServer_data()
