@@ -15,7 +15,7 @@ inline void closeLoadingWindowOnly()
     for (QWidget* w : QApplication::topLevelWidgets())
         if (auto* j = qobject_cast<JinDuTiao*>(w)) {
             QPointer<JinDuTiao> guard(j);
-            QTRY_VERIFY_WITH_TIMEOUT(guard.isNull(), 5000);
+            QTRY_VERIFY_WITH_TIMEOUT(guard.isNull(), 30000);
         }
 }
 

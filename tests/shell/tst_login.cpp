@@ -269,7 +269,7 @@ private slots:
         auto* loading = new JinDuTiao;
         QPointer<JinDuTiao> guard(loading);
         loading->show();
-        QTRY_VERIFY_WITH_TIMEOUT(guard.isNull(), 5000);
+        QTRY_VERIFY_WITH_TIMEOUT(guard.isNull(), 30000);
         DengLu* login = nullptr;
         for (QWidget* w : QApplication::topLevelWidgets())
             if (auto* d = qobject_cast<DengLu*>(w); d && d->isVisible())

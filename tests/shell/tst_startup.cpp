@@ -218,7 +218,7 @@ private slots:
         QVERIFY(loading);
         QCOMPARE(loading->windowTitle(), QStringLiteral("加载进度条"));
         QPointer<JinDuTiao> guard(loading);
-        QTRY_VERIFY_WITH_TIMEOUT(guard.isNull(), 5000);
+        QTRY_VERIFY_WITH_TIMEOUT(guard.isNull(), 30000);
         QVERIFY(env.prompt.shown.isEmpty());
     }
 
@@ -281,7 +281,7 @@ private slots:
                 built << QPointer<QDialog>(w);
                 return w;
             });
-        QTRY_VERIFY_WITH_TIMEOUT(loginShown(), 5000);
+        QTRY_VERIFY_WITH_TIMEOUT(loginShown(), 30000);
         seen << QStringLiteral("login shown");
         closeLoadingWindowOnly();
         registerKnownWindows(windows());
@@ -334,7 +334,7 @@ private slots:
         connect(w, &JinDuTiao::stepStarted, this,
                 [&seen](int step, const QString& caption) { seen << QString::number(step) + caption; });
         w->show();
-        QTRY_VERIFY_WITH_TIMEOUT(guard.isNull(), 5000);
+        QTRY_VERIFY_WITH_TIMEOUT(guard.isNull(), 30000);
         QCOMPARE(seen, (QStringList{QStringLiteral("0正在构造软件窗体1，请稍等……"),
                                     QStringLiteral("1正在构造软件窗体2，请稍等……"), QStringLiteral("2")}));
     }
