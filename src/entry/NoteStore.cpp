@@ -531,13 +531,13 @@ std::optional<QString> NoteStore::nextNumber(const QString& number)
 
 StateDisplay NoteStore::stateDisplay(const QString& state)
 {
-    // Buttons: 0 签回, 1 反签, 2 作废, 3 弃废, 4 收款, 5 反收款.
+    // Buttons: i is Command1(notecmd::SignBack + i): 签回, 反签, 作废, 弃废, 收款, 反收款.
     struct Row {
         const QString& state;
         bool blue;
         bool qh, sk, zf;
-        bool shown[6];
-        bool enabled[6];
+        bool shown[notecmd::StateCount];
+        bool enabled[notecmd::StateCount];
     };
     static const Row table[] = {
         {zhuangtai::WeiDaYin, false, false, false, false, {1, 0, 1, 0, 1, 0}, {1, 0, 1, 0, 0, 0}},
@@ -556,7 +556,7 @@ StateDisplay NoteStore::stateDisplay(const QString& state)
         d.panelQianHui = r.qh;
         d.panelShouKuan = r.sk;
         d.panelZuoFei = r.zf;
-        for (int i = 0; i < 6; ++i) {
+        for (int i = 0; i < notecmd::StateCount; ++i) {
             d.shown[i] = r.shown[i];
             d.enabled[i] = r.enabled[i];
         }

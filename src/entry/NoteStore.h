@@ -1,4 +1,5 @@
 #pragma once
+#include "entry/SongHuoDan2Controls.h"
 #include "entry/StagingStore.h"
 
 #include <QColor>
@@ -46,14 +47,15 @@ struct InputProblem {
 };
 
 // How a stored note's state shows in the entry window: the stamp, the stamp
-// panels and the six state buttons (签回, 反签, 作废, 弃废, 收款, 反收款).
+// panels and the six state buttons (签回, 反签, 作废, 弃废, 收款, 反收款);
+// index i is Command1(notecmd::SignBack + i).
 struct StateDisplay {
     bool known = false;   // one of the five states; otherwise leave all as is
     QString stamp;
     QColor color;
     bool panelQianHui = false, panelShouKuan = false, panelZuoFei = false;
-    bool shown[6] = {};
-    bool enabled[6] = {};
+    bool shown[notecmd::StateCount] = {};
+    bool enabled[notecmd::StateCount] = {};
 };
 
 // Saving, loading and browsing of delivery notes, without a window. The

@@ -82,8 +82,8 @@ void SongHuoDan::build()
         e->setObjectName(QStringLiteral("Text1_%1").arg(i));
         m_text1.insert(i, e);
     }
-    m_text1[0]->setText(QStringLiteral("系统自动生成"));
-    m_text1[0]->setEnabled(false);
+    m_text1[oldnotebox::Number]->setText(QStringLiteral("系统自动生成"));
+    m_text1[oldnotebox::Number]->setEnabled(false);
     for (int i = 0; i < 3; ++i) {
         m_combo1[i] = new QComboBox(this);
         m_combo1[i]->setObjectName(QStringLiteral("Combo1_%1").arg(i));
@@ -98,18 +98,18 @@ void SongHuoDan::build()
             field->setGeometry(px(QRect(kColBox[column], rowTop(row), right - kColBox[column], kFieldH)));
         }
     };
-    place(0, 0, m_label1[0], m_text1[0]);
-    place(0, 1, m_label1[11], m_text1[10]);
+    place(0, 0, m_label1[0], m_text1[oldnotebox::Number]);
+    place(0, 1, m_label1[11], m_text1[oldnotebox::CustomerId]);
     place(0, 2, m_label1[9]); // 送货日期 has no box of its own
-    place(1, 0, m_label1[1], m_text1[1]);
+    place(1, 0, m_label1[1], m_text1[oldnotebox::CustomerName]);
     place(1, 1, m_label1[7], m_combo1[0]);
     place(1, 2, m_label1[10], m_combo1[2]);
-    place(2, 0, m_label1[2], m_text1[2], 2);
+    place(2, 0, m_label1[2], m_text1[oldnotebox::Address], 2);
     place(2, 2, m_label1[8], m_combo1[1]);
-    place(3, 0, m_label1[3], m_text1[3]);
-    place(3, 1, m_label1[4], m_text1[4]);
-    place(3, 2, m_label1[5], m_text1[5]);
-    place(4, 0, m_label1[6], m_text1[6], 3);
+    place(3, 0, m_label1[3], m_text1[oldnotebox::Contact]);
+    place(3, 1, m_label1[4], m_text1[oldnotebox::Phone]);
+    place(3, 2, m_label1[5], m_text1[oldnotebox::Contract]);
+    place(4, 0, m_label1[6], m_text1[oldnotebox::Remark], 3);
 
     // The line sheet and its row buttons.
     m_sheet = new LineSheet(this);
@@ -135,7 +135,8 @@ void SongHuoDan::build()
     m_frame2->setFrameShape(QFrame::StyledPanel);
     auto* f2 = new QHBoxLayout(m_frame2);
     f2->setContentsMargins(px(90), px(30), px(90), px(30));
-    for (auto [label, box, width] : {std::tuple{12, 7, 2100}, std::tuple{13, 8, 1200}}) {
+    for (auto [label, box, width] :
+         {std::tuple{12, oldnotebox::CreatedAt, 2100}, std::tuple{13, oldnotebox::Creator, 1200}}) {
         m_label1[label]->setParent(m_frame2);
         m_text1[box]->setParent(m_frame2);
         m_text1[box]->setFixedWidth(px(width));

@@ -197,4 +197,20 @@ private:
     songhuodan::Layout m_layout; // twips, so repeated resizes do not drift
 };
 
+// Indices of the older window's Text1 boxes (its own set, not SongHuoDan2's).
+namespace oldnotebox {
+enum : int {
+    Number = 0,       // 送货单号
+    CustomerName = 1, // 客户名称
+    Address = 2,      // 客户地址
+    Contact = 3,      // 联系人
+    Phone = 4,        // 联系电话
+    Contract = 5,     // 合同号码
+    Remark = 6,       // 备注
+    CreatedAt = 7,    // 制单时间
+    Creator = 8,      // 制单人
+    CustomerId = 10   // 客户编号
+};
+} // namespace oldnotebox
+
 } // namespace orl

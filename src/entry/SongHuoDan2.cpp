@@ -156,14 +156,14 @@ void SongHuoDan2::build()
 
 QPushButton* SongHuoDan2::Command1(int index)
 {
-    if (index < 16 && !m_ssframe1) {
+    if (index <= notecmd::OldToolbarLast && !m_ssframe1) {
         // Buttons of the old toolbar frame: kept, hidden, without behaviour.
         m_ssframe1 = new QFrame(this);
         m_ssframe1->setObjectName(QStringLiteral("SSFrame1"));
         m_ssframe1->hide();
         static const char* const oldCaptions[16] = {"新建", "编辑", "删除", "首单", "前一单", "后一单", "末单", "签回",
                                                     "作废", "收款", "保存", "取消", "预览", "打印", "查找", "关闭"};
-        for (int i = 0; i <= 15; ++i)
+        for (int i = notecmd::OldToolbarFirst; i <= notecmd::OldToolbarLast; ++i)
             m_command1[i] = new QPushButton(QString::fromUtf8(oldCaptions[i]), m_ssframe1);
     }
     return m_command1[index];
@@ -180,20 +180,20 @@ QWidget* SongHuoDan2::buildToolbar()
         h->addWidget(b);
         return b;
     };
-    m_command1[20] = add(QStringLiteral("< 前一单"));
-    m_command1[21] = add(QStringLiteral("后一单 >"));
+    m_command1[notecmd::Previous] = add(QStringLiteral("< 前一单"));
+    m_command1[notecmd::Next] = add(QStringLiteral("后一单 >"));
     // Each state pair shares one place; at most one of a pair is visible.
     static const char* const pairs[3][2] = {{"签回", "反签"}, {"作废", "弃废"}, {"收款", "反收款"}};
     for (int p = 0; p < 3; ++p) {
-        m_command1[22 + 2 * p] = add(QString::fromUtf8(pairs[p][0]));
-        m_command1[23 + 2 * p] = add(QString::fromUtf8(pairs[p][1]));
+        m_command1[notecmd::SignBack + 2 * p] = add(QString::fromUtf8(pairs[p][0]));
+        m_command1[notecmd::UndoSignBack + 2 * p] = add(QString::fromUtf8(pairs[p][1]));
     }
     m_pushButton[0] = add(QStringLiteral("打印预览"));
     m_pushButton[1] = add(QStringLiteral("直接打印"));
     m_button1[0] = add(QStringLiteral("查找"));
     m_button1[1] = add(QStringLiteral("参数设置"));
     h->addStretch();
-    for (int i = 20; i <= 27; ++i)
+    for (int i = notecmd::Previous; i <= notecmd::UndoPayment; ++i)
         connect(m_command1[i], &QPushButton::clicked, this, [this, i] { Command1_Click(i); });
     for (int i = 0; i < 2; ++i)
         connect(m_pushButton[i], &QPushButton::clicked, this, [this, i] { PushButton_Click(i); });
@@ -211,7 +211,7 @@ QWidget* SongHuoDan2::buildHeader()
     g->setHorizontalSpacing(px(90));
     g->setVerticalSpacing(px(45));
 
-    for (int i = 0; i < 24; ++i) {
+    for (int i = 0; i < notebox::Count; ++i) {
         m_text1[i] = new QLineEdit(this);
         m_text1[i]->setObjectName(QStringLiteral("Text1_%1").arg(i));
     }
@@ -240,15 +240,15 @@ QWidget* SongHuoDan2::buildHeader()
         auto* box = new QWidget(w);
         auto* h = new QHBoxLayout(box);
         h->setContentsMargins(0, 0, 0, 0);
-        m_text1[0]->setMinimumWidth(px(1800));
-        h->addWidget(m_text1[0], 1);
+        m_text1[notebox::Number]->setMinimumWidth(px(1800));
+        h->addWidget(m_text1[notebox::Number], 1);
         m_command4 = new QPushButton(QStringLiteral("选择客户"), box);
         m_command4->setStyleSheet(QStringLiteral("background-color: rgb(255, 200, 128);"));
         h->addWidget(m_command4);
         place(0, 0, m_fieldLabel[0], box);
     }
     textField(0, 1, 20, QStringLiteral("客户编码"));
-    whiteDisabled(m_text1[20]);
+    whiteDisabled(m_text1[notebox::CustomerCode]);
     {
         auto* box = new QWidget(w);
         auto* h = new QHBoxLayout(box);
@@ -269,9 +269,9 @@ QWidget* SongHuoDan2::buildHeader()
         h->addStretch();
         m_label3 = new QLabel(QStringLiteral("客户序号："), box);
         h->addWidget(m_label3);
-        m_text1[9]->setFixedWidth(px(900));
-        whiteDisabled(m_text1[9]);
-        h->addWidget(m_text1[9]);
+        m_text1[notebox::CustomerId]->setFixedWidth(px(900));
+        whiteDisabled(m_text1[notebox::CustomerId]);
+        h->addWidget(m_text1[notebox::CustomerId]);
         g->addWidget(box, 0, 4, 1, 2);
         m_fieldLabel[9] = m_label3;
     }
@@ -279,7 +279,7 @@ QWidget* SongHuoDan2::buildHeader()
     // Rows 2-5, columns 1-3.
     textField(1, 0, 1, QStringLiteral("客户名称"));
     m_fieldLabel[1]->setStyleSheet(QStringLiteral("color: red;"));
-    m_command6 = dropButtonIn(m_text1[1]);
+    m_command6 = dropButtonIn(m_text1[notebox::CustomerName]);
     textField(2, 0, 2, QStringLiteral("客户地址"));
     textField(3, 0, 3, QStringLiteral("联系人"));
     textField(4, 0, 4, QStringLiteral("联系电话"));
@@ -390,15 +390,15 @@ QFrame* SongHuoDan2::buildBottom()
     stamps->addStretch();
     h->addStretch();
 
-    m_command1[16] = new QPushButton(QStringLiteral("保存"), m_frame2);
-    m_command1[19] = new QPushButton(QStringLiteral("打印"), m_frame2);
-    m_command1[19]->hide();
-    m_command1[18] = new QPushButton(QStringLiteral("关闭"), m_frame2);
-    h->addWidget(m_command1[16]);
-    h->addWidget(m_command1[19]);
-    h->addWidget(m_command1[18]);
-    connect(m_command1[16], &QPushButton::clicked, this, [this] { Command1_Click(16); });
-    connect(m_command1[18], &QPushButton::clicked, this, [this] { Command1_Click(18); });
+    m_command1[notecmd::Save] = new QPushButton(QStringLiteral("保存"), m_frame2);
+    m_command1[notecmd::Print] = new QPushButton(QStringLiteral("打印"), m_frame2);
+    m_command1[notecmd::Print]->hide();
+    m_command1[notecmd::Close] = new QPushButton(QStringLiteral("关闭"), m_frame2);
+    h->addWidget(m_command1[notecmd::Save]);
+    h->addWidget(m_command1[notecmd::Print]);
+    h->addWidget(m_command1[notecmd::Close]);
+    connect(m_command1[notecmd::Save], &QPushButton::clicked, this, [this] { Command1_Click(notecmd::Save); });
+    connect(m_command1[notecmd::Close], &QPushButton::clicked, this, [this] { Command1_Click(notecmd::Close); });
     return m_frame2;
 }
 
@@ -539,7 +539,7 @@ bool SongHuoDan2::eventFilter(QObject* watched, QEvent* event)
 {
     if (editorEvent(watched, event))
         return true;
-    if (watched == m_text1[1]) {
+    if (watched == m_text1[notebox::CustomerName]) {
         if (event->type() == QEvent::MouseButtonDblClick) {
             Command4_Click();
             return true;
@@ -553,7 +553,7 @@ bool SongHuoDan2::eventFilter(QObject* watched, QEvent* event)
 void SongHuoDan2::markCustomerName(const QColor& color)
 {
     // Only the box itself: its drop button keeps its own look.
-    m_text1[1]->setStyleSheet(QStringLiteral("QLineEdit#Text1_1 { background-color: %1; }").arg(color.name()));
+    m_text1[notebox::CustomerName]->setStyleSheet(QStringLiteral("QLineEdit#Text1_1 { background-color: %1; }").arg(color.name()));
 }
 
 void SongHuoDan2::showSettingsWindow(const QString& name)

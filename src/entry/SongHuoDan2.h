@@ -34,7 +34,7 @@ struct KeHuRecord;
 // The delivery-note entry window ("送货开单"). Each time it is created it
 // starts a new note numbered by the numbering rule. Its controls keep the
 // names the rest of the program addresses them by: the header text boxes
-// Text1(0..23), the date box Text4, the editable drop-downs Combo1(0..3),
+// Text1(0..23, indices in notebox::), the date box Text4, the editable drop-downs Combo1(0..3),
 // the line grid MS1 and its overlays (editor Text3, drop button Command3,
 // product drop-down Grid1 with Frame3, pick-list drop-down Grid2).
 //
@@ -217,7 +217,7 @@ public:
     bool gethyd(const QString& number);
     // new_DanJu, init_grid, load_combo: before another note is shown.
     void reset();
-    // Command1(16 保存, 18 关闭, 20 前一单, 21 后一单, 22..27 state actions).
+    // Command1(notecmd::Save, Close, Previous, Next and the six state actions).
     void Command1_Click(int index);
     // Button1(0) 查找.
     void Button1_Click(int index);
@@ -347,7 +347,7 @@ private:
     Database& m_db;
     StagingStore m_staging;
 
-    QLineEdit* m_text1[24] = {};
+    QLineEdit* m_text1[notebox::Count] = {};
     QLabel* m_fieldLabel[24] = {};
     QLabel* m_label8[24] = {};
     QLineEdit* m_text4 = nullptr;
@@ -364,7 +364,7 @@ private:
     QTableWidget* m_grid2 = nullptr;
     QCalendarWidget* m_rq1 = nullptr;
     QDate m_rq1Date;             // the calendar's value, also before it is made
-    QPushButton* m_command1[28] = {};
+    QPushButton* m_command1[notecmd::Count] = {};
     QPushButton* m_command2[2] = {};
     QPushButton* m_command4 = nullptr;
     QPushButton* m_command5 = nullptr;

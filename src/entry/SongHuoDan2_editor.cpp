@@ -261,7 +261,7 @@ void SongHuoDan2::Text3_Change()
         if (number && !text.trimmed().isEmpty() && refused())
             return;
         if (check_row_null()) {
-            del_line(TextMatrix(r, col::XuHao).trimmed(), m_text1[0]->text().trimmed());
+            del_line(TextMatrix(r, col::XuHao).trimmed(), m_text1[notebox::Number]->text().trimmed());
             TongJiJinE();
             return;
         }
@@ -389,7 +389,7 @@ void SongHuoDan2::Command3_Click()
         // handling carries it into the cell. It has no owner window.
         const int r = Row();
         CanKaoJiaGe dialog(m_db, nullptr);
-        dialog.setCustomer(clean_input(m_text1[20]->text()), clean_input(m_text1[1]->text()));
+        dialog.setCustomer(clean_input(m_text1[notebox::CustomerCode]->text()), clean_input(m_text1[notebox::CustomerName]->text()));
         dialog.setProduct(clean_input(TextMatrix(r, col::ChanPinBianHao)),
                           clean_input(TextMatrix(r, col::ChanPinMingCheng)), clean_input(TextMatrix(r, col::GuiGe)),
                           clean_input(TextMatrix(r, col::DanWei)));
@@ -435,7 +435,7 @@ void SongHuoDan2::Command2_Click(int index)
     if (r < 1)
         return;
     const QString key = TextMatrix(r, col::XuHao).trimmed();
-    if (!key.isEmpty() && !del_line(key, m_text1[0]->text().trimmed()))
+    if (!key.isEmpty() && !del_line(key, m_text1[notebox::Number]->text().trimmed()))
         return;
     if (Rows() <= 2) {
         // The grid keeps one line row: the only one is emptied instead.

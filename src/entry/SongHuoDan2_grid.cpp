@@ -252,7 +252,7 @@ bool SongHuoDan2::check_temp_line(qint64 xh, const QString& no)
 bool SongHuoDan2::insertMX()
 {
     try {
-        m_staging.insertMX(gridRow(Row()), Row(), m_text1[0]->text());
+        m_staging.insertMX(gridRow(Row()), Row(), m_text1[notebox::Number]->text());
         return false;
     } catch (const DbError& e) {
         showErrorParam(kForm, QStringLiteral("insertMX"), e.text(), this);
@@ -263,7 +263,7 @@ bool SongHuoDan2::insertMX()
 bool SongHuoDan2::updateMX()
 {
     try {
-        m_staging.updateMX(gridRow(Row()), Row(), m_text1[0]->text());
+        m_staging.updateMX(gridRow(Row()), Row(), m_text1[notebox::Number]->text());
         return false;
     } catch (const DbError& e) {
         showErrorParam(kForm, QStringLiteral("updateMX"), e.text(), this);
@@ -280,11 +280,11 @@ void SongHuoDan2::czDB_Temp()
     qint64 key = 0;
     try {
         key = StagingStore::lineKey(gridRow(r));
-        staged = check_temp_line(key, m_text1[0]->text());
+        staged = check_temp_line(key, m_text1[notebox::Number]->text());
     } catch (const DbError& e) {
         // The line is not staged as the grid shows it: a save refuses it.
         if (key != 0)
-            m_staging.markUnstaged(key, m_text1[0]->text());
+            m_staging.markUnstaged(key, m_text1[notebox::Number]->text());
         showError(kForm, QStringLiteral("czDB_Temp"), e.text(), this);
         return;
     }
@@ -337,7 +337,7 @@ void SongHuoDan2::noSave(const QString& no)
 void SongHuoDan2::clear_temp()
 {
     try {
-        m_staging.noSave(m_text1[0]->text());
+        m_staging.noSave(m_text1[notebox::Number]->text());
     } catch (const DbError& e) {
         showError(kForm, QStringLiteral("clear_temp"), e.text(), this);
     }

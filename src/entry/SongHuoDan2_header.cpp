@@ -43,11 +43,11 @@ private:
 void SongHuoDan2::Form_Load()
 {
     m_loading = true;
-    connect(m_text1[0], &QLineEdit::textChanged, this, &SongHuoDan2::numberEdited);
-    connect(m_text1[20], &QLineEdit::textChanged, this, [this] { customerCodeChanged(); });
+    connect(m_text1[notebox::Number], &QLineEdit::textChanged, this, &SongHuoDan2::numberEdited);
+    connect(m_text1[notebox::CustomerCode], &QLineEdit::textChanged, this, [this] { customerCodeChanged(); });
     connect(m_command4, &QPushButton::clicked, this, &SongHuoDan2::Command4_Click);
     connect(m_command6, &QPushButton::clicked, this, &SongHuoDan2::Command4_Click);
-    m_text1[1]->installEventFilter(this);
+    m_text1[notebox::CustomerName]->installEventFilter(this);
     connect(m_command5, &QPushButton::clicked, this, &SongHuoDan2::Command5_Click);
     connect(m_ms1, &QTableWidget::currentCellChanged, this, [this] { MS1_EnterCell(); });
     connectEditor();
@@ -62,7 +62,7 @@ void SongHuoDan2::Form_Load()
 void SongHuoDan2::showNumber(const QString& number)
 {
     FlagGuard g(m_settingNumber);
-    m_text1[0]->setText(number);
+    m_text1[notebox::Number]->setText(number);
     m_stagedNo = number.trimmed();
 }
 
@@ -94,8 +94,8 @@ void SongHuoDan2::new_DanJu()
     m_rq1Date = t.date();
     if (m_rq1)
         m_rq1->setSelectedDate(m_rq1Date);
-    m_text1[7]->setText(t.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")));
-    m_text1[8]->setText(mainState().strYongHuMing);
+    m_text1[notebox::CreatedAt]->setText(t.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")));
+    m_text1[notebox::Creator]->setText(mainState().strYongHuMing);
     m_frmeqh->hide();
     m_frmesk->hide();
     m_frmezf->hide();
@@ -155,7 +155,7 @@ void SongHuoDan2::set_dh_edit()
     // A missing or unreadable setting counts as its default, -1 (editable).
     const QString v = getDanJuCanShu(m_db, QStringLiteral("可修改单号"));
     const bool editable = !vbIsNumeric(v) || vbVal(v).value_or(-1.0) == -1.0;
-    m_text1[0]->setEnabled(editable && !m_storedNote);
+    m_text1[notebox::Number]->setEnabled(editable && !m_storedNote);
 }
 
 QString SongHuoDan2::get_kehu_code(const QString& customerId)
@@ -166,7 +166,7 @@ QString SongHuoDan2::get_kehu_code(const QString& customerId)
 QString SongHuoDan2::getDanHao2()
 {
     DanHaoRule rule(m_db, [] { return now().date(); });
-    return rule.getDanHao2(m_text1[20]->text());
+    return rule.getDanHao2(m_text1[notebox::CustomerCode]->text());
 }
 
 void SongHuoDan2::numberEdited(const QString& text)
@@ -190,7 +190,7 @@ void SongHuoDan2::customerCodeChanged()
     if (m_settingNumber || m_storedNote)
         return;
     if (getDanJuCanShu(m_db, QStringLiteral("组合规则")).contains(QLatin1String("[CN]")))
-        m_text1[0]->setText(getDanHao2());
+        m_text1[notebox::Number]->setText(getDanHao2());
 }
 
 void SongHuoDan2::Command4_Click()
@@ -201,16 +201,16 @@ void SongHuoDan2::Command4_Click()
 
 void SongHuoDan2::fillCustomer(const KeHuRecord& c)
 {
-    m_text1[1]->setText(c.name);
-    m_text1[2]->setText(c.address);
-    m_text1[3]->setText(c.contact);
-    m_text1[4]->setText(c.phone);
-    m_text1[6]->setText(c.remark);
-    m_text1[9]->setText(c.idText());
+    m_text1[notebox::CustomerName]->setText(c.name);
+    m_text1[notebox::Address]->setText(c.address);
+    m_text1[notebox::Contact]->setText(c.contact);
+    m_text1[notebox::Phone]->setText(c.phone);
+    m_text1[notebox::Remark]->setText(c.remark);
+    m_text1[notebox::CustomerId]->setText(c.idText());
     m_combo1[0]->setEditText(c.vehicle);
     m_combo1[1]->setEditText(c.salesperson);
     m_combo1[2]->setEditText(c.payment);
-    m_text1[20]->setText(c.code);
+    m_text1[notebox::CustomerCode]->setText(c.code);
 }
 
 void SongHuoDan2::fillCustomer(const QSqlRecord& r)

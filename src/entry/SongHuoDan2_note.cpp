@@ -46,23 +46,23 @@ QString timeText(const QSqlRecord& r, const QString& column, const QString& form
 NoteHeader SongHuoDan2::noteHeader() const
 {
     NoteHeader h;
-    h.number = m_text1[0]->text();
+    h.number = m_text1[notebox::Number]->text();
     h.quantity = m_label[0]->text();
     h.amount = m_label[1]->text();
     h.capitals = m_label[2]->text();
-    h.createdAt = m_text1[7]->text();
-    h.creator = m_text1[8]->text();
-    h.customerId = m_text1[9]->text();
-    h.customerName = m_text1[1]->text();
-    h.address = m_text1[2]->text();
-    h.contact = m_text1[3]->text();
-    h.phone = m_text1[4]->text();
+    h.createdAt = m_text1[notebox::CreatedAt]->text();
+    h.creator = m_text1[notebox::Creator]->text();
+    h.customerId = m_text1[notebox::CustomerId]->text();
+    h.customerName = m_text1[notebox::CustomerName]->text();
+    h.address = m_text1[notebox::Address]->text();
+    h.contact = m_text1[notebox::Contact]->text();
+    h.phone = m_text1[notebox::Phone]->text();
     h.vehicle = m_combo1[0]->currentText();
     h.deliveryDate = m_text4->text();
     h.salesman = m_combo1[1]->currentText();
     h.payment = m_combo1[2]->currentText();
-    h.contract = m_text1[5]->text();
-    h.remark = m_text1[6]->text();
+    h.contract = m_text1[notebox::Contract]->text();
+    h.remark = m_text1[notebox::Remark]->text();
     const int spare[7] = {16, 17, 18, 19, 21, 22, 23};
     for (int i = 0; i < 7; ++i)
         h.spare[i] = m_text1[spare[i]]->text();
@@ -88,7 +88,7 @@ bool SongHuoDan2::check_input()
     warn(problem->message, QStringLiteral("提示"), this);
     switch (problem->target) {
     case InputProblem::CustomerName:
-        m_text1[1]->setFocus();
+        m_text1[notebox::CustomerName]->setFocus();
         markCustomerName(QColor(0, 255, 0)); // white again when the box loses the focus
         break;
     case InputProblem::Cell:
@@ -98,7 +98,7 @@ bool SongHuoDan2::check_input()
         setRow(problem->row);
         break;
     case InputProblem::Number:
-        m_text1[0]->setFocus();
+        m_text1[notebox::Number]->setFocus();
         break;
     case InputProblem::Date:
         m_text4->setFocus();
@@ -123,7 +123,7 @@ void SongHuoDan2::DanJu_BaoCun()
         return;
     if (!check_input())
         return;
-    const QString number = m_text1[0]->text().trimmed();
+    const QString number = m_text1[notebox::Number]->text().trimmed();
     if (!saveDanJu(number)) {
         prompt().message(QStringLiteral("操作失败"), QStringLiteral("系统提示"), Prompt::Critical, Prompt::Ok, this);
         return;
@@ -145,7 +145,7 @@ void SongHuoDan2::DanJu_BaoCun()
 bool SongHuoDan2::settleStagedLines(const QString& question, bool leaveOnFailure, QString* saved)
 {
     bool failed = false;
-    const bool staged = check_temp_db(m_text1[0]->text(), &failed);
+    const bool staged = check_temp_db(m_text1[notebox::Number]->text(), &failed);
     // Not knowing whether lines are staged is no leave to drop them.
     if (failed)
         return leaveOnFailure;
@@ -153,7 +153,7 @@ bool SongHuoDan2::settleStagedLines(const QString& question, bool leaveOnFailure
         return true;
     const auto a = prompt().message(question, QStringLiteral("询问"), Prompt::Question, Prompt::YesNoCancel, this);
     if (a == Prompt::AnswerYes) {
-        const QString number = m_text1[0]->text().trimmed();
+        const QString number = m_text1[notebox::Number]->text().trimmed();
         if (!check_input() || !saveDanJu(number))
             return false;
         if (saved)
@@ -161,7 +161,7 @@ bool SongHuoDan2::settleStagedLines(const QString& question, bool leaveOnFailure
         return true;
     }
     if (a == Prompt::AnswerNo) {
-        noSave(m_text1[0]->text());
+        noSave(m_text1[notebox::Number]->text());
         return true;
     }
     return false;
@@ -182,7 +182,7 @@ void SongHuoDan2::load_data(const QString& danHao)
 // what the operator sees is what stays.
 void SongHuoDan2::dropLeftoverLines()
 {
-    const QString no = m_text1[0]->text().trimmed();
+    const QString no = m_text1[notebox::Number]->text().trimmed();
     try {
         const int dropped = m_staging.noSave(no);
         if (dropped > 0)
@@ -215,20 +215,20 @@ bool SongHuoDan2::load_main_xx(const QString& number)
     m_label[0]->setText(format_val(valueText(r, QStringLiteral("数量")), QStringLiteral("#0.00")));
     m_label[1]->setText(format_val(valueText(r, QStringLiteral("金额")), QStringLiteral("#0.00")));
     m_label[2]->setText(valueText(r, QStringLiteral("金额大写")));
-    m_text1[7]->setText(timeText(r, QStringLiteral("制单时间"), QStringLiteral("yyyy-MM-dd HH:mm:ss")));
-    m_text1[8]->setText(valueText(r, QStringLiteral("制单人")));
+    m_text1[notebox::CreatedAt]->setText(timeText(r, QStringLiteral("制单时间"), QStringLiteral("yyyy-MM-dd HH:mm:ss")));
+    m_text1[notebox::Creator]->setText(valueText(r, QStringLiteral("制单人")));
     showState(r);
-    m_text1[9]->setText(valueText(r, QStringLiteral("客户编号")));
-    m_text1[1]->setText(valueText(r, QStringLiteral("客户名称")));
-    m_text1[2]->setText(valueText(r, QStringLiteral("客户地址")));
-    m_text1[3]->setText(valueText(r, QStringLiteral("联系人")));
-    m_text1[4]->setText(valueText(r, QStringLiteral("联系电话")));
+    m_text1[notebox::CustomerId]->setText(valueText(r, QStringLiteral("客户编号")));
+    m_text1[notebox::CustomerName]->setText(valueText(r, QStringLiteral("客户名称")));
+    m_text1[notebox::Address]->setText(valueText(r, QStringLiteral("客户地址")));
+    m_text1[notebox::Contact]->setText(valueText(r, QStringLiteral("联系人")));
+    m_text1[notebox::Phone]->setText(valueText(r, QStringLiteral("联系电话")));
     m_combo1[0]->setCurrentText(valueText(r, QStringLiteral("送货车号")));
     m_text4->setText(timeText(r, QStringLiteral("送货日期"), QStringLiteral("yyyy-MM-dd")));
     m_combo1[1]->setCurrentText(valueText(r, QStringLiteral("业务员")));
     m_combo1[2]->setCurrentText(valueText(r, QStringLiteral("付款方式")));
-    m_text1[5]->setText(valueText(r, QStringLiteral("合同号码")));
-    m_text1[6]->setText(valueText(r, QStringLiteral("备注")));
+    m_text1[notebox::Contract]->setText(valueText(r, QStringLiteral("合同号码")));
+    m_text1[notebox::Remark]->setText(valueText(r, QStringLiteral("备注")));
     const int spare[7] = {16, 17, 18, 19, 21, 22, 23};
     for (int i = 0; i < 7; ++i)
         m_text1[spare[i]]->setText(valueText(r, QStringLiteral("预备字段%1").arg(i + 1)));
@@ -252,18 +252,18 @@ void SongHuoDan2::showState(const QSqlRecord& r)
     m_label2->show();
     m_frame4->show();
     const QString stamp = QStringLiteral("yyyy-MM-dd HH:mm:ss");
-    m_text1[10]->setText(valueText(r, QStringLiteral("签回人")));
-    m_text1[11]->setText(timeText(r, QStringLiteral("签回时间"), stamp));
-    m_text1[12]->setText(valueText(r, QStringLiteral("收款人")));
-    m_text1[13]->setText(timeText(r, QStringLiteral("收款时间"), stamp));
-    m_text1[14]->setText(valueText(r, QStringLiteral("作废人")));
-    m_text1[15]->setText(timeText(r, QStringLiteral("作废时间"), stamp));
+    m_text1[notebox::SignedBackBy]->setText(valueText(r, QStringLiteral("签回人")));
+    m_text1[notebox::SignedBackAt]->setText(timeText(r, QStringLiteral("签回时间"), stamp));
+    m_text1[notebox::PaidBy]->setText(valueText(r, QStringLiteral("收款人")));
+    m_text1[notebox::PaidAt]->setText(timeText(r, QStringLiteral("收款时间"), stamp));
+    m_text1[notebox::VoidedBy]->setText(valueText(r, QStringLiteral("作废人")));
+    m_text1[notebox::VoidedAt]->setText(timeText(r, QStringLiteral("作废时间"), stamp));
     m_frmeqh->setVisible(d.panelQianHui);
     m_frmesk->setVisible(d.panelShouKuan);
     m_frmezf->setVisible(d.panelZuoFei);
-    for (int i = 0; i < 6; ++i) {
-        m_command1[22 + i]->setVisible(d.shown[i]);
-        m_command1[22 + i]->setEnabled(d.enabled[i]);
+    for (int i = 0; i < notecmd::StateCount; ++i) {
+        m_command1[notecmd::SignBack + i]->setVisible(d.shown[i]);
+        m_command1[notecmd::SignBack + i]->setEnabled(d.enabled[i]);
     }
 }
 
@@ -367,7 +367,7 @@ void SongHuoDan2::Button1_Click(int index)
 
 void SongHuoDan2::Command1_Click(int index)
 {
-    const QString number = m_text1[0]->text();
+    const QString number = m_text1[notebox::Number]->text();
     // State actions act on the note that was loaded.
     const QString note = m_loadedNo.isEmpty() ? number.trimmed() : m_loadedNo;
     struct Action {
@@ -377,26 +377,26 @@ void SongHuoDan2::Command1_Click(int index)
         bool stamp;
     };
     static const Action actions[] = {
-        {22, "确定要签回当前此单吗？", zhuangtai::YiQianHui, true},
-        {23, "确定要反签回当前此单吗？", zhuangtai::YiDaYin, false},
-        {24, "确定要作废当前此单吗？", zhuangtai::YiZuoFei, true},
-        {25, "确定要反作废当前此单吗？", zhuangtai::WeiDaYin, false},
-        {26, "确定要对当前此单收款吗？", zhuangtai::YiShouKuan, true},
-        {27, "确定要反收款当前此单吗？", zhuangtai::YiQianHui, false},
+        {notecmd::SignBack, "确定要签回当前此单吗？", zhuangtai::YiQianHui, true},
+        {notecmd::UndoSignBack, "确定要反签回当前此单吗？", zhuangtai::YiDaYin, false},
+        {notecmd::Void, "确定要作废当前此单吗？", zhuangtai::YiZuoFei, true},
+        {notecmd::UndoVoid, "确定要反作废当前此单吗？", zhuangtai::WeiDaYin, false},
+        {notecmd::CollectPayment, "确定要对当前此单收款吗？", zhuangtai::YiShouKuan, true},
+        {notecmd::UndoPayment, "确定要反收款当前此单吗？", zhuangtai::YiQianHui, false},
     };
     switch (index) {
-    case 16:
+    case notecmd::Save:
         DanJu_BaoCun();
         return;
-    case 18:
+    case notecmd::Close:
         close();
         return;
-    case 20:
-    case 21: {
+    case notecmd::Previous:
+    case notecmd::Next: {
         QString saved;
         if (!settleStagedLines(QStringLiteral("是否保存数据？"), false, &saved))
             return;
-        const bool moved = index == 20 ? getqyd(number) : gethyd(number);
+        const bool moved = index == notecmd::Previous ? getqyd(number) : gethyd(number);
         // Saved but staying: the window shows the note as stored, exactly as
         // a load does, so that its lines carry their stored keys and the
         // next save changes it instead of storing it again.
@@ -427,7 +427,7 @@ void SongHuoDan2::Command1_Click(int index)
 void SongHuoDan2::PushButton_Click(int index)
 {
     bool failed = false;
-    const bool staged = check_temp_db(m_text1[0]->text(), &failed);
+    const bool staged = check_temp_db(m_text1[notebox::Number]->text(), &failed);
     if (failed)
         return;
     if (staged) {
@@ -435,15 +435,15 @@ void SongHuoDan2::PushButton_Click(int index)
                                         Prompt::Question, Prompt::YesNoCancel, this);
         if (a != Prompt::AnswerYes)
             return;
-        if (!check_input() || !saveDanJu(m_text1[0]->text().trimmed()))
+        if (!check_input() || !saveDanJu(m_text1[notebox::Number]->text().trimmed()))
             return;
-        const QString saved = m_text1[0]->text().trimmed();
+        const QString saved = m_text1[notebox::Number]->text().trimmed();
         init_grid();
         load_data(saved);
     } else {
         if (!check_input())
             return;
-        if (!NoteStore(m_db).rewriteHeader(noteHeader(), gridRows(), m_staging.unstagedKeys(m_text1[0]->text())))
+        if (!NoteStore(m_db).rewriteHeader(noteHeader(), gridRows(), m_staging.unstagedKeys(m_text1[notebox::Number]->text())))
             return;
     }
     strGeShi.clear();
@@ -451,7 +451,7 @@ void SongHuoDan2::PushButton_Click(int index)
     GeShiList::jk2(m_db, this, strGeShi, m_strXSDanJia);
     if (strGeShi.isEmpty())
         return;
-    const QString number = m_loadedNo.isEmpty() ? m_text1[0]->text().trimmed() : m_loadedNo;
+    const QString number = m_loadedNo.isEmpty() ? m_text1[notebox::Number]->text().trimmed() : m_loadedNo;
     m_printJob = std::make_unique<NotePrintJob>(m_db, number, strGeShi, NotePrintJob::hidesPrices(m_strXSDanJia));
     m_printJob->setSource(kForm);
     connect(m_printJob.get(), &NotePrintJob::stateChanged, this, [this](const QString&, const QString& state) {

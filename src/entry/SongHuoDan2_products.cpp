@@ -52,7 +52,7 @@ void SongHuoDan2::productsChanged()
 
 void SongHuoDan2::Grid1_jz(const QString& filter)
 {
-    const QString customerCode = clean_input(m_text1[20]->text());
+    const QString customerCode = clean_input(m_text1[notebox::CustomerCode]->text());
     if (filter.isEmpty()) {
         // The unfiltered list (a new note, a refreshed grid) is read when it
         // is shown or picked from: most notes never show it, and every
@@ -139,7 +139,7 @@ void SongHuoDan2::Grid1_DblClick()
     const ProductRecord& p = *picked;
     const int r = Row();
     const PriceRule::Cells cells = PriceRule(m_db).pickCells(
-        p, clean_input(m_text1[20]->text()), clean_input(m_text1[1]->text()), PriceRule::From::DropDown);
+        p, clean_input(m_text1[notebox::CustomerCode]->text()), clean_input(m_text1[notebox::CustomerName]->text()), PriceRule::From::DropDown);
     for (const auto& [column, text] : cells)
         setTextMatrix(r, column, text);
     if (!clean_input(TextMatrix(r, col::ShuLiang)).isEmpty()) {
@@ -194,8 +194,8 @@ void SongHuoDan2::Text3_DblClick()
     if (Col() != col::ChanPinBianHao && Col() != col::ChanPinMingCheng)
         return;
     const int row = Row();
-    const QString customerName = clean_input(m_text1[1]->text());
-    const QString customerCode = clean_input(m_text1[20]->text());
+    const QString customerName = clean_input(m_text1[notebox::CustomerName]->text());
+    const QString customerCode = clean_input(m_text1[notebox::CustomerCode]->text());
     ChanPin::choose(
         m_db, QStringLiteral("SongHuoDan"), nullptr,
         [row, customerName, customerCode](ChanPin& picker) {

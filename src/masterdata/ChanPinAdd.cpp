@@ -73,15 +73,15 @@ void ChanPinAdd::build()
     auto* form = new QGridLayout;
     int row = 0;
     form->addWidget(label(QStringLiteral("产品编号：")), row, 0);
-    form->addWidget(lineBox(0), row, 1);
+    form->addWidget(lineBox(productbox::Code), row, 1);
     form->addWidget(label(QStringLiteral("拼音码：")), row, 2);
-    form->addWidget(lineBox(8), row, 3);
+    form->addWidget(lineBox(productbox::Pinyin), row, 3);
     ++row;
     form->addWidget(label(QStringLiteral("*产品名称："), true), row, 0);
-    form->addWidget(lineBox(1), row, 1, 1, 3);
+    form->addWidget(lineBox(productbox::Name), row, 1, 1, 3);
     ++row;
     form->addWidget(label(QStringLiteral("规格：")), row, 0);
-    form->addWidget(lineBox(2), row, 1, 1, 3);
+    form->addWidget(lineBox(productbox::Spec), row, 1, 1, 3);
     ++row;
     m_combo2 = new QComboBox(this);
     m_combo2->setObjectName(QStringLiteral("Combo2"));
@@ -91,10 +91,10 @@ void ChanPinAdd::build()
     form->addWidget(m_combo2, row, 1, 1, 3);
     ++row;
     form->addWidget(label(QStringLiteral("*单价：")), row, 0);
-    form->addWidget(lineBox(4), row, 1, 1, 3);
+    form->addWidget(lineBox(productbox::Price), row, 1, 1, 3);
     ++row;
     form->addWidget(label(QStringLiteral("*成本价：")), row, 0);
-    form->addWidget(lineBox(5), row, 1, 1, 3);
+    form->addWidget(lineBox(productbox::Cost), row, 1, 1, 3);
     ++row;
     m_combo1 = new QComboBox(this);
     m_combo1->setObjectName(QStringLiteral("Combo1"));
@@ -139,8 +139,8 @@ void ChanPinAdd::build()
 
     // The pinyin code follows every change of the name (also one made by
     // the opener, so an opener writes the stored code after the name).
-    connect(m_text1.value(1), &QLineEdit::textChanged, this, [this](const QString& name) {
-        m_text1.value(8)->setText(name.isEmpty() ? QString() : getPY(name));
+    connect(m_text1.value(productbox::Name), &QLineEdit::textChanged, this, [this](const QString& name) {
+        m_text1.value(productbox::Pinyin)->setText(name.isEmpty() ? QString() : getPY(name));
     });
 }
 
@@ -191,13 +191,13 @@ void ChanPinAdd::openForEdit(const ProductRecord& p, const QString& priceFormat)
     m_command1.value(0)->setVisible(false);
     m_command1.value(1)->setVisible(false);
     m_command1.value(3)->setVisible(true);
-    m_text1.value(0)->setText(p.chanPinBianHao);
-    m_text1.value(1)->setText(p.chanPinMingCheng);
-    m_text1.value(8)->setText(p.pinYinMa);
-    m_text1.value(2)->setText(p.guiGe);
+    m_text1.value(productbox::Code)->setText(p.chanPinBianHao);
+    m_text1.value(productbox::Name)->setText(p.chanPinMingCheng);
+    m_text1.value(productbox::Pinyin)->setText(p.pinYinMa);
+    m_text1.value(productbox::Spec)->setText(p.guiGe);
     m_combo2->setEditText(p.danWei);
-    m_text1.value(4)->setText(format_val(p.danJia, priceFormat));
-    m_text1.value(5)->setText(format_val(p.chengBenJia, priceFormat));
+    m_text1.value(productbox::Price)->setText(format_val(p.danJia, priceFormat));
+    m_text1.value(productbox::Cost)->setText(format_val(p.chengBenJia, priceFormat));
     // The state list offers 有效 and 无效; a stored state that is neither is
     // offered as well, so saving an edit keeps it.
     int state = m_combo1->findText(p.zhuangTai);
@@ -213,7 +213,7 @@ void ChanPinAdd::openForEdit(const ProductRecord& p, const QString& priceFormat)
 
 QString ChanPinAdd::boxText(int index) const
 {
-    if (index == 7)
+    if (index == productbox::Remark)
         return m_remark->toPlainText();
     const QLineEdit* e = m_text1.value(index);
     return e ? e->text() : QString();
@@ -221,7 +221,7 @@ QString ChanPinAdd::boxText(int index) const
 
 void ChanPinAdd::setBoxText(int index, const QString& text)
 {
-    if (index == 7) {
+    if (index == productbox::Remark) {
         m_remark->setPlainText(text);
         return;
     }
@@ -231,7 +231,7 @@ void ChanPinAdd::setBoxText(int index, const QString& text)
 
 bool ChanPinAdd::check_input()
 {
-    const auto problem = checkProductInput(boxText(1), boxText(4), boxText(5));
+    const auto problem = checkProductInput(boxText(productbox::Name), boxText(productbox::Price), boxText(productbox::Cost));
     if (!problem)
         return true;
     prompt().message(problem->message, QStringLiteral("提示"), Prompt::Exclamation, Prompt::Ok, this);
@@ -243,15 +243,15 @@ bool ChanPinAdd::check_input()
 ProductInput ChanPinAdd::input() const
 {
     ProductInput in;
-    in.chanPinBianHao = boxText(0);
-    in.pinYinMa = boxText(8);
-    in.chanPinMingCheng = boxText(1);
-    in.guiGe = boxText(2);
+    in.chanPinBianHao = boxText(productbox::Code);
+    in.pinYinMa = boxText(productbox::Pinyin);
+    in.chanPinMingCheng = boxText(productbox::Name);
+    in.guiGe = boxText(productbox::Spec);
     in.danWei = m_combo2->currentText();
-    in.danJia = boxText(4);
-    in.chengBenJia = boxText(5);
+    in.danJia = boxText(productbox::Price);
+    in.chengBenJia = boxText(productbox::Cost);
     in.chanPinLeiBie = m_combo3->currentText();
-    in.beiZhu = boxText(7);
+    in.beiZhu = boxText(productbox::Remark);
     in.zhuangTai = m_combo1->currentText();
     return in;
 }

@@ -15,6 +15,19 @@ namespace orl {
 class ChanPin;
 class Database;
 
+// Indices of the product dialog's boxes (text1, boxText); 3 and 6 are not used.
+namespace productbox {
+enum : int {
+    Code = 0,   // 产品编号
+    Name = 1,   // 产品名称
+    Spec = 2,   // 规格
+    Price = 4,  // 单价
+    Cost = 5,   // 成本价
+    Remark = 7, // 备注 (several lines)
+    Pinyin = 8  // 拼音码
+};
+} // namespace productbox
+
 // The product dialog: adds a product (保存并新增, 保存后退出) or edits one
 // (保存修改). The opener chooses the mode with openForAdd / openForEdit and
 // shows it modally; each close destroys it. After every successful save the

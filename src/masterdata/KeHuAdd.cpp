@@ -31,12 +31,12 @@ KeHuAdd::KeHuAdd(QWidget* parent) : QDialog(parent)
     setWindowFlag(Qt::WindowContextHelpButtonHint, false);
 
     for (int i = 0; i < kBoxCount; ++i) {
-        if (i == 9)
+        if (i == customerbox::Remark)
             continue;
         m_text1[i] = new QLineEdit(this);
         m_text1[i]->setObjectName(QStringLiteral("Text1_%1").arg(i));
     }
-    m_text1[0]->setEnabled(false);
+    m_text1[customerbox::Id]->setEnabled(false);
     m_remark = new QPlainTextEdit(this);
     m_remark->setObjectName(QStringLiteral("Text1_9"));
     m_remark->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
@@ -56,8 +56,8 @@ KeHuAdd::KeHuAdd(QWidget* parent) : QDialog(parent)
     top->addWidget(hint);
     top->addStretch();
     top->addWidget(new QLabel(QStringLiteral("序  号"), this));
-    m_text1[0]->setMaximumWidth(120);
-    top->addWidget(m_text1[0]);
+    m_text1[customerbox::Id]->setMaximumWidth(120);
+    top->addWidget(m_text1[customerbox::Id]);
     outer->addLayout(top);
 
     auto* grid = new QGridLayout;
@@ -73,20 +73,20 @@ KeHuAdd::KeHuAdd(QWidget* parent) : QDialog(parent)
         grid->addWidget(box, row, 1);
         ++row;
     };
-    addRow(QStringLiteral("客户编码"), m_text1[11], true);
-    addRow(QStringLiteral("拼音码"), m_text1[8]);
-    addRow(QStringLiteral("客户名称"), m_text1[1], true);
-    addRow(QStringLiteral("客户地址"), m_text1[2]);
-    addRow(QStringLiteral("联系人"), m_text1[3]);
-    addRow(QStringLiteral("联系电话"), m_text1[4]);
+    addRow(QStringLiteral("客户编码"), m_text1[customerbox::Code], true);
+    addRow(QStringLiteral("拼音码"), m_text1[customerbox::Pinyin]);
+    addRow(QStringLiteral("客户名称"), m_text1[customerbox::Name], true);
+    addRow(QStringLiteral("客户地址"), m_text1[customerbox::Address]);
+    addRow(QStringLiteral("联系人"), m_text1[customerbox::Contact]);
+    addRow(QStringLiteral("联系电话"), m_text1[customerbox::Phone]);
     addRow(QStringLiteral("送货车号"), m_combo1[0]);
     addRow(QStringLiteral("业务员"), m_combo1[1]);
     addRow(QStringLiteral("付款方式"), m_combo1[2]);
-    addRow(QStringLiteral("E-Mail"), m_text1[5]);
-    addRow(QStringLiteral("传真"), m_text1[6]);
-    addRow(QStringLiteral("手机"), m_text1[7]);
+    addRow(QStringLiteral("E-Mail"), m_text1[customerbox::Email]);
+    addRow(QStringLiteral("传真"), m_text1[customerbox::Fax]);
+    addRow(QStringLiteral("手机"), m_text1[customerbox::Mobile]);
     addRow(QStringLiteral("备注"), m_remark);
-    addRow(QStringLiteral("简称"), m_text1[10]);
+    addRow(QStringLiteral("简称"), m_text1[customerbox::ShortName]);
     grid->setColumnMinimumWidth(1, 320);
     outer->addLayout(grid);
 
@@ -108,16 +108,18 @@ KeHuAdd::KeHuAdd(QWidget* parent) : QDialog(parent)
     m_command1[2]->setVisible(false);
     outer->addWidget(frame);
 
-    QWidget* order[] = {m_text1[11], m_text1[1], m_text1[8], m_text1[2], m_text1[3], m_text1[4],
-                        m_combo1[0], m_combo1[1], m_combo1[2], m_text1[5], m_text1[6], m_text1[7],
-                        m_remark, m_text1[10], m_command1[0], m_command1[2], m_command1[1]};
+    QWidget* order[] = {m_text1[customerbox::Code],    m_text1[customerbox::Name],    m_text1[customerbox::Pinyin],
+                        m_text1[customerbox::Address], m_text1[customerbox::Contact], m_text1[customerbox::Phone],
+                        m_combo1[0],                   m_combo1[1],                   m_combo1[2],
+                        m_text1[customerbox::Email],   m_text1[customerbox::Fax],     m_text1[customerbox::Mobile],
+                        m_remark, m_text1[customerbox::ShortName], m_command1[0], m_command1[2], m_command1[1]};
     for (size_t i = 1; i < std::size(order); ++i)
         setTabOrder(order[i - 1], order[i]);
 
     // The initials follow every change of the name; a hand-typed 拼音码 is
     // replaced by the next change.
-    connect(m_text1[1], &QLineEdit::textChanged, this, [this](const QString& name) {
-        m_text1[8]->setText(name.isEmpty() ? QString() : getPY(name));
+    connect(m_text1[customerbox::Name], &QLineEdit::textChanged, this, [this](const QString& name) {
+        m_text1[customerbox::Pinyin]->setText(name.isEmpty() ? QString() : getPY(name));
     });
 
     load();
@@ -130,7 +132,7 @@ QLineEdit* KeHuAdd::text1(int index) const
 
 QString KeHuAdd::boxText(int index) const
 {
-    if (index == 9) {
+    if (index == customerbox::Remark) {
         // Line breaks in the system's form (CR LF), as stored and as the
         // other windows show them.
         QString text = m_remark->toPlainText();
@@ -144,7 +146,7 @@ QString KeHuAdd::boxText(int index) const
 
 void KeHuAdd::setBoxText(int index, const QString& text)
 {
-    if (index == 9) {
+    if (index == customerbox::Remark) {
         m_remark->setPlainText(text);
         return;
     }
@@ -193,18 +195,18 @@ void KeHuAdd::fill_lists()
 KeHuRecord KeHuAdd::values() const
 {
     KeHuRecord c;
-    c.id = clean_input(boxText(0)).toLongLong();
-    c.name = clean_input(boxText(1));
-    c.address = clean_input(boxText(2));
-    c.contact = clean_input(boxText(3));
-    c.phone = clean_input(boxText(4));
-    c.email = clean_input(boxText(5));
-    c.fax = clean_input(boxText(6));
-    c.mobile = clean_input(boxText(7));
-    c.initials = clean_input(boxText(8));
-    c.remark = trimBlanks(boxText(9));
-    c.shortName = clean_input(boxText(10));
-    c.code = clean_input(boxText(11));
+    c.id = clean_input(boxText(customerbox::Id)).toLongLong();
+    c.name = clean_input(boxText(customerbox::Name));
+    c.address = clean_input(boxText(customerbox::Address));
+    c.contact = clean_input(boxText(customerbox::Contact));
+    c.phone = clean_input(boxText(customerbox::Phone));
+    c.email = clean_input(boxText(customerbox::Email));
+    c.fax = clean_input(boxText(customerbox::Fax));
+    c.mobile = clean_input(boxText(customerbox::Mobile));
+    c.initials = clean_input(boxText(customerbox::Pinyin));
+    c.remark = trimBlanks(boxText(customerbox::Remark));
+    c.shortName = clean_input(boxText(customerbox::ShortName));
+    c.code = clean_input(boxText(customerbox::Code));
     c.vehicle = m_combo1[0]->currentText();
     c.salesperson = m_combo1[1]->currentText();
     c.payment = m_combo1[2]->currentText();
@@ -215,9 +217,9 @@ KeHuRecord KeHuAdd::values() const
 // stored, so a name of blanks or line breaks only is refused.
 bool KeHuAdd::check_input()
 {
-    if (clean_input(boxText(1)).isEmpty()) {
+    if (clean_input(boxText(customerbox::Name)).isEmpty()) {
         warn(QStringLiteral("客户名称不能为空！"), QStringLiteral("提示"), this);
-        m_text1[1]->setFocus();
+        m_text1[customerbox::Name]->setFocus();
         return false;
     }
     return true;
@@ -243,7 +245,7 @@ bool KeHuAdd::save_edit()
         // An update that finds no row (the customer was deleted meanwhile)
         // stored nothing and is reported as a failure.
         if (KeHuStore(conn()).update(values()) == 0)
-            throw DbError(QStringLiteral("没有编号为") + clean_input(boxText(0)) + QStringLiteral("的客户"));
+            throw DbError(QStringLiteral("没有编号为") + clean_input(boxText(customerbox::Id)) + QStringLiteral("的客户"));
         return false;
     } catch (const DbError& e) {
         prompt().message(QStringLiteral("出错了，位置是KeHuAdd.frm") + e.text(), QString(), Prompt::NoIcon,

@@ -11,6 +11,24 @@ class QPushButton;
 
 namespace orl {
 
+// Indices of the customer dialog's boxes (text1, boxText).
+namespace customerbox {
+enum : int {
+    Id = 0,         // 编号 (序号)
+    Name = 1,       // 客户名称
+    Address = 2,    // 客户地址
+    Contact = 3,    // 联系人
+    Phone = 4,      // 联系电话
+    Email = 5,      // E-Mail
+    Fax = 6,        // 传真
+    Mobile = 7,     // 手机
+    Pinyin = 8,     // 拼音码
+    Remark = 9,     // 备注 (multi-line)
+    ShortName = 10, // 简称
+    Code = 11       // 客户编码
+};
+} // namespace customerbox
+
 // The customer dialog: adds a customer to DT_客户档案 or changes one. It
 // keeps no mode of its own: the opener (the customer list) shows 保存
 // (command1(0)) for an add, or 保存修改 (command1(2)) for an edit, puts

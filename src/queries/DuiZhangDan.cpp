@@ -115,15 +115,16 @@ DuiZhangDan::DuiZhangDan(QWidget* parent, Database* db)
         m_command[i] = m_bar->add(captions[i], QStringLiteral("Command_%1").arg(i));
         connect(m_command[i], &QPushButton::clicked, this, [this, i] { Command_Click(i); });
     }
-    const std::pair<int, QString> right[] = {{3, QStringLiteral("显示所有字段")},
-                                             {2, QStringLiteral("导出EXCEL")},
-                                             {1, QStringLiteral("打印")},
-                                             {0, QStringLiteral("预览")}};
+    const std::pair<int, QString> right[] = {{statementcmd::ShowAllFields, QStringLiteral("显示所有字段")},
+                                             {statementcmd::Export, QStringLiteral("导出EXCEL")},
+                                             {statementcmd::Print, QStringLiteral("打印")},
+                                             {statementcmd::Preview, QStringLiteral("预览")}};
     for (const auto& [i, caption] : right)
         m_command1[i] = m_bar->add(caption, QStringLiteral("Command1_%1").arg(i));
     m_bar->addStretch();
-    m_command1[9] = m_bar->add(QStringLiteral("关闭"), QStringLiteral("Command1_9"));
-    for (int i : {0, 1, 2, 3, 9})
+    m_command1[statementcmd::Close] = m_bar->add(QStringLiteral("关闭"), QStringLiteral("Command1_9"));
+    for (int i : {statementcmd::Preview, statementcmd::Print, statementcmd::Export, statementcmd::ShowAllFields,
+                  statementcmd::Close})
         connect(m_command1[i], &QPushButton::clicked, this, [this, i] { Command1_Click(i); });
 
     m_model = new StatementModel(this);
@@ -343,20 +344,20 @@ void DuiZhangDan::Command1_Click(int index)
 {
     const auto allowed = [this](const QString& right) { return checkRightOrRefuse(m_db, kArea, right, this); };
     switch (index) {
-    case 3:
+    case statementcmd::ShowAllFields:
         if (allowed(QStringLiteral("导出EXCEL")))
             showAllFields();
         break;
-    case 2:
+    case statementcmd::Export:
         if (allowed(QStringLiteral("导出EXCEL")))
             exportExcel();
         break;
-    case 0:
-    case 1:
+    case statementcmd::Preview:
+    case statementcmd::Print:
         if (allowed(QStringLiteral("打印")))
-            printStatement(index == 0);
+            printStatement(index == statementcmd::Preview);
         break;
-    case 9:
+    case statementcmd::Close:
         reject();
         break;
     default:

@@ -39,6 +39,17 @@ private:
     bool m_numbersRight = true;
 };
 
+// Indices of the statement window's Command1 buttons.
+namespace statementcmd {
+enum : int {
+    Preview = 0,       // 预览
+    Print = 1,         // 打印
+    Export = 2,        // 导出EXCEL
+    ShowAllFields = 3, // 显示所有字段
+    Close = 9          // 关闭
+};
+} // namespace statementcmd
+
 // The account statement ("对账单"): one row per note line meeting the
 // conditions, by delivery date, entry order and line order, with the total
 // quantity and amount below. 分组合并 / 取消合并 merge the note columns,

@@ -31,13 +31,13 @@ TongJiList::TongJiList(QWidget* parent, Database* db) : QDialog(parent), m_db(db
         m_command1[i] = m_bar->add(caption, QStringLiteral("Command1_%1").arg(i));
         connect(m_command1[i], &QPushButton::clicked, this, [this, i] { Command1_Click(i); });
     };
-    button(0, QStringLiteral("预览"));
-    button(1, QStringLiteral("打印"));
-    markNotProvided(m_command1[0]); // the results have no report
-    markNotProvided(m_command1[1]);
-    button(2, QStringLiteral("导出EXCEL"));
+    button(tallycmd::Preview, QStringLiteral("预览"));
+    button(tallycmd::Print, QStringLiteral("打印"));
+    markNotProvided(m_command1[tallycmd::Preview]); // the results have no report
+    markNotProvided(m_command1[tallycmd::Print]);
+    button(tallycmd::Export, QStringLiteral("导出EXCEL"));
     m_bar->addStretch();
-    button(9, QStringLiteral("关闭"));
+    button(tallycmd::Close, QStringLiteral("关闭"));
 
     m_grid = new ListGrid(this);
     m_grid->setObjectName(QStringLiteral("Grid1"));
@@ -86,8 +86,8 @@ void TongJiList::exportExcel()
 void TongJiList::Command1_Click(int index)
 {
     switch (index) {
-    case 2: exportExcel(); break;
-    case 9: reject(); break;
+    case tallycmd::Export: exportExcel(); break;
+    case tallycmd::Close: reject(); break;
     default: break; // 预览 and 打印 are greyed
     }
 }

@@ -9,6 +9,16 @@ namespace orl {
 class ButtonBar;
 class ListGrid;
 
+// Indices of the statistics list's Command1 buttons.
+namespace tallycmd {
+enum : int {
+    Preview = 0, // 预览 (not provided)
+    Print = 1,   // 打印 (not provided)
+    Export = 2,  // 导出EXCEL
+    Close = 9    // 关闭
+};
+} // namespace tallycmd
+
 // The result of one summary statistic ("统计"): the groups of the lines that
 // meet the conditions, their sums shown as the query gives them.
 // 导出EXCEL writes what the list shows; 预览 and 打印 have no action. The

@@ -91,9 +91,9 @@ DengLu::DengLu(QWidget* parent)
     resize(420, 240);
 
     connect(m_combo, &QComboBox::currentIndexChanged, this, [this] { fill_init_mima(); });
-    connect(m_login, &QPushButton::clicked, this, [this] { SSCommand1_Click(0); });
-    connect(m_close, &QPushButton::clicked, this, [this] { SSCommand1_Click(3); });
-    connect(m_password, &QLineEdit::returnPressed, this, [this] { SSCommand1_Click(0); });
+    connect(m_login, &QPushButton::clicked, this, [this] { SSCommand1_Click(logincmd::Login); });
+    connect(m_close, &QPushButton::clicked, this, [this] { SSCommand1_Click(logincmd::Close); });
+    connect(m_password, &QLineEdit::returnPressed, this, [this] { SSCommand1_Click(logincmd::Login); });
 
     // Form load: version, then the operator list; a failing step is reported
     // and the next one runs.
@@ -139,9 +139,9 @@ void DengLu::fill_init_mima()
 
 void DengLu::SSCommand1_Click(int index)
 {
-    if (index == 0)
+    if (index == logincmd::Login)
         logIn();
-    else if (index == 3)
+    else if (index == logincmd::Close)
         closeProgram();
 }
 

@@ -8,6 +8,14 @@ class QPushButton;
 
 namespace orl {
 
+// Indices of the login window's SSCommand1 buttons.
+namespace logincmd {
+enum : int {
+    Login = 0, // 登录
+    Close = 3  // 关闭 (ends the program)
+};
+} // namespace logincmd
+
 // The login window "系统登录": the operator list of 用户表, the password box
 // (pre-filled while the chosen account still has the initial password), log
 // in and close. A successful login sets the current operator, shows the main
@@ -25,7 +33,7 @@ public:
     // Puts the initial password into the password box when the chosen
     // account still has it, empties the box for any other password.
     void fill_init_mima();
-    // 0 logs in, 3 closes (ends the program).
+    // logincmd::Login logs in, logincmd::Close closes (ends the program).
     void SSCommand1_Click(int index);
 
     QComboBox* combo() const { return m_combo; }

@@ -60,7 +60,7 @@ struct Fixture {
             qWarning("the entry window was not exposed");
         return w;
     }
-    QString no() const { return w->Text1(0)->text(); }
+    QString no() const { return w->Text1(notebox::Number)->text(); }
     void type(const QString& ascii) { QTest::keyClicks(w->Text3(), ascii); }
     void key(Qt::Key k) { QTest::keyClick(w->Text3(), k); }
     // Fills a complete line through the editor.
@@ -671,8 +671,8 @@ void TestLineEditing::productPickerFillsTheRow()
     addProduct(db, QStringLiteral("A1"), QStringLiteral("螺丝"), 2.5, QStringLiteral("镀锌"));
     db.exec(QStringLiteral("INSERT INTO DT_客户单价 (产品编号, 客户编码, 单价) VALUES ('A1', 'K1', '3')"));
     SongHuoDan2* w = f.open();
-    w->Text1(20)->setText(QStringLiteral("K1"));
-    w->Text1(1)->setText(QStringLiteral("甲公司"));
+    w->Text1(notebox::CustomerCode)->setText(QStringLiteral("K1"));
+    w->Text1(notebox::CustomerName)->setText(QStringLiteral("甲公司"));
 
     // Not in other columns.
     w->setCurrentCell(1, col::ShuLiang);

@@ -69,7 +69,7 @@ struct Fixture {
             qWarning("the entry window was not exposed");
         return w;
     }
-    QString no() const { return w->Text1(0)->text().trimmed(); }
+    QString no() const { return w->Text1(notebox::Number)->text().trimmed(); }
     void cellText(int row, int column, const QString& text)
     {
         w->setCurrentCell(row, column);
@@ -85,7 +85,7 @@ struct Fixture {
         cellText(row, col::DanJia, price);
         w->setCurrentCell(row, col::BeiZhu); // leaving the line stages it
     }
-    void customer(const QString& name) { w->Text1(1)->setText(name); }
+    void customer(const QString& name) { w->Text1(notebox::CustomerName)->setText(name); }
     // A saved note of three lines; the window then shows it reloaded.
     QString savedNote(const QString& customerName = QStringLiteral("甲公司"))
     {
@@ -95,7 +95,7 @@ struct Fixture {
         line(3, QStringLiteral("P3"), QStringLiteral("垫片"), QStringLiteral("100"), QStringLiteral("0.1"));
         env.prompt.answer(Prompt::AnswerNo); // do not start a new note
         const QString number = no();
-        w->Command1_Click(16);
+        w->Command1_Click(notecmd::Save);
         return number;
     }
     QString state(const QString& number)
@@ -145,7 +145,7 @@ struct Fixture {
     void clickSave(Prompt::Answer newNote = Prompt::AnswerNo)
     {
         env.prompt.answer(newNote);
-        QTest::mouseClick(w->Command1(16), Qt::LeftButton);
+        QTest::mouseClick(w->Command1(notecmd::Save), Qt::LeftButton);
     }
     QStringList messages() const { return env.prompt.texts(QStringLiteral("message")); }
     double stored(const QString& column, const QString& table = QStringLiteral("T_开单_主信息"))
@@ -235,10 +235,10 @@ void TestNoteRoad::saveRights()
     QCOMPARE(f.state(number), zhuangtai::WeiDaYin);
 
     // Change the stored note's header and save again.
-    w->Text1(6)->setText(QStringLiteral("改过的备注"));
+    w->Text1(notebox::Remark)->setText(QStringLiteral("改过的备注"));
     f.env.prompt.clear();
     f.env.prompt.answer(Prompt::AnswerNo);
-    w->Command1_Click(16);
+    w->Command1_Click(notecmd::Save);
     const QString remark =
         f.db().scalar(QStringLiteral("select 备注 from T_开单_主信息 where 送货单号 = ?"), {number}).toString();
     QCOMPARE(remark == QStringLiteral("改过的备注"), changeSaved);
@@ -252,10 +252,10 @@ void TestNoteRoad::checksPointAtTheProblem()
     Fixture f;
     SongHuoDan2* w = f.open();
     f.line(1, QStringLiteral("P1"), QStringLiteral("螺丝"), QStringLiteral("1"), QStringLiteral("2"));
-    w->Command1_Click(16);
+    w->Command1_Click(notecmd::Save);
     QCOMPARE(f.env.prompt.texts().last(), QStringLiteral("请填写客户名称!"));
     // Green as drawn, and white again once the box loses the focus.
-    QLineEdit* name = w->Text1(1);
+    QLineEdit* name = w->Text1(notebox::CustomerName);
     const auto background = [name] { return name->grab().toImage().pixelColor(name->width() / 3, name->height() / 2); };
     QCOMPARE(background(), QColor(0, 255, 0));
     QFocusEvent out(QEvent::FocusOut);
@@ -266,7 +266,7 @@ void TestNoteRoad::checksPointAtTheProblem()
     f.cellText(2, col::ChanPinMingCheng, QStringLiteral("没有单位"));
     w->setTextMatrix(2, col::ChanPinMingCheng, QStringLiteral("没有单位"));
     w->setCurrentCell(1, col::BeiZhu);
-    w->Command1_Click(16);
+    w->Command1_Click(notecmd::Save);
     QCOMPARE(f.env.prompt.texts().last(), QStringLiteral("第2行,第1列不能为空"));
     QCOMPARE(w->Row(), 2);
     QCOMPARE(w->Col(), 1);
@@ -284,11 +284,11 @@ void TestNoteRoad::saveReloadsExactlyTheSavedLines()
     f.line(5, QStringLiteral("P3"), QStringLiteral("垫片"), QStringLiteral("100"), QStringLiteral("0.1"));
     const QString number = f.no();
     f.env.prompt.answer(Prompt::AnswerNo);
-    w->Command1_Click(16);
+    w->Command1_Click(notecmd::Save);
     QCOMPARE(f.env.prompt.texts().last(), QStringLiteral("单据保存成功，是否继续开新单？"));
 
     QCOMPARE(w->loadedNumber(), number);
-    QCOMPARE(w->Text1(0)->text(), number);
+    QCOMPARE(w->Text1(notebox::Number)->text(), number);
     QVERIFY(w->storedNote());
     QStringList names;
     for (int r = 1; r <= 5; ++r)
@@ -299,9 +299,9 @@ void TestNoteRoad::saveReloadsExactlyTheSavedLines()
     QCOMPARE(w->Label(1)->text(), QStringLiteral("62.00"));
     QCOMPARE(w->Label2()->text(), zhuangtai::WeiDaYin);
     QVERIFY(w->Frame4()->isVisibleTo(w));
-    QVERIFY(w->Command1(22)->isVisibleTo(w) && w->Command1(22)->isEnabled());
-    QVERIFY(w->Command1(26)->isVisibleTo(w) && !w->Command1(26)->isEnabled());
-    QVERIFY(!w->Command1(23)->isVisibleTo(w));
+    QVERIFY(w->Command1(notecmd::SignBack)->isVisibleTo(w) && w->Command1(notecmd::SignBack)->isEnabled());
+    QVERIFY(w->Command1(notecmd::CollectPayment)->isVisibleTo(w) && !w->Command1(notecmd::CollectPayment)->isEnabled());
+    QVERIFY(!w->Command1(notecmd::UndoSignBack)->isVisibleTo(w));
     QCOMPARE(count(f.db(), QStringLiteral("select count(*) from T_开单_明细_temp")), 0);
     QCOMPARE(count(f.db(), QStringLiteral("select count(*) from T_开单_明细 where 送货单号 = ?"), {number}), 3);
     QCOMPARE(f.db().scalar(QStringLiteral("select 金额 from T_开单_主信息")).toDouble(), 62.0);
@@ -315,18 +315,18 @@ void TestNoteRoad::saveAndStartANewNote()
     f.line(1, QStringLiteral("P1"), QStringLiteral("螺丝"), QStringLiteral("1"), QStringLiteral("1"));
     const QString first = f.no();
     f.env.prompt.answer(Prompt::AnswerYes);
-    w->Command1_Click(16);
+    w->Command1_Click(notecmd::Save);
     QVERIFY(f.no() != first);
     QVERIFY(!w->storedNote());
     QVERIFY(w->TextMatrix(1, col::ChanPinMingCheng).isEmpty());
-    QVERIFY(w->Text1(1)->text().isEmpty());
+    QVERIFY(w->Text1(notebox::CustomerName)->text().isEmpty());
 
     // A new note typed to the number of a stored one is not merged into it.
     f.customer(QStringLiteral("乙公司"));
     f.line(1, QStringLiteral("P9"), QStringLiteral("别的"), QStringLiteral("5"), QStringLiteral("5"));
-    w->Text1(0)->setText(first);
+    w->Text1(notebox::Number)->setText(first);
     f.env.prompt.clear();
-    w->Command1_Click(16);
+    w->Command1_Click(notecmd::Save);
     QVERIFY(f.env.prompt.texts().first().contains(first));
     QCOMPARE(f.env.prompt.texts().last(), QStringLiteral("操作失败"));
     QCOMPARE(count(f.db(), QStringLiteral("select count(*) from T_开单_明细 where 送货单号 = ?"), {first}), 1);
@@ -340,41 +340,41 @@ void TestNoteRoad::browsingInCreationOrder()
         f.db().exec(QStringLiteral("insert into T_开单_主信息 (送货单号, 客户名称, 单据状态, 数量, 金额) values (?, ?, '未打印', 1, 1)"),
                     {QString::fromUtf8(no), QStringLiteral("客户") + QString::fromUtf8(no)});
     SongHuoDan2* w = f.open();
-    w->Command1_Click(20); // from a new note: the newest
+    w->Command1_Click(notecmd::Previous); // from a new note: the newest
     QCOMPARE(f.no(), QStringLiteral("C-3"));
-    QCOMPARE(w->Text1(1)->text(), QStringLiteral("客户C-3"));
-    w->Command1_Click(20);
+    QCOMPARE(w->Text1(notebox::CustomerName)->text(), QStringLiteral("客户C-3"));
+    w->Command1_Click(notecmd::Previous);
     QCOMPARE(f.no(), QStringLiteral("A-2"));
-    w->Command1_Click(20);
+    w->Command1_Click(notecmd::Previous);
     QCOMPARE(f.no(), QStringLiteral("B-1"));
     f.env.prompt.clear();
-    w->Command1_Click(20);
+    w->Command1_Click(notecmd::Previous);
     QCOMPARE(f.env.prompt.texts(), QStringList{QStringLiteral("目前已经是第一条单据了！")});
     QCOMPARE(f.no(), QStringLiteral("B-1"));
 
-    w->Command1_Click(21);
+    w->Command1_Click(notecmd::Next);
     QCOMPARE(f.no(), QStringLiteral("A-2"));
-    w->Command1_Click(21);
+    w->Command1_Click(notecmd::Next);
     f.env.prompt.clear();
     f.env.prompt.answer(Prompt::AnswerNo);
-    w->Command1_Click(21);
+    w->Command1_Click(notecmd::Next);
     QCOMPARE(f.env.prompt.texts(), QStringList{QStringLiteral("已经是最后一条单据了！\r\n\r\n是否要开一票新单据？")});
     QCOMPARE(f.no(), QStringLiteral("C-3"));
     f.env.prompt.answer(Prompt::AnswerYes);
-    w->Command1_Click(21);
+    w->Command1_Click(notecmd::Next);
     QVERIFY(!w->storedNote());
     QVERIFY(f.no() != QStringLiteral("C-3"));
 
     // Leaving a note with staged lines asks first; Cancel stays.
-    w->Command1_Click(20);
+    w->Command1_Click(notecmd::Previous);
     f.line(1, QStringLiteral("P1"), QStringLiteral("螺丝"), QStringLiteral("1"), QStringLiteral("1"));
     f.env.prompt.clear();
     f.env.prompt.answer(Prompt::AnswerCancel);
-    w->Command1_Click(20);
+    w->Command1_Click(notecmd::Previous);
     QCOMPARE(f.env.prompt.texts(), QStringList{QStringLiteral("是否保存数据？")});
     QCOMPARE(f.no(), QStringLiteral("C-3"));
     f.env.prompt.answer(Prompt::AnswerNo);
-    w->Command1_Click(20);
+    w->Command1_Click(notecmd::Previous);
     QCOMPARE(f.no(), QStringLiteral("A-2"));
     QCOMPARE(count(f.db(), QStringLiteral("select count(*) from T_开单_明细_temp")), 0);
 }
@@ -386,44 +386,44 @@ void TestNoteRoad::stateActionsWriteStampsAndShowThem()
     const QString number = f.savedNote();
 
     f.env.prompt.answer(Prompt::AnswerNo);
-    w->Command1_Click(22);
+    w->Command1_Click(notecmd::SignBack);
     QCOMPARE(f.state(number), zhuangtai::WeiDaYin);
 
     f.env.prompt.clear();
     f.env.prompt.answer(Prompt::AnswerYes);
-    w->Command1_Click(22); // 签回
+    w->Command1_Click(notecmd::SignBack); // 签回
     QCOMPARE(f.env.prompt.texts(), QStringList{QStringLiteral("确定要签回当前此单吗？")});
     QCOMPARE(f.state(number), zhuangtai::YiQianHui);
     QCOMPARE(f.db().scalar(QStringLiteral("select 签回人 from T_开单_主信息")).toString(), QStringLiteral("张三"));
     QCOMPARE(w->Label2()->text(), zhuangtai::YiQianHui);
-    QCOMPARE(w->Text1(10)->text(), QStringLiteral("张三"));
+    QCOMPARE(w->Text1(notebox::SignedBackBy)->text(), QStringLiteral("张三"));
     QVERIFY(w->frmeqh()->isVisibleTo(w));
-    QVERIFY(w->Command1(23)->isVisibleTo(w) && w->Command1(23)->isEnabled());
-    QVERIFY(w->Command1(24)->isVisibleTo(w) && !w->Command1(24)->isEnabled());
-    QVERIFY(w->Command1(26)->isEnabled());
+    QVERIFY(w->Command1(notecmd::UndoSignBack)->isVisibleTo(w) && w->Command1(notecmd::UndoSignBack)->isEnabled());
+    QVERIFY(w->Command1(notecmd::Void)->isVisibleTo(w) && !w->Command1(notecmd::Void)->isEnabled());
+    QVERIFY(w->Command1(notecmd::CollectPayment)->isEnabled());
 
     f.env.prompt.answer(Prompt::AnswerYes);
-    w->Command1_Click(26); // 收款
+    w->Command1_Click(notecmd::CollectPayment); // 收款
     QCOMPARE(f.state(number), zhuangtai::YiShouKuan);
     QVERIFY(w->frmesk()->isVisibleTo(w) && w->frmeqh()->isVisibleTo(w));
-    QVERIFY(w->Command1(27)->isVisibleTo(w) && w->Command1(27)->isEnabled());
+    QVERIFY(w->Command1(notecmd::UndoPayment)->isVisibleTo(w) && w->Command1(notecmd::UndoPayment)->isEnabled());
 
     f.env.prompt.answer(Prompt::AnswerYes);
-    w->Command1_Click(27); // 反收款 keeps the 收款 stamp in the row
+    w->Command1_Click(notecmd::UndoPayment); // 反收款 keeps the 收款 stamp in the row
     QCOMPARE(f.state(number), zhuangtai::YiQianHui);
     QCOMPARE(f.db().scalar(QStringLiteral("select 收款人 from T_开单_主信息")).toString(), QStringLiteral("张三"));
     QVERIFY(!w->frmesk()->isVisibleTo(w));
 
     f.env.prompt.answer(Prompt::AnswerYes);
-    w->Command1_Click(23); // 反签
+    w->Command1_Click(notecmd::UndoSignBack); // 反签
     QCOMPARE(f.state(number), zhuangtai::YiDaYin);
     f.env.prompt.answer(Prompt::AnswerYes);
-    w->Command1_Click(24); // 作废
+    w->Command1_Click(notecmd::Void); // 作废
     QCOMPARE(f.state(number), zhuangtai::YiZuoFei);
     QVERIFY(w->frmezf()->isVisibleTo(w));
-    QVERIFY(w->Command1(25)->isEnabled());
+    QVERIFY(w->Command1(notecmd::UndoVoid)->isEnabled());
     f.env.prompt.answer(Prompt::AnswerYes);
-    w->Command1_Click(25); // 弃废
+    w->Command1_Click(notecmd::UndoVoid); // 弃废
     QCOMPARE(f.state(number), zhuangtai::WeiDaYin);
     QCOMPARE(w->Label2()->text(), zhuangtai::WeiDaYin);
 }
@@ -477,7 +477,7 @@ void TestNoteRoad::closeAsksAboutStagedLines()
     f.line(1, QStringLiteral("P1"), QStringLiteral("螺丝"), QStringLiteral("1"), QStringLiteral("1"));
     const QString number = f.no();
     f.env.prompt.answer(Prompt::AnswerCancel);
-    w->Command1_Click(18);
+    w->Command1_Click(notecmd::Close);
     QVERIFY(w->isVisible());
     QCOMPARE(f.env.prompt.texts(), QStringList{QStringLiteral("数据有变动，是否保存数据？")});
 
@@ -489,7 +489,7 @@ void TestNoteRoad::closeAsksAboutStagedLines()
     QCOMPARE(f.env.prompt.texts().last(), QStringLiteral("请填写客户名称!"));
 
     f.env.prompt.answer(Prompt::AnswerNo);
-    w->Command1_Click(18);
+    w->Command1_Click(notecmd::Close);
     QVERIFY(!w->isVisible());
     QCOMPARE(count(f.db(), QStringLiteral("select count(*) from T_开单_明细_temp where 送货单号 = ?"), {number}), 0);
     QVERIFY(w->strGeShi.isEmpty());
@@ -518,7 +518,7 @@ void TestNoteRoad::findAsksAboutStagedLines()
     w->Button1_Click(0);
     QCOMPARE(f.no(), QStringLiteral("OLD-1"));
     QCOMPARE(w->Label2()->text(), zhuangtai::YiShouKuan);
-    QVERIFY(w->Command1(27)->isEnabled());
+    QVERIFY(w->Command1(notecmd::UndoPayment)->isEnabled());
     QCOMPARE(count(f.db(), QStringLiteral("select count(*) from T_开单_明细_temp")), 0);
 }
 
@@ -547,9 +547,9 @@ void TestNoteRoad::leftoverStagedLinesAreNotSavedUnseen()
     QCOMPARE(w->TextMatrix(1, col::ChanPinMingCheng), QStringLiteral("螺丝"));
     QCOMPARE(w->TextMatrix(4, col::ChanPinMingCheng), QString());
     // ... and a save of a header change writes exactly those.
-    w->Text1(6)->setText(QStringLiteral("改过"));
+    w->Text1(notebox::Remark)->setText(QStringLiteral("改过"));
     f.env.prompt.answer(Prompt::AnswerNo);
-    w->Command1_Click(16);
+    w->Command1_Click(notecmd::Save);
     QCOMPARE(count(f.db(), QStringLiteral("select count(*) from T_开单_明细 where 送货单号 = ?"), {number}), 3);
     QCOMPARE(count(f.db(), QStringLiteral("select count(*) from T_开单_明细 where 产品名称 = '幽灵'")), 0);
     QCOMPARE(count(f.db(), QStringLiteral("select count(*) from T_开单_明细 where 序号 = ?"), {firstKey}), 1);
@@ -610,7 +610,7 @@ void TestNoteRoad::brokenStagingTableKeepsTheWindow()
     f.line(1, QStringLiteral("P1"), QStringLiteral("螺丝"), QStringLiteral("1"), QStringLiteral("2"));
     QCOMPARE(count(f.db(), QStringLiteral("select count(*) from T_开单_明细_temp where 送货单号 = ?"), {number}), 1);
     f.env.prompt.answer(Prompt::AnswerNo);
-    w->Command1_Click(18);
+    w->Command1_Click(notecmd::Close);
     QVERIFY(!w->isVisible());
 }
 
@@ -644,7 +644,7 @@ void TestNoteRoad::costIsANumberBeforeItIsStored()
     Fixture f;
     f.showCost();
     SongHuoDan2* w = f.open();
-    w->Text1(1)->setText(QStringLiteral("甲公司"));
+    w->Text1(notebox::CustomerName)->setText(QStringLiteral("甲公司"));
     if (costFirst)
         f.retype(1, col::ChengBenJia, QStringLiteral("约5"));
     f.typedLine(1, QStringLiteral("螺丝"), QStringLiteral("2"), QStringLiteral("10"));
@@ -682,7 +682,7 @@ void TestNoteRoad::failedStagingStopsTheSave()
     // refuses it) leaves the grid ahead of the staged line.
     Fixture f;
     SongHuoDan2* w = f.open();
-    w->Text1(1)->setText(QStringLiteral("甲公司"));
+    w->Text1(notebox::CustomerName)->setText(QStringLiteral("甲公司"));
     f.typedLine(1, QStringLiteral("螺丝"), QStringLiteral("2"), QStringLiteral("10"));
     f.typedLine(2, QStringLiteral("螺母"), QStringLiteral("1"), QStringLiteral("3"));
     f.db().exec(QStringLiteral("create trigger no_five before update on T_开单_明细_temp when new.数量 = 5 "
@@ -714,9 +714,9 @@ void TestNoteRoad::pastedHalfPairIsRefused()
     const int customers = count(f.db(), QStringLiteral("select count(*) from DT_客户档案"));
     const QString pasted = QStringLiteral("南海") + QChar(char16_t(0xDC00)) + QStringLiteral("路");
     QApplication::clipboard()->setText(pasted);
-    w->Text1(2)->setFocus();
-    w->Text1(2)->paste();
-    QCOMPARE(w->Text1(2)->text(), pasted);
+    w->Text1(notebox::Address)->setFocus();
+    w->Text1(notebox::Address)->paste();
+    QCOMPARE(w->Text1(notebox::Address)->text(), pasted);
     f.env.prompt.clear();
     f.clickSave();
     const QStringList shown = f.messages();
@@ -727,10 +727,10 @@ void TestNoteRoad::pastedHalfPairIsRefused()
     QCOMPARE(f.lines(), 0);
     QCOMPARE(count(f.db(), QStringLiteral("select count(*) from DT_客户档案")), customers);
     QVERIFY(!w->storedNote());
-    QCOMPARE(w->Text1(2)->text(), pasted);
+    QCOMPARE(w->Text1(notebox::Address)->text(), pasted);
 
     // The same pasted into a cell: its line is not staged, the save refuses it.
-    w->Text1(2)->setText(QStringLiteral("南海路"));
+    w->Text1(notebox::Address)->setText(QStringLiteral("南海路"));
     f.env.prompt.clear();
     w->setCurrentCell(1, col::GuiGe);
     w->Text3()->paste();
@@ -756,7 +756,7 @@ void TestNoteRoad::hiddenColumnsTakeNoTyping()
     if (costShown)
         f.showCost();
     SongHuoDan2* w = f.open();
-    w->Text1(1)->setText(QStringLiteral("甲公司"));
+    w->Text1(notebox::CustomerName)->setText(QStringLiteral("甲公司"));
     f.typedLine(1, QStringLiteral("螺丝"), QStringLiteral("2"), QStringLiteral("10"));
     const QString key = w->TextMatrix(1, col::XuHao);
 
@@ -809,7 +809,7 @@ void TestNoteRoad::browseThatSavesButCannotMove()
     QFETCH(QStringList, asked);
     Fixture f;
     SongHuoDan2* w = f.open();
-    w->Text1(1)->setText(QStringLiteral("甲公司"));
+    w->Text1(notebox::CustomerName)->setText(QStringLiteral("甲公司"));
     f.typedLine(1, QStringLiteral("螺丝"), QStringLiteral("2"), QStringLiteral("10"));
     f.typedLine(2, QStringLiteral("螺母"), QStringLiteral("1"), QStringLiteral("5"));
     const QString number = f.no();
@@ -823,10 +823,10 @@ void TestNoteRoad::browseThatSavesButCannotMove()
     QCOMPARE(f.no(), number);
     QVERIFY(w->storedNote());
     QCOMPARE(w->loadedNumber(), number);
-    QVERIFY(!w->Text1(0)->isEnabled());
+    QVERIFY(!w->Text1(notebox::Number)->isEnabled());
     QVERIFY(w->TextMatrix(1, col::XuHao).toLongLong() > 0);
     QVERIFY(w->TextMatrix(2, col::XuHao).toLongLong() > 0);
-    QVERIFY(w->Command1(22)->isVisibleTo(w));
+    QVERIFY(w->Command1(notecmd::SignBack)->isVisibleTo(w));
     QCOMPARE(f.lines(), 2);
     QCOMPARE(test::notesNotMatchingTheirLines(f.db()), QStringList());
 
@@ -839,7 +839,7 @@ void TestNoteRoad::browseThatSavesButCannotMove()
     } else {
         // Closing asks about the change and saves it.
         f.env.prompt.answer(Prompt::AnswerYes);
-        QTest::mouseClick(w->Command1(18), Qt::LeftButton);
+        QTest::mouseClick(w->Command1(notecmd::Close), Qt::LeftButton);
         QCOMPARE(f.messages(), QStringList{QStringLiteral("数据有变动，是否保存数据？")});
         QVERIFY(!w->isVisible());
     }
@@ -868,7 +868,7 @@ void TestNoteRoad::printNeedsAStoredNote()
     report::Report::setPrintRedirect(pdf);
     f.db().exec(QStringLiteral("create trigger no_lines before insert on T_开单_明细_temp "
                                "begin select raise(abort, '写不进去'); end"));
-    w->Text1(1)->setText(QStringLiteral("甲公司"));
+    w->Text1(notebox::CustomerName)->setText(QStringLiteral("甲公司"));
     f.typedLine(1, QStringLiteral("螺丝"), QStringLiteral("2"), QStringLiteral("10"));
     f.env.prompt.clear();
     QTest::mouseClick(w->PushButton(button), Qt::LeftButton);
@@ -900,20 +900,20 @@ void TestNoteRoad::fixedNumberRuleNeedsTheNumberEdited()
     f.w->new_DanJu();
     f.w->init_grid();
     QCOMPARE(f.no(), QStringLiteral("GD"));
-    QVERIFY(f.w->Text1(0)->isEnabled());
+    QVERIFY(f.w->Text1(notebox::Number)->isEnabled());
     f.customer(QStringLiteral("乙公司"));
     f.line(1, QStringLiteral("P9"), QStringLiteral("铆钉"), QStringLiteral("5"), QStringLiteral("1"));
-    f.w->Command1_Click(16);
+    f.w->Command1_Click(notecmd::Save);
     QCOMPARE(f.env.prompt.texts(),
              (QStringList{QStringLiteral("送货单号“GD”已经存在，请换一个单号再保存。"), QStringLiteral("操作失败")}));
     QCOMPARE(lines(QStringLiteral("GD")), 3);
     QCOMPARE(f.db().scalar(QStringLiteral("select 客户名称 from T_开单_主信息 where 送货单号 = 'GD'")).toString(),
              QStringLiteral("甲公司"));
 
-    f.w->Text1(0)->setText(QStringLiteral("GD-2"));
+    f.w->Text1(notebox::Number)->setText(QStringLiteral("GD-2"));
     f.env.prompt.clear();
     f.env.prompt.answer(Prompt::AnswerNo);
-    f.w->Command1_Click(16);
+    f.w->Command1_Click(notecmd::Save);
     QCOMPARE(f.env.prompt.texts(), QStringList{QStringLiteral("单据保存成功，是否继续开新单？")});
     QCOMPARE(lines(QStringLiteral("GD-2")), 1);
     QCOMPARE(lines(QStringLiteral("GD")), 3);

@@ -55,7 +55,7 @@ QMap<QString, QString> placesShowing(const QString& quantityFormat)
     w->show();
     if (!QTest::qWaitForWindowExposed(w))
         qWarning("the entry window was not exposed");
-    w->Text1(1)->setText(kCustomer);
+    w->Text1(notebox::CustomerName)->setText(kCustomer);
     const auto line = [&](int row, const QString& name, const QString& quantity) {
         w->setCurrentCell(row, col::ChanPinBianHao);
         w->Text3()->setText(QStringLiteral("P%1").arg(row));
@@ -196,8 +196,8 @@ private slots:
         auto* w = windows().get<SongHuoDan2>(QStringLiteral("SongHuoDan2"));
         w->show();
         QVERIFY(QTest::qWaitForWindowExposed(w));
-        w->Text1(1)->setText(kCustomer);
-        const QString number = w->Text1(0)->text();
+        w->Text1(notebox::CustomerName)->setText(kCustomer);
+        const QString number = w->Text1(notebox::Number)->text();
         struct Line { const char* name; const char* unit; const char* qty; const char* price; };
         const Line lines[] = {{"钢管", "米", "12.5", "27.90"}, {"铁丝", "公斤", "3.333", "12.80"},
                               {"垫片", "个", "3", "0.335"}};

@@ -59,8 +59,8 @@ void TstSongHuoDan::sheetSetUp()
     SongHuoDan w;
 
     QCOMPARE(w.windowTitle(), QStringLiteral("送货单"));
-    QCOMPARE(w.Text1(0)->text(), QStringLiteral("系统自动生成"));
-    QVERIFY(!w.Text1(0)->isEnabled());
+    QCOMPARE(w.Text1(oldnotebox::Number)->text(), QStringLiteral("系统自动生成"));
+    QVERIFY(!w.Text1(oldnotebox::Number)->isEnabled());
     QCOMPARE(w.Label1(1)->text(), QStringLiteral("客户名称"));
     QCOMPARE(w.Label1(9)->text(), QStringLiteral("送货日期"));
     QCOMPARE(w.Label1(13)->text(), QStringLiteral("制单人"));
@@ -68,8 +68,8 @@ void TstSongHuoDan::sheetSetUp()
         QCOMPARE(w.Combo1(i)->count(), 0);
     QCOMPARE(w.Command2(0)->text(), QStringLiteral("+ 添加行"));
     QCOMPARE(w.Command2(1)->text(), QStringLiteral("- 删除行"));
-    QVERIFY(w.Frame2()->isAncestorOf(w.Text1(7)));
-    QVERIFY(w.Frame2()->isAncestorOf(w.Text1(8)));
+    QVERIFY(w.Frame2()->isAncestorOf(w.Text1(oldnotebox::CreatedAt)));
+    QVERIFY(w.Frame2()->isAncestorOf(w.Text1(oldnotebox::Creator)));
     // The toolbar shows its navigation and state buttons, hides the rest.
     QStringList shown;
     for (int i = 0; i <= 15; ++i)

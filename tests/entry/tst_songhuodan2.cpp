@@ -113,18 +113,18 @@ void TestSongHuoDan2::opensFromMainWindowOnANewNote()
         SongHuoDan2* w = SongHuoDan2::current();
         if (!w)
             return;
-        number = w->Text1(0)->text();
-        numberEnabled = w->Text1(0)->isEnabled();
+        number = w->Text1(notebox::Number)->text();
+        numberEnabled = w->Text1(notebox::Number)->isEnabled();
         date = w->Text4()->text();
-        made = w->Text1(7)->text();
-        maker = w->Text1(8)->text();
+        made = w->Text1(notebox::CreatedAt)->text();
+        maker = w->Text1(notebox::Creator)->text();
         title = w->windowTitle();
         stampHidden = w->Frame4()->isHidden() && w->frmeqh()->isHidden() && w->frmesk()->isHidden()
                       && w->frmezf()->isHidden();
         for (int i = 22; i <= 27; ++i)
             stateButtonsHidden = stateButtonsHidden && w->Command1(i)->isHidden();
         leftovers = staged(w->db(), number);
-        w->Command1(18)->click(); // 关闭
+        w->Command1(notecmd::Close)->click(); // 关闭
     });
     windows().showModal(QStringLiteral("SongHuoDan2"));
 
@@ -176,22 +176,22 @@ void TestSongHuoDan2::spareFieldsFollowFieldTable()
     setField(db, QStringLiteral("预备字段6"), QStringLiteral("仓库"), QStringLiteral("1"), QStringLiteral("0"));
     db.exec(QStringLiteral("DELETE FROM DT_表字段 WHERE 字段名 = '预备字段3'"));
     SongHuoDan2* w = f.open();
-    QVERIFY(!w->Text1(16)->isHidden());
-    QCOMPARE(w->Label8(16)->text(), QStringLiteral("车牌"));
-    QVERIFY(!w->Text1(22)->isHidden());
-    QCOMPARE(w->Label8(22)->text(), QStringLiteral("仓库"));
+    QVERIFY(!w->Text1(notebox::Spare1)->isHidden());
+    QCOMPARE(w->Label8(notebox::Spare1)->text(), QStringLiteral("车牌"));
+    QVERIFY(!w->Text1(notebox::Spare6)->isHidden());
+    QCOMPARE(w->Label8(notebox::Spare6)->text(), QStringLiteral("仓库"));
     // Default rows (显示 empty) hide label and box.
     for (int i : {17, 19, 21, 23}) {
         QVERIFY2(w->Text1(i)->isHidden(), qPrintable(QString::number(i)));
         QVERIFY(w->Label8(i)->isHidden());
     }
     // No row: the design caption, visible.
-    QVERIFY(!w->Text1(18)->isHidden());
-    QCOMPARE(w->Label8(18)->text(), QStringLiteral("预备字段3："));
+    QVERIFY(!w->Text1(notebox::Spare3)->isHidden());
+    QCOMPARE(w->Label8(notebox::Spare3)->text(), QStringLiteral("预备字段3："));
     // Changed settings apply at the next new note.
     setField(db, QStringLiteral("预备字段1"), QStringLiteral("车牌"), QString(), QStringLiteral("0"));
     w->new_DanJu();
-    QVERIFY(w->Text1(16)->isHidden());
+    QVERIFY(w->Text1(notebox::Spare1)->isHidden());
 }
 
 void TestSongHuoDan2::gridColumnsFollowFieldTable()
@@ -249,7 +249,7 @@ void TestSongHuoDan2::numberBoxEditableBySetting()
     Fixture f;
     setSetting(f.env.db(), QStringLiteral("可修改单号"), value);
     SongHuoDan2* w = f.open();
-    QCOMPARE(w->Text1(0)->isEnabled(), enabled);
+    QCOMPARE(w->Text1(notebox::Number)->isEnabled(), enabled);
 }
 
 void TestSongHuoDan2::calendarWritesTheDate()
@@ -280,9 +280,9 @@ void TestSongHuoDan2::customerPickFillsHeaderInOrder()
                            "客户编码) VALUES ('甲公司', '长街1号', '陈', '123', '粤A1', '李四', '月结', '老客户', 'C01')"));
     db.exec(QStringLiteral("INSERT INTO T_开单_主信息 (送货单号) VALUES ('C01-007')"));
     SongHuoDan2* w = f.open();
-    QCOMPARE(w->Text1(0)->text(), QStringLiteral("-001"));
+    QCOMPARE(w->Text1(notebox::Number)->text(), QStringLiteral("-001"));
     stageLine(db, QStringLiteral("-001"), -1);
-    w->Text1(5)->setText(QStringLiteral("HT-9"));
+    w->Text1(notebox::Contract)->setText(QStringLiteral("HT-9"));
 
     QStringList order;
     for (int i : {1, 2, 3, 4, 6, 9, 20})
@@ -306,23 +306,23 @@ void TestSongHuoDan2::customerPickFillsHeaderInOrder()
     QCOMPARE(tag, QStringLiteral("SongHuoDan"));
     QCOMPARE(order, (QStringList{"Text1(1)", "Text1(2)", "Text1(3)", "Text1(4)", "Text1(6)", "Text1(9)", "Combo1(0)",
                                  "Combo1(1)", "Combo1(2)", "Text1(20)"}));
-    QCOMPARE(w->Text1(1)->text(), QStringLiteral("甲公司"));
-    QCOMPARE(w->Text1(2)->text(), QStringLiteral("长街1号"));
-    QCOMPARE(w->Text1(6)->text(), QStringLiteral("老客户"));
-    QVERIFY(w->Text1(9)->text().toLongLong() > 0);
+    QCOMPARE(w->Text1(notebox::CustomerName)->text(), QStringLiteral("甲公司"));
+    QCOMPARE(w->Text1(notebox::Address)->text(), QStringLiteral("长街1号"));
+    QCOMPARE(w->Text1(notebox::Remark)->text(), QStringLiteral("老客户"));
+    QVERIFY(w->Text1(notebox::CustomerId)->text().toLongLong() > 0);
     QCOMPARE(w->Combo1(1)->currentText(), QStringLiteral("李四"));
-    QCOMPARE(w->Text1(20)->text(), QStringLiteral("C01"));
-    QCOMPARE(w->Text1(5)->text(), QStringLiteral("HT-9")); // untouched
+    QCOMPARE(w->Text1(notebox::CustomerCode)->text(), QStringLiteral("C01"));
+    QCOMPARE(w->Text1(notebox::Contract)->text(), QStringLiteral("HT-9")); // untouched
     // The [CN] rule renumbers the note and its staged line moves along.
-    QCOMPARE(w->Text1(0)->text(), QStringLiteral("C01-008"));
+    QCOMPARE(w->Text1(notebox::Number)->text(), QStringLiteral("C01-008"));
     QCOMPARE(staged(db, QStringLiteral("-001")), 0);
     QCOMPARE(staged(db, QStringLiteral("C01-008")), 1);
     QVERIFY(w->Text3()->isHidden());
 
     // A new note clears the customer code and numbers without it.
     w->new_DanJu();
-    QCOMPARE(w->Text1(20)->text(), QString());
-    QCOMPARE(w->Text1(0)->text(), QStringLiteral("-001"));
+    QCOMPARE(w->Text1(notebox::CustomerCode)->text(), QString());
+    QCOMPARE(w->Text1(notebox::Number)->text(), QStringLiteral("-001"));
 
     // Closing the picker without a choice writes nothing.
     QTimer::singleShot(0, [] {
@@ -330,7 +330,7 @@ void TestSongHuoDan2::customerPickFillsHeaderInOrder()
             k->reject();
     });
     w->Command4()->click();
-    QCOMPARE(w->Text1(1)->text(), QString());
+    QCOMPARE(w->Text1(notebox::CustomerName)->text(), QString());
 }
 
 void TestSongHuoDan2::typedNumberCarriesTheStagedLines()
@@ -338,19 +338,19 @@ void TestSongHuoDan2::typedNumberCarriesTheStagedLines()
     Fixture f;
     Database& db = f.env.db();
     SongHuoDan2* w = f.open();
-    const QString first = w->Text1(0)->text();
+    const QString first = w->Text1(notebox::Number)->text();
     stageLine(db, first, -1);
     stageLine(db, first, -2);
     stageLine(db, QStringLiteral("MY-1"), -1); // a leftover under the typed number
-    w->Text1(0)->setText(QStringLiteral("MY-"));
-    w->Text1(0)->setText(QStringLiteral(" MY-1 "));
+    w->Text1(notebox::Number)->setText(QStringLiteral("MY-"));
+    w->Text1(notebox::Number)->setText(QStringLiteral(" MY-1 "));
     QCOMPARE(staged(db, first), 0);
     QCOMPARE(staged(db, QStringLiteral("MY-1")), 2);
-    QVERIFY(w->check_temp_db(w->Text1(0)->text()));
+    QVERIFY(w->check_temp_db(w->Text1(notebox::Number)->text()));
     QCOMPARE(w->stagedNumber(), QStringLiteral("MY-1"));
     // A rule without [CN] leaves the number alone when a customer is picked.
-    w->Text1(20)->setText(QStringLiteral("C9"));
-    QCOMPARE(w->Text1(0)->text(), QStringLiteral(" MY-1 "));
+    w->Text1(notebox::CustomerCode)->setText(QStringLiteral("C9"));
+    QCOMPARE(w->Text1(notebox::Number)->text(), QStringLiteral(" MY-1 "));
 }
 
 void TestSongHuoDan2::storedNoteKeepsItsNumber()
@@ -362,12 +362,12 @@ void TestSongHuoDan2::storedNoteKeepsItsNumber()
     w->showNumber(QStringLiteral("OLD-5"));
     w->setStoredNote(true);
     stageLine(db, QStringLiteral("OLD-5"), 12);
-    QVERIFY(!w->Text1(0)->isEnabled());
-    w->Text1(20)->setText(QStringLiteral("C01"));
-    QCOMPARE(w->Text1(0)->text(), QStringLiteral("OLD-5"));
+    QVERIFY(!w->Text1(notebox::Number)->isEnabled());
+    w->Text1(notebox::CustomerCode)->setText(QStringLiteral("C01"));
+    QCOMPARE(w->Text1(notebox::Number)->text(), QStringLiteral("OLD-5"));
     QCOMPARE(staged(db, QStringLiteral("OLD-5")), 1);
     w->new_DanJu();
-    QVERIFY(w->Text1(0)->isEnabled());
+    QVERIFY(w->Text1(notebox::Number)->isEnabled());
     QVERIFY(!w->storedNote());
 }
 
@@ -376,7 +376,7 @@ void TestSongHuoDan2::gridStagingThroughTheWindow()
     Fixture f;
     Database& db = f.env.db();
     SongHuoDan2* w = f.open();
-    const QString no = w->Text1(0)->text();
+    const QString no = w->Text1(notebox::Number)->text();
     // Entering a cell gives the row a key: -1, then -2; a keyed row keeps its key.
     w->setCurrentCell(1, col::ChanPinMingCheng);
     QCOMPARE(w->TextMatrix(1, col::XuHao), QStringLiteral("-1"));

@@ -295,9 +295,9 @@ void TstChanPin::dialogChecksInOrder()
     d.show();
     QVERIFY(QTest::qWaitForWindowExposed(&d));
     d.activateWindow();
-    d.setBoxText(1, name);
-    d.setBoxText(4, price);
-    d.setBoxText(5, cost);
+    d.setBoxText(productbox::Name, name);
+    d.setBoxText(productbox::Price, price);
+    d.setBoxText(productbox::Cost, cost);
     d.command1Click(1);
     QCOMPARE(env.prompt.shown.size(), 1);
     QCOMPARE(env.prompt.last()->text, message);
@@ -305,7 +305,7 @@ void TstChanPin::dialogChecksInOrder()
     QCOMPARE(env.prompt.last()->icon, Prompt::Exclamation);
     QCOMPARE(d.focusWidget(), static_cast<QWidget*>(d.text1(focus)));
     QVERIFY(d.isVisible());
-    QCOMPARE(d.boxText(1), name);   // everything stays as typed
+    QCOMPARE(d.boxText(productbox::Name), name);   // everything stays as typed
     QCOMPARE(productCount(env.db()), 0);
 }
 
@@ -320,13 +320,13 @@ void TstChanPin::saveAndNewKeepsWhatItShould()
         QVERIFY(d.command1(0)->isVisible() && d.command1(1)->isVisible() && !d.command1(3)->isVisible());
         QCOMPARE(d.combo2()->count(), 2);   // the empty entry and 个
         for (int i = 0; i < 3; ++i) {
-            d.setBoxText(0, QStringLiteral("C%1").arg(i));
-            d.setBoxText(1, QStringLiteral("螺丝%1").arg(i));
-            QCOMPARE(d.boxText(8), QStringLiteral("LS%1").arg(i));
-            d.setBoxText(2, QStringLiteral("M6"));
-            d.setBoxText(4, QStringLiteral("3.14159"));
-            d.setBoxText(5, QStringLiteral("2"));
-            d.setBoxText(7, QStringLiteral("备注"));
+            d.setBoxText(productbox::Code, QStringLiteral("C%1").arg(i));
+            d.setBoxText(productbox::Name, QStringLiteral("螺丝%1").arg(i));
+            QCOMPARE(d.boxText(productbox::Pinyin), QStringLiteral("LS%1").arg(i));
+            d.setBoxText(productbox::Spec, QStringLiteral("M6"));
+            d.setBoxText(productbox::Price, QStringLiteral("3.14159"));
+            d.setBoxText(productbox::Cost, QStringLiteral("2"));
+            d.setBoxText(productbox::Remark, QStringLiteral("备注"));
             d.combo1()->setCurrentIndex(1);
             d.combo2()->setEditText(QStringLiteral("个"));
             d.combo3()->setEditText(QStringLiteral("五金"));
@@ -368,10 +368,10 @@ void TstChanPin::saveAndExitWithQuotes()
     test::TestEnv env;
     ChanPin w(env.db());
     const auto ran = onModal<ChanPinAdd>([&](ChanPinAdd& d) {
-        d.setBoxText(0, QStringLiteral("A'1"));
-        d.setBoxText(1, QStringLiteral("O'Neil 扳手"));
-        d.setBoxText(4, QStringLiteral("12"));
-        d.setBoxText(5, QStringLiteral("8"));
+        d.setBoxText(productbox::Code, QStringLiteral("A'1"));
+        d.setBoxText(productbox::Name, QStringLiteral("O'Neil 扳手"));
+        d.setBoxText(productbox::Price, QStringLiteral("12"));
+        d.setBoxText(productbox::Cost, QStringLiteral("8"));
         d.command1Click(1);
         QVERIFY(!d.isVisible());
     });
@@ -393,14 +393,14 @@ void TstChanPin::editShowsFormattedAndKeepsInitials()
         QCOMPARE(d.windowTitle(), QStringLiteral("修改产品资料"));
         QVERIFY(!d.command1(0)->isVisible() && !d.command1(1)->isVisible());
         QVERIFY(d.command1(3)->isVisible() && d.command1(2)->isVisible());
-        QCOMPARE(d.boxText(4), QStringLiteral("3.14"));
-        QCOMPARE(d.boxText(5), QStringLiteral("1.00"));
-        QCOMPARE(d.boxText(8), QStringLiteral("OLD"));   // the stored code, not the name's
+        QCOMPARE(d.boxText(productbox::Price), QStringLiteral("3.14"));
+        QCOMPARE(d.boxText(productbox::Cost), QStringLiteral("1.00"));
+        QCOMPARE(d.boxText(productbox::Pinyin), QStringLiteral("OLD"));   // the stored code, not the name's
         QCOMPARE(d.combo2()->currentText(), QStringLiteral("个"));
         QCOMPARE(d.combo3()->currentText(), QStringLiteral("五金"));
         QCOMPARE(d.combo1()->currentText(), QStringLiteral("有效"));
         QCOMPARE(d.text2()->text(), QStringLiteral("1"));
-        d.setBoxText(2, QStringLiteral("M8"));
+        d.setBoxText(productbox::Spec, QStringLiteral("M8"));
         d.command1Click(3);
         QVERIFY(!d.isVisible());
     });
@@ -415,7 +415,7 @@ void TstChanPin::editShowsFormattedAndKeepsInitials()
 
     // Changing the name replaces the initials.
     const auto ran2 = onModal<ChanPinAdd>([&](ChanPinAdd& d) {
-        d.setBoxText(1, QStringLiteral("钢管"));
+        d.setBoxText(productbox::Name, QStringLiteral("钢管"));
         d.command1Click(3);
     });
     w.grid1DblClick();
@@ -432,7 +432,7 @@ void TstChanPin::editWithoutRightSavesNothing()
     // The double-click opens the dialog without a right check; its 保存修改
     // tests the right before the input.
     const auto ran = onModal<ChanPinAdd>([&](ChanPinAdd& d) {
-        d.setBoxText(1, QString());
+        d.setBoxText(productbox::Name, QString());
         d.command1Click(3);
         QVERIFY(d.isVisible());
     });
@@ -474,7 +474,7 @@ void TstChanPin::pickerAndManagementDoubleClick()
         QSignalSpy spy(&w, &ChanPin::picked);
         const auto ran = onModal<ChanPinAdd>([](ChanPinAdd& d) {
             QCOMPARE(d.windowTitle(), QStringLiteral("修改产品资料"));
-            QCOMPARE(d.boxText(1), QStringLiteral("螺丝"));
+            QCOMPARE(d.boxText(productbox::Name), QStringLiteral("螺丝"));
         });
         w.grid1DblClick();
         QVERIFY(*ran);

@@ -225,28 +225,28 @@ void TestKeHu::addSavesEveryFieldAndReloadsKeepingSearch()
         QCOMPARE(d.windowTitle(), QStringLiteral("增加客户资料"));
         QVERIFY(d.command1(0)->isVisible());
         QVERIFY(!d.command1(2)->isVisible());
-        QCOMPARE(d.boxText(0), QStringLiteral("自动生成"));
-        QVERIFY(!d.text1(0)->isEnabled());
+        QCOMPARE(d.boxText(customerbox::Id), QStringLiteral("自动生成"));
+        QVERIFY(!d.text1(customerbox::Id)->isEnabled());
         QCOMPARE(d.combo1(0)->count(), 2);
         QCOMPARE(d.combo1(0)->itemText(0), QString());
         QCOMPARE(d.combo1(1)->itemText(1), QStringLiteral("小王"));
 
-        d.setBoxText(11, QStringLiteral(" K-9 "));
-        d.setBoxText(1, QStringLiteral("张家\r\n港"));
-        QCOMPARE(d.boxText(8), getPY(QStringLiteral("张家\r\n港")));
-        d.setBoxText(1, QStringLiteral("张家港"));
-        QCOMPARE(d.boxText(8), QStringLiteral("ZJG"));
-        d.setBoxText(2, QStringLiteral("港城路"));
-        d.setBoxText(3, QStringLiteral("老张"));
-        d.setBoxText(4, QStringLiteral("0512-1"));
+        d.setBoxText(customerbox::Code, QStringLiteral(" K-9 "));
+        d.setBoxText(customerbox::Name, QStringLiteral("张家\r\n港"));
+        QCOMPARE(d.boxText(customerbox::Pinyin), getPY(QStringLiteral("张家\r\n港")));
+        d.setBoxText(customerbox::Name, QStringLiteral("张家港"));
+        QCOMPARE(d.boxText(customerbox::Pinyin), QStringLiteral("ZJG"));
+        d.setBoxText(customerbox::Address, QStringLiteral("港城路"));
+        d.setBoxText(customerbox::Contact, QStringLiteral("老张"));
+        d.setBoxText(customerbox::Phone, QStringLiteral("0512-1"));
         d.combo1(0)->setCurrentText(QStringLiteral("沪A123"));
         d.combo1(1)->setCurrentText(QStringLiteral("不在名单"));
         d.combo1(2)->setCurrentText(QStringLiteral("月结"));
-        d.setBoxText(5, QStringLiteral("z@g.cn"));
-        d.setBoxText(6, QStringLiteral("0512-2"));
-        d.setBoxText(7, QStringLiteral("13900"));
-        d.setBoxText(9, QStringLiteral("  第一行\r\n第二行  "));
-        d.setBoxText(10, QStringLiteral("张港"));
+        d.setBoxText(customerbox::Email, QStringLiteral("z@g.cn"));
+        d.setBoxText(customerbox::Fax, QStringLiteral("0512-2"));
+        d.setBoxText(customerbox::Mobile, QStringLiteral("13900"));
+        d.setBoxText(customerbox::Remark, QStringLiteral("  第一行\r\n第二行  "));
+        d.setBoxText(customerbox::ShortName, QStringLiteral("张港"));
         d.command1(0)->click();
 
         QCOMPARE(env.prompt.last()->text, QStringLiteral("成功！"));
@@ -283,7 +283,7 @@ void TestKeHu::addSavesEveryFieldAndReloadsKeepingSearch()
 
     // Only a name: the other columns are the empty text, 客户编码 included.
     test::onModal<KeHuAdd>([&](KeHuAdd& d) {
-        d.setBoxText(1, QStringLiteral("独名"));
+        d.setBoxText(customerbox::Name, QStringLiteral("独名"));
         d.command1(0)->click();
     });
     w.command1(0)->click();
@@ -311,14 +311,14 @@ void TestKeHu::blankNameRefused()
     KeHu w;
     w.show();
     test::onModal<KeHuAdd>([&](KeHuAdd& d) {
-        d.setBoxText(1, name);
-        d.setBoxText(11, QStringLiteral("CODE"));
+        d.setBoxText(customerbox::Name, name);
+        d.setBoxText(customerbox::Code, QStringLiteral("CODE"));
         d.command1(0)->click();
         QCOMPARE(env.prompt.shown.size(), 1);
         QCOMPARE(env.prompt.last()->text, QStringLiteral("客户名称不能为空！"));
         QCOMPARE(env.prompt.last()->title, QStringLiteral("提示"));
         QCOMPARE(env.prompt.last()->icon, Prompt::Exclamation);
-        QCOMPARE(d.boxText(11), QStringLiteral("CODE"));
+        QCOMPARE(d.boxText(customerbox::Code), QStringLiteral("CODE"));
     });
     w.command1(0)->click();
     QCOMPARE(customerCount(env.db()), 0);
@@ -333,7 +333,7 @@ void TestKeHu::wildcardAndQuoteNamesSaveAndAreFound()
     const QStringList names = {QStringLiteral("O'Brien"), QStringLiteral("100%棉"), QStringLiteral("A_B")};
     test::onModal<KeHuAdd>([&](KeHuAdd& d) {
         for (const QString& n : names) {
-            d.setBoxText(1, n);
+            d.setBoxText(customerbox::Name, n);
             d.command1(0)->click();
             QCOMPARE(env.prompt.last()->text, QStringLiteral("成功！"));
         }
@@ -375,25 +375,25 @@ void TestKeHu::editFillsEveryBoxAndSaves()
         QCOMPARE(d.windowTitle(), QStringLiteral("修改客户资料"));
         QVERIFY(!d.command1(0)->isVisible());
         QVERIFY(d.command1(2)->isVisible());
-        QCOMPARE(d.boxText(0), QStringLiteral("1"));
-        QCOMPARE(d.boxText(1), full.name);
-        QCOMPARE(d.boxText(8), QStringLiteral("手输"));
-        QCOMPARE(d.boxText(2), full.address);
-        QCOMPARE(d.boxText(3), full.contact);
-        QCOMPARE(d.boxText(4), full.phone);
+        QCOMPARE(d.boxText(customerbox::Id), QStringLiteral("1"));
+        QCOMPARE(d.boxText(customerbox::Name), full.name);
+        QCOMPARE(d.boxText(customerbox::Pinyin), QStringLiteral("手输"));
+        QCOMPARE(d.boxText(customerbox::Address), full.address);
+        QCOMPARE(d.boxText(customerbox::Contact), full.contact);
+        QCOMPARE(d.boxText(customerbox::Phone), full.phone);
         QCOMPARE(d.combo1(0)->currentText(), full.vehicle);
         QCOMPARE(d.combo1(1)->currentText(), full.salesperson);
         QCOMPARE(d.combo1(2)->currentText(), full.payment);
-        QCOMPARE(d.boxText(5), full.email);
-        QCOMPARE(d.boxText(6), full.fax);
-        QCOMPARE(d.boxText(7), full.mobile);
-        QCOMPARE(d.boxText(9), full.remark);
-        QCOMPARE(d.boxText(10), full.shortName);
-        QCOMPARE(d.boxText(11), full.code);
+        QCOMPARE(d.boxText(customerbox::Email), full.email);
+        QCOMPARE(d.boxText(customerbox::Fax), full.fax);
+        QCOMPARE(d.boxText(customerbox::Mobile), full.mobile);
+        QCOMPARE(d.boxText(customerbox::Remark), full.remark);
+        QCOMPARE(d.boxText(customerbox::ShortName), full.shortName);
+        QCOMPARE(d.boxText(customerbox::Code), full.code);
 
-        d.setBoxText(1, QStringLiteral("张三五金厂"));
-        QCOMPARE(d.boxText(8), QStringLiteral("ZSWJC"));
-        d.setBoxText(6, QStringLiteral("新传真"));
+        d.setBoxText(customerbox::Name, QStringLiteral("张三五金厂"));
+        QCOMPARE(d.boxText(customerbox::Pinyin), QStringLiteral("ZSWJC"));
+        d.setBoxText(customerbox::Fax, QStringLiteral("新传真"));
         d.command1(2)->click();
         QCOMPARE(env.prompt.last()->text, QStringLiteral("成功！"));
         QVERIFY(!d.isVisible());
@@ -424,7 +424,7 @@ void TestKeHu::editWithoutRightKeepsDialogOpen()
     w.show();
     bool checked = false;
     test::onModal<KeHuAdd>([&](KeHuAdd& d) {
-        d.setBoxText(1, QStringLiteral("改名"));
+        d.setBoxText(customerbox::Name, QStringLiteral("改名"));
         d.command1(2)->click();
         QCOMPARE(env.prompt.last()->text, kNoRight);
         QVERIFY(d.isVisible());
@@ -444,13 +444,13 @@ void TestKeHu::cancelWritesNothing()
     w.show();
     int reloads = 0;
     test::onModal<KeHuAdd>([&](KeHuAdd& d) {
-        d.setBoxText(1, QStringLiteral("不保存"));
+        d.setBoxText(customerbox::Name, QStringLiteral("不保存"));
         connect(&d, &KeHuAdd::saved, [&] { ++reloads; });
         d.command1(1)->click();
     });
     w.command1(0)->click();
     test::onModal<KeHuAdd>([&](KeHuAdd& d) {
-        d.setBoxText(1, QStringLiteral("也不保存"));
+        d.setBoxText(customerbox::Name, QStringLiteral("也不保存"));
         d.command1(1)->click();
     });
     w.command1(1)->click();
@@ -469,7 +469,7 @@ void TestKeHu::failedSavesReportTwice()
     // The customer is deleted behind the window's back: its edit finds no row.
     test::onModal<KeHuAdd>([&](KeHuAdd& d) {
         env.db().exec(QStringLiteral("DELETE FROM DT_客户档案 WHERE 编号 = 1"));
-        d.setBoxText(1, QStringLiteral("改"));
+        d.setBoxText(customerbox::Name, QStringLiteral("改"));
         d.command1(2)->click();
         QCOMPARE(env.prompt.shown.size(), 2);
         QVERIFY(env.prompt.shown[0].text.startsWith(QStringLiteral("出错了，位置是KeHuAdd.frm")));
@@ -483,14 +483,14 @@ void TestKeHu::failedSavesReportTwice()
     env.prompt.clear();
     test::onModal<KeHuAdd>([&](KeHuAdd& d) {
         env.db().exec(QStringLiteral("ALTER TABLE DT_客户档案 RENAME TO DT_客户档案_x"));
-        d.setBoxText(1, QStringLiteral("新客户"));
+        d.setBoxText(customerbox::Name, QStringLiteral("新客户"));
         d.command1(0)->click();
         QCOMPARE(env.prompt.shown.size(), 2);
         QVERIFY(env.prompt.shown[0].text.startsWith(QStringLiteral("出错了，位置是KeHuAdd.frm")));
         QVERIFY(env.prompt.shown[0].text.size() > QStringLiteral("出错了，位置是KeHuAdd.frm").size());
         QCOMPARE(env.prompt.shown[1].text, QStringLiteral("添加出错！"));
         QCOMPARE(env.prompt.shown[1].title, QStringLiteral("提示"));
-        QCOMPARE(d.boxText(1), QStringLiteral("新客户"));
+        QCOMPARE(d.boxText(customerbox::Name), QStringLiteral("新客户"));
     });
     w.command1(0)->click();
 }
@@ -513,17 +513,17 @@ void TestKeHu::pastedHalfPairIsRefused()
         test::onModal<KeHuAdd>([&](KeHuAdd& d) {
             ran = true;
             if (button == 0)
-                d.setBoxText(1, QStringLiteral("新客户"));
-            d.text1(2)->clear();
+                d.setBoxText(customerbox::Name, QStringLiteral("新客户"));
+            d.text1(customerbox::Address)->clear();
             QApplication::clipboard()->setText(pasted);
-            d.text1(2)->paste();
-            QCOMPARE(d.boxText(2), pasted);
+            d.text1(customerbox::Address)->paste();
+            QCOMPARE(d.boxText(customerbox::Address), pasted);
             d.command1(button == 0 ? 0 : 2)->click();
             QVERIFY(!env.prompt.shown.isEmpty());
             QVERIFY2(env.prompt.shown[0].text.contains(unstorableTextMessage(QStringLiteral("地址"))),
                      qPrintable(env.prompt.shown[0].text));
             QCOMPARE(env.prompt.shown.last().text, button == 0 ? QStringLiteral("添加出错！") : QStringLiteral("修改出错！"));
-            QCOMPARE(d.boxText(2), pasted);
+            QCOMPARE(d.boxText(customerbox::Address), pasted);
         });
         w.command1(button)->click();
         QVERIFY(ran);
@@ -696,7 +696,7 @@ void TestKeHu::managementDoubleClickOpensEdit()
     QVERIFY(QTest::qWaitForWindowExposed(&w));
     QSignalSpy picked(&w, &KeHu::customerPicked);
     QString seenKey;
-    test::onModal<KeHuAdd>([&](KeHuAdd& d) { seenKey = d.boxText(0); });
+    test::onModal<KeHuAdd>([&](KeHuAdd& d) { seenKey = d.boxText(customerbox::Id); });
     // The empty area below the rows: the current (first) row is edited.
     QTest::mouseDClick(w.grid()->viewport(), Qt::LeftButton, {},
                        QPoint(5, w.grid()->viewport()->height() - 3));

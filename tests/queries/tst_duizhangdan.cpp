@@ -279,7 +279,7 @@ void TstDuiZhangDan::allFieldsCaptions()
     db.exec(QStringLiteral("UPDATE DT_表字段 SET 显示名 = '货品' WHERE 字段名 = '产品名称'"));
     DuiZhangDan w(nullptr, &db);
     load(w, QStringLiteral("甲公司"));
-    w.Command1_Click(3);
+    w.Command1_Click(statementcmd::ShowAllFields);
     const StatementTable& t = w.model()->table();
     QVERIFY(t.columns.contains(QStringLiteral("车牌")));
     QVERIFY(t.columns.contains(QStringLiteral("货品")));

@@ -100,7 +100,7 @@ QString exportAndRead(test::TestEnv& env, TongJiList& w, const QString& name, Sh
 {
     const QString file = env.path(name);
     env.prompt.answerFile(file);
-    w.Command1_Click(2);
+    w.Command1_Click(tallycmd::Export);
     const QStringList messages = env.prompt.texts(QStringLiteral("message"));
     if (messages != QStringList{QStringLiteral("操作成功！")})
         return messages.join(QLatin1Char('|'));
@@ -298,7 +298,7 @@ void TstTongJiList::exportNames()
     addNotes(env.db());
     auto w = open(statistic, thisYear());
     const QStringList before = env.files();
-    w->Command1_Click(2);
+    w->Command1_Click(tallycmd::Export);
     QCOMPARE(env.prompt.texts(QStringLiteral("save")), QStringList{proposed});
     QCOMPARE(env.prompt.shown.first().title, QStringLiteral("另存为EXCEL电子表格"));
     QCOMPARE(env.prompt.texts(QStringLiteral("message")), QStringList());
@@ -312,7 +312,7 @@ void TstTongJiList::exportReadBack()
     auto w = open(6, thisYear());
     const QString file = env.path(QStringLiteral("产品.xlsx"));
     env.prompt.answerFile(file);
-    QTest::mouseClick(w->command1(2), Qt::LeftButton);
+    QTest::mouseClick(w->command1(tallycmd::Export), Qt::LeftButton);
     QCOMPARE(env.prompt.texts(QStringLiteral("message")), QStringList{QStringLiteral("操作成功！")});
     SheetReader sheet;
     QVERIFY(sheet.open(file));
@@ -337,7 +337,7 @@ void TstTongJiList::failedWriteIsNoSuccess()
     addNotes(env.db());
     auto w = open(1, thisYear());
     env.prompt.answerFile(env.path(QStringLiteral("无此目录/统计.xlsx")));
-    w->Command1_Click(2);
+    w->Command1_Click(tallycmd::Export);
     const QStringList m = env.prompt.texts(QStringLiteral("message"));
     QCOMPARE(m.size(), 1);
     QVERIFY2(m.first().startsWith(QStringLiteral("出错:TongJiList.frm，过程：exportEXCEL,")), qPrintable(m.first()));
@@ -352,7 +352,7 @@ void TstTongJiList::exportRefused()
     test::denyRight(env.db(), QStringLiteral("汇总统计"), QStringLiteral("导出EXCEL"));
     auto w = open(1, thisYear());
     env.prompt.answerFile(env.path(QStringLiteral("统计.xlsx")));
-    w->Command1_Click(2);
+    w->Command1_Click(tallycmd::Export);
     QCOMPARE(env.prompt.texts(), QStringList{kNoRight});
     QCOMPARE(env.prompt.last()->icon, Prompt::Exclamation);
     QVERIFY(!QFile::exists(env.path(QStringLiteral("统计.xlsx"))));
@@ -379,8 +379,8 @@ void TstTongJiList::printButtonsDoNothing()
     test::TestEnv env;
     addNotes(env.db());
     auto w = open(0, thisYear());
-    w->Command1_Click(0);
-    w->Command1_Click(1);
+    w->Command1_Click(tallycmd::Preview);
+    w->Command1_Click(tallycmd::Print);
     QVERIFY(env.prompt.shown.isEmpty());
     QCOMPARE(w->grid()->rowCount(), 2);
 }

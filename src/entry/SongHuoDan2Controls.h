@@ -1,0 +1,60 @@
+#pragma once
+
+namespace orl {
+
+// Indices of the entry window's (SongHuoDan2) indexed control sets. The
+// controls keep their own names (Command1, Text1); call sites say which one.
+
+// Command1 buttons.
+namespace notecmd {
+enum : int {
+    OldToolbarFirst = 0, // 0..15: the old hidden toolbar (新建 .. 关闭), no behaviour
+    OldToolbarLast = 15,
+    Save = 16,           // 保存
+    Close = 18,          // 关闭
+    Print = 19,          // 打印 (hidden)
+    Previous = 20,       // 前一单
+    Next = 21,           // 后一单
+    SignBack = 22,       // 签回
+    UndoSignBack = 23,   // 反签
+    Void = 24,           // 作废
+    UndoVoid = 25,       // 弃废
+    CollectPayment = 26, // 收款
+    UndoPayment = 27,    // 反收款
+    Count = 28,
+    StateCount = UndoPayment - SignBack + 1 // the six state actions, SignBack + i
+};
+} // namespace notecmd
+
+// Text1 boxes (Label8 captions use the same indices).
+namespace notebox {
+enum : int {
+    Number = 0,        // 送货单号
+    CustomerName = 1,  // 客户名称
+    Address = 2,       // 客户地址
+    Contact = 3,       // 联系人
+    Phone = 4,         // 联系电话
+    Contract = 5,      // 合同号码
+    Remark = 6,        // 备注
+    CreatedAt = 7,     // 制单时间
+    Creator = 8,       // 制单人
+    CustomerId = 9,    // 客户编号
+    SignedBackBy = 10, // 签回人
+    SignedBackAt = 11, // 签回时间
+    PaidBy = 12,       // 收款人
+    PaidAt = 13,       // 收款时间
+    VoidedBy = 14,     // 作废人
+    VoidedAt = 15,     // 作废时间
+    Spare1 = 16,       // 预备字段1
+    Spare2 = 17,       // 预备字段2
+    Spare3 = 18,       // 预备字段3
+    Spare4 = 19,       // 预备字段4
+    CustomerCode = 20, // 客户编码
+    Spare5 = 21,       // 预备字段5
+    Spare6 = 22,       // 预备字段6
+    Spare7 = 23,       // 预备字段7
+    Count = 24
+};
+} // namespace notebox
+
+} // namespace orl
