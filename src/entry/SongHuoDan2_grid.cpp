@@ -253,10 +253,10 @@ bool SongHuoDan2::insertMX()
 {
     try {
         m_staging.insertMX(gridRow(Row()), Row(), m_text1[0]->text());
-        return false;
+        return true;
     } catch (const DbError& e) {
         showErrorParam(kForm, QStringLiteral("insertMX"), e.text(), this);
-        return true;
+        return false;
     }
 }
 
@@ -264,10 +264,10 @@ bool SongHuoDan2::updateMX()
 {
     try {
         m_staging.updateMX(gridRow(Row()), Row(), m_text1[0]->text());
-        return false;
+        return true;
     } catch (const DbError& e) {
         showErrorParam(kForm, QStringLiteral("updateMX"), e.text(), this);
-        return true;
+        return false;
     }
 }
 
@@ -288,7 +288,7 @@ void SongHuoDan2::czDB_Temp()
         showError(kForm, QStringLiteral("czDB_Temp"), e.text(), this);
         return;
     }
-    if (staged ? updateMX() : insertMX())
+    if (!(staged ? updateMX() : insertMX()))
         prompt().message(QStringLiteral("输入的数据格式不对。"), QStringLiteral("出错信息"), Prompt::Critical,
                          Prompt::Ok, this);
 }
