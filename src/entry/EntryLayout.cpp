@@ -4,6 +4,7 @@
 #include "platform/db/BoundSql.h"
 #include "platform/db/Database.h"
 #include "platform/text/VbNumber.h"
+#include "services/Log.h"
 
 #include <QSqlRecord>
 #include <QVariant>
@@ -138,7 +139,9 @@ QHash<QString, FieldShow> readFieldShows(Database& db, const QString& table, con
             if (!out.contains(field))
                 out.insert(field, fieldShowOf(r));
         }
-    } catch (const DbError&) {
+    } catch (const DbError& e) {
+        // The fields keep their default captions and visibility.
+        write_log(QStringLiteral("SongHuoDan2"), QStringLiteral("readFieldShows"), e.text());
     }
     return out;
 }

@@ -150,6 +150,7 @@ bool Accounting::readPages()
         try {
             secondRead = readPart(half + 1, pageCount_, second);
         } catch (const std::bad_alloc&) {
+            // secondRead stays false: the caller falls back to quick_check.
         }
     };
     try {
@@ -161,6 +162,7 @@ bool Accounting::readPages()
     try {
         firstRead = readPart(1, half, first);
     } catch (const std::bad_alloc&) {
+        // firstRead stays false: the caller falls back to quick_check.
     }
     if (reading.joinable())
         reading.join();
