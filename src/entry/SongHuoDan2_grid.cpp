@@ -192,7 +192,9 @@ void SongHuoDan2::set_grid_col(const QString& field, int column)
     try {
         rows = m_db.rows(
             QStringLiteral("select 显示名,显示,列宽 from DT_表字段 where 字段名 = ? order by 序号 limit 1"), {field});
-    } catch (const DbError&) {
+    } catch (const DbError& e) {
+        // The column keeps its default caption and width.
+        write_log(kForm, QStringLiteral("set_grid_col"), e.text());
         return;
     }
     if (rows.isEmpty())

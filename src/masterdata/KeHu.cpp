@@ -5,6 +5,7 @@
 #include "platform/grid/ListGrid.h"
 #include "platform/prompt/Prompt.h"
 #include "platform/sheet/SheetExport.h"
+#include "services/Log.h"
 #include "services/Permission.h"
 #include "services/WindowRegistry.h"
 
@@ -125,7 +126,9 @@ void KeHu::bind_list(const QString& searchText)
     if (!model->isComplete()) {
         try {
             count = KeHuStore(conn()).count(searchText);
-        } catch (const DbError&) {
+        } catch (const DbError& e) {
+            // The list is shown; only its count keeps the last figure.
+            write_log(QStringLiteral("KeHu"), QStringLiteral("bind_list"), e.text());
             return;
         }
     }
