@@ -88,13 +88,13 @@ bool CaoZuoYuan::del()
         if (!OperatorStore(m_db).remove(selectedId())) {
             prompt().message(QStringLiteral("系统管理员不能删除！"), QStringLiteral("提示"), Prompt::Critical, Prompt::Ok,
                              this);
-            return true;
+            return false;
         }
     } catch (const DbError& e) {
         showError(kList, QStringLiteral("del"), e.text(), this);
-        return true;
+        return false;
     }
-    return false;
+    return true;
 }
 
 void CaoZuoYuan::PushButton_Click(int index)
@@ -126,7 +126,7 @@ void CaoZuoYuan::PushButton_Click(int index)
                              Prompt::YesNo, this)
             != Prompt::AnswerYes)
             return;
-        if (!del())
+        if (del())
             jiazai();
         break;
     case 3: {
@@ -215,9 +215,9 @@ bool CaoZuoYuanAdd::insertCP()
         OperatorStore(m_db).add(m_text[0]->text());
     } catch (const DbError& e) {
         showError(kAdd, QStringLiteral("insertCP"), e.text(), this);
-        return true;
+        return false;
     }
-    return false;
+    return true;
 }
 
 bool CaoZuoYuanAdd::updateCP()
@@ -226,22 +226,22 @@ bool CaoZuoYuanAdd::updateCP()
         OperatorStore(m_db).rename(m_text[1]->text(), m_text[0]->text());
     } catch (const DbError& e) {
         showError(kAdd, QStringLiteral("updateCP"), e.text(), this);
-        return true;
+        return false;
     }
-    return false;
+    return true;
 }
 
 void CaoZuoYuanAdd::Command_Click(int index)
 {
     switch (index) {
     case 0:
-        if (insertCP()) {
+        if (!insertCP()) {
             prompt().message(QStringLiteral("添加出错！"), QStringLiteral("提示"), Prompt::Exclamation, Prompt::Ok, this);
             return;
         }
         break;
     case 2:
-        if (updateCP()) {
+        if (!updateCP()) {
             prompt().message(QStringLiteral("修改出错！"), QStringLiteral("提示"), Prompt::Exclamation, Prompt::Ok, this);
             return;
         }

@@ -27,7 +27,8 @@ public:
     QString selectedName() const;
 
 private:
-    bool del();
+    // False when nothing was deleted (after telling the user why).
+    [[nodiscard]] bool del();
 
     Database& m_db;
     ListGrid* m_grid1 = nullptr;
@@ -49,8 +50,9 @@ public:
     void Command_Click(int index);
 
 private:
-    bool insertCP(); // true = failed
-    bool updateCP(); // true = failed
+    // False when the write failed (after showing the error).
+    [[nodiscard]] bool insertCP();
+    [[nodiscard]] bool updateCP();
 
     Database& m_db;
     CaoZuoYuan* m_list;

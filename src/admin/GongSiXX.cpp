@@ -5,6 +5,7 @@
 #include "platform/db/FileRules.h"
 #include "platform/prompt/Prompt.h"
 #include "services/DataBackup.h"
+#include "services/Log.h"
 
 #include <QBuffer>
 #include <QDir>
@@ -158,7 +159,8 @@ void GongSiXX::ShowPic()
     // A missing or damaged logo leaves the box empty.
     try {
         showImage(imageOf(CompanyStore(m_db).logo()));
-    } catch (const DbError&) {
+    } catch (const DbError& e) {
+        write_log(kSource, QStringLiteral("ShowPic"), e.text());
     }
 }
 

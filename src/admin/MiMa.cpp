@@ -4,6 +4,7 @@
 #include "platform/db/Database.h"
 #include "platform/prompt/Prompt.h"
 #include "services/FocusColour.h"
+#include "services/Log.h"
 #include "services/TextServices.h"
 
 #include <QGridLayout>
@@ -85,7 +86,10 @@ void MiMa::fill_init_mima(const QString& name)
             m_text[0]->setText(OperatorStore::initialPassword());
         else
             m_text[0]->clear();
-    } catch (const DbError&) {
+    } catch (const DbError& e) {
+        // The pre-fill is a convenience; check_old reports a database that
+        // cannot be read when the user confirms.
+        write_log(QStringLiteral("MiMa"), QStringLiteral("fill_init_mima"), e.text());
     }
 }
 

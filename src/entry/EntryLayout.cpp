@@ -4,6 +4,7 @@
 #include "platform/db/BoundSql.h"
 #include "platform/db/Database.h"
 #include "platform/text/VbNumber.h"
+#include "services/Log.h"
 
 #include <QSqlRecord>
 #include <QVariant>
@@ -90,7 +91,9 @@ QList<GridColumn> load(Database& db)
         rows = db.rows(QStringLiteral("select 字段名,显示名,显示,列宽 from DT_表字段 where 字段名 in (%1) order by 序号")
                            .arg(placeholders(names.size())),
                        names);
-    } catch (const DbError&) {
+    } catch (const DbError& e) {
+        // The grid still opens, with the default columns.
+        write_log(QStringLiteral("SongHuoDan2"), QStringLiteral("init_grid"), e.text());
         return cols;
     }
     QList<bool> done(col::Count, false);
@@ -138,7 +141,9 @@ QHash<QString, FieldShow> readFieldShows(Database& db, const QString& table, con
             if (!out.contains(field))
                 out.insert(field, fieldShowOf(r));
         }
-    } catch (const DbError&) {
+    } catch (const DbError& e) {
+        // The fields keep their default captions and visibility.
+        write_log(QStringLiteral("SongHuoDan2"), QStringLiteral("readFieldShows"), e.text());
     }
     return out;
 }
@@ -152,7 +157,8 @@ std::optional<FieldShow> readFieldShow(Database& db, const QString& table, const
         if (rows.isEmpty())
             return std::nullopt;
         return fieldShowOf(rows.first());
-    } catch (const DbError&) {
+    } catch (const DbError& e) {
+        write_log(QStringLiteral("SongHuoDan2"), QStringLiteral("set_field_show"), e.text());
         return std::nullopt;
     }
 }
@@ -181,7 +187,8 @@ QString customerCode(Database& db, const QString& customerId)
     try {
         const QVariant v = db.scalar(QStringLiteral("SELECT 客户编码 FROM DT_客户档案 WHERE 编号 = ?"), {customerId});
         return valueText(v);
-    } catch (const DbError&) {
+    } catch (const DbError& e) {
+        write_log(QStringLiteral("SongHuoDan2"), QStringLiteral("customerCode"), e.text());
         return QString();
     }
 }

@@ -303,19 +303,26 @@ bool NoteStore::saveDanJu(const NoteHeader& header, const QList<GridRow>& rows, 
         warn(problem->message);
         return false;
     }
+    // The right is asked before the transaction opens: its check may show a
+    // message, which must not wait while the write lock is held.
+    const bool mayChange =
+        !storedNote || PanDuanQX(m_db, operatorId, QStringLiteral("送货单列表"), QStringLiteral("修改单据"));
     enum class Refusal { None, NumberTaken, NoRight, LinesDiffer } refusal = Refusal::None;
     QString procedure;
+    QString plainProcedure = QStringLiteral("saveDanJu");
     std::optional<QString> differs;
     try {
         // The existence check runs inside the write's transaction, which
         // BEGIN IMMEDIATE opens with the write lock: no other connection can
         // store this number between the check and the commit.
         Transaction tx(m_db);
+        plainProcedure = QStringLiteral("YesNoDanHao");
         const bool stored = YesNoDanHao(no);
+        plainProcedure = QStringLiteral("saveDanJu");
         if (stored && !storedNote) {
             // Saving would merge this new note into the stored one.
             refusal = Refusal::NumberTaken;
-        } else if (stored && !PanDuanQX(m_db, operatorId, QStringLiteral("送货单列表"), QStringLiteral("修改单据"))) {
+        } else if (stored && !mayChange) {
             refusal = Refusal::NoRight;
         } else {
             procedure = stored ? QStringLiteral("update_Main") : QStringLiteral("insert_Main");
@@ -323,13 +330,8 @@ bool NoteStore::saveDanJu(const NoteHeader& header, const QList<GridRow>& rows, 
                 update_Main(h);
             else
                 insert_Main(h);
-            QHash<qint64, qint64> inserted;
-            try {
-                inserted = saveMX(no);
-            } catch (const DbError& e) {
-                showErrorParam(kForm, QStringLiteral("saveMX"), e.text());
-                return false;
-            }
+            procedure = QStringLiteral("saveMX");
+            const QHash<qint64, qint64> inserted = saveMX(no);
             // What the staging holds must be what the grid shows: a line
             // whose staging failed or fell behind is never stored unseen.
             procedure.clear();
@@ -337,17 +339,22 @@ bool NoteStore::saveDanJu(const NoteHeader& header, const QList<GridRow>& rows, 
             if (differs) {
                 refusal = Refusal::LinesDiffer;
             } else {
+                // A customer or product that could not be remembered does not
+                // stop the save; its error is shown once the commit is done.
+                QStringList notRemembered;
                 if (getDanJuCanShu(m_db, QStringLiteral("记忆客户")) == QStringLiteral("-1"))
-                    remember_kehu(h);
+                    notRemembered += remember_kehu(h);
                 if (getDanJuCanShu(m_db, QStringLiteral("记忆产品")) == QStringLiteral("-1"))
-                    remember_cp(rows);
+                    notRemembered += remember_cp(rows);
                 tx.commit();
+                showErrors(notRemembered);
                 return true;
             }
         }
     } catch (const DbError& e) {
+        // tx has rolled back here.
         if (procedure.isEmpty())
-            showError(kForm, QStringLiteral("saveDanJu"), e.text());
+            showError(kForm, plainProcedure, e.text());
         else
             showErrorParam(kForm, procedure, e.text());
         return false;
@@ -380,9 +387,11 @@ bool NoteStore::rewriteHeader(const NoteHeader& header, const QList<GridRow>& ro
         } else {
             refusal = linesDiffer(h.number.trimmed(), rows, unstaged, {});
             if (!refusal) {
+                QStringList notRemembered;
                 if (getDanJuCanShu(m_db, QStringLiteral("记忆客户")) == QStringLiteral("-1"))
-                    remember_kehu(h);
+                    notRemembered = remember_kehu(h);
                 tx.commit();
+                showErrors(notRemembered);
                 return true;
             }
         }
@@ -396,15 +405,14 @@ bool NoteStore::rewriteHeader(const NoteHeader& header, const QList<GridRow>& ro
 
 // ---- remembering ----
 
-void NoteStore::remember_kehu(const NoteHeader& h)
+QStringList NoteStore::remember_kehu(const NoteHeader& h)
 {
     const QString name = clean_input(h.customerName);
     try {
         if (m_db.rows(QStringLiteral("select 编号 from DT_客户档案 where 客户名称=?"), {name}).size() > 0)
-            return;
+            return {};
     } catch (const DbError& e) {
-        showError(kForm, QStringLiteral("check_kehu_exit"), e.text());
-        return;
+        return {errorText(kForm, QStringLiteral("check_kehu_exit"), e.text())};
     }
     try {
         m_db.exec(QStringLiteral("insert into DT_客户档案 (客户名称,地址,联系人,联系电话,送货车号,业务员,付款方式,备注,拼音码) "
@@ -413,12 +421,14 @@ void NoteStore::remember_kehu(const NoteHeader& h)
                    clean_input(h.vehicle), clean_input(h.salesman), clean_input(h.payment), h.remark.trimmed(),
                    getPY(name)});
     } catch (const DbError& e) {
-        showError(kForm, QStringLiteral("insertKeHu"), e.text());
+        return {errorText(kForm, QStringLiteral("insertKeHu"), e.text())};
     }
+    return {};
 }
 
-void NoteStore::remember_cp(const QList<GridRow>& rows)
+QStringList NoteStore::remember_cp(const QList<GridRow>& rows)
 {
+    QStringList failures;
     for (const GridRow& r : rows) {
         const QString name = clean_input(cell(r, col::ChanPinMingCheng));
         if (name.isEmpty())
@@ -427,7 +437,7 @@ void NoteStore::remember_cp(const QList<GridRow>& rows)
             if (m_db.rows(QStringLiteral("select 序号 from DT_产品档案 where 产品名称=?"), {name}).size() > 0)
                 continue;
         } catch (const DbError& e) {
-            showError(kForm, QStringLiteral("check_CP_exit"), e.text());
+            failures << errorText(kForm, QStringLiteral("check_CP_exit"), e.text());
             continue;
         }
         const QString price = clean_input(cell(r, col::DanJia));
@@ -443,9 +453,16 @@ void NoteStore::remember_cp(const QList<GridRow>& rows)
                        clean_input(cell(r, col::ChanPinLeiBie)), clean_input(cell(r, col::BeiZhu)),
                        QStringLiteral("有效")});
         } catch (const DbError& e) {
-            showError(kForm, QStringLiteral("insertCP"), e.text());
+            failures << errorText(kForm, QStringLiteral("insertCP"), e.text());
         }
     }
+    return failures;
+}
+
+void NoteStore::showErrors(const QStringList& texts)
+{
+    for (const QString& text : texts)
+        prompt().message(text, QStringLiteral("提示"), Prompt::Critical, Prompt::Ok);
 }
 
 // ---- loading and browsing ----
@@ -454,13 +471,8 @@ bool NoteStore::YesNoDanHao(const QString& number)
 {
     if (number.isEmpty())
         return false;
-    try {
-        return !m_db.rows(QStringLiteral("select 送货单号 from T_开单_主信息 where 送货单号 = ? limit 1"), {number})
-                    .isEmpty();
-    } catch (const DbError& e) {
-        showError(kForm, QStringLiteral("YesNoDanHao"), e.text());
-        return true;
-    }
+    return !m_db.rows(QStringLiteral("select 送货单号 from T_开单_主信息 where 送货单号 = ? limit 1"), {number})
+                .isEmpty();
 }
 
 bool NoteStore::check_dh(const QString& number)

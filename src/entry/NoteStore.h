@@ -8,6 +8,7 @@
 #include <QSet>
 #include <QSqlRecord>
 #include <QString>
+#include <QStringList>
 #include <optional>
 
 namespace orl {
@@ -60,7 +61,7 @@ struct StateDisplay {
 
 // Saving, loading and browsing of delivery notes, without a window. The
 // procedures show their own messages through the prompt service, as the
-// entry window's procedures do.
+// entry window's procedures do, and only once their transaction has ended.
 class NoteStore {
 public:
     explicit NoteStore(Database& db);
@@ -100,9 +101,9 @@ public:
     // the grid's lines.
     static NoteHeader withLineTotals(const NoteHeader& header, const QList<GridRow>& rows);
 
-    // True when a stored note has this number (empty number: false). A
-    // failing query shows its error and answers true, so nothing is written
-    // over an unknown state.
+    // True when a stored note has this number (empty number: false); a
+    // failing query throws DbError, so nothing is written over an unknown
+    // state.
     bool YesNoDanHao(const QString& number);
     // The same for the find: a failing query answers false.
     bool check_dh(const QString& number);
@@ -123,11 +124,14 @@ public:
     static StateDisplay stateDisplay(const QString& state);
 
     // Remembering (each in its own right; saveDanJu runs them inside its
-    // transaction). Failures are shown and skipped.
-    void remember_kehu(const NoteHeader& header);
-    void remember_cp(const QList<GridRow>& rows);
+    // transaction). A failure skips its customer or product and answers its
+    // error text, to be shown once no transaction is open.
+    [[nodiscard]] QStringList remember_kehu(const NoteHeader& header);
+    [[nodiscard]] QStringList remember_cp(const QList<GridRow>& rows);
 
 private:
+    // Shows each text as the system's error message (title 提示).
+    static void showErrors(const QStringList& texts);
     // The number and date checks that every save repeats.
     static std::optional<InputProblem> headerProblem(const NoteHeader& h);
     void insert_Main(const NoteHeader& h);

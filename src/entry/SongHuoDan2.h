@@ -235,9 +235,9 @@ public:
     void czDB_Temp();
     bool check_line_full();
     bool check_temp_line(qint64 xh, const QString& no);
-    // True when the write failed (after showing the error).
-    bool insertMX();
-    bool updateMX();
+    // False when the write failed (after showing the error).
+    [[nodiscard]] bool insertMX();
+    [[nodiscard]] bool updateMX();
     // Drops a new line's staged row or marks a stored line for deletion;
     // false when it failed (the caller then keeps the grid row).
     bool del_line(const QString& xh, const QString& no);

@@ -192,7 +192,9 @@ void SongHuoDan2::set_grid_col(const QString& field, int column)
     try {
         rows = m_db.rows(
             QStringLiteral("select 显示名,显示,列宽 from DT_表字段 where 字段名 = ? order by 序号 limit 1"), {field});
-    } catch (const DbError&) {
+    } catch (const DbError& e) {
+        // The column keeps its default caption and width.
+        write_log(kForm, QStringLiteral("set_grid_col"), e.text());
         return;
     }
     if (rows.isEmpty())
@@ -253,10 +255,10 @@ bool SongHuoDan2::insertMX()
 {
     try {
         m_staging.insertMX(gridRow(Row()), Row(), m_text1[notebox::Number]->text());
-        return false;
+        return true;
     } catch (const DbError& e) {
         showErrorParam(kForm, QStringLiteral("insertMX"), e.text(), this);
-        return true;
+        return false;
     }
 }
 
@@ -264,10 +266,10 @@ bool SongHuoDan2::updateMX()
 {
     try {
         m_staging.updateMX(gridRow(Row()), Row(), m_text1[notebox::Number]->text());
-        return false;
+        return true;
     } catch (const DbError& e) {
         showErrorParam(kForm, QStringLiteral("updateMX"), e.text(), this);
-        return true;
+        return false;
     }
 }
 
@@ -288,7 +290,7 @@ void SongHuoDan2::czDB_Temp()
         showError(kForm, QStringLiteral("czDB_Temp"), e.text(), this);
         return;
     }
-    if (staged ? updateMX() : insertMX())
+    if (!(staged ? updateMX() : insertMX()))
         prompt().message(QStringLiteral("输入的数据格式不对。"), QStringLiteral("出错信息"), Prompt::Critical,
                          Prompt::Ok, this);
 }

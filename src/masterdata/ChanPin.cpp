@@ -414,15 +414,15 @@ bool ChanPin::del()
 {
     const auto p = currentProduct();
     if (!p)
-        return true;
+        return false;
     try {
         ChanPinStore(m_db).remove(p->xuHao);
     } catch (const DbError& e) {
         prompt().message(masterdata::failureText(QStringLiteral("ChanPin"), QStringLiteral("del"), e.text()),
                          programTitle(), Prompt::NoIcon, Prompt::Ok, this);
-        return true;
+        return false;
     }
-    return false;
+    return true;
 }
 
 void ChanPin::deleteCurrent()
@@ -431,7 +431,7 @@ void ChanPin::deleteCurrent()
                          Prompt::YesNo, this)
         != Prompt::AnswerYes)
         return;
-    if (del()) {
+    if (!del()) {
         prompt().message(QStringLiteral("操作失败"), programTitle(), Prompt::Exclamation, Prompt::Ok,
                          this);
         return;

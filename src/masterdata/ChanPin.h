@@ -103,7 +103,8 @@ private:
     QString searchText() const;
     bool bind_list(const masterdata::ListQuery& q);
     void edit_product();
-    bool del();
+    // False when nothing was deleted (after saying why, if it failed).
+    [[nodiscard]] bool del();
     void deleteCurrent();
     void load_categories();
     void load_customers();

@@ -256,7 +256,7 @@ ProductInput ChanPinAdd::input() const
     return in;
 }
 
-// Both saves answer true when the statement failed, after saying why.
+// Both saves answer false when the statement failed, after saying why.
 bool ChanPinAdd::save_add()
 {
     try {
@@ -264,9 +264,9 @@ bool ChanPinAdd::save_add()
     } catch (const DbError& e) {
         prompt().message(masterdata::failureText(QStringLiteral("ChanPinAdd"), QString(), e.text()),
                          programTitle(), Prompt::NoIcon, Prompt::Ok, this);
-        return true;
+        return false;
     }
-    return false;
+    return true;
 }
 
 bool ChanPinAdd::save_edit()
@@ -280,9 +280,9 @@ bool ChanPinAdd::save_edit()
     } catch (const DbError& e) {
         prompt().message(masterdata::failureText(QStringLiteral("ChanPinAdd"), QString(), e.text()),
                          programTitle(), Prompt::NoIcon, Prompt::Ok, this);
-        return true;
+        return false;
     }
-    return false;
+    return true;
 }
 
 void ChanPinAdd::reloadList()
@@ -298,7 +298,7 @@ void ChanPinAdd::saveNew(bool thenClose)
 {
     if (!check_input())
         return;
-    if (save_add()) {
+    if (!save_add()) {
         prompt().message(QStringLiteral("添加出错！"), QStringLiteral("提示"), Prompt::Exclamation, Prompt::Ok, this);
         return;
     }
@@ -316,7 +316,7 @@ void ChanPinAdd::saveChanges()
         return;
     if (!check_input())
         return;
-    if (save_edit()) {
+    if (!save_edit()) {
         prompt().message(QStringLiteral("修改出错！"), QStringLiteral("提示"), Prompt::Exclamation, Prompt::Ok, this);
         return;
     }

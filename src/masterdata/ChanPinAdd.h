@@ -73,8 +73,8 @@ private:
     void fillList(QComboBox* box, const QString& kind);
     bool check_input();
     ProductInput input() const;
-    bool save_add();
-    bool save_edit();
+    [[nodiscard]] bool save_add();
+    [[nodiscard]] bool save_edit();
     void reloadList();
     void saveNew(bool thenClose);
     void saveChanges();

@@ -5,6 +5,7 @@
 #include "platform/grid/ListGrid.h"
 #include "platform/prompt/Prompt.h"
 #include "platform/sheet/SheetExport.h"
+#include "services/Log.h"
 #include "services/Permission.h"
 #include "services/WindowRegistry.h"
 
@@ -125,7 +126,9 @@ void KeHu::bind_list(const QString& searchText)
     if (!model->isComplete()) {
         try {
             count = KeHuStore(conn()).count(searchText);
-        } catch (const DbError&) {
+        } catch (const DbError& e) {
+            // The list is shown; only its count keeps the last figure.
+            write_log(QStringLiteral("KeHu"), QStringLiteral("bind_list"), e.text());
             return;
         }
     }
@@ -262,19 +265,19 @@ void KeHu::edit_customer()
     m_dialog = nullptr;
 }
 
-// True when the delete failed.
+// False when nothing was deleted (after saying why, if it failed).
 bool KeHu::del()
 {
     const std::optional<KeHuRecord> c = currentCustomer();
     if (!c)
-        return true;
+        return false;
     try {
         KeHuStore(conn()).remove(c->id);
-        return false;
+        return true;
     } catch (const DbError& e) {
         prompt().message(QStringLiteral("出错了，位置是KeHu.frm，过程是del") + e.text(), QString(),
                          Prompt::NoIcon, Prompt::Ok, this);
-        return true;
+        return false;
     }
 }
 
@@ -283,7 +286,7 @@ void KeHu::delete_customer()
     if (prompt().message(QStringLiteral("确实要删除此客户吗？"), QStringLiteral("提示"), Prompt::Information,
                          Prompt::YesNo, this) != Prompt::AnswerYes)
         return;
-    if (del()) {
+    if (!del()) {
         prompt().message(QStringLiteral("操作失败"), QString(), Prompt::Exclamation, Prompt::Ok, this);
         return;
     }

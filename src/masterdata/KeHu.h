@@ -78,7 +78,7 @@ protected:
 
 private:
     void bind_list(const QString& searchText);
-    bool del();
+    [[nodiscard]] bool del();
     void edit_customer();
     void add_customer();
     void delete_customer();

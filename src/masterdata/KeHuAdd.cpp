@@ -225,20 +225,20 @@ bool KeHuAdd::check_input()
     return true;
 }
 
-// True when the insert failed.
+// False when the insert failed (after saying why).
 bool KeHuAdd::save_add()
 {
     try {
         KeHuStore(conn()).insert(values());
-        return false;
+        return true;
     } catch (const DbError& e) {
         prompt().message(QStringLiteral("出错了，位置是KeHuAdd.frm") + e.text(), QString(), Prompt::NoIcon,
                          Prompt::Ok, this);
-        return true;
+        return false;
     }
 }
 
-// True when the update failed.
+// False when the update failed (after saying why).
 bool KeHuAdd::save_edit()
 {
     try {
@@ -246,11 +246,11 @@ bool KeHuAdd::save_edit()
         // stored nothing and is reported as a failure.
         if (KeHuStore(conn()).update(values()) == 0)
             throw DbError(QStringLiteral("没有编号为") + clean_input(boxText(customerbox::Id)) + QStringLiteral("的客户"));
-        return false;
+        return true;
     } catch (const DbError& e) {
         prompt().message(QStringLiteral("出错了，位置是KeHuAdd.frm") + e.text(), QString(), Prompt::NoIcon,
                          Prompt::Ok, this);
-        return true;
+        return false;
     }
 }
 
@@ -260,7 +260,7 @@ void KeHuAdd::command1Click(int index)
     case 0:
         if (!check_input())
             return;
-        if (save_add()) {
+        if (!save_add()) {
             warn(QStringLiteral("添加出错！"), QStringLiteral("提示"), this);
             return;
         }
@@ -278,7 +278,7 @@ void KeHuAdd::command1Click(int index)
             return;
         if (!check_input())
             return;
-        if (save_edit()) {
+        if (!save_edit()) {
             warn(QStringLiteral("修改出错！"), QStringLiteral("提示"), this);
             return;
         }

@@ -70,8 +70,8 @@ private:
     void load();
     void fill_lists();
     bool check_input();
-    bool save_add();
-    bool save_edit();
+    [[nodiscard]] bool save_add();
+    [[nodiscard]] bool save_edit();
     void command1Click(int index);
 
     QLineEdit* m_text1[kBoxCount] = {};

@@ -83,9 +83,9 @@ void SmallEntryDialog::reportFailure(const QString& description)
                      this);
 }
 
-void SmallEntryDialog::saved(bool failed, const QString& failureText)
+void SmallEntryDialog::saved(bool ok, const QString& failureText)
 {
-    if (failed) {
+    if (!ok) {
         prompt().message(failureText, QStringLiteral("提示"), Prompt::Exclamation, Prompt::Ok, this);
         return;
     }

@@ -39,15 +39,15 @@ protected:
     void showEditMode();
     void reportFailure(const QString& description);
 
-    // Each true when the save failed (after reportFailure).
-    virtual bool save_add() = 0;
-    virtual bool save_edit() = 0;
+    // Each false when the save failed (after reportFailure).
+    [[nodiscard]] virtual bool save_add() = 0;
+    [[nodiscard]] virtual bool save_edit() = 0;
     virtual void reloadList() = 0;
 
     Database& m_db;
 
 private:
-    void saved(bool failed, const QString& failureText);
+    void saved(bool ok, const QString& failureText);
 
     QString m_source;
     QHash<int, QLineEdit*> m_text1;

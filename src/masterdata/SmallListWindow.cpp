@@ -107,7 +107,7 @@ void SmallListWindow::deleteCurrent()
     if (prompt().message(deleteQuestion(), QStringLiteral("提示"), Prompt::Information, Prompt::YesNo, this)
         != Prompt::AnswerYes)
         return;
-    if (del()) {
+    if (!del()) {
         prompt().message(QStringLiteral("操作失败"), programTitle(), Prompt::Exclamation, Prompt::Ok, this);
         return;
     }

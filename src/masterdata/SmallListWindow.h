@@ -38,10 +38,10 @@ public:
 
 protected:
     // Actions of 新增, 修改 (only called with a row) and the delete of the
-    // current row (answers true on failure, after saying why).
+    // current row (answers false when nothing was deleted, after saying why).
     virtual void addEntry() = 0;
     virtual void editEntry() = 0;
-    virtual bool del() = 0;
+    [[nodiscard]] virtual bool del() = 0;
     virtual QString deleteQuestion() const = 0;
 
     // Runs a list statement and shows it with its count; a failing statement

@@ -48,15 +48,15 @@ bool YeWuYuan::del()
 {
     const int row = currentRow();
     if (row < 0)
-        return true;
+        return false;
     try {
         YeWuYuanStore(db()).remove(grid1()->gridModel()->value(row, QStringLiteral("编号")).toLongLong());
     } catch (const DbError& e) {
         prompt().message(masterdata::failureText(source(), QStringLiteral("del"), e.text()),
                          programTitle(), Prompt::NoIcon, Prompt::Ok, this);
-        return true;
+        return false;
     }
-    return false;
+    return true;
 }
 
 } // namespace orl

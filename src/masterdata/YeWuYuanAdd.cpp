@@ -38,9 +38,9 @@ bool YeWuYuanAdd::save_add()
         YeWuYuanStore(m_db).add(text1(1)->text(), text1(2)->text());
     } catch (const DbError& e) {
         reportFailure(e.text());
-        return true;
+        return false;
     }
-    return false;
+    return true;
 }
 
 bool YeWuYuanAdd::save_edit()
@@ -49,9 +49,9 @@ bool YeWuYuanAdd::save_edit()
         YeWuYuanStore(m_db).update(text1(0)->text(), text1(1)->text(), text1(2)->text());
     } catch (const DbError& e) {
         reportFailure(e.text());
-        return true;
+        return false;
     }
-    return false;
+    return true;
 }
 
 void YeWuYuanAdd::reloadList()

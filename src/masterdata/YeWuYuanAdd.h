@@ -23,8 +23,8 @@ public:
     void setList(YeWuYuan* list) { m_list = list; }
 
 private:
-    bool save_add() override;
-    bool save_edit() override;
+    [[nodiscard]] bool save_add() override;
+    [[nodiscard]] bool save_edit() override;
     void reloadList() override;
 
     QPointer<YeWuYuan> m_list;

@@ -68,15 +68,15 @@ bool ZiLiao::del()
 {
     const int row = currentRow();
     if (row < 0)
-        return true;
+        return false;
     try {
         ZiLiaoStore(db()).remove(grid1()->gridModel()->value(row, QStringLiteral("序号")).toLongLong());
     } catch (const DbError& e) {
         prompt().message(masterdata::failureText(source(), QStringLiteral("del"), e.text()),
                          programTitle(), Prompt::NoIcon, Prompt::Ok, this);
-        return true;
+        return false;
     }
-    return false;
+    return true;
 }
 
 void ZiLiao::done(int result)

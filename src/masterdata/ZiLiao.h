@@ -30,7 +30,7 @@ public:
 protected:
     void addEntry() override;
     void editEntry() override;
-    bool del() override;
+    [[nodiscard]] bool del() override;
     QString deleteQuestion() const override { return QStringLiteral("确实要删除吗？"); }
     void done(int result) override;
 

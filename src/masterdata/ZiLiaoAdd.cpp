@@ -40,9 +40,9 @@ bool ZiLiaoAdd::save_add()
         ZiLiaoStore(m_db).add(text1(1)->text(), LeiBie);
     } catch (const DbError& e) {
         reportFailure(e.text());
-        return true;
+        return false;
     }
-    return false;
+    return true;
 }
 
 bool ZiLiaoAdd::save_edit()
@@ -51,9 +51,9 @@ bool ZiLiaoAdd::save_edit()
         ZiLiaoStore(m_db).rename(text1(0)->text(), text1(1)->text());
     } catch (const DbError& e) {
         reportFailure(e.text());
-        return true;
+        return false;
     }
-    return false;
+    return true;
 }
 
 void ZiLiaoAdd::reloadList()

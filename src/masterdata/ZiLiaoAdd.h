@@ -28,8 +28,8 @@ protected:
     void done(int result) override;
 
 private:
-    bool save_add() override;
-    bool save_edit() override;
+    [[nodiscard]] bool save_add() override;
+    [[nodiscard]] bool save_edit() override;
     void reloadList() override;
 
     QPointer<ZiLiao> m_list;

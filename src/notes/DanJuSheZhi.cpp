@@ -6,6 +6,7 @@
 #include "platform/prompt/Prompt.h"
 #include "platform/text/VbNumber.h"
 #include "services/DanHaoRule.h"
+#include "services/Log.h"
 #include "services/Settings.h"
 #include "services/TextServices.h"
 
@@ -294,7 +295,8 @@ void DanJuSheZhi::load()
     QList<QSqlRecord> rows;
     try {
         rows = danJuCanShuRows(m_db);
-    } catch (const DbError&) {
+    } catch (const DbError& e) {
+        write_log(QStringLiteral("DanJuSheZhi"), QStringLiteral("load"), e.text());
     }
     const auto value = [&rows](const char* name, QString* out) {
         try {

@@ -5,6 +5,7 @@
 #include "platform/grid/ListGrid.h"
 #include "platform/prompt/Prompt.h"
 #include "services/FolderServices.h"
+#include "services/Log.h"
 #include "services/MainModule.h"
 #include "services/WindowRegistry.h"
 
@@ -220,7 +221,8 @@ void GeShiGL::deleteCurrent()
     try {
         if (!FormatStore(m_db).remove(m_grid1->gridModel()->value(row, 0).toLongLong()))
             return;
-    } catch (const DbError&) {
+    } catch (const DbError& e) {
+        write_log(kSource, QStringLiteral("deleteCurrent"), e.text());
         return;
     }
     load_list();
@@ -240,7 +242,9 @@ void GeShiGL::save_GeShi_file()
             if (format)
                 bytes = store.readFile(format->id);
         }
-    } catch (const DbError&) {
+    } catch (const DbError& e) {
+        // Reported below as a format that was not found.
+        write_log(kSource, QStringLiteral("save_GeShi_file"), e.text());
         format.reset();
     }
     if (!format || !bytes) {

@@ -188,15 +188,15 @@ void SongHuoDanList::Grid1_DblClick()
         open_note();
 }
 
-// True when the delete failed.
+// False when the delete failed (after showing the error).
 bool SongHuoDanList::del()
 {
     try {
         NoteListStore(m_db).removeNote(currentDanHao());
-        return false;
+        return true;
     } catch (const DbError& e) {
         showError(kSource, QStringLiteral("del"), e.text(), this);
-        return true;
+        return false;
     }
 }
 
@@ -205,7 +205,7 @@ void SongHuoDanList::delete_note()
     if (prompt().message(QStringLiteral("确实要删除此单吗？删除后将不能恢复！"), QStringLiteral("提示"),
                          Prompt::Information, Prompt::YesNo, this) != Prompt::AnswerYes)
         return;
-    if (del())
+    if (!del())
         return;
     prompt().message(QStringLiteral("删除成功"), QString(), Prompt::NoIcon, Prompt::Ok, this);
     jiazai();

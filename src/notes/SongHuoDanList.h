@@ -57,7 +57,7 @@ private:
     bool bind_list(const BoundSql& q);
     void open_note();
     void delete_note();
-    bool del();
+    [[nodiscard]] bool del();
     void print_note(bool preview);
     void setStateCell(int row, const QString& state);
     bool isEmptyList() const;

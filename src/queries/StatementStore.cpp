@@ -1,6 +1,7 @@
 #include "queries/StatementStore.h"
 
 #include "platform/text/NumberFormat.h"
+#include "services/Log.h"
 #include "services/PrintQueries.h"
 #include "services/Settings.h"
 
@@ -129,7 +130,9 @@ QString StatementStore::showName(const QString& field)
         const QList<QSqlRecord> r =
             m_db.rows(QStringLiteral("SELECT 显示名 FROM DT_表字段 WHERE 字段名 = ? LIMIT 1"), {field});
         return r.isEmpty() ? field : valueText(r.first(), QStringLiteral("显示名"));
-    } catch (const DbError&) {
+    } catch (const DbError& e) {
+        // The column is headed by its field name.
+        write_log(QStringLiteral("DuiZhangDan"), QStringLiteral("showName"), e.text());
         return field;
     }
 }

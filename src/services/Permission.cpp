@@ -2,6 +2,7 @@
 
 #include "platform/db/Database.h"
 #include "platform/prompt/Prompt.h"
+#include "services/Log.h"
 #include "services/MainModule.h"
 
 #include <QVariant>
@@ -31,7 +32,9 @@ QString getMoKuaiBianHao(Database& db, const QString& gongNengMoKuai, const QStr
             QStringLiteral("SELECT 模块编号 FROM 软件功能表 WHERE 功能模块=? AND 权限名称=?"),
             {gongNengMoKuai, quanXianMingCheng});
         return valueText(v);
-    } catch (const DbError&) {
+    } catch (const DbError& e) {
+        // No module number: PanDuanQX then says so.
+        write_log(QStringLiteral("Permission"), QStringLiteral("getMoKuaiBianHao"), e.text());
         return QString();
     }
 }
@@ -46,7 +49,9 @@ bool check_YunXu(Database& db, const QString& yongHuId, const QString& moKuaiBia
         const QVariant found = db.scalar(
             QStringLiteral("SELECT count(*) FROM 权限表 WHERE YongHuID=? AND 模块编号=?"), {*id, *module});
         return found.toLongLong() == 0;
-    } catch (const DbError&) {
+    } catch (const DbError& e) {
+        // Unknown rights are no rights.
+        write_log(QStringLiteral("Permission"), QStringLiteral("check_YunXu"), e.text());
         return false;
     }
 }

@@ -1,6 +1,7 @@
 #include "services/Settings.h"
 
 #include "platform/db/Database.h"
+#include "services/Log.h"
 
 #include <QVariant>
 
@@ -35,7 +36,10 @@ QString firstValue(Database& db, const QString& statement, const QString& name, 
             return fallback;
         const QVariant v = rows.first().value(0);
         return valueText(v);
-    } catch (const DbError&) {
+    } catch (const DbError& e) {
+        // An unreadable setting reads as empty: every caller has a default
+        // for it.
+        write_log(QStringLiteral("Settings"), name, e.text());
         return QString();
     }
 }

@@ -8,18 +8,15 @@
 
 namespace orl {
 
-int up_ZhuangTai(Database& db, const QString& state, const QString& songHuoDanHao)
+namespace {
+
+void writeState(Database& db, const QString& state, const QString& songHuoDanHao)
 {
-    try {
-        db.exec(QStringLiteral("update T_开单_主信息 set 单据状态 = ? where 送货单号 = ?"), {state, songHuoDanHao});
-        return 0;
-    } catch (const DbError& e) {
-        showError(QStringLiteral("SongHuoDan2"), QStringLiteral("up_ZhuangTai"), e.text());
-        return 1;
-    }
+    db.exec(QStringLiteral("update T_开单_主信息 set 单据状态 = ? where 送货单号 = ?"), {state, songHuoDanHao});
 }
 
-int up_cz(Database& db, const QString& state, const QString& songHuoDanHao)
+// Writes the time and operator of the states that are stamped.
+void writeStamp(Database& db, const QString& state, const QString& songHuoDanHao)
 {
     const QString time = QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
     QString statement;
@@ -30,9 +27,27 @@ int up_cz(Database& db, const QString& state, const QString& songHuoDanHao)
     else if (state == zhuangtai::YiZuoFei)
         statement = QStringLiteral("update T_开单_主信息 set 作废时间 = ?, 作废人 = ? where 送货单号 = ?");
     else
-        return 0;
+        return;
+    db.exec(statement, {time, mainState().strYongHuMing, songHuoDanHao});
+}
+
+} // namespace
+
+int up_ZhuangTai(Database& db, const QString& state, const QString& songHuoDanHao)
+{
     try {
-        db.exec(statement, {time, mainState().strYongHuMing, songHuoDanHao});
+        writeState(db, state, songHuoDanHao);
+        return 0;
+    } catch (const DbError& e) {
+        showError(QStringLiteral("SongHuoDan2"), QStringLiteral("up_ZhuangTai"), e.text());
+        return 1;
+    }
+}
+
+int up_cz(Database& db, const QString& state, const QString& songHuoDanHao)
+{
+    try {
+        writeStamp(db, state, songHuoDanHao);
         return 0;
     } catch (const DbError& e) {
         showError(QStringLiteral("SongHuoDan2"), QStringLiteral("up_cz"), e.text());
@@ -42,16 +57,20 @@ int up_cz(Database& db, const QString& state, const QString& songHuoDanHao)
 
 int setNoteState(Database& db, const QString& state, const QString& songHuoDanHao, bool stamp)
 {
+    QString procedure = QStringLiteral("up_cz");
     try {
         Transaction tx(db);
-        if (up_ZhuangTai(db, state, songHuoDanHao) != 0)
-            return 1;
-        if (stamp && up_cz(db, state, songHuoDanHao) != 0)
-            return 1;
+        procedure = QStringLiteral("up_ZhuangTai");
+        writeState(db, state, songHuoDanHao);
+        procedure = QStringLiteral("up_cz");
+        if (stamp)
+            writeStamp(db, state, songHuoDanHao);
         tx.commit();
         return 0;
     } catch (const DbError& e) {
-        showError(QStringLiteral("SongHuoDan2"), QStringLiteral("up_cz"), e.text());
+        // The rollback is done (a batch's too): no lock is held while the
+        // error waits.
+        showError(QStringLiteral("SongHuoDan2"), procedure, e.text());
         return 1;
     }
 }

@@ -1,10 +1,14 @@
 #include "shell/JinDuTiao.h"
 
+#include "services/Log.h"
+
 #include <QCloseEvent>
 #include <QFrame>
 #include <QLabel>
 #include <QPointer>
 #include <QVBoxLayout>
+
+#include <exception>
 
 namespace orl {
 
@@ -46,7 +50,10 @@ static void guarded(F f)
 {
     try {
         f();
+    } catch (const std::exception& e) {
+        write_log(QStringLiteral("JinDuTiao"), QStringLiteral("tick"), QString::fromUtf8(e.what()));
     } catch (...) {
+        write_log(QStringLiteral("JinDuTiao"), QStringLiteral("tick"), QStringLiteral("unknown exception"));
     }
 }
 

@@ -3,6 +3,7 @@
 #include "platform/db/Database.h"
 #include "platform/net/MakerHost.h"
 #include "platform/prompt/Prompt.h"
+#include "services/Log.h"
 #include "services/MainModule.h"
 #include "services/NotProvided.h"
 #include "services/SysInit.h"
@@ -41,13 +42,17 @@ constexpr int px(int twips) { return twips / 15; }
 const QString kShopPath = QStringLiteral("/shop");
 const QString kChatPath = QStringLiteral("/zixun");
 
-// Runs a handler step; a failing step is skipped and the next one runs.
+// Runs a handler step; a failing step is logged and skipped, and the next
+// one runs.
 template <typename F>
 void step(F f)
 {
     try {
         f();
+    } catch (const std::exception& e) {
+        write_log(QStringLiteral("MainForm"), QStringLiteral("step"), QString::fromUtf8(e.what()));
     } catch (...) {
+        write_log(QStringLiteral("MainForm"), QStringLiteral("step"), QStringLiteral("unknown exception"));
     }
 }
 

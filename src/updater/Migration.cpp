@@ -83,6 +83,8 @@ public:
             m_db.run(m_old ? QStringLiteral("PRAGMA legacy_alter_table=ON")
                            : QStringLiteral("PRAGMA legacy_alter_table=OFF"));
         } catch (...) {
+            // A destructor must not throw; the pragma lasts only as long as
+            // this connection, which the migration closes anyway.
         }
     }
     LegacyAlter(const LegacyAlter&) = delete;

@@ -2,6 +2,7 @@
 
 #include "platform/grid/ListGrid.h"
 #include "platform/prompt/Prompt.h"
+#include "services/Log.h"
 #include "services/MainModule.h"
 #include "services/WindowRegistry.h"
 #include "vip/ConsumptionStore.h"
@@ -139,7 +140,10 @@ xiaofei::xiaofei(QWidget* parent) : QDialog(parent)
         vip::ConsumptionStore store(conn());
         members = store.hasMembers();
         items = store.hasItems();
-    } catch (const DbError&) {
+    } catch (const DbError& e) {
+        // Lists that cannot be read count as missing: the window stays
+        // read-only and says so.
+        write_log(QStringLiteral("xiaofei"), QStringLiteral("Form_Load"), e.text());
     }
     m_missingLists = missingListsText(members, items);
     if (!m_missingLists.isEmpty()) {

@@ -101,6 +101,8 @@ private slots:
     void untouchedStoredLinesPassAsShown();
     void printRewriteNeedsAStoredNote();
     void failedExistenceCheckWritesNothing();
+    void errorsAreShownOnceTheTransactionHasEnded_data();
+    void errorsAreShownOnceTheTransactionHasEnded();
     void remembering_data();
     void remembering();
     void browsingInCreationOrder();
@@ -527,6 +529,66 @@ void TestNoteStore::printRewriteNeedsAStoredNote()
     QVERIFY(store.rewriteHeader(h, shown(db)));
     QCOMPARE(db.scalar(QStringLiteral("select 备注 from T_开单_主信息")).toString(), h.remark);
     QCOMPARE(test::notesNotMatchingTheirLines(db), QStringList());
+}
+
+// Records for every message whether a transaction was open on db: a dialog
+// that waits while the write lock is held blocks every other user.
+class TransactionWatch : public ScriptedPrompt {
+public:
+    explicit TransactionWatch(Database& db) : m_db(db) {}
+    QList<bool> inTransaction;
+    Answer message(const QString& text, const QString& title, Icon icon, Buttons buttons,
+                   QWidget* parent) override
+    {
+        inTransaction << m_db.inTransaction();
+        return ScriptedPrompt::message(text, title, icon, buttons, parent);
+    }
+
+private:
+    Database& m_db;
+};
+
+void TestNoteStore::errorsAreShownOnceTheTransactionHasEnded_data()
+{
+    QTest::addColumn<QString>("setting");
+    QTest::addColumn<QString>("sql");
+    QTest::addColumn<bool>("saved");
+    QTest::addColumn<QString>("message");
+
+    const auto refuse = [](const char* table) {
+        return QStringLiteral("create trigger refuse before insert on %1 begin select raise(abort, '写不进去'); end")
+            .arg(QString::fromUtf8(table));
+    };
+    QTest::newRow("customer not remembered") << "记忆客户" << refuse("DT_客户档案") << true
+                                             << "出错:SongHuoDan2.frm，过程：insertKeHu,";
+    QTest::newRow("product not remembered") << "记忆产品" << refuse("DT_产品档案") << true
+                                            << "出错:SongHuoDan2.frm，过程：insertCP,";
+    QTest::newRow("lines not stored") << "" << refuse("T_开单_明细") << false
+                                      << "出错:SongHuoDan2.frm的saveMX-参数:,";
+    // Only the error: an unanswered existence check is no "number taken".
+    QTest::newRow("existence unknown") << "" << QStringLiteral("alter table T_开单_主信息 rename to 主信息_挪走")
+                                       << false << "出错:SongHuoDan2.frm，过程：YesNoDanHao,";
+}
+
+void TestNoteStore::errorsAreShownOnceTheTransactionHasEnded()
+{
+    QFETCH(QString, setting);
+    QFETCH(QString, sql);
+    QFETCH(bool, saved);
+    QFETCH(QString, message);
+    test::TestEnv env;
+    Database& db = env.db();
+    const auto rows = stage(db, {line("P1", "螺丝", "1", "1", "1")});
+    if (!setting.isEmpty())
+        test::setSetting(db, setting, QStringLiteral("-1"));
+    db.exec(sql);
+    TransactionWatch watch(db);
+    QCOMPARE(NoteStore(db).saveDanJu(header(), rows, false, QStringLiteral("1")), saved);
+    QCOMPARE(watch.texts().size(), 1);
+    QVERIFY2(watch.texts().first().startsWith(message), qPrintable(watch.texts().first()));
+    QCOMPARE(watch.inTransaction, QList<bool>{false});
+    if (saved)
+        QCOMPARE(count(db, QStringLiteral("T_开单_明细")), 1);
 }
 
 void TestNoteStore::remembering_data()

@@ -94,6 +94,8 @@ public:
     ~Transaction()
     {
         if (!m_done) {
+            // A destructor must not throw; SQLite rolls an open transaction
+            // back itself when the connection closes.
             try { m_db.rollback(); } catch (...) {}
         }
     }
