@@ -102,7 +102,7 @@ int bareQuery(Database& db, const QString& search, qint64* ns)
 {
     QElapsedTimer t;
     t.start();
-    const BoundQuery q = KeHuStore::listQuery(search);
+    const BoundSql q = KeHuStore::listQuery(search);
     const QByteArray sql = q.sql.toUtf8();
     sqlite3_stmt* st = nullptr;
     sqlite3_prepare_v2(db.nativeHandle(), sql.constData(), -1, &st, nullptr);

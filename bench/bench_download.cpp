@@ -5,7 +5,7 @@
 #include "FiveYearData.h"
 
 #include "platform/net/Downloader.h"
-#include "platform/net/LoopbackServer.h"
+#include "LoopbackServer.h"
 
 #include <QApplication>
 #include <QElapsedTimer>

@@ -1,4 +1,5 @@
 #pragma once
+// Nothing in the program uses the picture classes; they are kept because the system defines them.
 #include <QString>
 #include <stdexcept>
 

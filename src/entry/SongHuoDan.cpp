@@ -1,5 +1,6 @@
 // The older entry window "送货单": construction, layout, rows and picker.
 #include "entry/SongHuoDan.h"
+#include "platform/Twips.h"
 
 #include "masterdata/ChanPin.h"
 #include "platform/db/Database.h"
@@ -18,8 +19,6 @@ namespace orl {
 
 namespace {
 
-// The window's design unit (twips) to pixels and back.
-int px(int twips) { return qRound(twips / 15.0); }
 QRect px(const QRect& t) { return QRect(px(t.x()), px(t.y()), px(t.width()), px(t.height())); }
 
 constexpr int kDesignWidth = 13200;

@@ -1,4 +1,5 @@
 #pragma once
+// The older entry window. Nothing in the program opens it (SongHuoDan2 is the live one); it is kept because the system defines it.
 #include <QDialog>
 #include <QHash>
 #include <QList>

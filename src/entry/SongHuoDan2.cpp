@@ -1,5 +1,6 @@
 // The entry window: construction, layout and window-level events.
 #include "entry/SongHuoDan2.h"
+#include "platform/Twips.h"
 
 #include "notes/NotePrintJob.h"
 #include "entry/PriceRule.h"
@@ -27,9 +28,6 @@
 namespace orl {
 
 namespace {
-
-// Sizes in the window's design unit (twips) to pixels.
-constexpr int px(int twips) { return twips / 15; }
 
 std::function<QDateTime()>& clockRef()
 {
@@ -373,7 +371,7 @@ QFrame* SongHuoDan2::buildBottom()
         for (int i : {first, first + 1}) {
             m_text1[i]->setParent(frame);
             whiteDisabled(m_text1[i]);
-            m_text1[i]->setFixedWidth(px(i == first ? 1000 : 2100));
+            m_text1[i]->setFixedWidth(pxDown(i == first ? 1000 : 2100));
         }
         for (int i : {first, first + 1}) {
             m_fieldLabel[i]->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Preferred);

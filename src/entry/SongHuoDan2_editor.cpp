@@ -1,6 +1,7 @@
 // The entry window's in-cell editor: entering a cell, the row check, what
 // typing does, the editor's keys, the drop button and the row buttons.
 #include "entry/SongHuoDan2.h"
+#include "platform/Twips.h"
 
 #include "entry/LineCalc.h"
 #include "masterdata/CanKaoJiaGe.h"
@@ -27,7 +28,6 @@ namespace orl {
 namespace {
 
 const QString kForm = QStringLiteral("SongHuoDan2");
-constexpr int px(int twips) { return twips / 15; }
 
 bool hasDropButton(int column)
 {

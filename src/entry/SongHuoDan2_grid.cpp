@@ -1,6 +1,7 @@
 // The entry window's line grid: set-up, addressing by the old grid's rows and
 // columns, line keys and the staging of lines.
 #include "entry/SongHuoDan2.h"
+#include "platform/Twips.h"
 
 #include "entry/EntryLayout.h"
 #include "platform/db/Database.h"
@@ -142,7 +143,7 @@ void SongHuoDan2::setColWidth(int column, int twips)
     m_ms1->horizontalHeaderItem(column)->setData(kWidthRole, twips);
     m_ms1->setColumnHidden(column, twips <= 0);
     if (twips > 0)
-        m_ms1->setColumnWidth(column, twips / 15);
+        m_ms1->setColumnWidth(column, pxDown(twips));
 }
 
 QString SongHuoDan2::caption(int column) const

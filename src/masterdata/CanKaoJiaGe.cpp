@@ -1,6 +1,7 @@
 #include "masterdata/CanKaoJiaGe.h"
 
 #include "platform/db/Database.h"
+#include "platform/Twips.h"
 #include "services/PriceLookup.h"
 #include "services/Settings.h"
 #include "services/TextServices.h"
@@ -38,7 +39,7 @@ CanKaoJiaGe::CanKaoJiaGe(Database& db, QWidget* parent) : QDialog(parent), m_db(
 {
     setObjectName(QStringLiteral("CanKaoJiaGe"));
     setWindowTitle(QStringLiteral("参考价格"));
-    resize(6600 / 15, 4800 / 15);
+    resize(px(6600), px(4800));
 
     auto* outer = new QVBoxLayout(this);
 

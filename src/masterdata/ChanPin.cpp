@@ -6,6 +6,7 @@
 #include "platform/grid/ListGrid.h"
 #include "platform/prompt/Prompt.h"
 #include "platform/sheet/SheetExport.h"
+#include "platform/Twips.h"
 #include "services/NotProvided.h"
 #include "services/Permission.h"
 #include "services/Settings.h"
@@ -25,7 +26,6 @@
 
 namespace orl {
 
-using masterdata::ListQuery;
 
 namespace {
 
@@ -80,7 +80,7 @@ void ChanPin::build()
 {
     setWindowTitle(QStringLiteral("产品档案列表"));
     setWindowFlags(windowFlags() | Qt::WindowMinMaxButtonsHint);
-    resize(15000 / 15, 9600 / 15);
+    resize(px(15000), px(9600));
 
     auto makeButton = [this](int index, const QString& caption, QWidget* parent) {
         auto* b = new QPushButton(caption, parent);
@@ -218,22 +218,9 @@ void ChanPin::jiazai()
 
 // Runs a list query and shows it. A failing query leaves the list and its
 // count as they were.
-bool ChanPin::bind_list(const ListQuery& q)
+bool ChanPin::bind_list(const BoundSql& q)
 {
-    if (!m_grid1->bind(m_db, q.sql, q.params))
-        return false;
-    bool counted = false;
-    try {
-        const QVariant n = m_db.scalar(masterdata::countQuery(q).sql, q.params);
-        m_recordCount = n.toInt(&counted);
-    } catch (const DbError&) {
-    }
-    if (!counted) {
-        m_grid1->gridModel()->fetchAll();
-        m_recordCount = m_grid1->rowCount();
-    }
-    m_label1->setText(QString::number(m_recordCount) + QStringLiteral("条记录"));
-    return true;
+    return masterdata::bindList(*m_grid1, m_db, q, *m_label1, m_recordCount);
 }
 
 static RowLook showAllLook()
@@ -268,7 +255,7 @@ void ChanPin::load_categories()
 // scrolls, like the product list, instead of all of it at every opening.
 void ChanPin::load_customers()
 {
-    const ListQuery q = ChanPinStore::customerSideList(kShowAll);
+    const BoundSql q = ChanPinStore::customerSideList(kShowAll);
     if (!m_grid3->bind(m_db, q.sql, q.params))
         return;
     if (m_grid3->rowCount() > 0)

@@ -101,7 +101,7 @@ private:
     void build();
     void loadWindow();
     QString searchText() const;
-    bool bind_list(const masterdata::ListQuery& q);
+    bool bind_list(const BoundSql& q);
     void edit_product();
     // False when nothing was deleted (after saying why, if it failed).
     [[nodiscard]] bool del();

@@ -3,6 +3,7 @@
 #include "masterdata/ChanPin.h"
 #include "platform/db/Database.h"
 #include "platform/prompt/Prompt.h"
+#include "platform/Twips.h"
 #include "services/Permission.h"
 #include "services/Pinyin.h"
 #include "services/Settings.h"
@@ -40,7 +41,7 @@ ChanPinAdd::~ChanPinAdd() = default;
 void ChanPinAdd::build()
 {
     setWindowTitle(QStringLiteral("增加产品资料"));
-    resize(6600 / 15, 8400 / 15);
+    resize(px(6600), px(8400));
 
     auto* outer = new QVBoxLayout(this);
 

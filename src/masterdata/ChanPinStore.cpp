@@ -8,7 +8,6 @@
 
 namespace orl {
 
-using masterdata::ListQuery;
 
 namespace ChanPinQueries {
 
@@ -24,14 +23,14 @@ namespace {
 const QString kNameOrInitials = QStringLiteral("(拼音码 LIKE ? OR 产品名称 LIKE ?)");
 } // namespace
 
-ListQuery jiazai(const QString& t)
+BoundSql jiazai(const QString& t)
 {
     return {selectColumns() + QStringLiteral(" FROM DT_产品档案 WHERE ") + kNameOrInitials
                 + QStringLiteral(" ORDER BY 序号"),
             {searchPattern(t), searchPattern(t)}};
 }
 
-ListQuery search(const QString& t)
+BoundSql search(const QString& t)
 {
     return {selectColumns()
                 + QStringLiteral(" FROM DT_产品档案 WHERE 拼音码 LIKE ? OR 产品名称 LIKE ? "
@@ -39,9 +38,9 @@ ListQuery search(const QString& t)
             {searchPattern(t), searchPattern(t), searchPattern(t), searchPattern(t)}};
 }
 
-ListQuery byCategory(const QString& t, const std::optional<QString>& category)
+BoundSql byCategory(const QString& t, const std::optional<QString>& category)
 {
-    ListQuery q{selectColumns() + QStringLiteral(" FROM DT_产品档案 WHERE ") + kNameOrInitials,
+    BoundSql q{selectColumns() + QStringLiteral(" FROM DT_产品档案 WHERE ") + kNameOrInitials,
                 {searchPattern(t), searchPattern(t)}};
     if (category) {
         q.sql += QStringLiteral(" AND 产品类别 = ?");
@@ -50,7 +49,7 @@ ListQuery byCategory(const QString& t, const std::optional<QString>& category)
     return q;
 }
 
-ListQuery byCustomer(const QString& t, const std::optional<QString>& keHuBianMa)
+BoundSql byCustomer(const QString& t, const std::optional<QString>& keHuBianMa)
 {
     if (!keHuBianMa)
         return {selectColumns() + QStringLiteral(" FROM DT_产品档案 WHERE ") + kNameOrInitials,
@@ -93,7 +92,7 @@ QStringList ChanPinStore::categories()
     return out;
 }
 
-masterdata::ListQuery ChanPinStore::customerSideList(const QString& allRow)
+BoundSql ChanPinStore::customerSideList(const QString& allRow)
 {
     return {QStringLiteral("SELECT NULL AS 编号, NULL AS 客户编码, ? AS 客户名称 "
                            "WHERE EXISTS (SELECT 1 FROM DT_客户档案) "

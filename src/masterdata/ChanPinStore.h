@@ -53,14 +53,14 @@ namespace ChanPinQueries {
 // The eleven list columns, DT_产品档案.序号 ... DT_产品档案.状态.
 QString selectColumns();
 // Reload (刷新列表, after a save or delete): 拼音码 or 产品名称, in 序号 order.
-masterdata::ListQuery jiazai(const QString& t);
+BoundSql jiazai(const QString& t);
 // Typing in the search box: 拼音码, 产品名称, 产品编号 or 规格.
-masterdata::ListQuery search(const QString& t);
+BoundSql search(const QString& t);
 // A click in the category list: no category = "显示全部产品".
-masterdata::ListQuery byCategory(const QString& t, const std::optional<QString>& category);
+BoundSql byCategory(const QString& t, const std::optional<QString>& category);
 // A click in the customer list: the products that have a DT_客户单价 row for
 // the customer code; no code = "显示全部产品".
-masterdata::ListQuery byCustomer(const QString& t, const std::optional<QString>& keHuBianMa);
+BoundSql byCustomer(const QString& t, const std::optional<QString>& keHuBianMa);
 } // namespace ChanPinQueries
 
 // The rules of the product dialog's input check, in its order; nullopt when
@@ -78,7 +78,7 @@ public:
     // The customer side list: 编号, 客户编码, 客户名称 of every customer in
     // table order, after a first row whose 客户名称 is allRow (none when there
     // is no customer). A statement, so the list reads it as it scrolls.
-    static masterdata::ListQuery customerSideList(const QString& allRow);
+    static BoundSql customerSideList(const QString& allRow);
     // Trimmed 名称 of one pick-list kind, in table order (the dialog's lists).
     QStringList pickList(const QString& kind);
 

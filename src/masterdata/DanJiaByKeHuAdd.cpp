@@ -3,6 +3,7 @@
 #include "masterdata/KeHu.h"
 #include "platform/db/Database.h"
 #include "platform/prompt/Prompt.h"
+#include "platform/Twips.h"
 
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -24,7 +25,7 @@ DanJiaByKeHuAdd::DanJiaByKeHuAdd(Database& db, QWidget* parent) : QDialog(parent
 {
     setObjectName(QStringLiteral("DanJiaByKeHuAdd"));
     setWindowTitle(QStringLiteral("新客户单价"));
-    resize(5400 / 15, 4200 / 15);
+    resize(px(5400), px(4200));
 
     auto* form = new QGridLayout;
     const auto box = [this](int index) {

@@ -5,6 +5,7 @@
 #include "platform/db/Database.h"
 #include "platform/grid/ListGrid.h"
 #include "platform/prompt/Prompt.h"
+#include "platform/Twips.h"
 
 #include <QEvent>
 #include <QGridLayout>
@@ -25,7 +26,7 @@ DanJiaSheZhi::DanJiaSheZhi(Database& db, ChanPin* products, const ProductRecord&
 {
     setObjectName(QStringLiteral("DanJiaSheZhi"));
     setWindowTitle(QStringLiteral("设置单价"));
-    resize(9000 / 15, 6600 / 15);
+    resize(px(9000), px(6600));
 
     auto* hint = new QLabel(QStringLiteral("对不同的客户，设置不同的单价"), this);
     hint->setObjectName(QStringLiteral("hint"));
@@ -121,7 +122,7 @@ void DanJiaSheZhi::init_grid()
 
 void DanJiaSheZhi::load_kdj()
 {
-    const masterdata::ListQuery q = KeHuDanJiaStore::listQuery(productCode());
+    const BoundSql q = KeHuDanJiaStore::listQuery(productCode());
     QString error;
     if (!m_grid->bind(m_db, q.sql, q.params, &error))
         showError(kSource, QStringLiteral("load_kdj"), error, this);

@@ -4,6 +4,7 @@
 #include "platform/prompt/Prompt.h"
 #include "platform/sheet/SheetCells.h"
 #include "platform/sheet/SheetModel.h"
+#include "platform/Twips.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -26,7 +27,7 @@ ImportWindow::ImportWindow(Database& db, const ImportSpec& spec, QWidget* parent
 {
     setWindowTitle(spec.caption);
     setWindowFlags(windowFlags() | Qt::WindowMinMaxButtonsHint);
-    resize(13500 / 15, 8400 / 15);
+    resize(px(13500), px(8400));
     // The box being filled in shows green.
     setStyleSheet(QStringLiteral("QComboBox:focus, QLineEdit#Text1:focus { background: #00FF00; }"));
 

@@ -115,7 +115,7 @@ void KeHu::jiazai()
 // that fails leaves the previous list and count on screen.
 void KeHu::bind_list(const QString& searchText)
 {
-    const BoundQuery q = KeHuStore::listQuery(searchText);
+    const BoundSql q = KeHuStore::listQuery(searchText);
     strListSql = q.sql;
     if (!m_grid->bind(conn(), q.sql, q.params))
         return;

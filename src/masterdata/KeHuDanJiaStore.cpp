@@ -6,7 +6,7 @@ namespace orl {
 
 using masterdata::trimBlanks;
 
-masterdata::ListQuery KeHuDanJiaStore::listQuery(const QString& chanPinBianHao)
+BoundSql KeHuDanJiaStore::listQuery(const QString& chanPinBianHao)
 {
     return {QStringLiteral("SELECT DT_客户单价.产品编号, DT_客户单价.客户编码, DT_客户档案.客户名称, "
                            "DT_客户单价.单价, DT_客户单价.备注 FROM DT_客户单价 INNER JOIN DT_客户档案 "

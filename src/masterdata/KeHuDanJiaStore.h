@@ -25,7 +25,7 @@ public:
     // 产品编号, 客户编码, 客户名称, 单价, 备注 of one product's prices, once
     // for every customer carrying the price's code, customers in the order
     // they were stored. A price whose code no customer has is not listed.
-    static masterdata::ListQuery listQuery(const QString& chanPinBianHao);
+    static BoundSql listQuery(const QString& chanPinBianHao);
 
     bool exists(const QString& chanPinBianHao, const QString& keHuBianMa);
 

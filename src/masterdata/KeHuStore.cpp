@@ -65,7 +65,7 @@ QStringList KeHuStore::listColumns()
     return out;
 }
 
-BoundQuery KeHuStore::listQuery(const QString& searchText)
+BoundSql KeHuStore::listQuery(const QString& searchText)
 {
     const QString pattern = searchPattern(searchText);
     return {QStringLiteral("SELECT ") + listColumns().join(QLatin1Char(',')) + QStringLiteral(" FROM DT_客户档案") +
@@ -73,7 +73,7 @@ BoundQuery KeHuStore::listQuery(const QString& searchText)
             {pattern, pattern}};
 }
 
-BoundQuery KeHuStore::countQuery(const QString& searchText)
+BoundSql KeHuStore::countQuery(const QString& searchText)
 {
     const QString pattern = searchPattern(searchText);
     return {QStringLiteral("SELECT COUNT(*) FROM DT_客户档案") + whereClause(), {pattern, pattern}};
@@ -81,7 +81,7 @@ BoundQuery KeHuStore::countQuery(const QString& searchText)
 
 QList<KeHuRecord> KeHuStore::search(const QString& searchText)
 {
-    const BoundQuery q = listQuery(searchText);
+    const BoundSql q = listQuery(searchText);
     QList<KeHuRecord> out;
     for (const QSqlRecord& r : m_db.rows(q.sql, q.params))
         out.append(fromRecord(r));
@@ -90,7 +90,7 @@ QList<KeHuRecord> KeHuStore::search(const QString& searchText)
 
 int KeHuStore::count(const QString& searchText)
 {
-    const BoundQuery q = countQuery(searchText);
+    const BoundSql q = countQuery(searchText);
     return m_db.scalar(q.sql, q.params).toInt();
 }
 

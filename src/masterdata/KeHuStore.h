@@ -33,9 +33,6 @@ struct KeHuRecord {
     bool operator==(const KeHuRecord&) const = default;
 };
 
-// A statement with its bound values.
-using BoundQuery = BoundSql;
-
 // The SQL of the customer file: the list and its search, the pick lists of
 // the customer dialog, insert, update and delete. Every value is bound;
 // failures throw DbError.
@@ -51,9 +48,9 @@ public:
     // wildcards, a quote is an ordinary character), letters compared without
     // regard to case. The empty text lists every customer with a name or
     // initials. Rows in the order they were stored.
-    static BoundQuery listQuery(const QString& searchText);
+    static BoundSql listQuery(const QString& searchText);
     // The number of rows listQuery(searchText) yields.
-    static BoundQuery countQuery(const QString& searchText);
+    static BoundSql countQuery(const QString& searchText);
 
     QList<KeHuRecord> search(const QString& searchText);
     int count(const QString& searchText);

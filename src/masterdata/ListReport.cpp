@@ -30,7 +30,7 @@ QString ListReport::templatePath(Kind kind)
     return appPath(QStringLiteral("report/") + titleOf(kind) + QStringLiteral(".grf"));
 }
 
-masterdata::ListQuery ListReport::detailQuery(Kind kind, const QString& searchText)
+BoundSql ListReport::detailQuery(Kind kind, const QString& searchText)
 {
     const QString p = searchPattern(searchText);
     if (kind == Customers)

@@ -28,7 +28,7 @@ public:
     static QString templatePath(Kind kind);
     // The detail rows: the table's columns the report may show (never
     // 客户编码), matched by searchPattern, in the order they were stored.
-    static masterdata::ListQuery detailQuery(Kind kind, const QString& searchText);
+    static BoundSql detailQuery(Kind kind, const QString& searchText);
 
 protected:
     QString templateFile() const override { return templatePath(m_kind); }

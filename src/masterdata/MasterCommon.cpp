@@ -1,12 +1,34 @@
 #include "masterdata/MasterCommon.h"
 
+#include "platform/grid/ListGrid.h"
+#include "platform/grid/ListGridModel.h"
+
+#include <QLabel>
 #include <QSqlRecord>
 
 namespace orl::masterdata {
 
-ListQuery countQuery(const ListQuery& q)
+BoundSql countQuery(const BoundSql& q)
 {
     return {QStringLiteral("SELECT COUNT(*) FROM (") + q.sql + QStringLiteral(")"), q.params};
+}
+
+bool bindList(ListGrid& grid, Database& db, const BoundSql& q, QLabel& countLabel, int& count)
+{
+    if (!grid.bind(db, q.sql, q.params))
+        return false;
+    bool counted = false;
+    try {
+        count = db.scalar(countQuery(q).sql, q.params).toInt(&counted);
+    } catch (const DbError&) {
+        // Counted from the rows below.
+    }
+    if (!counted) {
+        grid.gridModel()->fetchAll();
+        count = grid.rowCount();
+    }
+    countLabel.setText(QString::number(count) + QStringLiteral("条记录"));
+    return true;
 }
 
 QStringList pickListNames(Database& db, const QString& kind)

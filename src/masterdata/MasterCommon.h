@@ -5,13 +5,21 @@
 #include <QString>
 #include <QStringList>
 
+class QLabel;
+
+namespace orl {
+class ListGrid;
+}
+
 namespace orl::masterdata {
 
-// A list statement with its bound values.
-using ListQuery = BoundSql;
-
 // "SELECT COUNT(*)" over the rows of a list statement, with the same values.
-ListQuery countQuery(const ListQuery& q);
+BoundSql countQuery(const BoundSql& q);
+
+// Shows a list statement in grid, and its row count in count and countLabel
+// ("N条记录"). A failing statement leaves all three as they were (false).
+// A count that cannot be read is the rows fetched instead.
+bool bindList(ListGrid& grid, Database& db, const BoundSql& q, QLabel& countLabel, int& count);
 
 using orl::trimBlanks;
 

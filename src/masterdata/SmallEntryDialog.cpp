@@ -2,6 +2,7 @@
 
 #include "masterdata/MasterCommon.h"
 #include "platform/prompt/Prompt.h"
+#include "platform/Twips.h"
 
 #include <QFormLayout>
 #include <QHBoxLayout>
@@ -17,7 +18,7 @@ SmallEntryDialog::SmallEntryDialog(Database& db, const QString& source, const QS
     : QDialog(parent), m_db(db), m_source(source)
 {
     setObjectName(source);
-    resize(5400 / 15, heightTwips / 15);
+    resize(px(5400), px(heightTwips));
 
     auto* outer = new QVBoxLayout(this);
     m_label2 = new QLabel(this);

@@ -3,6 +3,7 @@
 #include "platform/db/Database.h"
 #include "platform/grid/ListGrid.h"
 #include "platform/prompt/Prompt.h"
+#include "platform/Twips.h"
 
 #include <QFrame>
 #include <QHBoxLayout>
@@ -17,7 +18,7 @@ SmallListWindow::SmallListWindow(Database& db, const QString& source, QWidget* p
 {
     setObjectName(source);
     setWindowFlags(windowFlags() | Qt::WindowMinMaxButtonsHint);
-    resize(9000 / 15, 6600 / 15);
+    resize(px(9000), px(6600));
 
     m_frame1 = new QFrame(this);
     m_frame1->setObjectName(QStringLiteral("Frame1"));
@@ -56,21 +57,9 @@ SmallListWindow::SmallListWindow(Database& db, const QString& source, QWidget* p
 
 SmallListWindow::~SmallListWindow() = default;
 
-bool SmallListWindow::bind_list(const ListQuery& q)
+bool SmallListWindow::bind_list(const BoundSql& q)
 {
-    if (!m_grid1->bind(m_db, q.sql, q.params))
-        return false;
-    bool counted = false;
-    try {
-        m_recordCount = m_db.scalar(countQuery(q).sql, q.params).toInt(&counted);
-    } catch (const DbError&) {
-    }
-    if (!counted) {
-        m_grid1->gridModel()->fetchAll();
-        m_recordCount = m_grid1->rowCount();
-    }
-    m_label1->setText(QString::number(m_recordCount) + QStringLiteral("条记录"));
-    return true;
+    return bindList(*m_grid1, m_db, q, *m_label1, m_recordCount);
 }
 
 int SmallListWindow::currentRow() const

@@ -46,7 +46,7 @@ protected:
 
     // Runs a list statement and shows it with its count; a failing statement
     // leaves the list and the count as they were.
-    bool bind_list(const ListQuery& q);
+    bool bind_list(const BoundSql& q);
     // The current row of the list, -1 when empty.
     int currentRow() const;
     QHBoxLayout* titleArea() const { return m_titleArea; }

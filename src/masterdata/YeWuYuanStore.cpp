@@ -6,7 +6,7 @@ namespace orl {
 
 using masterdata::trimBlanks;
 
-masterdata::ListQuery YeWuYuanStore::listQuery()
+BoundSql YeWuYuanStore::listQuery()
 {
     return {QStringLiteral("SELECT 编号, 姓名, 电话 FROM DT_业务员"), {}};
 }

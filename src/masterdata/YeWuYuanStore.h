@@ -14,7 +14,7 @@ public:
     explicit YeWuYuanStore(Database& db) : m_db(db) {}
 
     // 编号, 姓名, 电话 of every salesperson, in table order.
-    static masterdata::ListQuery listQuery();
+    static BoundSql listQuery();
 
     qint64 add(const QString& name, const QString& phone);
     // key is the 编号 box's text; a text that is not a key throws.

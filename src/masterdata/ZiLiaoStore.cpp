@@ -14,7 +14,7 @@ const QStringList& ZiLiaoStore::kinds()
     return k;
 }
 
-masterdata::ListQuery ZiLiaoStore::listQuery(const QString& kind)
+BoundSql ZiLiaoStore::listQuery(const QString& kind)
 {
     return {QStringLiteral("SELECT 序号, 名称, 类别 FROM DT_基础资料 WHERE 类别 = ?"), {trimBlanks(kind)}};
 }

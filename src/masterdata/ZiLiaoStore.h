@@ -18,7 +18,7 @@ public:
     static const QStringList& kinds();
 
     // 序号, 名称, 类别 of the entries of one kind (trimmed), in table order.
-    static masterdata::ListQuery listQuery(const QString& kind);
+    static BoundSql listQuery(const QString& kind);
 
     qint64 add(const QString& name, const QString& kind);
     // Changes the entry's text only; key is the 编号 box's text.

@@ -4,6 +4,7 @@
 #include "masterdata/KeHu.h"
 #include "masterdata/KeHuStore.h"
 #include "platform/prompt/Prompt.h"
+#include "platform/Twips.h"
 #include "services/DateText.h"
 #include "services/MainModule.h"
 #include "services/Permission.h"
@@ -53,7 +54,7 @@ ChaXunTJ::ChaXunTJ(QWidget* parent, Database* db)
 
     // Left: the conditions and the buttons under them.
     auto* left = new QWidget(this);
-    left->setFixedWidth(kNarrowTwips / 15 - 24);
+    left->setFixedWidth(px(kNarrowTwips) - 24);
     auto* leftLayout = new QVBoxLayout(left);
     leftLayout->setContentsMargins(0, 0, 0, 0);
     leftLayout->addWidget(blueLabel(QStringLiteral("第一步：填写条件"), left));
@@ -258,7 +259,7 @@ std::optional<QueryMode> ChaXunTJ::modeNamed(const QString& name)
 
 void ChaXunTJ::setWidthTwips(int twips)
 {
-    resize(twips / 15, qMax(height(), sizeHint().height()));
+    resize(px(twips), qMax(height(), sizeHint().height()));
 }
 
 void ChaXunTJ::setMode(QueryMode mode)

@@ -2,6 +2,7 @@
 
 #include "platform/grid/ListGrid.h"
 #include "platform/prompt/Prompt.h"
+#include "platform/Twips.h"
 #include "services/ButtonBar.h"
 #include "services/MainModule.h"
 #include "services/Permission.h"
@@ -214,7 +215,7 @@ void DuiZhangDan::showTable(StatementTable table, bool numbersRight)
     if (numbersRight) {
         static const int widths[] = {1200, 1500, 2400, 900, 2400, 1000, 600, 900, 1000, 1200, 1500};
         for (int c = 0; c < StatementStore::ColumnCount; ++c)
-            m_grid->setColumnWidth(c, ListGrid::twipsToPixels(widths[c]));
+            m_grid->setColumnWidth(c, px(widths[c]));
     } else {
         for (int c = 0; c < m_model->columnCount(); ++c)
             m_grid->setColumnWidth(c, 100);

@@ -3,6 +3,7 @@
 #include "platform/db/Database.h"
 #include "platform/net/MakerHost.h"
 #include "platform/prompt/Prompt.h"
+#include "platform/Twips.h"
 #include "services/Log.h"
 #include "services/MainModule.h"
 #include "services/NotProvided.h"
@@ -35,8 +36,6 @@ namespace {
 
 QPointer<MainForm> g_mainForm;
 
-// Twips to pixels (15 twips per pixel).
-constexpr int px(int twips) { return twips / 15; }
 
 // Pages of the maker's host behind the banner's two picture buttons.
 const QString kShopPath = QStringLiteral("/shop");

@@ -3,7 +3,7 @@
 // download dialog it uses.
 #include "admin/About.h"
 #include "platform/net/Downloader.h"
-#include "platform/net/LoopbackServer.h"
+#include "LoopbackServer.h"
 #include "services/VersionInfo.h"
 #include "services/XiaZaiUP.h"
 #include "TestEnv.h"

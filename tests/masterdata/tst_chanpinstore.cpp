@@ -45,7 +45,7 @@ void seed(Database& db)
     db.exec(QStringLiteral("INSERT INTO DT_客户单价 (产品编号, 客户编码, 单价) VALUES ('LS-06', 'K01', '0.2')"));
 }
 
-QStringList names(Database& db, const masterdata::ListQuery& q)
+QStringList names(Database& db, const BoundSql& q)
 {
     QStringList out;
     for (const QSqlRecord& r : db.rows(q.sql, q.params))
@@ -130,7 +130,7 @@ void TstChanPinStore::listQueries()
     test::TestEnv env;
     seed(env.db());
     const std::optional<QString> a = arg == QLatin1String("*") ? std::nullopt : std::optional<QString>(arg);
-    masterdata::ListQuery q;
+    BoundSql q;
     if (mode == QLatin1String("jiazai"))
         q = ChanPinQueries::jiazai(text);
     else if (mode == QLatin1String("search"))

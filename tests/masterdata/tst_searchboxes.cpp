@@ -49,7 +49,7 @@ QStringList column(ListGrid* grid, const QString& name)
     return sorted(out);
 }
 
-QStringList productNames(Database& db, const masterdata::ListQuery& q)
+QStringList productNames(Database& db, const BoundSql& q)
 {
     QStringList out;
     for (const QSqlRecord& r : db.rows(q.sql, q.params))

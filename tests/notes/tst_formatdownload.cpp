@@ -7,7 +7,7 @@
 #include "notes/NotesWindows.h"
 #include "services/WindowRegistry.h"
 #include "notes/XiaZaiGeShi.h"
-#include "platform/net/LoopbackServer.h"
+#include "LoopbackServer.h"
 #include "platform/text/Gbk.h"
 #include "services/MainModule.h"
 #include "services/XiaZaiUP.h"

@@ -3,7 +3,7 @@
 // received and a program of this machine); otherwise the target stays as it
 // was and nothing is left beside it.
 #include "platform/net/Downloader.h"
-#include "platform/net/LoopbackServer.h"
+#include "LoopbackServer.h"
 #include "TestEnv.h"
 
 #include <QDir>

@@ -1,4 +1,5 @@
 #include "TestEnv.h"
+#include "platform/Twips.h"
 #include "platform/grid/ListGrid.h"
 
 #include <QHeaderView>
@@ -355,7 +356,7 @@ private slots:
         QCOMPARE(grid.columnWidth(1), 100);
         grid.gridModel()->setColumnHidden(0, false);
         QVERIFY(!grid.isColumnHidden(0));
-        QCOMPARE(ListGrid::twipsToPixels(15), 1);
+        QCOMPARE(px(15), 1);
         grid.setDataRowHeight(13);
         QCOMPARE(grid.verticalHeader()->defaultSectionSize(), 17);
     }

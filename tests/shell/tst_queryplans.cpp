@@ -243,7 +243,7 @@ void TstQueryPlans::noNoteTableIsScanned_data()
     }) << "DT_客户档案";
     QTest::newRow("customer prices of a product") << Action([](Database& db) {
         KeHuDanJiaStore s(db);
-        const masterdata::ListQuery q = KeHuDanJiaStore::listQuery(QStringLiteral("P1"));
+        const BoundSql q = KeHuDanJiaStore::listQuery(QStringLiteral("P1"));
         db.rows(q.sql, q.params);
         s.exists(QStringLiteral("P1"), QStringLiteral("K1"));
         s.update(QStringLiteral("P1"), QStringLiteral("K1"), QStringLiteral("K1"), QStringLiteral("7"), QString());

@@ -3,7 +3,7 @@
 // refuses to start; a program that finds the database held waits a moment,
 // then names the program holding it.
 #include "platform/db/DatabaseLock.h"
-#include "platform/net/LoopbackServer.h"
+#include "LoopbackServer.h"
 #include "services/MainModule.h"
 #include "TestEnv.h"
 #include "updater/Schema.h"

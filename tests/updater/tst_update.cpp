@@ -5,7 +5,7 @@
 #include "platform/db/Database.h"
 #include "platform/db/DatabaseLock.h"
 #include "platform/net/Downloader.h"
-#include "platform/net/LoopbackServer.h"
+#include "LoopbackServer.h"
 #include "services/MainModule.h"
 #include "TestEnv.h"
 #include "updater/Migration.h"

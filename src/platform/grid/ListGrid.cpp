@@ -1,5 +1,7 @@
 #include "platform/grid/ListGrid.h"
 
+#include "platform/Twips.h"
+
 #include <QHeaderView>
 #include <QItemSelectionModel>
 #include <cmath>
@@ -80,7 +82,7 @@ void ListGrid::applyColumnLook()
         setColumnHidden(c, m_model->isColumnHidden(c));
         const int twips = m_model->columnWidthTwips(c);
         if (twips > 0)
-            setColumnWidth(c, twipsToPixels(twips));
+            setColumnWidth(c, px(twips));
     }
 }
 

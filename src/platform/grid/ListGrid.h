@@ -38,7 +38,6 @@ public:
     void setDataRowHeight(double units);
     void setHeaderRowHeight(double units);
     static int unitsToPixels(double units);
-    static int twipsToPixels(int twips) { return (twips + 7) / 15; }
 
     // Columns shown: the model's visible columns.
     QList<int> visibleColumns() const;
