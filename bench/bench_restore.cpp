@@ -146,7 +146,7 @@ int main(int argc, char** argv)
                             QStringLiteral("reconnected")};
     std::vector<std::vector<double>> stepTimes(steps.size());
     QElapsedTimer restoreClock;
-    setReplacementObserver([&](const QString& step, const QString&) {
+    setFileStepObserver([&](const QString& step, const QString&) {
         const qsizetype i = steps.indexOf(step);
         if (i >= 0)
             stepTimes[i].push_back(ms(restoreClock));
@@ -162,7 +162,7 @@ int main(int argc, char** argv)
         if (!timed(restore.bare, [&] { return bareRestore(backupFile, dbFile); }))
             return fail("bare restore");
     }
-    setReplacementObserver({});
+    setFileStepObserver({});
     for (int r = 0; r < runs; ++r) {
         if (!timed(compact.figure, [&] { return yasuo(dbFile); }))
             return fail("compaction");

@@ -215,7 +215,7 @@ bool restoreDatabase(const QString& backupFile, const QString& dbFile, const std
 
     // 3. The copy takes the place of db.mdb: checked, connections closed,
     //    no -wal/-shm left and the folder flushed, one rename.
-    reportReplacementStep(QStringLiteral("copied"), copy);
+    reportFileStep(QStringLiteral("copied"), copy);
     if (!replaceDatabaseFile(dbFile, copy, &err)) {
         removeDatabaseFile(copy);
         QFile::remove(kept);
@@ -230,7 +230,7 @@ bool restoreDatabase(const QString& backupFile, const QString& dbFile, const std
     if (reconnect()) {
         if (reconnected)
             *reconnected = true;
-        reportReplacementStep(QStringLiteral("reconnected"), dbFile);
+        reportFileStep(QStringLiteral("reconnected"), dbFile);
         if (QFile::remove(kept))
             flushFolder(folder);
         return true;

@@ -55,7 +55,7 @@ public:
         const QString strace = QStandardPaths::findExecutable(QStringLiteral("strace"));
         if (strace.isEmpty()) {
             m_source = QStringLiteral("the file rules' own record (strace is not installed)");
-            setReplacementObserver([this](const QString& what, const QString& path) {
+            setFileStepObserver([this](const QString& what, const QString& path) {
                 // "released": connections closed, no side file left, folder flushed.
                 if (what == QLatin1String("released"))
                     m_ops << QStringLiteral("unlink ") + path + QStringLiteral("-wal")
@@ -64,7 +64,7 @@ public:
                     m_ops << QStringLiteral("rename ") + path;
             });
             m_ok = step();
-            setReplacementObserver({});
+            setFileStepObserver({});
             return;
         }
         m_source = QStringLiteral("strace");

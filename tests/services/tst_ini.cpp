@@ -205,7 +205,7 @@ void TstIni::everyReplacingWriteIsDurable()
     if (existing)
         writeAll(file, earlier);
     QStringList steps;
-    setFileStepRecorder([&steps](const QString& step) { steps << step; });
+    setFileStepObserver([&steps](const QString& step, const QString& path) { steps << step + QLatin1Char(' ') + path; });
     bool saved = false;
     if (name == QLatin1String("update.ini")) {
         saved = write_update_ini(QStringLiteral("2.2.969"), QStringLiteral("2.4"), file);
@@ -219,12 +219,12 @@ void TstIni::everyReplacingWriteIsDurable()
     } else {
         saved = report::Report().saveToFile(file);
     }
-    setFileStepRecorder({});
+    setFileStepObserver({});
     QVERIFY(saved);
     QCOMPARE(steps.size(), 3);
     const QString part = steps[0].mid(QStringLiteral("flushFile ").size());
     QVERIFY2(QFileInfo(part).fileName().startsWith(QLatin1Char('.') + name + QLatin1Char('.')), qPrintable(steps[0]));
-    QCOMPARE(steps, (QStringList{QStringLiteral("flushFile ") + part, QStringLiteral("rename %1 %2").arg(part, file),
+    QCOMPARE(steps, (QStringList{QStringLiteral("flushFile ") + part, QStringLiteral("renamed ") + file,
                                  QStringLiteral("flushFolder ") + env.folder()}));
     QCOMPARE(QDir(env.folder()).entryList(QDir::Files | QDir::Hidden), QStringList{name});
     QVERIFY(readAll(file) != earlier);

@@ -67,7 +67,7 @@ int restoreChild(int argc, char** argv)
         return 3;
     addNotes(conn(), QStringLiteral("CHILD"), 1);
     const QString killAt = QString::fromLocal8Bit(argv[3]);
-    setReplacementObserver([killAt](const QString& step, const QString&) {
+    setFileStepObserver([killAt](const QString& step, const QString&) {
         if (step == killAt)
             ::raise(SIGKILL);
     });

@@ -37,17 +37,6 @@ bool hasContent(const QString& path)
     return fi.exists() && fi.size() > 0;
 }
 
-std::function<void(const QString&)>& stepRecorder()
-{
-    static std::function<void(const QString&)> recorder;
-    return recorder;
-}
-
-void recordStep(const QString& step)
-{
-    if (stepRecorder())
-        stepRecorder()(step);
-}
 
 bool writeAll(int fd, const QByteArray& bytes)
 {
@@ -72,27 +61,22 @@ QString writeFailure(const QString& file, int err)
         return diskFullMessage(folder);
     return QStringLiteral("无法写入文件“%1”：%2").arg(native(file), QString::fromLocal8Bit(strerror(err)));
 }
-ReplacementObserver& observer()
+FileStepObserver& observer()
 {
-    static ReplacementObserver o;
+    static FileStepObserver o;
     return o;
 }
 } // namespace
 
-void setReplacementObserver(ReplacementObserver o)
+void setFileStepObserver(FileStepObserver o)
 {
     observer() = std::move(o);
 }
 
-void reportReplacementStep(const QString& step, const QString& path)
+void reportFileStep(const QString& step, const QString& path)
 {
     if (observer())
         observer()(step, path);
-}
-
-void setFileStepRecorder(std::function<void(const QString& step)> recorder)
-{
-    stepRecorder() = std::move(recorder);
 }
 
 QString partFileFor(const QString& target)
@@ -200,7 +184,7 @@ bool releaseDatabaseFile(const QString& file, QString* error)
     // the file.
     if (!flushFolder(QFileInfo(file).absolutePath(), error))
         return false;
-    reportReplacementStep(QStringLiteral("released"), file);
+    reportFileStep(QStringLiteral("released"), file);
     return true;
 }
 
@@ -270,13 +254,13 @@ QString quickCheckProblems(Database& db)
 
 bool flushFile(const QString& file, QString* error)
 {
-    recordStep(QStringLiteral("flushFile ") + file);
+    reportFileStep(QStringLiteral("flushFile"), file);
     return syncPath(file, O_RDONLY, error);
 }
 
 bool flushFolder(const QString& folder, QString* error)
 {
-    recordStep(QStringLiteral("flushFolder ") + folder);
+    reportFileStep(QStringLiteral("flushFolder"), folder);
     return syncPath(folder, O_RDONLY | O_DIRECTORY, error);
 }
 
@@ -284,13 +268,12 @@ bool durableRename(const QString& replacement, const QString& file, QString* err
 {
     if (!flushFile(replacement, error))
         return false;
-    recordStep(QStringLiteral("rename %1 %2").arg(replacement, file));
     std::error_code ec;
     std::filesystem::rename(std::filesystem::path(QFile::encodeName(replacement).toStdString()),
                             std::filesystem::path(QFile::encodeName(file).toStdString()), ec);
     if (ec)
         return fail(error, QString::fromLocal8Bit(ec.message().c_str()));
-    reportReplacementStep(QStringLiteral("renamed"), file);
+    reportFileStep(QStringLiteral("renamed"), file);
     return flushFolder(QFileInfo(file).absolutePath(), error);
 }
 

@@ -85,11 +85,6 @@ QString diskFullMessage(const QString& folder);
 // True for the system's error numbers of a full disk or quota.
 bool isDiskFullError(int err);
 
-// For tests: sees every flush and rename of the functions above in the order
-// they happen ("flushFile PATH", "rename FROM TO", "flushFolder PATH"), on
-// the thread that does them. An empty function stops it.
-void setFileStepRecorder(std::function<void(const QString& step)> recorder);
-
 // Renames replacement over file in one step (file is never missing). An
 // existing file's permissions go to the replacement first, so a replaced
 // program stays executable; extra adds permissions (a new program's
@@ -102,14 +97,16 @@ bool renameOverFile(const QString& replacement, const QString& file,
 // open it for writing (ETXTBSY). Nothing is written.
 bool isRunningProgram(const QString& file);
 
-// Test seam: each step of putting a file in a database file's place is
-// reported as it is done (step "released" with the database file: its
-// connections closed, no side file left, the folder flushed; "renamed" with
-// the target). A restore reports its own steps too. Nothing listens unless
-// a test sets an observer; an empty one ends the listening.
-using ReplacementObserver = std::function<void(const QString& step, const QString& path)>;
-void setReplacementObserver(ReplacementObserver observer);
-void reportReplacementStep(const QString& step, const QString& path);
+// Test seam: every step of flushing and replacing files is reported as it
+// is done, in order, on the thread that does it: "flushFile" and
+// "flushFolder" with the path about to be flushed, "renamed" with the
+// target once a replacement stands in its place, "released" with a database
+// file whose connections are closed, side files gone and folder flushed. A
+// restore reports its own steps too ("copied", "reconnected"). Nothing
+// listens unless a test sets an observer; an empty one ends the listening.
+using FileStepObserver = std::function<void(const QString& step, const QString& path)>;
+void setFileStepObserver(FileStepObserver observer);
+void reportFileStep(const QString& step, const QString& path);
 
 // True when a write failed because the disk is full: the reason says so
 // (SQLite's "database or disk is full", the system's ENOSPC, our own
