@@ -371,7 +371,7 @@ QFrame* SongHuoDan2::buildBottom()
         for (int i : {first, first + 1}) {
             m_text1[i]->setParent(frame);
             whiteDisabled(m_text1[i]);
-            m_text1[i]->setFixedWidth(pxDown(i == first ? 1000 : 2100));
+            m_text1[i]->setFixedWidth(px(i == first ? 1000 : 2100));
         }
         for (int i : {first, first + 1}) {
             m_fieldLabel[i]->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Preferred);

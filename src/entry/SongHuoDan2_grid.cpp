@@ -143,7 +143,7 @@ void SongHuoDan2::setColWidth(int column, int twips)
     m_ms1->horizontalHeaderItem(column)->setData(kWidthRole, twips);
     m_ms1->setColumnHidden(column, twips <= 0);
     if (twips > 0)
-        m_ms1->setColumnWidth(column, pxDown(twips));
+        m_ms1->setColumnWidth(column, px(twips));
 }
 
 QString SongHuoDan2::caption(int column) const
