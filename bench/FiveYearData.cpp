@@ -504,7 +504,7 @@ int readRows(Database& db, const QString& sql, const QList<QVariant>& params, in
 }
 
 int readRows(Database& db, const QString& sql, const QList<QVariant>& params, int max, int skip,
-             QList<QVariantList>* into)
+             const std::function<void(const QSqlQuery&)>& perRow)
 {
     QSqlQuery q(db.sql());
     q.setForwardOnly(true);
@@ -515,17 +515,27 @@ int readRows(Database& db, const QString& sql, const QList<QVariant>& params, in
         return -1;
     for (int i = 0; i < skip && q.next(); ++i) {
     }
-    const int columns = q.record().count();
+    int n = 0;
+    for (; n < max && q.next(); ++n)
+        perRow(q);
+    return n;
+}
+
+int readRows(Database& db, const QString& sql, const QList<QVariant>& params, int max, int skip,
+             QList<QVariantList>* into)
+{
     QList<QVariantList> rows;
-    while (rows.size() < max && q.next()) {
+    int columns = -1;
+    const int n = readRows(db, sql, params, max, skip, [&rows, &columns](const QSqlQuery& q) {
+        if (columns < 0)
+            columns = q.record().count();
         QVariantList row;
         row.reserve(columns);
         for (int c = 0; c < columns; ++c)
             row << q.value(c);
         rows << row;
-    }
-    const int n = int(rows.size());
-    if (into)
+    });
+    if (into && n >= 0)
         *into = std::move(rows);
     return n;
 }

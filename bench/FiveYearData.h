@@ -8,9 +8,11 @@
 #include <QVariant>
 #include <QStringList>
 #include <QTemporaryDir>
+#include <functional>
 #include <vector>
 
 class QElapsedTimer;
+class QSqlQuery;
 class QWidget;
 struct sqlite3;
 struct sqlite3_stmt;
@@ -123,6 +125,9 @@ int readRows(Database& db, const QString& sql, const QList<QVariant>& params, in
 // holds already), keeping the rows read in *into when given.
 int readRows(Database& db, const QString& sql, const QList<QVariant>& params, int max, int skip,
              QList<QVariantList>* into);
+// The same, each row read handed to perRow (the query on it).
+int readRows(Database& db, const QString& sql, const QList<QVariant>& params, int max, int skip,
+             const std::function<void(const QSqlQuery&)>& perRow);
 
 // The product window's load as bare SQL: its list query for the rows of
 // its first screen, the count, the categories and the first block of the

@@ -5,10 +5,11 @@
 // - Ctrl+End in the list until its last row is painted (the rest of the
 //   result read);
 // - closing that list (its ~200,000 rows freed on the GUI thread) and opening
-//   a new one until painted; the bare side frees a plain list of the same
-//   rows, replays every statement the window ran while it opened (recorded
-//   once through SQLite's trace hook, each stepped for as many rows, every
-//   column read) and paints the first screen with QPainter;
+//   a new one until painted; the bare side frees the same rows (held, as by
+//   every bare list here, as the texts of all cells in one buffer), replays
+//   every statement the window ran while it opened (recorded once through
+//   SQLite's trace hook, each stepped for as many rows, every column read)
+//   and paints the first screen with QPainter;
 // - signing back 1,000 scanned numbers: the look-up per scan (with the new
 //   grid row painted) and the one transaction of 确定.
 
@@ -40,6 +41,57 @@ using namespace orl;
 
 namespace {
 
+// The barest store of rows a list shows: the text of every cell in one
+// buffer and where each cell ends, so that freeing any number of rows frees
+// two pieces, as the list window's own blocks of rows do.
+struct FlatRows {
+    int columns = 1;
+    QString texts;
+    std::vector<qsizetype> ends;
+
+    qsizetype size() const { return qsizetype(ends.size()) / columns; }
+    void clear()
+    {
+        texts.clear();
+        ends.clear();
+    }
+    void appendCell(const QVariant& value)
+    {
+        texts += value.toString();
+        ends.push_back(texts.size());
+    }
+    void append(const QVariantList& row)
+    {
+        for (int c = 0; c < columns; ++c)
+            appendCell(row.value(c));
+    }
+    QString at(qsizetype row, int column) const
+    {
+        if (column >= columns)
+            return QString();
+        const size_t i = size_t(row * columns + column);
+        const qsizetype from = i == 0 ? 0 : ends[i - 1];
+        return texts.mid(from, ends[i] - from);
+    }
+};
+
+// Reads up to max rows of a query into *into, every column as text; the
+// rows read.
+int readRows(Database& db, const QString& sql, const QList<QVariant>& params, int max, FlatRows* into)
+{
+    into->clear();
+    into->columns = -1;
+    const int n = bench::readRows(db, sql, params, max, 0, [into](const QSqlQuery& q) {
+        if (into->columns < 0)
+            into->columns = q.record().count();
+        for (int c = 0; c < into->columns; ++c)
+            into->appendCell(q.value(c));
+    });
+    if (into->columns < 0)
+        into->columns = 1;
+    return n;
+}
+
 // The barest window that shows rows: a plain widget painting the header and
 // the rows that fit with QPainter, no model, no view.
 class BareList : public QWidget {
@@ -47,8 +99,9 @@ public:
     BareList(const QStringList& header, const QList<int>& widths, int rowHeight)
         : m_header(header), m_widths(widths), m_rowHeight(rowHeight)
     {
+        rows.columns = int(header.size());
     }
-    QList<QVariantList> rows;
+    FlatRows rows;
     bool showLast = false;   // scrolled to the end: the last rows fit
 
 protected:
@@ -62,7 +115,7 @@ protected:
             int x = 0;
             const int y = (r + 1) * m_rowHeight;
             for (int c = 0; c < m_header.size(); ++c) {
-                const QString text = r < 0 ? m_header.at(c) : rows.at(first + r).value(c).toString();
+                const QString text = r < 0 ? m_header.at(c) : rows.at(first + r, c);
                 p.drawText(QRect(x + 2, y, m_widths.at(c) - 4, m_rowHeight), Qt::AlignVCenter, text);
                 x += m_widths.at(c);
                 p.drawLine(x, y, x, y + m_rowHeight);
@@ -90,7 +143,7 @@ bench::StatementRecorder recorder;
 // Replays the recorded statements through Qt SQL, each stepped for as many
 // rows with every column read; the rows of the list's own statement (the
 // last one that starts as it does) go into *into: the first screen.
-void replay(Database& db, const QString& list, QList<QVariantList>* into)
+void replay(Database& db, const QString& list, FlatRows* into)
 {
     const QByteArray head = list.simplified().left(40).toUtf8();
     for (const bench::RecordedStatement& e : recorder.statements) {
@@ -100,15 +153,16 @@ void replay(Database& db, const QString& list, QList<QVariantList>* into)
             continue;
         const int columns = q.record().count();
         const bool keep = e.sql.simplified().startsWith(head);
-        if (keep)
+        if (keep) {
             into->clear();
+            into->columns = columns;
+        }
         for (int r = 0; r < e.rows && q.next(); ++r) {
-            QVariantList row;
-            row.reserve(columns);
-            for (int c = 0; c < columns; ++c)
-                row.append(q.value(c));
-            if (keep)
-                into->append(std::move(row));
+            for (int c = 0; c < columns; ++c) {
+                const QVariant v = q.value(c);
+                if (keep)
+                    into->appendCell(v);
+            }
         }
     }
 }
@@ -139,7 +193,7 @@ int firstOpen(int argc, char** argv, bool window, const QString& dir)
     } else {
         BareList bare(NoteListStore::columns(), kWidths, ListGrid::unitsToPixels(15));
         bare.resize(1000, 620);
-        const int rows = bench::readRows(conn(), list.sql, list.params, kFirstRows, 0, &bare.rows);
+        const int rows = readRows(conn(), list.sql, list.params, kFirstRows, &bare.rows);
         bare.show();
         if (!bench::waitExposed(bare))
             return 3;
@@ -211,7 +265,7 @@ int main(int argc, char** argv)
         {
             BareList bare(NoteListStore::columns(), kWidths, rowHeight);
             bare.resize(w->grid()->viewport()->size());
-            if (bench::readRows(db, list.sql, list.params, firstRows, 0, &bare.rows) != firstRows)
+            if (readRows(db, list.sql, list.params, firstRows, &bare.rows) != firstRows)
                 return 2;
             bare.show();
             if (!bench::waitExposed(bare))
@@ -255,7 +309,7 @@ int main(int argc, char** argv)
             if (!bench::waitExposed(*bare))
                 return 3;
             t.restart();
-            if (bench::readRows(db, list.sql, list.params, INT_MAX, 0, &bare->rows) != listed)
+            if (readRows(db, list.sql, list.params, INT_MAX, &bare->rows) != listed)
                 return 2;
             bare->repaint();
             end.bare.push_back(bench::ms(t));

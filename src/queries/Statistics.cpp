@@ -4,11 +4,7 @@
 #include "platform/db/StepRows.h"
 #include "platform/text/NumberFormat.h"
 
-#include <QHash>
 #include <sqlite3.h>
-#include <string>
-#include <string_view>
-#include <vector>
 
 namespace orl::statistics {
 
@@ -34,38 +30,6 @@ const Definition kDefinitions[kCount] = {
     {"按产品及月份(统计)", "产品编号,产品名称,规格,送货年月", "", "产品编号,产品名称,规格,送货年月,单价,成本价"},
     {"按产品类别(统计)", "产品类别", nullptr, "产品类别"},
     {"按产品类别及月份(统计)", "产品类别,送货年月", nullptr, "产品类别,送货年月"},
-};
-
-// The texts of one result column, each made once: groups come in key
-// order, so a product's code, name and 规格 repeat over its months and
-// prices and a month over the groups. A list of a few hundred thousand
-// groups then holds a few distinct strings, not a copy per row.
-class SharedTexts {
-public:
-    QVariant value(std::string_view utf8)
-    {
-        if (utf8 == m_lastBytes)
-            return m_last;
-        m_lastBytes.assign(utf8);
-        const QByteArray key = QByteArray::fromRawData(utf8.data(), qsizetype(utf8.size()));
-        const auto it = m_pool.constFind(key);
-        if (it != m_pool.constEnd()) {
-            m_last = it.value();
-        } else {
-            m_last = QString::fromUtf8(utf8.data(), qsizetype(utf8.size()));
-            // Only a column of few distinct texts (months, categories) is
-            // pooled; codes and names already repeat row after row.
-            if (m_pool.size() < kPooled)
-                m_pool.insert(QByteArray(utf8.data(), qsizetype(utf8.size())), m_last);
-        }
-        return m_last;
-    }
-
-private:
-    static constexpr qsizetype kPooled = 256;
-    std::string m_lastBytes;
-    QVariant m_last;
-    QHash<QByteArray, QVariant> m_pool;
 };
 
 } // namespace
@@ -102,7 +66,6 @@ Result run(Database& db, const BoundSql& sql)
     // more than the query.
     Result r;
     QList<bool> isCurrency;
-    std::vector<SharedTexts> texts;
     r.columns = stepRows(db, sql, [&](sqlite3_stmt* st) {
         const int columns = sqlite3_column_count(st);
         if (isCurrency.isEmpty()) {
@@ -110,26 +73,26 @@ Result run(Database& db, const BoundSql& sql)
                 const QString name = QString::fromUtf8(sqlite3_column_name(st, c));
                 isCurrency << (name == QStringLiteral("成本额") || name == QStringLiteral("利润额"));
             }
-            texts.resize(size_t(columns));
+            r.rows = GridRows(columns);
         }
-        QVariantList row;
-        row.reserve(columns);
+        const qsizetype row = r.rows.appendRow();
         for (int c = 0; c < columns; ++c) {
             const int type = sqlite3_column_type(st, c);
             if (type == SQLITE_FLOAT) {
                 const double d = sqlite3_column_double(st, c);
-                row << (isCurrency.at(c) ? currency(d) : storedNumber(d));
+                r.rows.setNumber(row, c, isCurrency.at(c) ? currency(d) : storedNumber(d));
             } else if (type == SQLITE_INTEGER && isCurrency.at(c)) {
-                row << currency(double(sqlite3_column_int64(st, c)));
+                r.rows.setNumber(row, c, currency(double(sqlite3_column_int64(st, c))));
             } else if (type == SQLITE_TEXT) {
                 const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(st, c));
-                row << texts[size_t(c)].value(std::string_view(text, size_t(sqlite3_column_bytes(st, c))));
+                r.rows.setText(row, c, QString::fromUtf8(text, sqlite3_column_bytes(st, c)));
             } else {
-                row << columnValue(st, c);
+                r.rows.setValue(row, c, columnValue(st, c));
             }
         }
-        r.rows << std::move(row);
     });
+    if (r.rows.columnCount() != r.columns.size())
+        r.rows = GridRows(int(r.columns.size()));
     return r;
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 #include "platform/db/BoundSql.h"
+#include "platform/grid/GridRows.h"
 
 #include <QList>
 #include <QString>
@@ -29,7 +30,7 @@ BoundSql query(int index, const BoundSql& where);
 // are rounded to four decimals, half away from zero. Throws DbError.
 struct Result {
     QStringList columns;
-    QList<QVariantList> rows;
+    GridRows rows;
 };
 Result run(Database& db, const BoundSql& sql);
 

@@ -55,7 +55,6 @@ ListGridModel::ListGridModel(QObject* parent) : QAbstractTableModel(parent) {}
 ListGridModel::~ListGridModel()
 {
     finishQuery();
-    m_rows.clear();
 }
 
 void ListGridModel::finishQuery()
@@ -93,11 +92,12 @@ bool ListGridModel::bind(Database& db, const QString& statement, const Params& p
     const QSqlRecord rec = q->record();
     for (int i = 0; i < rec.count(); ++i)
         m_columns.append({rec.fieldName(i), i});
-    m_rows.clear();
+    m_rows = GridRows(int(m_columns.size()));
     m_rowLooks.clear();
     m_query = std::move(q);
     m_more = true;
-    m_rows = readRows(m_blockSize);
+    readRows(m_blockSize);
+    m_shown = int(m_rows.rowCount());
     endResetModel();
     emit columnLookChanged();
     if (error && !m_lastError.isEmpty())
@@ -117,10 +117,13 @@ bool ListGridModel::rebind(QString* error)
 
 void ListGridModel::setTable(const QStringList& columnNames, const QList<QVariantList>& rows)
 {
-    setTable(columnNames, QList<QVariantList>(rows));
+    GridRows cells(int(columnNames.size()));
+    for (const QVariantList& r : rows)
+        cells.appendRow(r);
+    setTable(columnNames, std::move(cells));
 }
 
-void ListGridModel::setTable(const QStringList& columnNames, QList<QVariantList>&& rows)
+void ListGridModel::setTable(const QStringList& columnNames, GridRows&& rows)
 {
     beginResetModel();
     finishQuery();
@@ -131,14 +134,14 @@ void ListGridModel::setTable(const QStringList& columnNames, QList<QVariantList>
     m_columns.clear();
     for (const QString& n : columnNames)
         m_columns.append({n, int(m_columns.size())});
-    m_rows.clear();
-    // Rows of the right width are taken as they are (a copy of each would
-    // cost as much as reading a large result).
-    for (QVariantList& r : rows) {
-        if (r.size() != m_columns.size())
-            r.resize(m_columns.size());
-    }
+    // Every cell has a column: unnamed columns for cells past the names,
+    // empty cells under names past the cells.
+    while (m_columns.size() < rows.columnCount())
+        m_columns.append({QString(), int(m_columns.size())});
+    while (rows.columnCount() < m_columns.size())
+        rows.insertColumn(rows.columnCount());
     m_rows = std::move(rows);
+    m_shown = int(m_rows.rowCount());
     m_rowLooks.clear();
     endResetModel();
     emit columnLookChanged();
@@ -152,7 +155,8 @@ void ListGridModel::clear()
     m_statement.clear();
     m_params.clear();
     m_columns.clear();
-    m_rows.clear();
+    m_rows = GridRows();
+    m_shown = 0;
     m_rowLooks.clear();
     endResetModel();
     emit columnLookChanged();
@@ -168,36 +172,35 @@ bool ListGridModel::isComplete() const
     return !m_more;
 }
 
-// Reads up to max rows of the open query; stops the query at its end or on
-// an error (kept in m_lastError).
-QList<QVariantList> ListGridModel::readRows(int max)
+// Reads up to max rows of the open query behind the rows shown; stops the
+// query at its end or on an error (kept in m_lastError).
+void ListGridModel::readRows(int max)
 {
-    QList<QVariantList> out;
     if (!m_query || !m_more)
-        return out;
-    while (out.size() < max) {
+        return;
+    for (int n = 0; n < max; ++n) {
         if (!m_query->next()) {
             if (m_query->lastError().isValid())
                 m_lastError = m_query->lastError().text();
             finishQuery();
             break;
         }
-        QVariantList row;
-        row.reserve(m_columns.size());
-        for (const Column& c : std::as_const(m_columns))
-            row.append(c.field >= 0 ? m_query->value(c.field) : QVariant());
-        out.append(std::move(row));
+        const qsizetype row = m_rows.appendRow();
+        for (int c = 0; c < m_columns.size(); ++c) {
+            if (m_columns.at(c).field >= 0)
+                m_rows.setValue(row, c, m_query->value(m_columns.at(c).field));
+        }
     }
-    return out;
 }
 
-void ListGridModel::appendRows(QList<QVariantList>&& rows)
+// The rows read behind the shown ones become rows of the model.
+void ListGridModel::showReadRows()
 {
-    if (rows.isEmpty())
+    const int read = int(m_rows.rowCount());
+    if (read == m_shown)
         return;
-    const int before = int(m_rows.size());
-    beginInsertRows(QModelIndex(), before, before + int(rows.size()) - 1);
-    m_rows.append(std::move(rows));
+    beginInsertRows(QModelIndex(), m_shown, read - 1);
+    m_shown = read;
     endInsertRows();
 }
 
@@ -210,17 +213,19 @@ void ListGridModel::fetchMore(const QModelIndex& parent)
 {
     if (parent.isValid() || !m_more)
         return;
-    appendRows(readRows(m_blockSize));
+    readRows(m_blockSize);
+    showReadRows();
 }
 
 void ListGridModel::fetchAll()
 {
-    appendRows(readRows(std::numeric_limits<int>::max()));
+    readRows(std::numeric_limits<int>::max());
+    showReadRows();
 }
 
 int ListGridModel::rowCount(const QModelIndex& parent) const
 {
-    return parent.isValid() ? 0 : int(m_rows.size());
+    return parent.isValid() ? 0 : m_shown;
 }
 
 int ListGridModel::columnCount(const QModelIndex& parent) const
@@ -289,8 +294,7 @@ void ListGridModel::insertColumn(int position, const QString& name, const QStrin
     position = qBound(0, position, int(m_columns.size()));
     beginInsertColumns(QModelIndex(), position, position);
     m_columns.insert(position, {name, -1});
-    for (QVariantList& r : m_rows)
-        r.insert(position, QVariant());
+    m_rows.insertColumn(position);
     if (!caption.isNull())
         specFor(name).caption = caption;
     endInsertColumns();
@@ -299,8 +303,8 @@ void ListGridModel::insertColumn(int position, const QString& name, const QStrin
 
 void ListGridModel::refreshColumnLook()
 {
-    if (!m_rows.isEmpty() && !m_columns.isEmpty())
-        emit dataChanged(index(0, 0), index(int(m_rows.size()) - 1, int(m_columns.size()) - 1));
+    if (m_shown > 0 && !m_columns.isEmpty())
+        emit dataChanged(index(0, 0), index(m_shown - 1, int(m_columns.size()) - 1));
     emit columnLookChanged();
 }
 
@@ -388,12 +392,12 @@ int ListGridModel::columnWidthTwips(int column) const
 
 bool ListGridModel::validCell(int row, int column) const
 {
-    return row >= 0 && row < m_rows.size() && column >= 0 && column < m_columns.size();
+    return row >= 0 && row < m_shown && column >= 0 && column < m_columns.size();
 }
 
 QVariant ListGridModel::value(int row, int column) const
 {
-    return validCell(row, column) ? m_rows.at(row).at(column) : QVariant();
+    return validCell(row, column) ? m_rows.value(row, column) : QVariant();
 }
 
 QVariant ListGridModel::value(int row, const QString& column) const
@@ -410,9 +414,11 @@ bool ListGridModel::isNumeric(int row, int column) const
 {
     if (!validCell(row, column) || isCheckBoxColumn(column))
         return false;
-    const QVariant& v = m_rows.at(row).at(column);
-    if (v.isNull())
+    if (m_rows.isNumber(row, column))
+        return true;
+    if (m_rows.isNull(row, column))
         return false;
+    const QVariant v = m_rows.value(row, column);
     if (isNumberValue(v))
         return true;
     if (columnFormat(column).isEmpty())
@@ -428,7 +434,7 @@ QString ListGridModel::displayText(int row, int column) const
         return QString();
     if (isCheckBoxColumn(column))
         return isChecked(row, column) ? QStringLiteral("1") : QString();
-    const QVariant& v = m_rows.at(row).at(column);
+    const QVariant v = m_rows.value(row, column);
     const QString format = columnFormat(column);
     if (!format.isEmpty() && isNumeric(row, column))
         return formatNumber(isNumberValue(v) ? v.toDouble() : v.toString().trimmed().toDouble(), format);
@@ -449,7 +455,7 @@ void ListGridModel::setValue(int row, int column, const QVariant& value)
 {
     if (!validCell(row, column))
         return;
-    m_rows[row][column] = value;
+    m_rows.setValue(row, column, value);
     // The whole row: its colour may follow this column.
     emit dataChanged(index(row, 0), index(row, int(m_columns.size()) - 1));
 }
@@ -483,7 +489,7 @@ void ListGridModel::clearTextColorRule()
 
 void ListGridModel::setRowLook(int row, const RowLook& look)
 {
-    if (row < 0 || row >= m_rows.size())
+    if (row < 0 || row >= m_shown)
         return;
     m_rowLooks.insert(row, look);
     emit dataChanged(index(row, 0), index(row, qMax(0, int(m_columns.size()) - 1)));
@@ -536,7 +542,7 @@ QVariant ListGridModel::data(const QModelIndex& idx, int role) const
     case Qt::DisplayRole:
         return isCheckBoxColumn(col) ? QVariant() : QVariant(displayText(row, col));
     case Qt::EditRole:
-        return m_rows.at(row).at(col);
+        return m_rows.value(row, col);
     case Qt::CheckStateRole:
         if (isCheckBoxColumn(col))
             return isChecked(row, col) ? Qt::Checked : Qt::Unchecked;

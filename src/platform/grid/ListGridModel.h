@@ -1,5 +1,6 @@
 #pragma once
 #include "platform/db/Database.h"
+#include "platform/grid/GridRows.h"
 
 #include <QAbstractTableModel>
 #include <QColor>
@@ -49,7 +50,7 @@ public:
     bool rebind(QString* error = nullptr);
     // Shows a table of values that does not come from a query.
     void setTable(const QStringList& columnNames, const QList<QVariantList>& rows);
-    void setTable(const QStringList& columnNames, QList<QVariantList>&& rows);
+    void setTable(const QStringList& columnNames, GridRows&& rows);
     // No rows and no columns; the statement is forgotten.
     void clear();
     QString statement() const { return m_statement; }
@@ -162,15 +163,16 @@ private:
     };
     const ColumnSpec* spec(int column) const;
     ColumnSpec& specFor(const QString& name);
-    QList<QVariantList> readRows(int max);
-    void appendRows(QList<QVariantList>&& rows);
+    void readRows(int max);
+    void showReadRows();
     void finishQuery();
     bool validCell(int row, int column) const;
     QString displayText(int row, int column) const;
     void refreshColumnLook();
 
     QList<Column> m_columns;
-    QList<QVariantList> m_rows;
+    GridRows m_rows;    // rows read; the first m_shown of them are the model's rows
+    int m_shown = 0;
     QHash<QString, ColumnSpec> m_specs;
     std::unique_ptr<QSqlQuery> m_query;
     Database* m_db = nullptr;
