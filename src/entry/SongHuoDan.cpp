@@ -19,7 +19,7 @@ namespace orl {
 
 namespace {
 
-QRect px(const QRect& t) { return QRect(px(t.x()), px(t.y()), px(t.width()), px(t.height())); }
+QRect px(const QRect& t) { return QRect(orl::px(t.x()), orl::px(t.y()), orl::px(t.width()), orl::px(t.height())); }
 
 constexpr int kDesignWidth = 13200;
 constexpr int kDesignHeight = 8100;
