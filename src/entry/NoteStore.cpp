@@ -3,7 +3,6 @@
 #include "entry/LineCalc.h"
 #include "platform/db/BoundSql.h"
 #include "platform/db/Database.h"
-#include "platform/prompt/Prompt.h"
 #include "platform/text/NumberFormat.h"
 #include "services/DaXie.h"
 #include "services/Permission.h"
@@ -23,7 +22,6 @@ namespace orl {
 
 namespace {
 
-const QString kForm = QStringLiteral("SongHuoDan2");
 
 const QString kHeaderColumns = QStringLiteral(
     "送货单号,数量,金额,金额大写,制单时间,制单人,客户编号,客户名称,客户地址,联系人,联系电话,送货车号,"
@@ -294,23 +292,22 @@ std::optional<QString> NoteStore::linesDiffer(const QString& no, const QList<Gri
     return std::nullopt;
 }
 
-bool NoteStore::saveDanJu(const NoteHeader& header, const QList<GridRow>& rows, bool storedNote,
-                          const QString& operatorId, const QSet<qint64>& unstaged)
+SaveResult NoteStore::saveDanJu(const NoteHeader& header, const QList<GridRow>& rows, bool storedNote,
+                                const QString& operatorId, const QSet<qint64>& unstaged)
 {
+    SaveResult result;
     const NoteHeader h = withLineTotals(header, rows);
     const QString no = h.number.trimmed();
     if (const auto problem = headerProblem(h)) {
-        warn(problem->message);
-        return false;
+        result.refusal = problem->message;
+        return result;
     }
     // The right is asked before the transaction opens: its check may show a
     // message, which must not wait while the write lock is held.
     const bool mayChange =
         !storedNote || PanDuanQX(m_db, operatorId, QStringLiteral("送货单列表"), QStringLiteral("修改单据"));
-    enum class Refusal { None, NumberTaken, NoRight, LinesDiffer } refusal = Refusal::None;
     QString procedure;
     QString plainProcedure = QStringLiteral("saveDanJu");
-    std::optional<QString> differs;
     try {
         // The existence check runs inside the write's transaction, which
         // BEGIN IMMEDIATE opens with the write lock: no other connection can
@@ -321,9 +318,9 @@ bool NoteStore::saveDanJu(const NoteHeader& header, const QList<GridRow>& rows, 
         plainProcedure = QStringLiteral("saveDanJu");
         if (stored && !storedNote) {
             // Saving would merge this new note into the stored one.
-            refusal = Refusal::NumberTaken;
+            result.refusal = QStringLiteral("送货单号“%1”已经存在，请换一个单号再保存。").arg(no);
         } else if (stored && !mayChange) {
-            refusal = Refusal::NoRight;
+            result.noRight = true;
         } else {
             procedure = stored ? QStringLiteral("update_Main") : QStringLiteral("insert_Main");
             if (stored)
@@ -335,84 +332,68 @@ bool NoteStore::saveDanJu(const NoteHeader& header, const QList<GridRow>& rows, 
             // What the staging holds must be what the grid shows: a line
             // whose staging failed or fell behind is never stored unseen.
             procedure.clear();
-            differs = linesDiffer(no, rows, unstaged, inserted);
-            if (differs) {
-                refusal = Refusal::LinesDiffer;
+            if (const auto differs = linesDiffer(no, rows, unstaged, inserted)) {
+                result.refusal = *differs;
             } else {
                 // A customer or product that could not be remembered does not
-                // stop the save; its error is shown once the commit is done.
-                QStringList notRemembered;
+                // stop the save.
                 if (getDanJuCanShu(m_db, QStringLiteral("记忆客户")) == QStringLiteral("-1"))
-                    notRemembered += remember_kehu(h);
+                    result.notRemembered += remember_kehu(h);
                 if (getDanJuCanShu(m_db, QStringLiteral("记忆产品")) == QStringLiteral("-1"))
-                    notRemembered += remember_cp(rows);
+                    result.notRemembered += remember_cp(rows);
                 tx.commit();
-                showErrors(notRemembered);
-                return true;
+                result.saved = true;
             }
         }
     } catch (const DbError& e) {
         // tx has rolled back here.
         if (procedure.isEmpty())
-            showError(kForm, plainProcedure, e.text());
+            result.error = StoreError{plainProcedure, e.text()};
         else
-            showErrorParam(kForm, procedure, e.text());
-        return false;
+            result.error = StoreError{procedure, e.text(), true};
     }
-    // Refusals are shown once the transaction has ended, so no lock is held
-    // while the message waits.
-    if (refusal == Refusal::NumberTaken)
-        warn(QStringLiteral("送货单号“%1”已经存在，请换一个单号再保存。").arg(no));
-    else if (refusal == Refusal::LinesDiffer)
-        warn(*differs);
-    else
-        showNoPermission();
-    return false;
+    return result;
 }
 
-bool NoteStore::rewriteHeader(const NoteHeader& header, const QList<GridRow>& rows, const QSet<qint64>& unstaged)
+SaveResult NoteStore::rewriteHeader(const NoteHeader& header, const QList<GridRow>& rows,
+                                    const QSet<qint64>& unstaged)
 {
+    SaveResult result;
     const NoteHeader h = withLineTotals(header, rows);
     if (const auto problem = headerProblem(h)) {
-        warn(problem->message);
-        return false;
+        result.refusal = problem->message;
+        return result;
     }
-    std::optional<QString> refusal;
     try {
         Transaction tx(m_db);
         // A note that is not stored has nothing to print: changing no row
         // is no success.
         if (update_Main(h) == 0) {
-            refusal = QStringLiteral("送货单号“%1”的单据还没有保存，请先保存单据。").arg(h.number.trimmed());
+            result.refusal = QStringLiteral("送货单号“%1”的单据还没有保存，请先保存单据。").arg(h.number.trimmed());
+        } else if (const auto differs = linesDiffer(h.number.trimmed(), rows, unstaged, {})) {
+            result.refusal = *differs;
         } else {
-            refusal = linesDiffer(h.number.trimmed(), rows, unstaged, {});
-            if (!refusal) {
-                QStringList notRemembered;
-                if (getDanJuCanShu(m_db, QStringLiteral("记忆客户")) == QStringLiteral("-1"))
-                    notRemembered = remember_kehu(h);
-                tx.commit();
-                showErrors(notRemembered);
-                return true;
-            }
+            if (getDanJuCanShu(m_db, QStringLiteral("记忆客户")) == QStringLiteral("-1"))
+                result.notRemembered = remember_kehu(h);
+            tx.commit();
+            result.saved = true;
         }
     } catch (const DbError& e) {
-        showErrorParam(kForm, QStringLiteral("update_Main"), e.text());
-        return false;
+        result.error = StoreError{QStringLiteral("update_Main"), e.text(), true};
     }
-    warn(*refusal);
-    return false;
+    return result;
 }
 
 // ---- remembering ----
 
-QStringList NoteStore::remember_kehu(const NoteHeader& h)
+QList<StoreError> NoteStore::remember_kehu(const NoteHeader& h)
 {
     const QString name = clean_input(h.customerName);
     try {
         if (m_db.rows(QStringLiteral("select 编号 from DT_客户档案 where 客户名称=?"), {name}).size() > 0)
             return {};
     } catch (const DbError& e) {
-        return {errorText(kForm, QStringLiteral("check_kehu_exit"), e.text())};
+        return {StoreError{QStringLiteral("check_kehu_exit"), e.text()}};
     }
     try {
         m_db.exec(QStringLiteral("insert into DT_客户档案 (客户名称,地址,联系人,联系电话,送货车号,业务员,付款方式,备注,拼音码) "
@@ -421,14 +402,14 @@ QStringList NoteStore::remember_kehu(const NoteHeader& h)
                    clean_input(h.vehicle), clean_input(h.salesman), clean_input(h.payment), h.remark.trimmed(),
                    getPY(name)});
     } catch (const DbError& e) {
-        return {errorText(kForm, QStringLiteral("insertKeHu"), e.text())};
+        return {StoreError{QStringLiteral("insertKeHu"), e.text()}};
     }
     return {};
 }
 
-QStringList NoteStore::remember_cp(const QList<GridRow>& rows)
+QList<StoreError> NoteStore::remember_cp(const QList<GridRow>& rows)
 {
-    QStringList failures;
+    QList<StoreError> failures;
     for (const GridRow& r : rows) {
         const QString name = clean_input(cell(r, col::ChanPinMingCheng));
         if (name.isEmpty())
@@ -437,7 +418,7 @@ QStringList NoteStore::remember_cp(const QList<GridRow>& rows)
             if (m_db.rows(QStringLiteral("select 序号 from DT_产品档案 where 产品名称=?"), {name}).size() > 0)
                 continue;
         } catch (const DbError& e) {
-            failures << errorText(kForm, QStringLiteral("check_CP_exit"), e.text());
+            failures << StoreError{QStringLiteral("check_CP_exit"), e.text()};
             continue;
         }
         const QString price = clean_input(cell(r, col::DanJia));
@@ -453,16 +434,10 @@ QStringList NoteStore::remember_cp(const QList<GridRow>& rows)
                        clean_input(cell(r, col::ChanPinLeiBie)), clean_input(cell(r, col::BeiZhu)),
                        QStringLiteral("有效")});
         } catch (const DbError& e) {
-            failures << errorText(kForm, QStringLiteral("insertCP"), e.text());
+            failures << StoreError{QStringLiteral("insertCP"), e.text()};
         }
     }
     return failures;
-}
-
-void NoteStore::showErrors(const QStringList& texts)
-{
-    for (const QString& text : texts)
-        prompt().message(text, QStringLiteral("提示"), Prompt::Critical, Prompt::Ok);
 }
 
 // ---- loading and browsing ----
@@ -477,68 +452,42 @@ bool NoteStore::YesNoDanHao(const QString& number)
 
 bool NoteStore::check_dh(const QString& number)
 {
-    try {
-        return !m_db.rows(QStringLiteral("select 序号 from T_开单_主信息 where 送货单号 = ?"), {number}).isEmpty();
-    } catch (const DbError& e) {
-        showError(kForm, QStringLiteral("check_dh"), e.text());
+    return !m_db.rows(QStringLiteral("select 序号 from T_开单_主信息 where 送货单号 = ?"), {number}).isEmpty();
+}
+
+bool NoteStore::header(const QString& number, QSqlRecord* row)
+{
+    const auto r = m_db.rows(QStringLiteral("select * from T_开单_主信息 where 送货单号 = ?"), {number});
+    if (r.isEmpty())
         return false;
-    }
+    if (row)
+        *row = r.first();
+    return true;
 }
 
-NoteStore::Found NoteStore::header(const QString& number, QSqlRecord* row)
+QList<QSqlRecord> NoteStore::lines(const QString& number)
 {
-    try {
-        const auto r = m_db.rows(QStringLiteral("select * from T_开单_主信息 where 送货单号 = ?"), {number});
-        if (r.isEmpty())
-            return Found::No;
-        if (row)
-            *row = r.first();
-        return Found::Yes;
-    } catch (const DbError& e) {
-        showError(kForm, QStringLiteral("load_main_xx"), e.text());
-        return Found::Failed;
-    }
+    return m_db.rows(QStringLiteral("select * from T_开单_明细 where 送货单号 = ? order by 序号 asc"), {number});
 }
 
-std::optional<QList<QSqlRecord>> NoteStore::lines(const QString& number)
+QString NoteStore::previousNumber(const QString& number)
 {
-    try {
-        return m_db.rows(QStringLiteral("select * from T_开单_明细 where 送货单号 = ? order by 序号 asc"), {number});
-    } catch (const DbError& e) {
-        showError(kForm, QStringLiteral("load_mx_xx"), e.text());
-        return std::nullopt;
-    }
+    const auto self = m_db.rows(QStringLiteral("select 序号 from T_开单_主信息 where 送货单号 = ?"), {number});
+    const auto r = self.isEmpty()
+        ? m_db.rows(QStringLiteral("select 送货单号 from T_开单_主信息 where 序号 > 0 order by 序号 desc limit 1"))
+        : m_db.rows(QStringLiteral("select 送货单号 from T_开单_主信息 where 序号 < ? order by 序号 desc limit 1"),
+                    {self.first().value(0)});
+    return r.isEmpty() ? QString() : r.first().value(0).toString();
 }
 
-std::optional<QString> NoteStore::previousNumber(const QString& number)
+QString NoteStore::nextNumber(const QString& number)
 {
-    try {
-        const auto self = m_db.rows(QStringLiteral("select 序号 from T_开单_主信息 where 送货单号 = ?"), {number});
-        const auto r = self.isEmpty()
-            ? m_db.rows(QStringLiteral("select 送货单号 from T_开单_主信息 where 序号 > 0 order by 序号 desc limit 1"))
-            : m_db.rows(QStringLiteral("select 送货单号 from T_开单_主信息 where 序号 < ? order by 序号 desc limit 1"),
-                        {self.first().value(0)});
-        return r.isEmpty() ? QString() : r.first().value(0).toString();
-    } catch (const DbError& e) {
-        showError(kForm, QStringLiteral("getqyd"), e.text());
-        return std::nullopt;
-    }
-}
-
-std::optional<QString> NoteStore::nextNumber(const QString& number)
-{
-    try {
-        const auto self = m_db.rows(QStringLiteral("select 序号 from T_开单_主信息 where 送货单号 = ?"), {number});
-        if (self.isEmpty())
-            return QString();
-        const auto r = m_db.rows(
-            QStringLiteral("select 送货单号 from T_开单_主信息 where 序号 > ? order by 序号 limit 1"),
-            {self.first().value(0)});
-        return r.isEmpty() ? QString() : r.first().value(0).toString();
-    } catch (const DbError& e) {
-        showError(kForm, QStringLiteral("gethyd"), e.text());
-        return std::nullopt;
-    }
+    const auto self = m_db.rows(QStringLiteral("select 序号 from T_开单_主信息 where 送货单号 = ?"), {number});
+    if (self.isEmpty())
+        return QString();
+    const auto r = m_db.rows(QStringLiteral("select 送货单号 from T_开单_主信息 where 序号 > ? order by 序号 limit 1"),
+                             {self.first().value(0)});
+    return r.isEmpty() ? QString() : r.first().value(0).toString();
 }
 
 StateDisplay NoteStore::stateDisplay(const QString& state)

@@ -59,9 +59,31 @@ struct StateDisplay {
     bool enabled[notecmd::StateCount] = {};
 };
 
-// Saving, loading and browsing of delivery notes, without a window. The
-// procedures show their own messages through the prompt service, as the
-// entry window's procedures do, and only once their transaction has ended.
+// A database failure as the system's error message names it: the
+// procedure and the database's own text.
+struct StoreError {
+    QString procedure;
+    QString text;
+    bool withParams = false; // the write procedures' "…的<procedure>-参数:," form
+};
+
+// What a save or a header rewrite came to. The window shows it once the
+// transaction has ended, in this order: the refusal (a warning), no right
+// (修改单据), the failure; then, after a commit, each customer or product
+// that could not be remembered.
+struct [[nodiscard]] SaveResult {
+    bool saved = false;
+    QString refusal;
+    bool noRight = false;
+    std::optional<StoreError> error;
+    QList<StoreError> notRemembered;
+};
+
+// Saving, loading and browsing of delivery notes, without a window. Saving
+// answers what went wrong as data, loading and browsing throw DbError, and
+// the entry window shows either. The one message left is the rights check's
+// own (PanDuanQX: an unknown operator or module), asked before a save's
+// transaction opens.
 class NoteStore {
 public:
     explicit NoteStore(Database& db);
@@ -82,17 +104,16 @@ public:
     // column), and the header's totals are the sums of those lines. A line
     // that differs, or whose key is among unstaged (its last staging write
     // failed), refuses the save with a message naming its row.
-    // False after a refusal or a failure, which leaves the database as it
-    // was and the staged lines in place.
-    bool saveDanJu(const NoteHeader& header, const QList<GridRow>& rows, bool storedNote,
+    // Not saved after a refusal or a failure, which leaves the database as
+    // it was and the staged lines in place.
+    SaveResult saveDanJu(const NoteHeader& header, const QList<GridRow>& rows, bool storedNote,
                    const QString& operatorId, const QSet<qint64>& unstaged = {});
 
     // Before printing a note without staged changes: rewrites its header from
     // the window (totals from its lines) and (by setting) remembers its
     // customer, in one transaction. Refused like saveDanJu when the stored
     // lines are not the grid's, and when no stored note has the number.
-    // False after a refusal or a failure (shown).
-    bool rewriteHeader(const NoteHeader& header, const QList<GridRow>& rows, const QSet<qint64>& unstaged = {});
+    SaveResult rewriteHeader(const NoteHeader& header, const QList<GridRow>& rows, const QSet<qint64>& unstaged = {});
 
     // A grid row that is a line of the note: one of 产品编号, 产品名称, 单位,
     // 数量, 单价 and 金额 holds more than blanks.
@@ -105,33 +126,30 @@ public:
     // failing query throws DbError, so nothing is written over an unknown
     // state.
     bool YesNoDanHao(const QString& number);
-    // The same for the find: a failing query answers false.
+    // The same for the find, the number taken as typed. Throws DbError.
     bool check_dh(const QString& number);
 
-    // The header row of a note into *row. Failed: the query failed (error
-    // shown), which is no answer to whether the note exists.
-    enum class Found { Yes, No, Failed };
-    Found header(const QString& number, QSqlRecord* row);
-    // The note's lines by 序号 ascending; nothing after an error (shown).
-    std::optional<QList<QSqlRecord>> lines(const QString& number);
+    // The header row of a note into *row; false when no note has the number.
+    // Throws DbError, which is no answer to whether the note exists.
+    bool header(const QString& number, QSqlRecord* row);
+    // The note's lines by 序号 ascending. Throws DbError.
+    QList<QSqlRecord> lines(const QString& number);
 
     // Browsing in creation order (序号). From an unsaved number, previous is
-    // the newest note and there is no next. Empty when there is none; nothing
-    // after an error (shown).
-    std::optional<QString> previousNumber(const QString& number);
-    std::optional<QString> nextNumber(const QString& number);
+    // the newest note and there is no next. Empty when there is none. Throw
+    // DbError.
+    QString previousNumber(const QString& number);
+    QString nextNumber(const QString& number);
 
     static StateDisplay stateDisplay(const QString& state);
 
     // Remembering (each in its own right; saveDanJu runs them inside its
     // transaction). A failure skips its customer or product and answers its
-    // error text, to be shown once no transaction is open.
-    [[nodiscard]] QStringList remember_kehu(const NoteHeader& header);
-    [[nodiscard]] QStringList remember_cp(const QList<GridRow>& rows);
+    // error, to be shown once no transaction is open.
+    [[nodiscard]] QList<StoreError> remember_kehu(const NoteHeader& header);
+    [[nodiscard]] QList<StoreError> remember_cp(const QList<GridRow>& rows);
 
 private:
-    // Shows each text as the system's error message (title 提示).
-    static void showErrors(const QStringList& texts);
     // The number and date checks that every save repeats.
     static std::optional<InputProblem> headerProblem(const NoteHeader& h);
     void insert_Main(const NoteHeader& h);

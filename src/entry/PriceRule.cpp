@@ -29,27 +29,37 @@ QString priceFormat(Database& db)
 
 } // namespace
 
-QString PriceRule::unitPrice(const ProductRecord& p, const QString& customerCode, const QString& customerName)
+QString PriceRule::unitPrice(const ProductRecord& p, const QString& customerCode, const QString& customerName,
+                            std::optional<QString>* priceError)
 {
     const QString rule = getDanJuCanShu(m_db, QStringLiteral("产品单价"));
     QString price = p.danJia;
-    if (rule == QLatin1String("0"))
+    if (rule == QLatin1String("0")) {
         price = QStringLiteral("0.00");
-    else if (rule == QLatin1String("2"))
-        price = getKeHuDanJia(m_db, customerCode, p.chanPinBianHao);
-    else if (rule == QLatin1String("3"))
+    } else if (rule == QLatin1String("2")) {
+        // An unreadable price still lets the pick fill the line; the
+        // caller shows why its price is empty.
+        try {
+            price = getKeHuDanJia(m_db, customerCode, p.chanPinBianHao);
+        } catch (const DbError& e) {
+            price.clear();
+            if (priceError)
+                *priceError = e.text();
+        }
+    } else if (rule == QLatin1String("3")) {
         price = getLastDanJia(m_db, customerName, p.chanPinBianHao);
+    }
     return format_val_at_least(price, priceFormat(m_db));
 }
 
 PriceRule::Cells PriceRule::pickCells(const ProductRecord& p, const QString& customerCode,
-                                      const QString& customerName, From from)
+                                      const QString& customerName, From from, std::optional<QString>* priceError)
 {
     Cells cells{{col::ChanPinBianHao, p.chanPinBianHao},
                 {col::ChanPinMingCheng, p.chanPinMingCheng},
                 {col::GuiGe, p.guiGe},
                 {col::DanWei, p.danWei},
-                {col::DanJia, unitPrice(p, customerCode, customerName)}};
+                {col::DanJia, unitPrice(p, customerCode, customerName, priceError)}};
     if (from == From::DropDown
         && getDanJuCanShu(m_db, QStringLiteral("备注显示方式")) != QStringLiteral("设为空白"))
         cells.append({col::BeiZhu, p.beiZhu});

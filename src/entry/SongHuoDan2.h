@@ -201,7 +201,8 @@ public:
     // Shows the first input problem and puts the cursor on it; true when the
     // note may be saved.
     bool check_input();
-    // Saves under the number (trimmed Text1(0)); true when saved.
+    // Saves under the number (trimmed Text1(0)) and shows what went wrong;
+    // true when saved.
     bool saveDanJu(const QString& number);
     // 保存: rights, check, save, then a new note or the saved one reloaded.
     void DanJu_BaoCun();

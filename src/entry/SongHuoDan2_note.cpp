@@ -29,6 +29,30 @@ namespace {
 
 const QString kForm = QStringLiteral("SongHuoDan2");
 
+// A store failure as the system's error message, in its procedure's form.
+void showStoreError(const StoreError& e, QWidget* parent)
+{
+    if (e.withParams)
+        showErrorParam(kForm, e.procedure, e.text, parent);
+    else
+        showError(kForm, e.procedure, e.text, parent);
+}
+
+// Shows what a save or a header rewrite came to, in the store's order, once
+// its transaction has ended; true when it saved.
+bool showSaveResult(const SaveResult& result, QWidget* parent)
+{
+    if (!result.refusal.isEmpty())
+        warn(result.refusal, QStringLiteral("提示"), parent);
+    if (result.noRight)
+        showNoPermission(parent);
+    if (result.error)
+        showStoreError(*result.error, parent);
+    for (const StoreError& e : result.notRemembered)
+        showStoreError(e, parent);
+    return result.saved;
+}
+
 // A stored time or date in the window's format; empty stays empty.
 QString timeText(const QSqlRecord& r, const QString& column, const QString& format)
 {
@@ -113,8 +137,9 @@ bool SongHuoDan2::saveDanJu(const QString& number)
 {
     NoteHeader h = noteHeader();
     h.number = number;
-    return NoteStore(m_db).saveDanJu(h, gridRows(), m_storedNote, mainState().strYongHuID,
-                                     m_staging.unstagedKeys(number));
+    return showSaveResult(
+        NoteStore(m_db).saveDanJu(h, gridRows(), m_storedNote, mainState().strYongHuID, m_staging.unstagedKeys(number)),
+        this);
 }
 
 void SongHuoDan2::DanJu_BaoCun()
@@ -200,14 +225,16 @@ bool SongHuoDan2::load_main_xx(const QString& number)
     m_frmezf->hide();
     showNumber(number);
     QSqlRecord r;
-    switch (NoteStore(m_db).header(number, &r)) {
-    case NoteStore::Found::Failed:
-        return false; // the error has been shown; no lines under an unread header
-    case NoteStore::Found::No:
+    bool found = false;
+    try {
+        found = NoteStore(m_db).header(number, &r);
+    } catch (const DbError& e) {
+        showError(kForm, QStringLiteral("load_main_xx"), e.text(), this);
+        return false; // no lines under an unread header
+    }
+    if (!found) {
         warn(QStringLiteral("不存在此送货单号！请重新输入"), QStringLiteral("错误"), this);
         return true;
-    case NoteStore::Found::Yes:
-        break;
     }
     m_loadedNo = valueText(r, QStringLiteral("送货单号"));
     setStoredNote(true);
@@ -269,22 +296,26 @@ void SongHuoDan2::showState(const QSqlRecord& r)
 
 bool SongHuoDan2::load_mx_xx(const QString& number)
 {
-    const auto lines = NoteStore(m_db).lines(number);
-    if (!lines)
+    QList<QSqlRecord> lines;
+    try {
+        lines = NoteStore(m_db).lines(number);
+    } catch (const DbError& e) {
+        showError(kForm, QStringLiteral("load_mx_xx"), e.text(), this);
         return false;
-    if (lines->isEmpty())
+    }
+    if (lines.isEmpty())
         return true;
-    if (lines->size() > 20)
-        setRows(int(lines->size()) + 5);
+    if (lines.size() > 20)
+        setRows(int(lines.size()) + 5);
     const QString qtyFormat = getGeShi(m_db, QStringLiteral("数量格式"));
     const QString priceFormat = getGeShi(m_db, QStringLiteral("单价格式"));
     const QString amountFormat = getGeShi(m_db, QStringLiteral("金额格式"));
     // Every line has the same fields: each column's field is found once.
     int field[col::Count] = {};
     for (int c = 1; c < col::Count; ++c)
-        field[c] = lines->first().indexOf(c == col::XuHao ? QStringLiteral("序号") : StagingStore::columnFor(c));
-    for (int i = 0; i < lines->size(); ++i) {
-        const QSqlRecord& r = lines->at(i);
+        field[c] = lines.first().indexOf(c == col::XuHao ? QStringLiteral("序号") : StagingStore::columnFor(c));
+    for (int i = 0; i < lines.size(); ++i) {
+        const QSqlRecord& r = lines.at(i);
         const int row = i + 1;
         for (int c = 1; c < col::Count; ++c) {
             const QString value = valueText(r.value(field[c]));
@@ -317,31 +348,39 @@ void SongHuoDan2::reset()
 
 bool SongHuoDan2::getqyd(const QString& number)
 {
-    const auto found = NoteStore(m_db).previousNumber(number);
-    if (!found)
+    QString found;
+    try {
+        found = NoteStore(m_db).previousNumber(number);
+    } catch (const DbError& e) {
+        showError(kForm, QStringLiteral("getqyd"), e.text(), this);
         return false;
-    if (found->isEmpty()) {
+    }
+    if (found.isEmpty()) {
         warn(QStringLiteral("目前已经是第一条单据了！"), QStringLiteral("提示"), this);
         return false;
     }
     reset();
-    load_data(*found);
+    load_data(found);
     return true;
 }
 
 bool SongHuoDan2::gethyd(const QString& number)
 {
-    const auto found = NoteStore(m_db).nextNumber(number);
-    if (!found)
+    QString found;
+    try {
+        found = NoteStore(m_db).nextNumber(number);
+    } catch (const DbError& e) {
+        showError(kForm, QStringLiteral("gethyd"), e.text(), this);
         return false;
-    if (found->isEmpty()) {
+    }
+    if (found.isEmpty()) {
         if (!askYesNo(QStringLiteral("已经是最后一条单据了！\r\n\r\n是否要开一票新单据？"), QStringLiteral("询问"), this))
             return false;
         reset();
         return true;
     }
     reset();
-    load_data(*found);
+    load_data(found);
     return true;
 }
 
@@ -352,7 +391,14 @@ void SongHuoDan2::Button1_Click(int index)
     const auto answer = prompt().input(QStringLiteral("请输入送货单号："), QStringLiteral("输入"), QString(), this);
     if (!answer || answer->trimmed().isEmpty())
         return;
-    if (!NoteStore(m_db).check_dh(*answer)) {
+    bool stored = false;
+    try {
+        stored = NoteStore(m_db).check_dh(*answer);
+    } catch (const DbError& e) {
+        // Shown, then taken as no such note, as for a number not found.
+        showError(kForm, QStringLiteral("check_dh"), e.text(), this);
+    }
+    if (!stored) {
         warn(QStringLiteral("此单号不存在，请重新输入"), QStringLiteral("提示"), this);
         return;
     }
@@ -443,7 +489,9 @@ void SongHuoDan2::PushButton_Click(int index)
     } else {
         if (!check_input())
             return;
-        if (!NoteStore(m_db).rewriteHeader(noteHeader(), gridRows(), m_staging.unstagedKeys(m_text1[notebox::Number]->text())))
+        const SaveResult rewritten = NoteStore(m_db).rewriteHeader(
+            noteHeader(), gridRows(), m_staging.unstagedKeys(m_text1[notebox::Number]->text()));
+        if (!showSaveResult(rewritten, this))
             return;
     }
     strGeShi.clear();

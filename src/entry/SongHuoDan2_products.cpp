@@ -41,6 +41,18 @@ void fillList(QTableWidget* grid, const QStringList& headers, const QList<QStrin
     grid->setUpdatesEnabled(true);
 }
 
+// The cells a pick writes; a customer price that cannot be read is shown
+// before they are written.
+PriceRule::Cells pickedCells(Database& db, const ProductRecord& p, const QString& customerCode,
+                             const QString& customerName, PriceRule::From from, QWidget* parent)
+{
+    std::optional<QString> priceError;
+    const PriceRule::Cells cells = PriceRule(db).pickCells(p, customerCode, customerName, from, &priceError);
+    if (priceError)
+        showError(kForm, QStringLiteral("getKeHuDanJia"), *priceError, parent);
+    return cells;
+}
+
 } // namespace
 
 void SongHuoDan2::productsChanged()
@@ -138,8 +150,9 @@ void SongHuoDan2::Grid1_DblClick()
     }
     const ProductRecord& p = *picked;
     const int r = Row();
-    const PriceRule::Cells cells = PriceRule(m_db).pickCells(
-        p, clean_input(m_text1[notebox::CustomerCode]->text()), clean_input(m_text1[notebox::CustomerName]->text()), PriceRule::From::DropDown);
+    const PriceRule::Cells cells =
+        pickedCells(m_db, p, clean_input(m_text1[notebox::CustomerCode]->text()),
+                    clean_input(m_text1[notebox::CustomerName]->text()), PriceRule::From::DropDown, this);
     for (const auto& [column, text] : cells)
         setTextMatrix(r, column, text);
     if (!clean_input(TextMatrix(r, col::ShuLiang)).isEmpty()) {
@@ -216,7 +229,7 @@ void SongHuoDan2::ChanPin_Pick(const ProductRecord& p, int hh, const QString& cu
     if (hh < 1 || hh >= Rows())
         return;
     // The picker fills the row it was opened on, which is the current row.
-    const PriceRule::Cells cells = PriceRule(m_db).pickCells(p, customerCode, customerName, PriceRule::From::Picker);
+    const PriceRule::Cells cells = pickedCells(m_db, p, customerCode, customerName, PriceRule::From::Picker, this);
     for (const auto& [column, text] : cells)
         setTextMatrix(hh, column, text);
     jsJinE();

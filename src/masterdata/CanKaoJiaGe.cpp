@@ -2,6 +2,7 @@
 
 #include "platform/db/Database.h"
 #include "platform/Twips.h"
+#include "platform/prompt/Prompt.h"
 #include "services/PriceLookup.h"
 #include "services/Settings.h"
 #include "services/TextServices.h"
@@ -143,7 +144,12 @@ void CanKaoJiaGe::setForm()
     // code would show the prices of whichever product happens to have none.
     if (!code.isEmpty()) {
         general = getChanPinDanJia(m_db, code);
-        customer = getKeHuDanJia(m_db, m_strKhbm, code, QStringLiteral("CanKaoJiaGe"));
+        try {
+            customer = getKeHuDanJia(m_db, m_strKhbm, code);
+        } catch (const DbError& e) {
+            showError(QStringLiteral("CanKaoJiaGe"), QStringLiteral("getKeHuDanJia"), e.text(), this);
+            customer.clear();
+        }
         last = getLastDanJia(m_db, clean_input(m_strKhmc), code);
     }
     m_label2.value(1)->setText(format_val_at_least(general, format));

@@ -1,7 +1,6 @@
 #include "services/PriceLookup.h"
 
 #include "platform/db/Database.h"
-#include "platform/prompt/Prompt.h"
 
 #include <QMetaType>
 
@@ -20,27 +19,14 @@ QString priceText(const QVariant& v)
 
 QString getKeHuDanJia(Database& db, const QString& keHuBianMa, const QString& chanPinBianHao)
 {
-    return getKeHuDanJia(db, keHuBianMa, chanPinBianHao, QStringLiteral("SongHuoDan2"));
-}
-
-QString getKeHuDanJia(Database& db, const QString& keHuBianMa, const QString& chanPinBianHao,
-                      const QString& source)
-{
-    try {
-        const QList<QSqlRecord> rows = db.rows(
-            QStringLiteral("SELECT * FROM DT_客户单价 WHERE 产品编号= ? AND 客户编码=?"), {chanPinBianHao, keHuBianMa});
-        if (rows.isEmpty())
-            return QStringLiteral("0");
-        const QVariant v = rows.first().value(QStringLiteral("单价"));
-        if (v.isNull()) {
-            showError(source, QStringLiteral("getKeHuDanJia"), QStringLiteral("无效使用 Null"));
-            return QString();
-        }
-        return priceText(v);
-    } catch (const DbError& e) {
-        showError(source, QStringLiteral("getKeHuDanJia"), e.text());
-        return QString();
-    }
+    const QList<QSqlRecord> rows = db.rows(QStringLiteral("SELECT * FROM DT_客户单价 WHERE 产品编号= ? AND 客户编码=?"),
+                                           {chanPinBianHao, keHuBianMa});
+    if (rows.isEmpty())
+        return QStringLiteral("0");
+    const QVariant v = rows.first().value(QStringLiteral("单价"));
+    if (v.isNull())
+        throw DbError(QStringLiteral("无效使用 Null"));
+    return priceText(v);
 }
 
 namespace {

@@ -7,14 +7,12 @@ class Database;
 
 // The unit price agreed with a customer (DT_客户单价, by 客户编码 and
 // 产品编号) as plain number text ("12.5"); "0" when none is agreed. A failing
-// query or a Null price shows the error and gives the empty text.
+// query throws DbError, and so does a Null price (text "无效使用 Null"): the
+// caller shows it as the system's error message of getKeHuDanJia.
 QString getKeHuDanJia(Database& db, const QString& keHuBianMa, const QString& chanPinBianHao);
 // A stored price as plain text: numbers with up to 15 significant digits and
 // a point (no binary noise), texts as stored.
 QString priceText(const QVariant& v);
-// The same, with the error message naming the calling window's source.
-QString getKeHuDanJia(Database& db, const QString& keHuBianMa, const QString& chanPinBianHao,
-                      const QString& source);
 
 // The general price of a product (DT_产品档案.单价 by 产品编号) as plain
 // number text; "0" when no product has the code. A failing query or a Null

@@ -99,6 +99,7 @@ private slots:
     void productListShowsEditedProducts();
     void pickListDropDown();
     void productPickerFillsTheRow();
+    void unreadableCustomerPriceIsShownAndTheRowFilled();
     void listsCloseWhenAnotherRowIsEntered();
     void clickShowsTheDropButton_data();
     void clickShowsTheDropButton();
@@ -710,6 +711,25 @@ void TestLineEditing::productPickerFillsTheRow()
     QCOMPARE(w->Col(), int(col::ChanPinBianHao));
     QVERIFY(w->Text3()->isHidden());
     QCOMPARE(staged(db, f.no()).size(), 1);
+}
+
+void TestLineEditing::unreadableCustomerPriceIsShownAndTheRowFilled()
+{
+    Fixture f;
+    Database& db = f.env.db();
+    test::setSetting(db, QStringLiteral("产品单价"), QStringLiteral("2"));
+    db.exec(QStringLiteral("INSERT INTO DT_客户单价 (产品编号, 客户编码, 单价) VALUES ('A1', 'K1', NULL)"));
+    SongHuoDan2* w = f.open();
+    ProductRecord p;
+    p.chanPinBianHao = QStringLiteral("A1");
+    p.chanPinMingCheng = QStringLiteral("螺丝");
+    p.danJia = QStringLiteral("2.5");
+    f.env.prompt.clear();
+    w->ChanPin_Pick(p, 1, QStringLiteral("K1"), QStringLiteral("甲公司"));
+    QCOMPARE(f.env.prompt.texts(), QStringList{QStringLiteral("出错:SongHuoDan2.frm，过程：getKeHuDanJia,无效使用 Null")});
+    QCOMPARE(f.env.prompt.shown.first().icon, Prompt::Critical);
+    QCOMPARE(w->TextMatrix(1, col::ChanPinMingCheng), QStringLiteral("螺丝"));
+    QCOMPARE(w->TextMatrix(1, col::DanJia), QStringLiteral("0.00"));
 }
 
 void TestLineEditing::listsCloseWhenAnotherRowIsEntered()

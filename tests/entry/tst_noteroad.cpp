@@ -200,6 +200,8 @@ private slots:
     void printNeedsAStoredNote_data();
     void printNeedsAStoredNote();
     void fixedNumberRuleNeedsTheNumberEdited();
+    void saveErrorsAreShownOnceTheTransactionHasEnded_data();
+    void saveErrorsAreShownOnceTheTransactionHasEnded();
 };
 
 void TestNoteRoad::saveRights_data()
@@ -917,6 +919,74 @@ void TestNoteRoad::fixedNumberRuleNeedsTheNumberEdited()
     QCOMPARE(f.env.prompt.texts(), QStringList{QStringLiteral("单据保存成功，是否继续开新单？")});
     QCOMPARE(lines(QStringLiteral("GD-2")), 1);
     QCOMPARE(lines(QStringLiteral("GD")), 3);
+}
+
+namespace {
+// Records for every message whether a transaction was open on db: a dialog
+// that waits while the write lock is held blocks every other user.
+class TransactionWatch : public ScriptedPrompt {
+public:
+    explicit TransactionWatch(Database& db) : m_db(db) {}
+    QList<bool> inTransaction;
+    Answer message(const QString& text, const QString& title, Icon icon, Buttons buttons,
+                   QWidget* parent) override
+    {
+        inTransaction << m_db.inTransaction();
+        return ScriptedPrompt::message(text, title, icon, buttons, parent);
+    }
+
+private:
+    Database& m_db;
+};
+} // namespace
+
+void TestNoteRoad::saveErrorsAreShownOnceTheTransactionHasEnded_data()
+{
+    QTest::addColumn<QString>("setting");
+    QTest::addColumn<QString>("table");
+    QTest::addColumn<QString>("error");
+    QTest::addColumn<QString>("after"); // the message that follows the error
+    const QString saved = QStringLiteral("单据保存成功，是否继续开新单？");
+    QTest::newRow("customer not remembered") << "记忆客户" << "DT_客户档案" << "出错:SongHuoDan2.frm，过程：insertKeHu,"
+                                             << saved;
+    QTest::newRow("product not remembered") << "记忆产品" << "DT_产品档案" << "出错:SongHuoDan2.frm，过程：insertCP,"
+                                            << saved;
+    QTest::newRow("lines not stored") << "" << "T_开单_明细" << "出错:SongHuoDan2.frm的saveMX-参数:,"
+                                      << "操作失败";
+}
+
+void TestNoteRoad::saveErrorsAreShownOnceTheTransactionHasEnded()
+{
+    QFETCH(QString, setting);
+    QFETCH(QString, table);
+    QFETCH(QString, error);
+    QFETCH(QString, after);
+    Fixture f;
+    SongHuoDan2* w = f.open();
+    if (!setting.isEmpty())
+        test::setSetting(f.db(), setting, QStringLiteral("-1"));
+    f.db().exec(QStringLiteral("create trigger refuse before insert on %1 begin select raise(abort, '写不进去'); end")
+                    .arg(table));
+    f.customer(QStringLiteral("甲公司"));
+    f.line(1, QStringLiteral("P1"), QStringLiteral("螺丝"), QStringLiteral("2"), QStringLiteral("3"));
+    QList<ScriptedPrompt::Shown> shown;
+    QList<bool> inTransaction;
+    {
+        TransactionWatch watch(f.db());
+        watch.answer(Prompt::AnswerNo); // stay with the saved note
+        w->Command1_Click(notecmd::Save);
+        shown = watch.shown;
+        inTransaction = watch.inTransaction;
+    }
+    Prompt::install(&f.env.prompt);
+    QCOMPARE(shown.size(), 2);
+    QVERIFY2(shown.at(0).text.startsWith(error) && shown.at(0).text.contains(QStringLiteral("写不进去")),
+             qPrintable(shown.at(0).text));
+    QCOMPARE(shown.at(0).title, QStringLiteral("提示"));
+    QCOMPARE(shown.at(0).icon, Prompt::Critical);
+    QCOMPARE(shown.at(1).text, after);
+    QCOMPARE(inTransaction, (QList<bool>{false, false}));
+    QCOMPARE(f.lines(), after == QStringLiteral("操作失败") ? 0 : 1);
 }
 
 QTEST_MAIN(TestNoteRoad)

@@ -101,8 +101,8 @@ private slots:
     void untouchedStoredLinesPassAsShown();
     void printRewriteNeedsAStoredNote();
     void failedExistenceCheckWritesNothing();
-    void errorsAreShownOnceTheTransactionHasEnded_data();
-    void errorsAreShownOnceTheTransactionHasEnded();
+    void failuresAreAnsweredNotShown_data();
+    void failuresAreAnsweredNotShown();
     void remembering_data();
     void remembering();
     void browsingInCreationOrder();
@@ -198,7 +198,7 @@ void TestNoteStore::newNoteSavesUnprintedAndResaveKeepsState()
     h.customerName = QStringLiteral("O'Brien 五金");
     h.deliveryDate = QStringLiteral("2024-3-5");
     const auto rows = stage(db, {line("P1", "螺丝", "2", "1.5", "3"), line("P2", "螺母 'M8'", "2.5", "4", "10")});
-    QVERIFY(store.saveDanJu(h, rows, false, QStringLiteral("1")));
+    QVERIFY(store.saveDanJu(h, rows, false, QStringLiteral("1")).saved);
     QCOMPARE(db.scalar(QStringLiteral("select 单据状态 from T_开单_主信息 where 送货单号 = ?"), {kNo}).toString(),
              zhuangtai::WeiDaYin);
     QCOMPARE(db.scalar(QStringLiteral("select 客户名称 from T_开单_主信息")).toString(), h.customerName);
@@ -214,7 +214,7 @@ void TestNoteStore::newNoteSavesUnprintedAndResaveKeepsState()
     // A stored note re-saved keeps its state and stamps.
     QCOMPARE(setNoteState(db, zhuangtai::YiQianHui, kNo), 0);
     h.remark = QStringLiteral("改过");
-    QVERIFY(store.saveDanJu(h, shown(db), true, QStringLiteral("1")));
+    QVERIFY(store.saveDanJu(h, shown(db), true, QStringLiteral("1")).saved);
     QCOMPARE(db.scalar(QStringLiteral("select 单据状态 from T_开单_主信息")).toString(), zhuangtai::YiQianHui);
     QVERIFY(!db.scalar(QStringLiteral("select 签回时间 from T_开单_主信息")).toString().isEmpty());
     QCOMPARE(db.scalar(QStringLiteral("select 备注 from T_开单_主信息")).toString(), QStringLiteral("改过"));
@@ -230,20 +230,22 @@ void TestNoteStore::rightToChangeStoredNotes()
     NoteStore store(db);
     denyForOperator2(db, QStringLiteral("送货单列表"), QStringLiteral("修改单据"));
     const auto rows = stage(db, {line("P1", "螺丝", "2", "1.5", "3")});
-    QVERIFY(store.saveDanJu(header(), rows, false, QStringLiteral("2"))); // new notes: allowed
+    QVERIFY(store.saveDanJu(header(), rows, false, QStringLiteral("2")).saved); // new notes: allowed
 
     // The stored line and a new one below it.
     const QList<GridRow> grid = shown(db) + stage(db, {GridRow(col::Count), line("P1", "螺丝", "9", "1.5", "13.5")}).mid(1);
     env.prompt.clear();
     NoteHeader h = header();
     h.remark = QStringLiteral("改过");
-    QVERIFY(!store.saveDanJu(h, grid, true, QStringLiteral("2")));
-    QCOMPARE(env.prompt.texts(), QStringList{QStringLiteral("对不起，您的账号没有此权限。\r\n\r\n请联络系统管理员。")});
+    const SaveResult refused = store.saveDanJu(h, grid, true, QStringLiteral("2"));
+    QVERIFY(!refused.saved);
+    QVERIFY(refused.noRight);
+    QVERIFY(env.prompt.shown.isEmpty());
     QCOMPARE(db.scalar(QStringLiteral("select 备注 from T_开单_主信息")).toString(), QString());
     QCOMPARE(count(db, QStringLiteral("T_开单_明细_temp")), 1); // nothing lost
 
     // The administrator (id 1) passes.
-    QVERIFY(store.saveDanJu(h, grid, true, QStringLiteral("1")));
+    QVERIFY(store.saveDanJu(h, grid, true, QStringLiteral("1")).saved);
     QCOMPARE(db.scalar(QStringLiteral("select 备注 from T_开单_主信息")).toString(), QStringLiteral("改过"));
     QCOMPARE(db.scalar(QStringLiteral("select 金额 from T_开单_主信息")).toDouble(), 16.5);
     QCOMPARE(test::notesNotMatchingTheirLines(db), QStringList());
@@ -254,14 +256,15 @@ void TestNoteStore::numberOfAStoredNoteIsNotTakenByANewOne()
     test::TestEnv env;
     Database& db = env.db();
     NoteStore store(db);
-    QVERIFY(store.saveDanJu(header(), stage(db, {line("P1", "螺丝", "1", "1", "1")}), false, QStringLiteral("1")));
+    QVERIFY(store.saveDanJu(header(), stage(db, {line("P1", "螺丝", "1", "1", "1")}), false, QStringLiteral("1")).saved);
 
     const auto rows = stage(db, {line("P9", "垫片", "5", "2", "10")});
     env.prompt.clear();
     NoteHeader other = header();
     other.customerName = QStringLiteral("乙公司");
-    QVERIFY(!store.saveDanJu(other, rows, false, QStringLiteral("1")));
-    QVERIFY(env.prompt.texts().first().contains(kNo));
+    const SaveResult refused = store.saveDanJu(other, rows, false, QStringLiteral("1"));
+    QVERIFY(!refused.saved);
+    QVERIFY(refused.refusal.contains(kNo));
     QCOMPARE(db.scalar(QStringLiteral("select 客户名称 from T_开单_主信息")).toString(), QStringLiteral("甲公司"));
     QCOMPARE(count(db, QStringLiteral("T_开单_明细")), 1);
     QCOMPARE(count(db, QStringLiteral("T_开单_明细_temp")), 1);
@@ -275,7 +278,7 @@ struct RivalSave {
     Database* rival = nullptr;
     QList<GridRow> rows;
     bool ran = false;
-    bool saved = false;
+    SaveResult saved;
     static int onStatement(unsigned, void* context, void* statement, void*)
     {
         auto* self = static_cast<RivalSave*>(context);
@@ -302,13 +305,14 @@ void TestNoteStore::twoWritersNeverBothStoreOneNumber()
     sqlite3_trace_v2(mine.nativeHandle(), SQLITE_TRACE_STMT, &RivalSave::onStatement, &hook);
     NoteHeader other = header();
     other.customerName = QStringLiteral("乙公司");
-    const bool mineSaved = NoteStore(mine).saveDanJu(other, hook.rows, false, QStringLiteral("1"));
+    const SaveResult mineSaved = NoteStore(mine).saveDanJu(other, hook.rows, false, QStringLiteral("1"));
     sqlite3_trace_v2(mine.nativeHandle(), 0, nullptr, nullptr);
 
     QVERIFY(hook.ran);
-    QVERIFY(hook.saved);
-    QVERIFY(!mineSaved);
-    QCOMPARE(env.prompt.texts(), QStringList{QStringLiteral("送货单号“%1”已经存在，请换一个单号再保存。").arg(kNo)});
+    QVERIFY(hook.saved.saved);
+    QVERIFY(!mineSaved.saved);
+    QCOMPARE(mineSaved.refusal, QStringLiteral("送货单号“%1”已经存在，请换一个单号再保存。").arg(kNo));
+    QVERIFY(!mineSaved.error);
     QCOMPARE(count(mine, QStringLiteral("T_开单_主信息"), QStringLiteral("where 送货单号 = ?"), {kNo}), 1);
     QCOMPARE(mine.scalar(QStringLiteral("select 客户名称 from T_开单_主信息")).toString(), QStringLiteral("甲公司"));
     QCOMPARE(count(mine, QStringLiteral("T_开单_明细")), 1);
@@ -330,9 +334,9 @@ void TestNoteStore::capitalsRefusalIsNeverStored()
     const auto problem = NoteStore(db).check_input(h, rows);
     QVERIFY(problem);
     QCOMPARE(problem->message, QStringLiteral("合计金额的整数部分不能超过12位，无法写成大写金额。"));
-    QVERIFY(!NoteStore(db).saveDanJu(h, rows, false, QStringLiteral("1")));
+    QVERIFY(!NoteStore(db).saveDanJu(h, rows, false, QStringLiteral("1")).saved);
     h.capitals.clear();
-    QVERIFY(!NoteStore(db).saveDanJu(h, rows, false, QStringLiteral("1")));
+    QVERIFY(!NoteStore(db).saveDanJu(h, rows, false, QStringLiteral("1")).saved);
     QCOMPARE(count(db, QStringLiteral("T_开单_主信息")), 0);
     QCOMPARE(count(db, QStringLiteral("T_开单_明细_temp")), 2);
 }
@@ -350,8 +354,12 @@ void TestNoteStore::failureInTheMiddleLeavesEverythingAndRetrySavesOnce()
     test::setSetting(db, QStringLiteral("记忆客户"), QStringLiteral("-1"));
     db.exec(QStringLiteral("create trigger fail15 before insert on T_开单_明细 when new.产品编号 = 'P15' "
                            "begin select raise(abort, '第15行写不进去'); end"));
-    QVERIFY(!store.saveDanJu(header(), rows, false, QStringLiteral("1")));
-    QVERIFY(env.prompt.texts().last().startsWith(QStringLiteral("出错:SongHuoDan2.frm的saveMX-参数:,")));
+    const SaveResult failed = store.saveDanJu(header(), rows, false, QStringLiteral("1"));
+    QVERIFY(!failed.saved);
+    QVERIFY(failed.error);
+    QCOMPARE(failed.error->procedure, QStringLiteral("saveMX"));
+    QVERIFY(failed.error->withParams);
+    QVERIFY2(failed.error->text.contains(QStringLiteral("第15行写不进去")), qPrintable(failed.error->text));
     QCOMPARE(count(db, QStringLiteral("T_开单_主信息")), 0);
     QCOMPARE(count(db, QStringLiteral("T_开单_明细")), 0);
     QCOMPARE(count(db, QStringLiteral("T_开单_明细_temp")), 20);
@@ -359,7 +367,7 @@ void TestNoteStore::failureInTheMiddleLeavesEverythingAndRetrySavesOnce()
     QVERIFY(!db.inTransaction());
 
     db.exec(QStringLiteral("drop trigger fail15"));
-    QVERIFY(store.saveDanJu(header(), rows, false, QStringLiteral("1")));
+    QVERIFY(store.saveDanJu(header(), rows, false, QStringLiteral("1")).saved);
     QCOMPARE(count(db, QStringLiteral("T_开单_明细"), QStringLiteral("where 送货单号 = ?"), {kNo}), 20);
     QCOMPARE(count(db, QStringLiteral("T_开单_明细_temp")), 0);
     QCOMPARE(count(db, QStringLiteral("DT_客户档案")), 1);
@@ -372,8 +380,8 @@ void TestNoteStore::changedAndDeletedLinesReachTheStore()
     NoteStore store(db);
     QVERIFY(store.saveDanJu(header(),
                             stage(db, {line("P1", "螺丝", "1", "1", "1"), line("P2", "螺母", "2", "2", "4")}),
-                            false, QStringLiteral("1")));
-    const auto stored = *store.lines(kNo);
+                            false, QStringLiteral("1")).saved);
+    const auto stored = store.lines(kNo);
     QCOMPARE(stored.size(), 2);
     const QString key1 = stored[0].value(QStringLiteral("序号")).toString();
     const QString key2 = stored[1].value(QStringLiteral("序号")).toString();
@@ -387,9 +395,9 @@ void TestNoteStore::changedAndDeletedLinesReachTheStore()
     GridRow added = line("P3", "垫片", "3", "1", "3");
     added[col::XuHao] = QStringLiteral("-1");
     s.stage(added, 3, kNo);
-    QVERIFY(store.saveDanJu(header(), {changed, GridRow(col::Count), added}, true, QStringLiteral("1")));
+    QVERIFY(store.saveDanJu(header(), {changed, GridRow(col::Count), added}, true, QStringLiteral("1")).saved);
 
-    const auto after = *store.lines(kNo);
+    const auto after = store.lines(kNo);
     QCOMPARE(after.size(), 2);
     QCOMPARE(after[0].value(QStringLiteral("序号")).toString(), key1);
     QCOMPARE(after[0].value(QStringLiteral("数量")).toDouble(), 7.0);
@@ -404,8 +412,11 @@ void TestNoteStore::failedExistenceCheckWritesNothing()
     Database& db = env.db();
     const auto rows = stage(db, {line("P1", "螺丝", "1", "1", "1")});
     db.exec(QStringLiteral("alter table T_开单_主信息 rename to 主信息_挪走"));
-    QVERIFY(!NoteStore(db).saveDanJu(header(), rows, false, QStringLiteral("1")));
-    QVERIFY(env.prompt.texts().first().startsWith(QStringLiteral("出错:SongHuoDan2.frm，过程：YesNoDanHao,")));
+    const SaveResult failed = NoteStore(db).saveDanJu(header(), rows, false, QStringLiteral("1"));
+    QVERIFY(!failed.saved);
+    QVERIFY(failed.error);
+    QCOMPARE(failed.error->procedure, QStringLiteral("YesNoDanHao"));
+    QVERIFY(!failed.error->withParams);
     QCOMPARE(count(db, QStringLiteral("T_开单_明细")), 0);
     QCOMPARE(count(db, QStringLiteral("T_开单_明细_temp")), 1);
 }
@@ -465,19 +476,19 @@ void TestNoteStore::storedLinesAreTheGridsLines()
     // Labels that lag behind the grid never reach the header.
     NoteHeader h = header();
     h.quantity = QStringLiteral("99.00");
-    const bool saved = NoteStore(db).saveDanJu(h, grid, false, QStringLiteral("1"),
-                                               QSet<qint64>(unstaged.cbegin(), unstaged.cend()));
+    const SaveResult result = NoteStore(db).saveDanJu(h, grid, false, QStringLiteral("1"),
+                                                      QSet<qint64>(unstaged.cbegin(), unstaged.cend()));
     QCOMPARE(test::notesNotMatchingTheirLines(db), QStringList());
     QVERIFY(!db.inTransaction());
+    QVERIFY(env.prompt.shown.isEmpty());
+    QCOMPARE(result.refusal, message);
     if (message.isEmpty()) {
-        QVERIFY(saved);
-        QVERIFY(env.prompt.shown.isEmpty());
+        QVERIFY(result.saved);
         QCOMPARE(count(db, QStringLiteral("T_开单_明细")), grid.size());
         QCOMPARE(db.scalar(QStringLiteral("select 数量 from T_开单_主信息")).toDouble(), 3.0);
         return;
     }
-    QVERIFY(!saved);
-    QCOMPARE(env.prompt.texts(), QStringList{message});
+    QVERIFY(!result.saved);
     QCOMPARE(count(db, QStringLiteral("T_开单_主信息")), 0);
     QCOMPARE(count(db, QStringLiteral("T_开单_明细")), 0);
     QCOMPARE(count(db, QStringLiteral("T_开单_明细_temp")), staged.size()); // nothing lost
@@ -498,7 +509,7 @@ void TestNoteStore::untouchedStoredLinesPassAsShown()
     db.exec(QStringLiteral("insert into T_开单_明细 (送货单号, 产品编号, 产品名称, 单位, 数量, 单价, 金额, 成本价, 折扣) "
                            "values (?, 'P2', '螺母', '个', 3, 2, 6, '', null)"),
             {kNo});
-    QVERIFY(NoteStore(db).saveDanJu(header(), shown(db), true, QStringLiteral("1")));
+    QVERIFY(NoteStore(db).saveDanJu(header(), shown(db), true, QStringLiteral("1")).saved);
     QVERIFY(env.prompt.shown.isEmpty());
     QCOMPARE(db.scalar(QStringLiteral("select 数量 from T_开单_主信息")).toDouble(), 5.56);
     QCOMPARE(db.scalar(QStringLiteral("select 金额 from T_开单_主信息")).toDouble(), 6.26);
@@ -512,81 +523,73 @@ void TestNoteStore::printRewriteNeedsAStoredNote()
     NoteStore store(db);
     const auto rows = stage(db, {line("P1", "螺丝", "2", "10", "20")});
     // A note never saved: the header update changes no row, and is refused.
-    QVERIFY(!store.rewriteHeader(header(), rows));
-    QCOMPARE(env.prompt.texts(), QStringList{QStringLiteral("送货单号“%1”的单据还没有保存，请先保存单据。").arg(kNo)});
+    const SaveResult unsaved = store.rewriteHeader(header(), rows);
+    QVERIFY(!unsaved.saved);
+    QCOMPARE(unsaved.refusal, QStringLiteral("送货单号“%1”的单据还没有保存，请先保存单据。").arg(kNo));
     QCOMPARE(count(db, QStringLiteral("T_开单_主信息")), 0);
 
-    QVERIFY(store.saveDanJu(header(), rows, false, QStringLiteral("1")));
+    QVERIFY(store.saveDanJu(header(), rows, false, QStringLiteral("1")).saved);
     env.prompt.clear();
     NoteHeader h = header();
     h.remark = QStringLiteral("打印前改过");
     // The grid shows a quantity that never reached the store: refused.
     QList<GridRow> grid = shown(db);
     grid[0][col::ShuLiang] = QStringLiteral("5");
-    QVERIFY(!store.rewriteHeader(h, grid));
-    QCOMPARE(env.prompt.texts(), QStringList{QStringLiteral("第1行的数量与暂存的明细不一致，请重新输入该行后再保存。")});
+    const SaveResult differs = store.rewriteHeader(h, grid);
+    QVERIFY(!differs.saved);
+    QCOMPARE(differs.refusal, QStringLiteral("第1行的数量与暂存的明细不一致，请重新输入该行后再保存。"));
     QCOMPARE(db.scalar(QStringLiteral("select 备注 from T_开单_主信息")).toString(), QString());
-    QVERIFY(store.rewriteHeader(h, shown(db)));
+    QVERIFY(store.rewriteHeader(h, shown(db)).saved);
     QCOMPARE(db.scalar(QStringLiteral("select 备注 from T_开单_主信息")).toString(), h.remark);
     QCOMPARE(test::notesNotMatchingTheirLines(db), QStringList());
 }
 
-// Records for every message whether a transaction was open on db: a dialog
-// that waits while the write lock is held blocks every other user.
-class TransactionWatch : public ScriptedPrompt {
-public:
-    explicit TransactionWatch(Database& db) : m_db(db) {}
-    QList<bool> inTransaction;
-    Answer message(const QString& text, const QString& title, Icon icon, Buttons buttons,
-                   QWidget* parent) override
-    {
-        inTransaction << m_db.inTransaction();
-        return ScriptedPrompt::message(text, title, icon, buttons, parent);
-    }
-
-private:
-    Database& m_db;
-};
-
-void TestNoteStore::errorsAreShownOnceTheTransactionHasEnded_data()
+void TestNoteStore::failuresAreAnsweredNotShown_data()
 {
     QTest::addColumn<QString>("setting");
     QTest::addColumn<QString>("sql");
     QTest::addColumn<bool>("saved");
-    QTest::addColumn<QString>("message");
+    QTest::addColumn<QString>("procedure");
+    QTest::addColumn<bool>("withParams");
 
     const auto refuse = [](const char* table) {
         return QStringLiteral("create trigger refuse before insert on %1 begin select raise(abort, '写不进去'); end")
             .arg(QString::fromUtf8(table));
     };
-    QTest::newRow("customer not remembered") << "记忆客户" << refuse("DT_客户档案") << true
-                                             << "出错:SongHuoDan2.frm，过程：insertKeHu,";
-    QTest::newRow("product not remembered") << "记忆产品" << refuse("DT_产品档案") << true
-                                            << "出错:SongHuoDan2.frm，过程：insertCP,";
-    QTest::newRow("lines not stored") << "" << refuse("T_开单_明细") << false
-                                      << "出错:SongHuoDan2.frm的saveMX-参数:,";
+    QTest::newRow("customer not remembered") << "记忆客户" << refuse("DT_客户档案") << true << "insertKeHu" << false;
+    QTest::newRow("product not remembered") << "记忆产品" << refuse("DT_产品档案") << true << "insertCP" << false;
+    QTest::newRow("lines not stored") << "" << refuse("T_开单_明细") << false << "saveMX" << true;
     // Only the error: an unanswered existence check is no "number taken".
     QTest::newRow("existence unknown") << "" << QStringLiteral("alter table T_开单_主信息 rename to 主信息_挪走")
-                                       << false << "出错:SongHuoDan2.frm，过程：YesNoDanHao,";
+                                       << false << "YesNoDanHao" << false;
 }
 
-void TestNoteStore::errorsAreShownOnceTheTransactionHasEnded()
+void TestNoteStore::failuresAreAnsweredNotShown()
 {
+    // The store shows nothing: a message waiting while its transaction is
+    // open would block every other user. The window shows what it answers.
     QFETCH(QString, setting);
     QFETCH(QString, sql);
     QFETCH(bool, saved);
-    QFETCH(QString, message);
+    QFETCH(QString, procedure);
+    QFETCH(bool, withParams);
     test::TestEnv env;
     Database& db = env.db();
     const auto rows = stage(db, {line("P1", "螺丝", "1", "1", "1")});
     if (!setting.isEmpty())
         test::setSetting(db, setting, QStringLiteral("-1"));
     db.exec(sql);
-    TransactionWatch watch(db);
-    QCOMPARE(NoteStore(db).saveDanJu(header(), rows, false, QStringLiteral("1")), saved);
-    QCOMPARE(watch.texts().size(), 1);
-    QVERIFY2(watch.texts().first().startsWith(message), qPrintable(watch.texts().first()));
-    QCOMPARE(watch.inTransaction, QList<bool>{false});
+    const SaveResult result = NoteStore(db).saveDanJu(header(), rows, false, QStringLiteral("1"));
+    QCOMPARE(result.saved, saved);
+    QVERIFY(env.prompt.shown.isEmpty());
+    QVERIFY(!db.inTransaction());
+    QVERIFY(result.refusal.isEmpty());
+    QVERIFY(!result.noRight);
+    const QList<StoreError> errors = result.error ? QList<StoreError>{*result.error} : result.notRemembered;
+    QCOMPARE(errors.size(), 1);
+    QCOMPARE(errors.first().procedure, procedure);
+    QCOMPARE(errors.first().withParams, withParams);
+    QVERIFY(!errors.first().text.isEmpty());
     if (saved)
         QCOMPARE(count(db, QStringLiteral("T_开单_明细")), 1);
 }
@@ -625,7 +628,7 @@ void TestNoteStore::remembering()
     NoteHeader h = header();
     h.customerName = QStringLiteral(" 新客户 ");
     h.remark = QStringLiteral(" 周末送货 ");
-    QVERIFY(NoteStore(db).saveDanJu(h, rows, false, QStringLiteral("1")));
+    QVERIFY(NoteStore(db).saveDanJu(h, rows, false, QStringLiteral("1")).saved);
 
     QCOMPARE(count(db, QStringLiteral("DT_客户档案")), customersAdded);
     if (customersAdded) {
@@ -639,7 +642,7 @@ void TestNoteStore::remembering()
         NoteHeader second = h;
         second.number = QStringLiteral("B-2");
         second.address = QStringLiteral("别的地址");
-        QVERIFY(NoteStore(db).saveDanJu(second, stage(db, {first}, second.number), false, QStringLiteral("1")));
+        QVERIFY(NoteStore(db).saveDanJu(second, stage(db, {first}, second.number), false, QStringLiteral("1")).saved);
         QCOMPARE(count(db, QStringLiteral("DT_客户档案")), 1);
     }
     QStringList names;
@@ -662,17 +665,17 @@ void TestNoteStore::browsingInCreationOrder()
     test::TestEnv env;
     Database& db = env.db();
     NoteStore store(db);
-    QCOMPARE(*store.previousNumber(QStringLiteral("NEW")), QString()); // no note at all
+    QCOMPARE(store.previousNumber(QStringLiteral("NEW")), QString()); // no note at all
     // Creation order differs from number order.
     for (const char* no : {"B", "A", "C"})
         db.exec(QStringLiteral("insert into T_开单_主信息 (送货单号) values (?)"), {QString::fromUtf8(no)});
-    QCOMPARE(*store.previousNumber(QStringLiteral("C")), QStringLiteral("A"));
-    QCOMPARE(*store.previousNumber(QStringLiteral("A")), QStringLiteral("B"));
-    QCOMPARE(*store.previousNumber(QStringLiteral("B")), QString());
-    QCOMPARE(*store.previousNumber(QStringLiteral("NEW")), QStringLiteral("C"));
-    QCOMPARE(*store.nextNumber(QStringLiteral("B")), QStringLiteral("A"));
-    QCOMPARE(*store.nextNumber(QStringLiteral("C")), QString());
-    QCOMPARE(*store.nextNumber(QStringLiteral("NEW")), QString());
+    QCOMPARE(store.previousNumber(QStringLiteral("C")), QStringLiteral("A"));
+    QCOMPARE(store.previousNumber(QStringLiteral("A")), QStringLiteral("B"));
+    QCOMPARE(store.previousNumber(QStringLiteral("B")), QString());
+    QCOMPARE(store.previousNumber(QStringLiteral("NEW")), QStringLiteral("C"));
+    QCOMPARE(store.nextNumber(QStringLiteral("B")), QStringLiteral("A"));
+    QCOMPARE(store.nextNumber(QStringLiteral("C")), QString());
+    QCOMPARE(store.nextNumber(QStringLiteral("NEW")), QString());
     QVERIFY(store.check_dh(QStringLiteral("A")));
     QVERIFY(!store.check_dh(QStringLiteral(" A")));
     QVERIFY(!store.YesNoDanHao(QString()));

@@ -75,6 +75,8 @@ class TestPriceRule : public QObject {
 private slots:
     void unitPrice_data();
     void unitPrice();
+    void unreadableCustomerPrice_data();
+    void unreadableCustomerPrice();
     void pickCellsFollowTheRemarkSetting_data();
     void pickCellsFollowTheRemarkSetting();
     void productListFilterAndOrder();
@@ -125,7 +127,39 @@ void TestPriceRule::unitPrice()
     addNote(db, QStringLiteral("A2"), QStringLiteral("甲"), QStringLiteral("已作废"), QStringLiteral("P1"), 15);
     addNote(db, QStringLiteral("A3"), QStringLiteral("乙"), QStringLiteral("已作废"), QStringLiteral("P1"), 15);
 
-    QCOMPARE(PriceRule(db).unitPrice(product(), customerCode, customerName), expected);
+    std::optional<QString> priceError;
+    QCOMPARE(PriceRule(db).unitPrice(product(), customerCode, customerName, &priceError), expected);
+    QVERIFY(!priceError);
+    QVERIFY(env.prompt.shown.isEmpty());
+}
+
+void TestPriceRule::unreadableCustomerPrice_data()
+{
+    QTest::addColumn<QString>("sql");
+    QTest::addColumn<QString>("error");
+    QTest::newRow("Null price") << "INSERT INTO DT_客户单价 (产品编号, 客户编码, 单价) VALUES ('P1', 'K1', NULL)"
+                                << "无效使用 Null";
+    QTest::newRow("no price table") << "DROP TABLE DT_客户单价" << "DT_客户单价";
+}
+
+void TestPriceRule::unreadableCustomerPrice()
+{
+    // The pick still fills the line, at a zero price; the error is answered
+    // for the window to show, never shown here.
+    QFETCH(QString, sql);
+    QFETCH(QString, error);
+    test::TestEnv env;
+    Database& db = env.db();
+    setSetting(db, QStringLiteral("产品单价"), QStringLiteral("2"));
+    setSetting(db, QStringLiteral("单价格式"), QStringLiteral("#0.00"));
+    db.exec(sql);
+    std::optional<QString> priceError;
+    const PriceRule::Cells cells = PriceRule(db).pickCells(product(), "K1", "甲", PriceRule::From::Picker, &priceError);
+    QVERIFY(priceError);
+    QVERIFY2(priceError->contains(error), qPrintable(*priceError));
+    QCOMPARE(cells.size(), 7);
+    QCOMPARE(cells.at(4), (std::pair<int, QString>{col::DanJia, QStringLiteral("0.00")}));
+    QCOMPARE(cells.at(0).second, QStringLiteral("P1"));
     QVERIFY(env.prompt.shown.isEmpty());
 }
 

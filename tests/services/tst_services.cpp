@@ -328,15 +328,19 @@ private slots:
         QCOMPARE(getKeHuDanJia(db, QStringLiteral("K1"), QStringLiteral("P9")), QStringLiteral("0"));
         QVERIFY(env.prompt.shown.isEmpty());
 
-        QCOMPARE(getKeHuDanJia(db, QStringLiteral("K1"), QStringLiteral("P3")), QString());
-        QCOMPARE(env.prompt.shown.size(), 1);
-        QVERIFY(env.prompt.shown.first().text.startsWith(QStringLiteral("出错:SongHuoDan2.frm，过程：getKeHuDanJia,")));
-
-        env.prompt.clear();
+        // A Null price and a failing query are the caller's to show.
+        const auto failure = [&](const QString& customer, const QString& product) {
+            try {
+                return QStringLiteral("answered %1").arg(getKeHuDanJia(db, customer, product));
+            } catch (const DbError& e) {
+                return e.text();
+            }
+        };
+        QCOMPARE(failure(QStringLiteral("K1"), QStringLiteral("P3")), QStringLiteral("无效使用 Null"));
         db.exec(QStringLiteral("DROP TABLE DT_客户单价"));
-        QCOMPARE(getKeHuDanJia(db, QStringLiteral("K1"), QStringLiteral("P1")), QString());
-        QCOMPARE(env.prompt.shown.size(), 1);
-        QCOMPARE(env.prompt.shown.first().icon, Prompt::Critical);
+        QVERIFY2(failure(QStringLiteral("K1"), QStringLiteral("P1")).contains(QStringLiteral("DT_客户单价")),
+                 qPrintable(failure(QStringLiteral("K1"), QStringLiteral("P1"))));
+        QVERIFY(env.prompt.shown.isEmpty());
     }
 
     void lastPrice_data()
