@@ -2,9 +2,11 @@
 // given, runs the statements of the recorded start-up (each stepped for the
 // rows the program stepped, every column read), builds two plain list
 // windows (a dialog with a row of buttons, a search box and a table view
-// holding the rows of the two largest results, as the note list and the
-// product window hold theirs), shows each minimised and hides it again as
-// the loading window does, then shows a plain login dialog (operator list,
+// holding the rows of the largest result, as the note list holds its own;
+// the same with the next largest, plus a drop-down of a small result and a
+// second table view of the third largest, as the product window holds its
+// products, categories and customer side list), shows each minimised and
+// hides it again as the loading window does, then shows a plain login dialog (operator list,
 // password box, two buttons), prints "painted" at its first paint and ends.
 // Qt and SQLite only: the least a program can do for the same start-up.
 #include <QApplication>
@@ -31,8 +33,23 @@ namespace {
 
 using Rows = std::vector<std::vector<QString>>;
 
-// A list window of the plain kind: buttons, a search box, a table view.
-QDialog* listWindow(const Rows& rows)
+QTableView* tableOf(const Rows& rows, QWidget* parent)
+{
+    auto* model = new QStandardItemModel(parent);
+    for (const auto& r : rows) {
+        QList<QStandardItem*> items;
+        for (const QString& v : r)
+            items << new QStandardItem(v);
+        model->appendRow(items);
+    }
+    auto* view = new QTableView(parent);
+    view->setModel(model);
+    return view;
+}
+
+// A list window of the plain kind: buttons, a search box, a table view;
+// with side rows, a drop-down of the choices and a second table view.
+QDialog* listWindow(const Rows& rows, const Rows* side = nullptr, const QStringList& choices = {})
 {
     auto* w = new QDialog;
     auto* outer = new QVBoxLayout(w);
@@ -40,26 +57,26 @@ QDialog* listWindow(const Rows& rows)
     for (const char* caption : {"新增", "修改", "删除", "查询", "打印", "退出"})
         bar->addWidget(new QPushButton(QString::fromUtf8(caption), w));
     bar->addWidget(new QLineEdit(w));
-    outer->addLayout(bar);
-    auto* model = new QStandardItemModel(w);
-    for (const auto& r : rows) {
-        QList<QStandardItem*> items;
-        for (const QString& v : r)
-            items << new QStandardItem(v);
-        model->appendRow(items);
+    if (side) {
+        auto* box = new QComboBox(w);
+        box->addItems(choices);
+        bar->addWidget(box);
     }
-    auto* view = new QTableView(w);
-    view->setModel(model);
-    outer->addWidget(view);
+    outer->addLayout(bar);
+    auto* tables = new QHBoxLayout;
+    if (side)
+        tables->addWidget(tableOf(*side, w));
+    tables->addWidget(tableOf(rows, w));
+    outer->addLayout(tables);
     w->resize(1000, 620);
     return w;
 }
 
 // Built, shown minimised and hidden again, then gone, as the loading window
 // pre-loads a window.
-void preload(const Rows& rows)
+void preload(const Rows& rows, const Rows* side = nullptr, const QStringList& choices = {})
 {
-    QDialog* w = listWindow(rows);
+    QDialog* w = listWindow(rows, side, choices);
     w->setAttribute(Qt::WA_DontShowOnScreen, true);
     w->setWindowState(Qt::WindowMinimized);
     w->show();
@@ -111,8 +128,8 @@ int main(int argc, char** argv)
     QApplication app(argc, argv);
     if (argc < 3)
         return 1;
-    Rows largest[2];
-    QStringList operators;
+    Rows largest[3];
+    QStringList operators, choices; // choices: the first column of the smallest result of several rows
     {
         QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"));
         db.setConnectOptions(QStringLiteral("QSQLITE_OPEN_URI"));
@@ -141,14 +158,19 @@ int main(int argc, char** argv)
                     operators << row[size_t(name)].trimmed();
                 read.push_back(std::move(row));
             }
-            if (read.size() > largest[1].size())
-                largest[1] = std::move(read);
-            if (largest[1].size() > largest[0].size())
-                std::swap(largest[0], largest[1]);
+            if (read.size() > 1 && (choices.isEmpty() || qsizetype(read.size()) < choices.size())) {
+                choices.clear();
+                for (const auto& row : read)
+                    choices << row.front();
+            }
+            if (read.size() > largest[2].size())
+                largest[2] = std::move(read);
+            for (int i = 2; i > 0 && largest[i].size() > largest[i - 1].size(); --i)
+                std::swap(largest[i], largest[i - 1]);
         }
     }
     preload(largest[0]);
-    preload(largest[1]);
+    preload(largest[1], &largest[2], choices);
     Login w(operators);
     w.show();
     const int code = app.exec();

@@ -3,14 +3,19 @@
 // print query, logo, template, initialize, layout, painting and the state
 // update, the loop yielding to the event loop once per note), beside a bare
 // print of the same notes without the report engine: per note its print
-// query run through QSqlQuery (prepared once), every value of every row
-// drawn as text with a plain QPainter on one QPdfWriter (one page per note,
-// the header values once and each line's cells in a row), and the same
-// state update. Goals: at least 300 notes per second, at most twice the bare.
+// query run through QSqlQuery (prepared once), and the shipped delivery note
+// format's items (read from its JSON) drawn with a plain QPainter on one
+// QPdfWriter: on the format's paper, a page header and column captions on
+// every page, a detail row per line, a new page where the rows no longer fit
+// above the page footer (as many pages as the real print), the totals and
+// the amount in capitals, the same state update. Goals: at least 300 notes
+// per second, at most twice the bare.
 #include "BenchSupport.h"
 #include "FiveYearData.h"
 
 #include "notes/BatchPrint.h"
+#include "platform/report/Report.h"
+#include "services/DaXie.h"
 #include "notes/GeShiList.h"
 #include "services/MainModule.h"
 #include "services/PrintQueries.h"
@@ -27,6 +32,10 @@
 #include <QSqlQuery>
 #include <QSqlRecord>
 #include <QFont>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QPageSize>
 #include <cstdio>
 
 using namespace orl;
@@ -50,6 +59,183 @@ int printedCount(Database& db)
     return db.scalar(QStringLiteral("SELECT count(*) FROM T_开单_主信息 WHERE 单据状态 = ?"), {QStringLiteral("已打印")})
         .toInt();
 }
+
+// The delivery note format drawn by plain QPainter calls: every item of a
+// band as a text in its box (its font size and weight, its alignment), its
+// border and lines; no expressions, formats or fitting.
+class BarePainter {
+public:
+    BarePainter(const QJsonObject& format, QPdfWriter& writer) : m_writer(writer)
+    {
+        const QJsonObject page = format.value(u"page").toObject(), m = page.value(u"margins").toObject();
+        m_height = page.value(u"height").toDouble();
+        m_left = m.value(u"left").toDouble();
+        m_top = m.value(u"top").toDouble();
+        m_bottom = m.value(u"bottom").toDouble();
+        const QString family = format.value(u"font").toObject().value(u"family").toString();
+        const double size = format.value(u"font").toObject().value(u"size").toDouble();
+        for (const QJsonValue& b : format.value(u"bands").toArray()) {
+            Band& band = m_bands[b.toObject().value(u"type").toString()];
+            band.height = b.toObject().value(u"height").toDouble();
+            for (const QJsonValue& v : b.toObject().value(u"items").toArray()) {
+                const QJsonObject it = v.toObject();
+                Item i;
+                i.kind = it.value(u"type").toString();
+                i.box = QRectF(it.value(u"x").toDouble(), it.value(u"y").toDouble(), it.value(u"w").toDouble(),
+                               it.value(u"h").toDouble());
+                i.text = it.value(u"text").toString();
+                i.field = it.value(u"field").toString();
+                i.border = it.value(u"border").toString();
+                i.lineWidth = it.value(u"lineWidth").toDouble(0.2);
+                const QJsonObject f = it.value(u"font").toObject();
+                i.font = QFont(family);
+                i.font.setPointSizeF(f.value(u"size").toDouble(size));
+                i.font.setBold(f.value(u"bold").toBool());
+                const QString align = it.value(u"align").toString();
+                i.align = Qt::AlignVCenter
+                          | (align == QLatin1String("center")  ? Qt::AlignHCenter
+                             : align == QLatin1String("right") ? Qt::AlignRight
+                                                               : Qt::AlignLeft);
+                band.items << i;
+            }
+        }
+        m_detail = m_bands.value(QStringLiteral("detail")).height;
+        m_groupFooter = m_bands.value(QStringLiteral("groupFooter")).height;
+        m_pageFooter = m_bands.value(QStringLiteral("pageFooter")).height;
+        m_bodyTop = m_top + m_bands.value(QStringLiteral("pageHeader")).height
+                    + m_bands.value(QStringLiteral("columnHeader")).height;
+        writer.setPageSize(QPageSize(QSizeF(page.value(u"width").toDouble(), m_height), QPageSize::Millimeter));
+        writer.setPageMargins(QMarginsF());
+        m_k = writer.resolution() / 25.4;
+    }
+    bool begin() { return m_painter.begin(&m_writer); }
+    void end() { m_painter.end(); }
+
+    // One note: its rows as the print query gives them.
+    void note(const QList<QSqlRecord>& rows)
+    {
+        if (rows.isEmpty())
+            return;
+        const QSqlRecord& head = rows.first();
+        m_notePages = pagesFor(rows.size());
+        m_notePage = 0;
+        startPage(head);
+        double quantity = 0, amount = 0;
+        for (qsizetype i = 0; i < rows.size(); ++i) {
+            ensureSpace(m_detail, head);
+            band(QStringLiteral("detail"), rows.at(i), QString::number(i + 1), {});
+            quantity += rows.at(i).value(QStringLiteral("数量")).toDouble();
+            amount += rows.at(i).value(QStringLiteral("金额")).toDouble();
+        }
+        ensureSpace(m_groupFooter, head);
+        const QMap<QString, QString> sums{{QStringLiteral("数量"), QString::number(quantity, 'f', 2)},
+                                          {QStringLiteral("金额"), QString::number(amount, 'f', 2)},
+                                          {QString(), getDaXie(amount)}};
+        band(QStringLiteral("groupFooter"), head, {}, sums);
+        finishPage(head);
+    }
+
+private:
+    struct Item {
+        QString kind, text, field, border;
+        QRectF box; // mm, from the band's top
+        QFont font;
+        Qt::Alignment align;
+        double lineWidth = 0.2;
+    };
+    struct Band {
+        double height = 0;
+        QList<Item> items;
+    };
+
+    // A band fits above the page footer; one on an empty page is placed anyway.
+    bool fits(double y, double h) const
+    {
+        return y + h <= m_height - m_bottom - m_pageFooter + 1e-6 || y <= m_bodyTop + 1e-6;
+    }
+
+    // The pages the rows take, for "page n of m".
+    int pagesFor(qsizetype rows) const
+    {
+        int pages = 1;
+        double y = m_bodyTop;
+        for (qsizetype i = 0; i <= rows; ++i) {
+            const double h = i < rows ? m_detail : m_groupFooter;
+            if (!fits(y, h)) {
+                ++pages;
+                y = m_bodyTop;
+            }
+            y += h;
+        }
+        return pages;
+    }
+
+    void startPage(const QSqlRecord& head)
+    {
+        if (m_pages++ > 0)
+            m_writer.newPage();
+        ++m_notePage;
+        m_y = m_top;
+        band(QStringLiteral("pageHeader"), head, {}, {});
+        band(QStringLiteral("columnHeader"), head, {}, {});
+    }
+
+    void finishPage(const QSqlRecord& head)
+    {
+        m_y = m_height - m_bottom - m_pageFooter;
+        band(QStringLiteral("pageFooter"), head, {}, {});
+    }
+
+    void ensureSpace(double h, const QSqlRecord& head)
+    {
+        if (fits(m_y, h))
+            return;
+        finishPage(head);
+        startPage(head);
+    }
+
+    void band(const QString& type, const QSqlRecord& row, const QString& lineNo, const QMap<QString, QString>& sums)
+    {
+        const Band& b = m_bands[type];
+        for (const Item& it : b.items) {
+            const QRectF box((m_left + it.box.x()) * m_k, (m_y + it.box.y()) * m_k, it.box.width() * m_k,
+                             it.box.height() * m_k);
+            m_painter.setPen(QPen(Qt::black, it.lineWidth * m_k));
+            if (it.kind == QLatin1String("line")) {
+                m_painter.drawLine(box.topLeft(), box.topRight());
+                continue;
+            }
+            if (it.border == QLatin1String("all"))
+                m_painter.drawRect(box);
+            else if (!it.border.isEmpty())
+                m_painter.drawLines({QLineF(box.topRight(), box.bottomRight()), QLineF(box.bottomLeft(), box.bottomRight())});
+            QString text;
+            if (it.kind == QLatin1String("text"))
+                text = QString(it.text)
+                           .replace(QStringLiteral("[行号]"), lineNo)
+                           .replace(QStringLiteral("[页号]"), QString::number(m_notePage))
+                           .replace(QStringLiteral("[总页数]"), QString::number(m_notePages));
+            else if (it.kind == QLatin1String("field"))
+                text = row.value(it.field).toString();
+            else if (it.kind == QLatin1String("summary"))
+                text = sums.value(it.field);
+            else if (it.kind == QLatin1String("capitals"))
+                text = sums.value(QString());
+            if (text.isEmpty())
+                continue;
+            m_painter.setFont(it.font);
+            m_painter.drawText(box, int(it.align), text);
+        }
+        m_y += b.height;
+    }
+
+    QPdfWriter& m_writer;
+    QPainter m_painter;
+    QMap<QString, Band> m_bands;
+    double m_height = 0, m_left = 0, m_top = 0, m_bottom = 0, m_k = 1;
+    double m_detail = 0, m_groupFooter = 0, m_pageFooter = 0, m_bodyTop = 0, m_y = 0;
+    int m_pages = 0, m_notePage = 0, m_notePages = 1;
+};
 
 } // namespace
 
@@ -114,29 +300,17 @@ int main(int argc, char** argv)
         mark.prepare(QStringLiteral("UPDATE T_开单_主信息 SET 单据状态 = '已打印' WHERE 送货单号 = ?"));
         QPdfWriter writer(barePdf);
         writer.setResolution(600);
-        QPainter painter(&writer);
-        painter.setFont(QFont(QStringLiteral("SimSun"), 10));
-        const int line = 160, cell = 560;
+        BarePainter painter(QJsonDocument::fromJson(report::defaultDeliveryNoteTemplate()).object(), writer);
+        if (!painter.begin())
+            return 1;
         for (const QString& n : numbers) {
-            if (bareNotes > 0)
-                writer.newPage();
             read.addBindValue(n);
             if (!read.exec())
                 return 1;
-            int y = 200;
-            bool first = true;
-            while (read.next()) {
-                const QSqlRecord r = read.record();
-                if (first) { // the header values, once per page
-                    for (int c = 0; c < r.count(); ++c)
-                        painter.drawText(200 + (c % 8) * cell, y + (c / 8) * line, r.value(c).toString());
-                    y += (r.count() / 8 + 2) * line;
-                    first = false;
-                }
-                for (int c = 0; c < std::min(12, int(r.count())); ++c)
-                    painter.drawText(200 + c * cell * 2 / 3, y, r.value(r.count() - 1 - c).toString());
-                y += line;
-            }
+            QList<QSqlRecord> rows;
+            while (read.next())
+                rows << read.record();
+            painter.note(rows);
             mark.addBindValue(n);
             if (!mark.exec())
                 return 1;
@@ -155,8 +329,7 @@ int main(int argc, char** argv)
     const int barePages = pdfPages(barePdf);
     std::printf("five-year database: %lld notes, %lld lines; journal %s\n", counts.notes, counts.lines,
                 qPrintable(journalMode(db)));
-    std::printf("batch: %d notes printed, %d marked 已打印, failed at %d; pages real %d, bare %d (bare: %d notes, "
-                "one page each)\n",
+    std::printf("batch: %d notes printed, %d marked 已打印, failed at %d; pages real %d, bare %d (bare: %d notes)\n",
                 result.printed, marked, result.failedAt, realPages, barePages, bareNotes);
     std::printf("notes per second: real %.0f, bare %.0f (goal >= 300 real, real <= 2x bare)\n",
                 kNotes * 1000.0 / realMs, kNotes * 1000.0 / bareMs);

@@ -5,7 +5,9 @@
 // (the shared strings, then the sheet's cells by their references, every
 // cell as text), and the same rows (with their pinyin initials) inserted
 // through one prepared SQLite statement in one transaction into a database
-// of their own. The sheet reader alone is printed too, not judged.
+// of their own. The sheet reader alone is printed too, not judged (the two
+// reads take turns, median of 5 and the first run; the import runs once,
+// after them).
 
 #include "BenchSupport.h"
 #include "FiveYearData.h"
@@ -28,6 +30,7 @@
 #include <minizip/unzip.h>
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <cstdio>
 
 using namespace orl;
@@ -199,9 +202,15 @@ int main(int argc, char** argv)
         return 1;
 
     // Bare: the reader alone, then the inserts into a database of their own.
+    // The reads take turns, 5 each: one read each would leave the ratio to
+    // whichever the machine's load happened to hit.
     QList<QStringList> cells, readerCells;
-    const double read = readBare(file, &cells);
-    const double reader = readAlone(file, &readerCells);
+    bench::Sample reads;
+    for (int round = 0; round < 5; ++round) {
+        reads.bare.push_back(readBare(file, &cells));
+        reads.figure.push_back(readAlone(file, &readerCells));
+    }
+    const double read = *std::min_element(reads.bare.begin(), reads.bare.end()) < 0 ? -1 : bench::median(reads.bare);
     if (cells.size() != readerCells.size() || cells.value(1) != readerCells.value(1).mid(0, cells.value(1).size()))
         std::fprintf(stderr, "the bare read and the sheet reader disagree: %lld / %lld rows\n",
                      qint64(cells.size()), qint64(readerCells.size()));
@@ -238,7 +247,7 @@ int main(int argc, char** argv)
                 QFileInfo(file).size(), qPrintable(bench::journalMode(conn())));
     std::printf("progress bar moved %d times during the run\n", barUpdates);
     bench::printTableHead("product import from an .xlsx");
-    bench::printRow("read the file: SheetReader vs minizip + QXmlStreamReader", reader, read, 0);
+    reads.print("read the file: SheetReader vs minizip + QXmlStreamReader", 0);
     bench::printRow("insert the rows bare, one transaction", insert, insert, 0);
     bench::printRow("DaoRuExcel: load, check, import (vs read + insert)", import, read + insert,
                     1.5 * (read + insert));

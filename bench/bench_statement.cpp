@@ -3,7 +3,8 @@
 // same run:
 // - a year's statement for the largest customer (its last year), from
 //   opening until painted (statement rows and totals), beside the statement
-//   SQL stepped and a plain model filled with the same cells;
+//   SQL stepped and a plain model filled with the same cells, in a plain
+//   table view shown and painted;
 // - the 分组带小合计 press (a fresh statement query laid out with subtotals),
 //   beside the same;
 // - a month's statement for one customer and the note list filtered by a
@@ -40,20 +41,31 @@ namespace {
 
 constexpr int kRounds = 7;
 
-// A plain model filled with the statement's cells as text: the least a
-// window can do to show the rows.
-int plainFill(Database& db, const BoundSql& q)
+// A plain model filled with the statement's cells as text, put in view
+// (shown when it is not yet) and painted: the least a window can do to
+// show the rows.
+int plainFill(Database& db, const BoundSql& q, QTableView& view)
 {
-    QStandardItemModel m(0, StatementStore::ColumnCount);
+    auto* m = new QStandardItemModel(0, StatementStore::ColumnCount, &view);
     QSqlQuery s = run(db, q);
     int rows = 0;
     while (s.next()) {
         QList<QStandardItem*> items;
         for (int c = 0; c < StatementStore::ColumnCount; ++c)
             items << new QStandardItem(s.value(c).toString());
-        m.appendRow(items);
+        m->appendRow(items);
         ++rows;
     }
+    QAbstractItemModel* old = view.model();
+    view.setModel(m);
+    delete old;
+    if (!view.isVisible()) {
+        view.resize(1000, 620);
+        view.show();
+        if (!bench::waitExposed(view))
+            std::exit(3);
+    }
+    view.viewport()->repaint();
     return rows;
 }
 
@@ -118,13 +130,17 @@ YearResult measureYear(const bench::FiveYearShape& shape)
             r.subtotals.figure.push_back(bench::ms(t));
             r.subtotalQueries = joins;
         }
-        // Bare: the one statement query read into a plain model, per press.
+        // Bare: the one statement query read into a plain model and painted,
+        // per press.
         t.restart();
-        r.lines = plainFill(db, statement);
-        r.open.bare.push_back(bench::ms(t));
-        t.restart();
-        plainFill(db, statement);
-        r.subtotals.bare.push_back(bench::ms(t));
+        {
+            QTableView view;
+            r.lines = plainFill(db, statement, view);
+            r.open.bare.push_back(bench::ms(t));
+            t.restart();
+            plainFill(db, statement, view);
+            r.subtotals.bare.push_back(bench::ms(t));
+        }
     }
     sqlite3_trace_v2(db.nativeHandle(), 0, nullptr, nullptr);
     db.close();
@@ -250,8 +266,11 @@ int main(int argc, char** argv)
             monthRows = w.model()->rowCount();
         }
         t.restart();
-        if (plainFill(db, StatementStore::statementQuery(monthWhere)) != monthRows)
-            return 2;
+        {
+            QTableView view;
+            if (plainFill(db, StatementStore::statementQuery(monthWhere), view) != monthRows)
+                return 2;
+        }
         monthS.bare.push_back(bench::ms(t));
 
         t.restart();
@@ -275,7 +294,7 @@ int main(int argc, char** argv)
     std::printf("five-year file: June %s for that customer %d lines; filter of June lists %d notes (first block); "
                 "journal_mode=%s; median of %d runs, first run below each\n",
                 qPrintable(lastYear), monthRows, filterRows, qPrintable(bench::journalMode(db)), kRounds);
-    bench::printTableHead("year statement, largest customer (bare: the statement SQL into a plain model)");
+    bench::printTableHead("year statement, largest customer (bare: the statement SQL into a plain model, painted)");
     one.open.print("1 year: open until painted", 20);
     five.open.print("5 years: open until painted", 20);
     ten.open.print("10 years: open until painted", 20);

@@ -7,6 +7,8 @@
 
 namespace orl {
 
+// Trade: blocks, not one growing vector per sheet, for the peak memory of bench_import_memory's
+// 450 MB-of-XML sheet (74 MB, 34 MB without a file); a plain QList of cells is the simple form.
 // An array that grows by blocks: no copy of what it holds and no room
 // reserved beyond one block.
 template <typename T>
