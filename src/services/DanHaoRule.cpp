@@ -19,6 +19,22 @@ constexpr int kMaxSerialDigits = 18; // fits a qint64 with room for +1
 
 bool isDigit(char c) { return c >= '0' && c <= '9'; }
 
+// The series the serial function reads numbers of. Head, tail and width are
+// the statement's parameters, the same for every number it reads: they are
+// read once per statement and kept beside it (SQLite's auxiliary data)
+// rather than read again for each of the hundreds of thousands of numbers.
+struct SerialSeries {
+    QByteArray head;
+    QByteArray tail;
+    int width = 0;
+};
+
+QByteArray utf8Argument(sqlite3_value* v)
+{
+    const auto* text = reinterpret_cast<const char*>(sqlite3_value_text(v));
+    return text ? QByteArray(text, sqlite3_value_bytes(v)) : QByteArray();
+}
+
 // orl_danhao_serial(number, head, tail, width): the serial of number in the
 // series, or NULL when it does not belong to it (see DanHaoRule::serialOf).
 void sqlSerial(sqlite3_context* ctx, int, sqlite3_value** argv)
@@ -27,21 +43,24 @@ void sqlSerial(sqlite3_context* ctx, int, sqlite3_value** argv)
         sqlite3_result_null(ctx);
         return;
     }
+    const auto* kept = static_cast<const SerialSeries*>(sqlite3_get_auxdata(ctx, 1));
+    SerialSeries read;
+    if (!kept)
+        read = SerialSeries{utf8Argument(argv[1]), utf8Argument(argv[2]), sqlite3_value_int(argv[3])};
+    const SerialSeries& series = kept ? *kept : read;
     const auto* x = reinterpret_cast<const char*>(sqlite3_value_text(argv[0]));
     const int xn = sqlite3_value_bytes(argv[0]);
-    const auto* h = reinterpret_cast<const char*>(sqlite3_value_text(argv[1]));
-    const int hn = sqlite3_value_bytes(argv[1]);
-    const auto* t = reinterpret_cast<const char*>(sqlite3_value_text(argv[2]));
-    const int tn = sqlite3_value_bytes(argv[2]);
-    const int width = sqlite3_value_int(argv[3]);
-    const auto serial = DanHaoRule::serialOf(x, xn, QByteArray::fromRawData(h ? h : "", hn),
-                                             QByteArray::fromRawData(t ? t : "", tn), width);
+    const auto serial = DanHaoRule::serialOf(x, xn, series.head, series.tail, series.width);
     if (serial == DanHaoRule::kTooLarge)
         sqlite3_result_error(ctx, "serial of more than 18 digits", -1);
     else if (serial)
         sqlite3_result_int64(ctx, *serial);
     else
         sqlite3_result_null(ctx);
+    // Last, as SQLite may free the kept copy at once.
+    if (!kept)
+        sqlite3_set_auxdata(ctx, 1, new SerialSeries(std::move(read)),
+                            [](void* p) { delete static_cast<SerialSeries*>(p); });
 }
 
 bool registerSerialFunction(sqlite3* handle)
