@@ -26,6 +26,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
+#include <algorithm>
 
 using namespace orl;
 
@@ -187,6 +188,8 @@ private slots:
     void brokenStagingTableKeepsTheWindow_data();
     void brokenStagingTableKeepsTheWindow();
     void failedHeaderQueryLoadsNoLines();
+    void failedBrowseFindAndLineQueriesAreShown_data();
+    void failedBrowseFindAndLineQueriesAreShown();
     // Typed through real key events, a note is stored as the window shows
     // it, or refused with nothing stored.
     void costIsANumberBeforeItIsStored_data();
@@ -631,6 +634,51 @@ void TestNoteRoad::failedHeaderQueryLoadsNoLines()
     QCOMPARE(w->TextMatrix(1, col::ChanPinMingCheng), QString());
     QVERIFY(w->Frame4()->isHidden());
     f.db().exec(QStringLiteral("alter table 主信息_挪走 rename to T_开单_主信息"));
+}
+
+void TestNoteRoad::failedBrowseFindAndLineQueriesAreShown_data()
+{
+    QTest::addColumn<QString>("table"); // taken away before the action
+    QTest::addColumn<QString>("action");
+    QTest::addColumn<QStringList>("messages"); // each as it begins
+    const QString header = QStringLiteral("T_开单_主信息");
+    QTest::newRow("previous") << header << "previous" << QStringList{"出错:SongHuoDan2.frm，过程：getqyd,"};
+    QTest::newRow("next") << header << "next" << QStringList{"出错:SongHuoDan2.frm，过程：gethyd,"};
+    // An unanswered find is taken as no such note.
+    QTest::newRow("find") << header << "find"
+                          << QStringList{"出错:SongHuoDan2.frm，过程：check_dh,", "此单号不存在，请重新输入"};
+    QTest::newRow("lines") << "T_开单_明细" << "load" << QStringList{"出错:SongHuoDan2.frm，过程：load_mx_xx,"};
+}
+
+void TestNoteRoad::failedBrowseFindAndLineQueriesAreShown()
+{
+    QFETCH(QString, table);
+    QFETCH(QString, action);
+    QFETCH(QStringList, messages);
+    Fixture f;
+    SongHuoDan2* w = f.open();
+    const QString number = f.savedNote();
+    f.db().exec(QStringLiteral("alter table %1 rename to 挪走").arg(table));
+    f.env.prompt.clear();
+    if (action == QLatin1String("previous"))
+        w->Command1_Click(notecmd::Previous);
+    else if (action == QLatin1String("next"))
+        w->Command1_Click(notecmd::Next);
+    else if (action == QLatin1String("find")) {
+        f.env.prompt.answerInput(number);
+        w->Button1_Click(0);
+    } else {
+        w->reset();
+        w->load_data(number);
+    }
+    const QStringList shown = f.messages();
+    QCOMPARE(shown.size(), messages.size());
+    for (int i = 0; i < messages.size(); ++i)
+        QVERIFY2(shown.at(i).startsWith(messages.at(i)), qPrintable(shown.at(i)));
+    const auto error = std::find_if(f.env.prompt.shown.cbegin(), f.env.prompt.shown.cend(),
+                                    [](const ScriptedPrompt::Shown& m) { return m.kind == QLatin1String("message"); });
+    QCOMPARE(error->icon, Prompt::Critical);
+    f.db().exec(QStringLiteral("alter table 挪走 rename to %1").arg(table));
 }
 
 void TestNoteRoad::costIsANumberBeforeItIsStored_data()
