@@ -269,30 +269,39 @@ int main(int argc, char** argv)
         return 1;
     }
 
-    const int printedBefore = printedCount(db);
-
-    // Real path, as the batch window runs it.
-    const QString realPdf = dir.filePath(QStringLiteral("batch.pdf"));
-    QElapsedTimer t;
-    t.start();
-    PdfFileTarget target(realPdf);
-    BatchPrinter printer(db, target);
-    printer.onNote = [](int, int, const QString&) { QCoreApplication::processEvents(); };
-    const BatchPrintResult result = printer.run(numbers, geShi, false);
-    const double realMs = ms(t);
-    const int marked = printedCount(db) - printedBefore;
-
-    // Bare: the same notes read, drawn as plain text and marked, undone first.
-    {
+    const auto markUnprinted = [&] {
         Transaction tx(db);
         for (const QString& n : numbers)
             db.exec(QStringLiteral("UPDATE T_开单_主信息 SET 单据状态 = '未打印' WHERE 送货单号 = ?"), {n});
         tx.commit();
-    }
+    };
+
+    // Real path, as the batch window runs it.
+    const QString realPdf = dir.filePath(QStringLiteral("batch.pdf"));
+    BatchPrintResult result;
+    int marked = 0;
+    const auto real = [&] {
+        markUnprinted();
+        const int printedBefore = printedCount(db);
+        QElapsedTimer t;
+        t.start();
+        PdfFileTarget target(realPdf);
+        BatchPrinter printer(db, target);
+        printer.onNote = [](int, int, const QString&) { QCoreApplication::processEvents(); };
+        result = printer.run(numbers, geShi, false);
+        const double spent = ms(t);
+        marked = printedCount(db) - printedBefore;
+        return spent;
+    };
+
+    // Bare: the same notes read, drawn with plain QPainter and marked.
     const QString barePdf = dir.filePath(QStringLiteral("bare.pdf"));
     int bareNotes = 0;
-    t.restart();
-    {
+    const auto bare = [&]() -> double {
+        markUnprinted();
+        bareNotes = 0;
+        QElapsedTimer t;
+        t.start();
         QSqlQuery read(db.sql());
         read.setForwardOnly(true);
         read.prepare(getDaYinSQLForNote(true));
@@ -302,23 +311,33 @@ int main(int argc, char** argv)
         writer.setResolution(600);
         BarePainter painter(QJsonDocument::fromJson(report::defaultDeliveryNoteTemplate()).object(), writer);
         if (!painter.begin())
-            return 1;
+            return -1;
         for (const QString& n : numbers) {
             read.addBindValue(n);
             if (!read.exec())
-                return 1;
+                return -1;
             QList<QSqlRecord> rows;
             while (read.next())
                 rows << read.record();
             painter.note(rows);
             mark.addBindValue(n);
             if (!mark.exec())
-                return 1;
+                return -1;
             ++bareNotes;
         }
         painter.end();
+        return ms(t);
+    };
+
+    // The two sides take turns, so load and page cache weigh on both alike.
+    constexpr int kRuns = 3;
+    std::vector<double> realMs, bareMs;
+    for (int r = 0; r < kRuns; ++r) {
+        realMs.push_back(real());
+        bareMs.push_back(bare());
+        if (bareMs.back() < 0)
+            return 1;
     }
-    const double bareMs = ms(t);
 
     // A folder as second argument keeps both files for comparing pages.
     if (argc > 2) {
@@ -327,14 +346,16 @@ int main(int argc, char** argv)
     }
     const int realPages = pdfPages(realPdf);
     const int barePages = pdfPages(barePdf);
+    const double realMedian = median(realMs), bareMedian = median(bareMs);
     std::printf("five-year database: %lld notes, %lld lines; journal %s\n", counts.notes, counts.lines,
                 qPrintable(journalMode(db)));
     std::printf("batch: %d notes printed, %d marked 已打印, failed at %d; pages real %d, bare %d (bare: %d notes)\n",
                 result.printed, marked, result.failedAt, realPages, barePages, bareNotes);
-    std::printf("notes per second: real %.0f, bare %.0f (goal >= 300 real, real <= 2x bare)\n",
-                kNotes * 1000.0 / realMs, kNotes * 1000.0 / bareMs);
-    printTableHead("Batch printing 1,000 notes into one PDF");
-    printRow("1,000 notes, real path (goal 300 notes/s)", realMs, bareMs, kNotes * 1000.0 / 300.0);
-    printRow("1,000 notes, real path (goal 2x the bare render)", realMs, bareMs, 2 * bareMs);
+    std::printf("notes per second (median of %d): real %.0f, bare %.0f (goal >= 300 real, real <= 2x bare)\n", kRuns,
+                kNotes * 1000.0 / realMedian, kNotes * 1000.0 / bareMedian);
+    printTableHead("Batch printing 1,000 notes into one PDF (median of 3, the two sides taking turns)");
+    printRow("1,000 notes, real path (goal 300 notes/s)", realMedian, bareMedian, kNotes * 1000.0 / 300.0);
+    printRow("1,000 notes, real path (goal 2x the bare render)", realMedian, bareMedian, 2 * bareMedian);
+    printRow("  (first run)", realMs.front(), bareMs.front(), 0);
     return result.printed == kNotes && bareNotes == kNotes ? 0 : 1;
 }
