@@ -219,29 +219,41 @@ int main(int argc, char** argv)
     Database bareDb(QStringLiteral("bare"));
     if (read < 0 || !schema::createFreshDatabase(bareFile, &error) || !bareDb.open(bareFile, &error))
         return 2;
-    const double insert = insertBare(bareDb, cells);
-    if (insert < 0 || bareDb.scalar(QStringLiteral("SELECT COUNT(*) FROM DT_产品档案")).toInt() != kRows)
-        return 3;
-
-    // The importer: load, map, start; the progress bar counts its repaints.
+    // The whole import against the bare read and insert, 3 rounds taking
+    // turns, each into an empty product table.
     ScriptedPrompt prompt;
-    DaoRuExcel w(conn());
-    w.show();
-    bench::waitExposed(w);
+    bench::Sample whole;
+    std::vector<double> inserts;
     int barUpdates = 0;
-    QObject::connect(w.progressBar1(), &QProgressBar::valueChanged, [&barUpdates] { ++barUpdates; });
-    QElapsedTimer t;
-    t.start();
-    if (!w.loadFile(file))
-        return 4;
-    for (int i = 0; i < 8; ++i)
-        w.combo1(i)->setCurrentText(QString::number(i + 1));
-    w.text1()->setText(QStringLiteral("2"));
-    if (!w.start())
-        return 5;
-    const double import = bench::ms(t);
-    if (conn().scalar(QStringLiteral("SELECT COUNT(*) FROM DT_产品档案")).toInt() != kRows)
-        return 6;
+    for (int round = 0; round < 3; ++round) {
+        bareDb.exec(QStringLiteral("DELETE FROM DT_产品档案"));
+        const double insert = insertBare(bareDb, cells);
+        if (insert < 0 || bareDb.scalar(QStringLiteral("SELECT COUNT(*) FROM DT_产品档案")).toInt() != kRows)
+            return 3;
+        inserts.push_back(insert);
+        whole.bare.push_back(read + insert);
+
+        // The importer: load, map, start; the progress bar counts its repaints.
+        conn().exec(QStringLiteral("DELETE FROM DT_产品档案"));
+        DaoRuExcel w(conn());
+        w.show();
+        bench::waitExposed(w);
+        barUpdates = 0;
+        QObject::connect(w.progressBar1(), &QProgressBar::valueChanged, [&barUpdates] { ++barUpdates; });
+        QElapsedTimer t;
+        t.start();
+        if (!w.loadFile(file))
+            return 4;
+        for (int i = 0; i < 8; ++i)
+            w.combo1(i)->setCurrentText(QString::number(i + 1));
+        w.text1()->setText(QStringLiteral("2"));
+        if (!w.start())
+            return 5;
+        whole.figure.push_back(bench::ms(t));
+        if (conn().scalar(QStringLiteral("SELECT COUNT(*) FROM DT_产品档案")).toInt() != kRows)
+            return 6;
+    }
+    const double insert = bench::median(inserts);
 
     std::printf("%d product rows of 8 columns in an .xlsx of %lld bytes; journal_mode=%s\n", kRows,
                 QFileInfo(file).size(), qPrintable(bench::journalMode(conn())));
@@ -249,7 +261,6 @@ int main(int argc, char** argv)
     bench::printTableHead("product import from an .xlsx");
     reads.print("read the file: SheetReader vs minizip + QXmlStreamReader", 0);
     bench::printRow("insert the rows bare, one transaction", insert, insert, 0);
-    bench::printRow("DaoRuExcel: load, check, import (vs read + insert)", import, read + insert,
-                    1.5 * (read + insert));
+    whole.print("DaoRuExcel: load, check, import (vs read + insert)", 1.5 * bench::median(whole.bare));
     return 0;
 }
