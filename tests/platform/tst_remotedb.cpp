@@ -165,12 +165,13 @@ void TstRemoteDb::commandTimeout()
     ProcedureCall c;
     c.procedure = QStringLiteral("slow");
     c.outputName = QStringLiteral("@return");
+    const int timeoutSeconds = 1;
     QElapsedTimer t;
     t.start();
-    QVERIFY_THROWS_EXCEPTION(DbError, db.call(c, 1));
-    // The procedure sleeps five minutes: ending well before that proves the
-    // 1 s command timeout fired, however busy the machine.
-    QVERIFY2(t.elapsed() < 120000, qPrintable(QStringLiteral("%1 ms").arg(t.elapsed())));
+    QVERIFY_THROWS_EXCEPTION(DbError, db.call(c, timeoutSeconds));
+    // The procedure sleeps five minutes: ending within five times the
+    // command timeout proves the timeout ended it, without judging speed.
+    QVERIFY2(t.elapsed() < 5 * 1000 * timeoutSeconds, qPrintable(QStringLiteral("%1 ms").arg(t.elapsed())));
 }
 
 void TstRemoteDb::unreachableServer_data()
