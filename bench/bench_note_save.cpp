@@ -101,7 +101,7 @@ int main(int argc, char** argv)
 
         QElapsedTimer t;
         t.start();
-        const bool ok = !store.check_input(h, rows) && store.saveDanJu(h, rows, false, QStringLiteral("1")).saved;
+        const bool ok = !store.check_input(h, rows) && store.saveDanJu(h, rows, false, QStringLiteral("1")).saved();
         save.push_back(bench::ms(t));
         if (!ok) {
             std::printf("save failed in round %d\n", round);

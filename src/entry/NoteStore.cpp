@@ -342,7 +342,6 @@ SaveResult NoteStore::saveDanJu(const NoteHeader& header, const QList<GridRow>& 
                 if (getDanJuCanShu(m_db, QStringLiteral("记忆产品")) == QStringLiteral("-1"))
                     result.notRemembered += remember_cp(rows);
                 tx.commit();
-                result.saved = true;
             }
         }
     } catch (const DbError& e) {
@@ -376,7 +375,6 @@ SaveResult NoteStore::rewriteHeader(const NoteHeader& header, const QList<GridRo
             if (getDanJuCanShu(m_db, QStringLiteral("记忆客户")) == QStringLiteral("-1"))
                 result.notRemembered = remember_kehu(h);
             tx.commit();
-            result.saved = true;
         }
     } catch (const DbError& e) {
         result.error = StoreError{QStringLiteral("update_Main"), e.text(), true};

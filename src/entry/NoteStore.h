@@ -72,11 +72,11 @@ struct StoreError {
 // (修改单据), the failure; then, after a commit, each customer or product
 // that could not be remembered.
 struct [[nodiscard]] SaveResult {
-    bool saved = false;
     QString refusal;
     bool noRight = false;
     std::optional<StoreError> error;
-    QList<StoreError> notRemembered;
+    QList<StoreError> notRemembered; // saved all the same
+    bool saved() const { return refusal.isEmpty() && !noRight && !error; }
 };
 
 // Saving, loading and browsing of delivery notes, without a window. Saving

@@ -50,7 +50,7 @@ bool showSaveResult(const SaveResult& result, QWidget* parent)
         showStoreError(*result.error, parent);
     for (const StoreError& e : result.notRemembered)
         showStoreError(e, parent);
-    return result.saved;
+    return result.saved();
 }
 
 // A stored time or date in the window's format; empty stays empty.

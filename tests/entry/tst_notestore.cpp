@@ -198,7 +198,7 @@ void TestNoteStore::newNoteSavesUnprintedAndResaveKeepsState()
     h.customerName = QStringLiteral("O'Brien 五金");
     h.deliveryDate = QStringLiteral("2024-3-5");
     const auto rows = stage(db, {line("P1", "螺丝", "2", "1.5", "3"), line("P2", "螺母 'M8'", "2.5", "4", "10")});
-    QVERIFY(store.saveDanJu(h, rows, false, QStringLiteral("1")).saved);
+    QVERIFY(store.saveDanJu(h, rows, false, QStringLiteral("1")).saved());
     QCOMPARE(db.scalar(QStringLiteral("select 单据状态 from T_开单_主信息 where 送货单号 = ?"), {kNo}).toString(),
              zhuangtai::WeiDaYin);
     QCOMPARE(db.scalar(QStringLiteral("select 客户名称 from T_开单_主信息")).toString(), h.customerName);
@@ -214,7 +214,7 @@ void TestNoteStore::newNoteSavesUnprintedAndResaveKeepsState()
     // A stored note re-saved keeps its state and stamps.
     QCOMPARE(setNoteState(db, zhuangtai::YiQianHui, kNo), 0);
     h.remark = QStringLiteral("改过");
-    QVERIFY(store.saveDanJu(h, shown(db), true, QStringLiteral("1")).saved);
+    QVERIFY(store.saveDanJu(h, shown(db), true, QStringLiteral("1")).saved());
     QCOMPARE(db.scalar(QStringLiteral("select 单据状态 from T_开单_主信息")).toString(), zhuangtai::YiQianHui);
     QVERIFY(!db.scalar(QStringLiteral("select 签回时间 from T_开单_主信息")).toString().isEmpty());
     QCOMPARE(db.scalar(QStringLiteral("select 备注 from T_开单_主信息")).toString(), QStringLiteral("改过"));
@@ -230,7 +230,7 @@ void TestNoteStore::rightToChangeStoredNotes()
     NoteStore store(db);
     denyForOperator2(db, QStringLiteral("送货单列表"), QStringLiteral("修改单据"));
     const auto rows = stage(db, {line("P1", "螺丝", "2", "1.5", "3")});
-    QVERIFY(store.saveDanJu(header(), rows, false, QStringLiteral("2")).saved); // new notes: allowed
+    QVERIFY(store.saveDanJu(header(), rows, false, QStringLiteral("2")).saved()); // new notes: allowed
 
     // The stored line and a new one below it.
     const QList<GridRow> grid = shown(db) + stage(db, {GridRow(col::Count), line("P1", "螺丝", "9", "1.5", "13.5")}).mid(1);
@@ -238,14 +238,14 @@ void TestNoteStore::rightToChangeStoredNotes()
     NoteHeader h = header();
     h.remark = QStringLiteral("改过");
     const SaveResult refused = store.saveDanJu(h, grid, true, QStringLiteral("2"));
-    QVERIFY(!refused.saved);
+    QVERIFY(!refused.saved());
     QVERIFY(refused.noRight);
     QVERIFY(env.prompt.shown.isEmpty());
     QCOMPARE(db.scalar(QStringLiteral("select 备注 from T_开单_主信息")).toString(), QString());
     QCOMPARE(count(db, QStringLiteral("T_开单_明细_temp")), 1); // nothing lost
 
     // The administrator (id 1) passes.
-    QVERIFY(store.saveDanJu(h, grid, true, QStringLiteral("1")).saved);
+    QVERIFY(store.saveDanJu(h, grid, true, QStringLiteral("1")).saved());
     QCOMPARE(db.scalar(QStringLiteral("select 备注 from T_开单_主信息")).toString(), QStringLiteral("改过"));
     QCOMPARE(db.scalar(QStringLiteral("select 金额 from T_开单_主信息")).toDouble(), 16.5);
     QCOMPARE(test::notesNotMatchingTheirLines(db), QStringList());
@@ -256,14 +256,14 @@ void TestNoteStore::numberOfAStoredNoteIsNotTakenByANewOne()
     test::TestEnv env;
     Database& db = env.db();
     NoteStore store(db);
-    QVERIFY(store.saveDanJu(header(), stage(db, {line("P1", "螺丝", "1", "1", "1")}), false, QStringLiteral("1")).saved);
+    QVERIFY(store.saveDanJu(header(), stage(db, {line("P1", "螺丝", "1", "1", "1")}), false, QStringLiteral("1")).saved());
 
     const auto rows = stage(db, {line("P9", "垫片", "5", "2", "10")});
     env.prompt.clear();
     NoteHeader other = header();
     other.customerName = QStringLiteral("乙公司");
     const SaveResult refused = store.saveDanJu(other, rows, false, QStringLiteral("1"));
-    QVERIFY(!refused.saved);
+    QVERIFY(!refused.saved());
     QVERIFY(refused.refusal.contains(kNo));
     QCOMPARE(db.scalar(QStringLiteral("select 客户名称 from T_开单_主信息")).toString(), QStringLiteral("甲公司"));
     QCOMPARE(count(db, QStringLiteral("T_开单_明细")), 1);
@@ -309,8 +309,8 @@ void TestNoteStore::twoWritersNeverBothStoreOneNumber()
     sqlite3_trace_v2(mine.nativeHandle(), 0, nullptr, nullptr);
 
     QVERIFY(hook.ran);
-    QVERIFY(hook.saved.saved);
-    QVERIFY(!mineSaved.saved);
+    QVERIFY(hook.saved.saved());
+    QVERIFY(!mineSaved.saved());
     QCOMPARE(mineSaved.refusal, QStringLiteral("送货单号“%1”已经存在，请换一个单号再保存。").arg(kNo));
     QVERIFY(!mineSaved.error);
     QCOMPARE(count(mine, QStringLiteral("T_开单_主信息"), QStringLiteral("where 送货单号 = ?"), {kNo}), 1);
@@ -334,9 +334,9 @@ void TestNoteStore::capitalsRefusalIsNeverStored()
     const auto problem = NoteStore(db).check_input(h, rows);
     QVERIFY(problem);
     QCOMPARE(problem->message, QStringLiteral("合计金额的整数部分不能超过12位，无法写成大写金额。"));
-    QVERIFY(!NoteStore(db).saveDanJu(h, rows, false, QStringLiteral("1")).saved);
+    QVERIFY(!NoteStore(db).saveDanJu(h, rows, false, QStringLiteral("1")).saved());
     h.capitals.clear();
-    QVERIFY(!NoteStore(db).saveDanJu(h, rows, false, QStringLiteral("1")).saved);
+    QVERIFY(!NoteStore(db).saveDanJu(h, rows, false, QStringLiteral("1")).saved());
     QCOMPARE(count(db, QStringLiteral("T_开单_主信息")), 0);
     QCOMPARE(count(db, QStringLiteral("T_开单_明细_temp")), 2);
 }
@@ -355,7 +355,7 @@ void TestNoteStore::failureInTheMiddleLeavesEverythingAndRetrySavesOnce()
     db.exec(QStringLiteral("create trigger fail15 before insert on T_开单_明细 when new.产品编号 = 'P15' "
                            "begin select raise(abort, '第15行写不进去'); end"));
     const SaveResult failed = store.saveDanJu(header(), rows, false, QStringLiteral("1"));
-    QVERIFY(!failed.saved);
+    QVERIFY(!failed.saved());
     QVERIFY(failed.error);
     QCOMPARE(failed.error->procedure, QStringLiteral("saveMX"));
     QVERIFY(failed.error->withParams);
@@ -367,7 +367,7 @@ void TestNoteStore::failureInTheMiddleLeavesEverythingAndRetrySavesOnce()
     QVERIFY(!db.inTransaction());
 
     db.exec(QStringLiteral("drop trigger fail15"));
-    QVERIFY(store.saveDanJu(header(), rows, false, QStringLiteral("1")).saved);
+    QVERIFY(store.saveDanJu(header(), rows, false, QStringLiteral("1")).saved());
     QCOMPARE(count(db, QStringLiteral("T_开单_明细"), QStringLiteral("where 送货单号 = ?"), {kNo}), 20);
     QCOMPARE(count(db, QStringLiteral("T_开单_明细_temp")), 0);
     QCOMPARE(count(db, QStringLiteral("DT_客户档案")), 1);
@@ -380,7 +380,7 @@ void TestNoteStore::changedAndDeletedLinesReachTheStore()
     NoteStore store(db);
     QVERIFY(store.saveDanJu(header(),
                             stage(db, {line("P1", "螺丝", "1", "1", "1"), line("P2", "螺母", "2", "2", "4")}),
-                            false, QStringLiteral("1")).saved);
+                            false, QStringLiteral("1")).saved());
     const auto stored = store.lines(kNo);
     QCOMPARE(stored.size(), 2);
     const QString key1 = stored[0].value(QStringLiteral("序号")).toString();
@@ -395,7 +395,7 @@ void TestNoteStore::changedAndDeletedLinesReachTheStore()
     GridRow added = line("P3", "垫片", "3", "1", "3");
     added[col::XuHao] = QStringLiteral("-1");
     s.stage(added, 3, kNo);
-    QVERIFY(store.saveDanJu(header(), {changed, GridRow(col::Count), added}, true, QStringLiteral("1")).saved);
+    QVERIFY(store.saveDanJu(header(), {changed, GridRow(col::Count), added}, true, QStringLiteral("1")).saved());
 
     const auto after = store.lines(kNo);
     QCOMPARE(after.size(), 2);
@@ -413,7 +413,7 @@ void TestNoteStore::failedExistenceCheckWritesNothing()
     const auto rows = stage(db, {line("P1", "螺丝", "1", "1", "1")});
     db.exec(QStringLiteral("alter table T_开单_主信息 rename to 主信息_挪走"));
     const SaveResult failed = NoteStore(db).saveDanJu(header(), rows, false, QStringLiteral("1"));
-    QVERIFY(!failed.saved);
+    QVERIFY(!failed.saved());
     QVERIFY(failed.error);
     QCOMPARE(failed.error->procedure, QStringLiteral("YesNoDanHao"));
     QVERIFY(!failed.error->withParams);
@@ -483,12 +483,12 @@ void TestNoteStore::storedLinesAreTheGridsLines()
     QVERIFY(env.prompt.shown.isEmpty());
     QCOMPARE(result.refusal, message);
     if (message.isEmpty()) {
-        QVERIFY(result.saved);
+        QVERIFY(result.saved());
         QCOMPARE(count(db, QStringLiteral("T_开单_明细")), grid.size());
         QCOMPARE(db.scalar(QStringLiteral("select 数量 from T_开单_主信息")).toDouble(), 3.0);
         return;
     }
-    QVERIFY(!result.saved);
+    QVERIFY(!result.saved());
     QCOMPARE(count(db, QStringLiteral("T_开单_主信息")), 0);
     QCOMPARE(count(db, QStringLiteral("T_开单_明细")), 0);
     QCOMPARE(count(db, QStringLiteral("T_开单_明细_temp")), staged.size()); // nothing lost
@@ -509,7 +509,7 @@ void TestNoteStore::untouchedStoredLinesPassAsShown()
     db.exec(QStringLiteral("insert into T_开单_明细 (送货单号, 产品编号, 产品名称, 单位, 数量, 单价, 金额, 成本价, 折扣) "
                            "values (?, 'P2', '螺母', '个', 3, 2, 6, '', null)"),
             {kNo});
-    QVERIFY(NoteStore(db).saveDanJu(header(), shown(db), true, QStringLiteral("1")).saved);
+    QVERIFY(NoteStore(db).saveDanJu(header(), shown(db), true, QStringLiteral("1")).saved());
     QVERIFY(env.prompt.shown.isEmpty());
     QCOMPARE(db.scalar(QStringLiteral("select 数量 from T_开单_主信息")).toDouble(), 5.56);
     QCOMPARE(db.scalar(QStringLiteral("select 金额 from T_开单_主信息")).toDouble(), 6.26);
@@ -524,11 +524,11 @@ void TestNoteStore::printRewriteNeedsAStoredNote()
     const auto rows = stage(db, {line("P1", "螺丝", "2", "10", "20")});
     // A note never saved: the header update changes no row, and is refused.
     const SaveResult unsaved = store.rewriteHeader(header(), rows);
-    QVERIFY(!unsaved.saved);
+    QVERIFY(!unsaved.saved());
     QCOMPARE(unsaved.refusal, QStringLiteral("送货单号“%1”的单据还没有保存，请先保存单据。").arg(kNo));
     QCOMPARE(count(db, QStringLiteral("T_开单_主信息")), 0);
 
-    QVERIFY(store.saveDanJu(header(), rows, false, QStringLiteral("1")).saved);
+    QVERIFY(store.saveDanJu(header(), rows, false, QStringLiteral("1")).saved());
     env.prompt.clear();
     NoteHeader h = header();
     h.remark = QStringLiteral("打印前改过");
@@ -536,10 +536,10 @@ void TestNoteStore::printRewriteNeedsAStoredNote()
     QList<GridRow> grid = shown(db);
     grid[0][col::ShuLiang] = QStringLiteral("5");
     const SaveResult differs = store.rewriteHeader(h, grid);
-    QVERIFY(!differs.saved);
+    QVERIFY(!differs.saved());
     QCOMPARE(differs.refusal, QStringLiteral("第1行的数量与暂存的明细不一致，请重新输入该行后再保存。"));
     QCOMPARE(db.scalar(QStringLiteral("select 备注 from T_开单_主信息")).toString(), QString());
-    QVERIFY(store.rewriteHeader(h, shown(db)).saved);
+    QVERIFY(store.rewriteHeader(h, shown(db)).saved());
     QCOMPARE(db.scalar(QStringLiteral("select 备注 from T_开单_主信息")).toString(), h.remark);
     QCOMPARE(test::notesNotMatchingTheirLines(db), QStringList());
 }
@@ -580,7 +580,7 @@ void TestNoteStore::failuresAreAnsweredNotShown()
         test::setSetting(db, setting, QStringLiteral("-1"));
     db.exec(sql);
     const SaveResult result = NoteStore(db).saveDanJu(header(), rows, false, QStringLiteral("1"));
-    QCOMPARE(result.saved, saved);
+    QCOMPARE(result.saved(), saved);
     QVERIFY(env.prompt.shown.isEmpty());
     QVERIFY(!db.inTransaction());
     QVERIFY(result.refusal.isEmpty());
@@ -628,7 +628,7 @@ void TestNoteStore::remembering()
     NoteHeader h = header();
     h.customerName = QStringLiteral(" 新客户 ");
     h.remark = QStringLiteral(" 周末送货 ");
-    QVERIFY(NoteStore(db).saveDanJu(h, rows, false, QStringLiteral("1")).saved);
+    QVERIFY(NoteStore(db).saveDanJu(h, rows, false, QStringLiteral("1")).saved());
 
     QCOMPARE(count(db, QStringLiteral("DT_客户档案")), customersAdded);
     if (customersAdded) {
@@ -642,7 +642,7 @@ void TestNoteStore::remembering()
         NoteHeader second = h;
         second.number = QStringLiteral("B-2");
         second.address = QStringLiteral("别的地址");
-        QVERIFY(NoteStore(db).saveDanJu(second, stage(db, {first}, second.number), false, QStringLiteral("1")).saved);
+        QVERIFY(NoteStore(db).saveDanJu(second, stage(db, {first}, second.number), false, QStringLiteral("1")).saved());
         QCOMPARE(count(db, QStringLiteral("DT_客户档案")), 1);
     }
     QStringList names;

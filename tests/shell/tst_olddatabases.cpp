@@ -64,7 +64,7 @@ bool saveNewNote(Database& db, const QString& number)
     h.quantity = QStringLiteral("2");
     h.amount = QStringLiteral("3.00");
     h.capitals = QStringLiteral("叁元整");
-    return NoteStore(db).saveDanJu(h, {line}, false, QStringLiteral("1")).saved;
+    return NoteStore(db).saveDanJu(h, {line}, false, QStringLiteral("1")).saved();
 }
 
 } // namespace

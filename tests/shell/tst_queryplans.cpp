@@ -268,7 +268,7 @@ void TstQueryPlans::noNoteTableIsScanned_data()
         // A new note, then a change and a deleted line of a stored one.
         const QList<GridRow> rows{line(QStringLiteral("新垫片"), QStringLiteral("-1"))};
         staging.stage(rows[0], 1, QStringLiteral("N7"));
-        QVERIFY(store.saveDanJu(header(QStringLiteral("N7")), rows, false, QStringLiteral("1")).saved);
+        QVERIFY(store.saveDanJu(header(QStringLiteral("N7")), rows, false, QStringLiteral("1")).saved());
         const qint64 stored = db.scalar(QStringLiteral("SELECT 序号 FROM T_开单_明细 WHERE 送货单号 = 'N1'")).toLongLong();
         // The grid: the changed first line, the second gone, the third as stored.
         GridRow third(col::Count);
@@ -283,8 +283,8 @@ void TstQueryPlans::noNoteTableIsScanned_data()
         staging.stage(changed[0], 1, QStringLiteral("N1"));
         staging.del_line(stored + 1, QStringLiteral("N1"));
         NoteHeader h = header(QStringLiteral("N1"));
-        QVERIFY(store.saveDanJu(h, changed, true, QStringLiteral("1")).saved);
-        QVERIFY(store.rewriteHeader(h, changed).saved);
+        QVERIFY(store.saveDanJu(h, changed, true, QStringLiteral("1")).saved());
+        QVERIFY(store.rewriteHeader(h, changed).saved());
     }) << "T_开单_明细";
     QTest::newRow("a customer's month statement with subtotals") << Action([](Database& db) {
         QueryConditions c;
