@@ -221,7 +221,6 @@ int main(int argc, char** argv)
     if (!program.isOpen())
         return 1;
     Database& db = program.db();
-    const bench::FiveYearCounts& n = program.counts();
 
     // Each size in a process of its own, the program's own process idle;
     // the cached files are built here first, not in the measuring process.

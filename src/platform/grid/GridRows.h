@@ -18,7 +18,7 @@ namespace orl {
 // groups) took 302 MB that way and the process kept 269 MB of it after the
 // window closed (malloc could not give back a heap of small pieces); in
 // blocks it takes 184 MB and keeps none. bench_notelist: freeing the note
-// list's 194,000 rows took 74-90 ms, now 10-14 ms.
+// list's 194,000 rows took 78-89 ms, now 4 ms.
 class GridRows {
 public:
     static constexpr int kBlockRows = 4096;
