@@ -8,6 +8,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QTest>
+#include <fcntl.h>
 #include <sys/stat.h>
 
 using namespace orl;
@@ -42,24 +43,47 @@ qint64 logSize(const QString& db)
     return QFileInfo(db + QStringLiteral("-wal")).size();
 }
 
-// The lines of /proc/locks that this process holds on file. A descriptor of
-// the file opened and closed again by the backup would drop them all, and
-// another program could then take the database from under SQLite.
+// The record locks held on file, as "type start length holder". A
+// descriptor of the file opened and closed again by the backup would drop
+// them all, and another program could then take the database from under
+// SQLite. They are asked of the kernel through a descriptor SQLite already
+// holds (opening one of our own and closing it would drop them too): an
+// open-file-description lock conflicts with the process's own record locks,
+// so F_OFD_GETLK names each in turn. /proc/locks is no witness here: read
+// while other programs lock and unlock, its lines repeat or go missing.
 QStringList locksHeldOn(const QString& file)
 {
-    struct stat st {};
-    if (::stat(QFile::encodeName(file).constData(), &st) != 0)
+    struct stat want {};
+    if (::stat(QFile::encodeName(file).constData(), &want) != 0)
         return {};
-    QFile f(QStringLiteral("/proc/locks"));
-    if (!f.open(QIODevice::ReadOnly))
-        return {};
-    const QString inode = QStringLiteral(":%1").arg(quint64(st.st_ino));
+    int fd = -1;
+    const QDir fds(QStringLiteral("/proc/self/fd"));
+    for (const QString& name : fds.entryList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot)) {
+        struct stat st {};
+        if (::fstat(name.toInt(), &st) == 0 && st.st_dev == want.st_dev && st.st_ino == want.st_ino) {
+            fd = name.toInt();
+            break;
+        }
+    }
     QStringList out;
-    for (const QByteArray& line : f.readAll().split('\n')) {
-        const QStringList fields = QString::fromLatin1(line).simplified().split(QLatin1Char(' '));
-        if (fields.size() >= 8 && fields.at(4).toLongLong() == QCoreApplication::applicationPid()
-            && fields.at(5).endsWith(inode))
-            out << fields.mid(1, 3).join(QLatin1Char(' ')) + QLatin1Char(' ') + fields.mid(6).join(QLatin1Char(' '));
+    off_t from = 0;
+    while (fd >= 0) {
+        struct flock probe {};
+        probe.l_type = F_WRLCK;
+        probe.l_whence = SEEK_SET;
+        probe.l_start = from;
+        probe.l_len = 0; // to the end of any file
+        if (::fcntl(fd, F_OFD_GETLK, &probe) != 0 || probe.l_type == F_UNLCK)
+            break;
+        out << QStringLiteral("%1 %2 %3 %4")
+                   .arg(probe.l_type == F_RDLCK ? QStringLiteral("READ") : QStringLiteral("WRITE"))
+                   .arg(qint64(probe.l_start))
+                   .arg(qint64(probe.l_len))
+                   .arg(probe.l_pid == QCoreApplication::applicationPid() ? QStringLiteral("ours")
+                                                                           : QString::number(probe.l_pid));
+        if (probe.l_len == 0)
+            break;
+        from = probe.l_start + probe.l_len;
     }
     return out;
 }
