@@ -32,8 +32,12 @@ function(orl_tests_in dir)
                                 PROPERTIES SKIP_PRECOMPILE_HEADERS ON)
     set_target_properties(${target} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
     add_test(NAME ${target} COMMAND ${target})
+    # The time limits only catch a test that hangs; a slow, busy or
+    # two-core machine must not fail one. QtTest's own watchdog would end a
+    # test function after 300 s (the sanitized import of a 450 MB sheet
+    # takes 93 s on a quiet core), so it gets the same limit as the test.
     set_tests_properties(${target} PROPERTIES
-      ENVIRONMENT "QT_QPA_PLATFORM=offscreen"
-      TIMEOUT 600)
+      ENVIRONMENT "QT_QPA_PLATFORM=offscreen;QTEST_FUNCTION_TIMEOUT=1800000"
+      TIMEOUT 1800)
   endforeach()
 endfunction()
