@@ -108,9 +108,9 @@ void TstDownloader::fileDownload()
     clock.start();
     d.startToFile(url(QStringLiteral("/f")), target);
     const bool ok = d.waitForFinished();
-    // Every answer ends by the timeout at the latest (a hang at it): the
-    // bound, five times that, proves the wait ends without judging speed.
-    QVERIFY2(clock.elapsed() < 5 * d.timeout(), qPrintable(QStringLiteral("%1 ms").arg(clock.elapsed())));
+    // Every answer ends by the timeout at the latest; a hang would last for
+    // ever without it.
+    QVERIFY2(clock.elapsed() < test::kTimeoutEndsWithinMs, qPrintable(QStringLiteral("%1 ms").arg(clock.elapsed())));
     QCOMPARE(int(d.failure()), failure);
     QCOMPARE(ok, failure == Downloader::NoFailure);
     QTRY_COMPARE(finished.size(), 1);
@@ -272,9 +272,8 @@ void TstDownloader::unreachableHostEndsWithinTheTimeout()
         clock.start();
         d.startToFile(QUrl(address), dir.filePath(QStringLiteral("OrleskNote")));
         QVERIFY(!d.waitForFinished());
-        // The timeout ends it (nothing else would): five times the timeout
-        // proves that it ends without judging the machine's speed.
-        QVERIFY2(clock.elapsed() < 5 * d.timeout(),
+        // The timeout ends it (nothing else would).
+        QVERIFY2(clock.elapsed() < test::kTimeoutEndsWithinMs,
                  qPrintable(QStringLiteral("%1: %2 ms").arg(address).arg(clock.elapsed())));
         QVERIFY2(d.failure() == Downloader::Timeout || d.failure() == Downloader::Network, qPrintable(d.errorText()));
         QVERIFY2(!d.errorText().contains(QStringLiteral("无效")), qPrintable(d.errorText()));

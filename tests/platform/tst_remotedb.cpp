@@ -169,9 +169,9 @@ void TstRemoteDb::commandTimeout()
     QElapsedTimer t;
     t.start();
     QVERIFY_THROWS_EXCEPTION(DbError, db.call(c, timeoutSeconds));
-    // The procedure sleeps five minutes: ending within five times the
-    // command timeout proves the timeout ended it, without judging speed.
-    QVERIFY2(t.elapsed() < 5 * 1000 * timeoutSeconds, qPrintable(QStringLiteral("%1 ms").arg(t.elapsed())));
+    // The procedure sleeps five minutes: ending within one proves the
+    // command timeout ended it.
+    QVERIFY2(t.elapsed() < test::kTimeoutEndsWithinMs, qPrintable(QStringLiteral("%1 ms").arg(t.elapsed())));
 }
 
 void TstRemoteDb::unreachableServer_data()

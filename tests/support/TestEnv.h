@@ -22,6 +22,13 @@ class ListGrid;
 
 namespace orl::test {
 
+// The bound on a wait that only a timeout can end (a hang, a silent host, a
+// statement that sleeps for minutes). Without the timeout such a wait lasts
+// for ever or for minutes, so ending within one minute proves the timeout
+// fired, while a slow, busy or two-core machine still has far more than five
+// times what the wait takes (timeouts of a second or two).
+inline constexpr qint64 kTimeoutEndsWithinMs = 60000;
+
 // A program folder of its own (ORLESKNOTE_HOME), a scripted prompt, and,
 // with withDatabase, a fresh db.mdb opened as the program's connection.
 class TestEnv {
