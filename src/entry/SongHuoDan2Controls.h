@@ -55,6 +55,8 @@ enum : int {
     Spare7 = 23,       // 预备字段7
     Count = 24
 };
+// The 预备字段1..7 boxes in field order (客户编码 stands between 4 and 5).
+inline constexpr int kSpare[7] = {Spare1, Spare2, Spare3, Spare4, Spare5, Spare6, Spare7};
 } // namespace notebox
 
 } // namespace orl

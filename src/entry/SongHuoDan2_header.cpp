@@ -108,14 +108,13 @@ void SongHuoDan2::new_DanJu()
     noSave(number);
     strGeShi.clear();
     // The spare fields as set_field_show shows them, read in one statement.
-    const int spare[7] = {16, 17, 18, 19, 21, 22, 23};
     QStringList fields;
-    for (int i : spare)
-        fields << QStringLiteral("预备字段%1").arg(i < 20 ? i - 15 : i - 16);
+    for (int k = 0; k < 7; ++k)
+        fields << QStringLiteral("预备字段%1").arg(k + 1);
     const QHash<QString, FieldShow> shows = readFieldShows(m_db, QStringLiteral("T_开单_主信息"), fields);
     for (int k = 0; k < 7; ++k)
         if (const auto f = shows.constFind(fields[k]); f != shows.cend())
-            showField(spare[k], *f);
+            showField(notebox::kSpare[k], *f);
 }
 
 void SongHuoDan2::load_combo()

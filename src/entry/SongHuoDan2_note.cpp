@@ -87,9 +87,8 @@ NoteHeader SongHuoDan2::noteHeader() const
     h.payment = m_combo1[2]->currentText();
     h.contract = m_text1[notebox::Contract]->text();
     h.remark = m_text1[notebox::Remark]->text();
-    const int spare[7] = {16, 17, 18, 19, 21, 22, 23};
     for (int i = 0; i < 7; ++i)
-        h.spare[i] = m_text1[spare[i]]->text();
+        h.spare[i] = m_text1[notebox::kSpare[i]]->text();
     h.deliveryMethod = m_combo1[3]->currentText();
     return h;
 }
@@ -256,9 +255,8 @@ bool SongHuoDan2::load_main_xx(const QString& number)
     m_combo1[2]->setCurrentText(valueText(r, QStringLiteral("付款方式")));
     m_text1[notebox::Contract]->setText(valueText(r, QStringLiteral("合同号码")));
     m_text1[notebox::Remark]->setText(valueText(r, QStringLiteral("备注")));
-    const int spare[7] = {16, 17, 18, 19, 21, 22, 23};
     for (int i = 0; i < 7; ++i)
-        m_text1[spare[i]]->setText(valueText(r, QStringLiteral("预备字段%1").arg(i + 1)));
+        m_text1[notebox::kSpare[i]]->setText(valueText(r, QStringLiteral("预备字段%1").arg(i + 1)));
     m_combo1[3]->setCurrentText(valueText(r, QStringLiteral("送货方式")));
     return true;
 }

@@ -96,11 +96,11 @@ void ChanPin::build()
     m_frame1->setObjectName(QStringLiteral("Frame1"));
     auto* bar = new QHBoxLayout(m_frame1);
     bar->setContentsMargins(4, 4, 4, 4);
-    bar->addWidget(makeButton(0, QStringLiteral("新增"), m_frame1));
-    bar->addWidget(makeButton(1, QStringLiteral("修改"), m_frame1));
-    bar->addWidget(makeButton(2, QStringLiteral("删除"), m_frame1));
-    bar->addWidget(makeButton(6, QStringLiteral("刷新列表"), m_frame1));
-    bar->addWidget(makeButton(9, QStringLiteral("客户单价"), m_frame1));
+    bar->addWidget(makeButton(masterlistcmd::Add, QStringLiteral("新增"), m_frame1));
+    bar->addWidget(makeButton(masterlistcmd::Edit, QStringLiteral("修改"), m_frame1));
+    bar->addWidget(makeButton(masterlistcmd::Delete, QStringLiteral("删除"), m_frame1));
+    bar->addWidget(makeButton(masterlistcmd::Refresh, QStringLiteral("刷新列表"), m_frame1));
+    bar->addWidget(makeButton(masterlistcmd::CustomerPrices, QStringLiteral("客户单价"), m_frame1));
 
     const QStringList pushCaptions{QStringLiteral("导入导出"), QStringLiteral("打印"), QStringLiteral("界面设置")};
     for (int i = 0; i < pushCaptions.size(); ++i) {
@@ -123,27 +123,27 @@ void ChanPin::build()
     m_label1->setMinimumWidth(90);
     bar->addWidget(m_label1);
     bar->addStretch(1);
-    bar->addWidget(makeButton(5, QStringLiteral("关闭"), m_frame1));
+    bar->addWidget(makeButton(masterlistcmd::Close, QStringLiteral("关闭"), m_frame1));
 
     // The frame that is never shown: the actions the popup menus reach.
     m_hiddenFrame = new QFrame(this);
     m_hiddenFrame->setObjectName(QStringLiteral("Frame"));
     auto* hiddenBar = new QHBoxLayout(m_hiddenFrame);
-    hiddenBar->addWidget(makeButton(3, QStringLiteral("导出EXCEL"), m_hiddenFrame));
-    hiddenBar->addWidget(makeButton(4, QStringLiteral("打印预览"), m_hiddenFrame));
-    hiddenBar->addWidget(makeButton(7, QStringLiteral("打印"), m_hiddenFrame));
-    hiddenBar->addWidget(makeButton(8, QStringLiteral("从EXCEL导入"), m_hiddenFrame));
+    hiddenBar->addWidget(makeButton(masterlistcmd::Export, QStringLiteral("导出EXCEL"), m_hiddenFrame));
+    hiddenBar->addWidget(makeButton(masterlistcmd::Preview, QStringLiteral("打印预览"), m_hiddenFrame));
+    hiddenBar->addWidget(makeButton(masterlistcmd::Print, QStringLiteral("打印"), m_hiddenFrame));
+    hiddenBar->addWidget(makeButton(masterlistcmd::Import, QStringLiteral("从EXCEL导入"), m_hiddenFrame));
     m_hiddenFrame->hide();
 
     // Popup menus of 导入导出 and 打印, opened just below their buttons.
     m_menuImportExport = new QMenu(this);
     m_menuImportExport->setObjectName(QStringLiteral("导入导出"));
-    m_menuImportExport->addAction(QStringLiteral("从EXCEL中导入"), this, [this] { command1Click(8); });
-    m_menuImportExport->addAction(QStringLiteral("导出EXCEL"), this, [this] { command1Click(3); });
+    m_menuImportExport->addAction(QStringLiteral("从EXCEL中导入"), this, [this] { command1Click(masterlistcmd::Import); });
+    m_menuImportExport->addAction(QStringLiteral("导出EXCEL"), this, [this] { command1Click(masterlistcmd::Export); });
     m_menuPrint = new QMenu(this);
     m_menuPrint->setObjectName(QStringLiteral("打印"));
-    m_menuPrint->addAction(QStringLiteral("打印预览"), this, [this] { command1Click(4); });
-    m_menuPrint->addAction(QStringLiteral("直接打印"), this, [this] { command1Click(7); });
+    m_menuPrint->addAction(QStringLiteral("打印预览"), this, [this] { command1Click(masterlistcmd::Preview); });
+    m_menuPrint->addAction(QStringLiteral("直接打印"), this, [this] { command1Click(masterlistcmd::Print); });
     connect(m_pushButton1.value(0), &QPushButton::clicked, this, [this] {
         QPushButton* b = m_pushButton1.value(0);
         m_menuImportExport->popup(b->mapToGlobal(QPoint(0, b->height())));
@@ -342,7 +342,7 @@ bool ChanPin::moveNext()
 void ChanPin::command1Click(int index)
 {
     switch (index) {
-    case 0:
+    case masterlistcmd::Add:
         if (checkRightOrRefuse(kModule, QStringLiteral("增加"), this)) {
             ChanPinAdd dialog(m_db, this);
             dialog.setProductList(this);
@@ -350,21 +350,21 @@ void ChanPin::command1Click(int index)
             dialog.exec();
         }
         break;
-    case 1:
+    case masterlistcmd::Edit:
         if (checkRightOrRefuse(kModule, QStringLiteral("修改"), this) && !isEmpty())
             edit_product();
         break;
-    case 2:
+    case masterlistcmd::Delete:
         if (checkRightOrRefuse(kModule, QStringLiteral("删除"), this) && !isEmpty())
             deleteCurrent();
         break;
-    case 3: exportList(); break;
-    case 4: DaYin(true); break;
-    case 5: reject(); break;
-    case 6: jiazai(); break;
-    case 7: DaYin(false); break;
-    case 8: showImport(); break;
-    case 9:
+    case masterlistcmd::Export: exportList(); break;
+    case masterlistcmd::Preview: DaYin(true); break;
+    case masterlistcmd::Close: reject(); break;
+    case masterlistcmd::Refresh: jiazai(); break;
+    case masterlistcmd::Print: DaYin(false); break;
+    case masterlistcmd::Import: showImport(); break;
+    case masterlistcmd::CustomerPrices:
         if (!isEmpty())
             showCustomerPrices();
         break;

@@ -1,4 +1,5 @@
 #pragma once
+#include "masterdata/MasterButtons.h"
 #include "masterdata/ChanPinStore.h"
 
 #include <QDialog>

@@ -131,10 +131,10 @@ void ChanPinAdd::build()
         m_command1.insert(i, b);
     }
     bar->addStretch(1);
-    bar->addWidget(m_command1.value(3));
-    bar->addWidget(m_command1.value(0));
-    bar->addWidget(m_command1.value(1));
-    bar->addWidget(m_command1.value(2));
+    bar->addWidget(m_command1.value(productdlgcmd::SaveChanges));
+    bar->addWidget(m_command1.value(productdlgcmd::SaveAndNew));
+    bar->addWidget(m_command1.value(productdlgcmd::SaveAndClose));
+    bar->addWidget(m_command1.value(productdlgcmd::Cancel));
     bar->addStretch(1);
     outer->addWidget(frame);
 
@@ -180,18 +180,18 @@ void ChanPinAdd::fillList(QComboBox* box, const QString& kind)
 
 void ChanPinAdd::openForAdd()
 {
-    m_command1.value(0)->setVisible(true);
-    m_command1.value(1)->setVisible(true);
-    m_command1.value(3)->setVisible(false);
+    m_command1.value(productdlgcmd::SaveAndNew)->setVisible(true);
+    m_command1.value(productdlgcmd::SaveAndClose)->setVisible(true);
+    m_command1.value(productdlgcmd::SaveChanges)->setVisible(false);
     m_text2->setText(QStringLiteral("自动生成"));
 }
 
 void ChanPinAdd::openForEdit(const ProductRecord& p, const QString& priceFormat)
 {
     setWindowTitle(QStringLiteral("修改产品资料"));
-    m_command1.value(0)->setVisible(false);
-    m_command1.value(1)->setVisible(false);
-    m_command1.value(3)->setVisible(true);
+    m_command1.value(productdlgcmd::SaveAndNew)->setVisible(false);
+    m_command1.value(productdlgcmd::SaveAndClose)->setVisible(false);
+    m_command1.value(productdlgcmd::SaveChanges)->setVisible(true);
     m_text1.value(productbox::Code)->setText(p.chanPinBianHao);
     m_text1.value(productbox::Name)->setText(p.chanPinMingCheng);
     m_text1.value(productbox::Pinyin)->setText(p.pinYinMa);
@@ -329,10 +329,10 @@ void ChanPinAdd::saveChanges()
 void ChanPinAdd::command1Click(int index)
 {
     switch (index) {
-    case 0: saveNew(false); break;
-    case 1: saveNew(true); break;
-    case 2: reject(); break;
-    case 3: saveChanges(); break;
+    case productdlgcmd::SaveAndNew: saveNew(false); break;
+    case productdlgcmd::SaveAndClose: saveNew(true); break;
+    case productdlgcmd::Cancel: reject(); break;
+    case productdlgcmd::SaveChanges: saveChanges(); break;
     default: break;
     }
 }

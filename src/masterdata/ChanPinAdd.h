@@ -28,6 +28,16 @@ enum : int {
 };
 } // namespace productbox
 
+// Indices of the product dialog's Command1 buttons.
+namespace productdlgcmd {
+enum : int {
+    SaveAndNew = 0,   // 保存并新增
+    SaveAndClose = 1, // 保存后退出
+    Cancel = 2,       // 退出
+    SaveChanges = 3   // 保存修改
+};
+} // namespace productdlgcmd
+
 // The product dialog: adds a product (保存并新增, 保存后退出) or edits one
 // (保存修改). The opener chooses the mode with openForAdd / openForEdit and
 // shows it modally; each close destroys it. After every successful save the

@@ -223,9 +223,9 @@ void KeHu::add_customer()
 {
     KeHuAdd dialog(this);
     m_dialog = &dialog;
-    dialog.command1(0)->setVisible(true);
-    dialog.command1(1)->setVisible(true);
-    dialog.command1(2)->setVisible(false);
+    dialog.command1(entrydlgcmd::Save)->setVisible(true);
+    dialog.command1(entrydlgcmd::Cancel)->setVisible(true);
+    dialog.command1(entrydlgcmd::SaveChanges)->setVisible(false);
     dialog.setBoxText(customerbox::Id, QStringLiteral("自动生成"));
     connect(&dialog, &KeHuAdd::saved, this, &KeHu::jiazai);
     dialog.exec();
@@ -242,8 +242,8 @@ void KeHu::edit_customer()
     KeHuAdd dialog(this);
     m_dialog = &dialog;
     dialog.setWindowTitle(QStringLiteral("修改客户资料"));
-    dialog.command1(0)->setVisible(false);
-    dialog.command1(2)->setVisible(true);
+    dialog.command1(entrydlgcmd::Save)->setVisible(false);
+    dialog.command1(entrydlgcmd::SaveChanges)->setVisible(true);
     dialog.setBoxText(customerbox::Id, c->idText());
     // The name first: it recomputes the initials, which the stored ones then replace.
     dialog.setBoxText(customerbox::Name, c->name);
@@ -307,34 +307,34 @@ void KeHu::command1Click(int index)
 {
     try {
         switch (index) {
-        case 0:
+        case masterlistcmd::Add:
             if (checkRightOrRefuse(kArea, QStringLiteral("增加"), this))
                 add_customer();
             break;
-        case 1:
+        case masterlistcmd::Edit:
             if (checkRightOrRefuse(kArea, QStringLiteral("修改"), this))
                 edit_customer();
             break;
-        case 2:
+        case masterlistcmd::Delete:
             if (checkRightOrRefuse(kArea, QStringLiteral("删除"), this) && m_grid->rowCount() > 0)
                 delete_customer();
             break;
-        case 3:
+        case masterlistcmd::Export:
             exportGridToExcel(*m_grid, QStringLiteral("客户资料列表.xls"), QStringLiteral("KeHu"), this);
             break;
-        case 4:
+        case masterlistcmd::Preview:
             DaYin(true);
             break;
-        case 5:
+        case masterlistcmd::Close:
             reject();
             break;
-        case 6:
+        case masterlistcmd::Refresh:
             jiazai();
             break;
-        case 7:
+        case masterlistcmd::Print:
             DaYin(false);
             break;
-        case 8:
+        case masterlistcmd::Import:
             // The customer importer; the list is not reloaded afterwards.
             windows().showModal(QStringLiteral("DaoRuKeHuExcel"), this);
             break;

@@ -1,4 +1,5 @@
 #pragma once
+#include "masterdata/MasterButtons.h"
 #include "masterdata/KeHuStore.h"
 
 #include <QDialog>

@@ -102,17 +102,17 @@ KeHuAdd::KeHuAdd(QWidget* parent) : QDialog(parent)
         connect(m_command1[i], &QPushButton::clicked, this, [this, i] { command1Click(i); });
     }
     // 保存修改 stands where 保存 stands; the opener shows one of them.
-    buttons->addWidget(m_command1[0]);
-    buttons->addWidget(m_command1[2]);
-    buttons->addWidget(m_command1[1]);
-    m_command1[2]->setVisible(false);
+    buttons->addWidget(m_command1[entrydlgcmd::Save]);
+    buttons->addWidget(m_command1[entrydlgcmd::SaveChanges]);
+    buttons->addWidget(m_command1[entrydlgcmd::Cancel]);
+    m_command1[entrydlgcmd::SaveChanges]->setVisible(false);
     outer->addWidget(frame);
 
     QWidget* order[] = {m_text1[customerbox::Code],    m_text1[customerbox::Name],    m_text1[customerbox::Pinyin],
                         m_text1[customerbox::Address], m_text1[customerbox::Contact], m_text1[customerbox::Phone],
                         m_combo1[0],                   m_combo1[1],                   m_combo1[2],
                         m_text1[customerbox::Email],   m_text1[customerbox::Fax],     m_text1[customerbox::Mobile],
-                        m_remark, m_text1[customerbox::ShortName], m_command1[0], m_command1[2], m_command1[1]};
+                        m_remark, m_text1[customerbox::ShortName], m_command1[entrydlgcmd::Save], m_command1[entrydlgcmd::SaveChanges], m_command1[entrydlgcmd::Cancel]};
     for (size_t i = 1; i < std::size(order); ++i)
         setTabOrder(order[i - 1], order[i]);
 
@@ -257,7 +257,7 @@ bool KeHuAdd::save_edit()
 void KeHuAdd::command1Click(int index)
 {
     switch (index) {
-    case 0:
+    case entrydlgcmd::Save:
         if (!check_input())
             return;
         if (!save_add()) {
@@ -268,10 +268,10 @@ void KeHuAdd::command1Click(int index)
         load();
         emit saved();
         return;
-    case 1:
+    case entrydlgcmd::Cancel:
         reject();
         return;
-    case 2:
+    case entrydlgcmd::SaveChanges:
         // A double-click on the list opens the dialog without a check, so
         // the right is checked here.
         if (!checkRightOrRefuse(QStringLiteral("客户档案"), QStringLiteral("修改"), this))

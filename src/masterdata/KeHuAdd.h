@@ -1,4 +1,5 @@
 #pragma once
+#include "masterdata/MasterButtons.h"
 #include "masterdata/KeHuStore.h"
 
 #include <QDialog>
@@ -31,7 +32,7 @@ enum : int {
 
 // The customer dialog: adds a customer to DT_客户档案 or changes one. It
 // keeps no mode of its own: the opener (the customer list) shows 保存
-// (command1(0)) for an add, or 保存修改 (command1(2)) for an edit, puts
+// (entrydlgcmd::Save) for an add, or 保存修改 (entrydlgcmd::SaveChanges) for an edit, puts
 // "自动生成" or the row's 编号 into the disabled key box text1(0) and, for an
 // edit, fills the other boxes. After every successful save it emits saved()
 // so the list reloads; an add leaves the dialog open and empty for the next

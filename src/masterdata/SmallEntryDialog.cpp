@@ -50,9 +50,9 @@ SmallEntryDialog::SmallEntryDialog(Database& db, const QString& source, const QS
         connect(b, &QPushButton::clicked, this, [this, i] { command1Click(i); });
         m_command1.insert(i, b);
     }
-    bar->addWidget(m_command1.value(2));
-    bar->addWidget(m_command1.value(0));
-    bar->addWidget(m_command1.value(1));
+    bar->addWidget(m_command1.value(entrydlgcmd::SaveChanges));
+    bar->addWidget(m_command1.value(entrydlgcmd::Save));
+    bar->addWidget(m_command1.value(entrydlgcmd::Cancel));
     bar->addStretch(1);
     outer->addLayout(bar);
 }
@@ -67,15 +67,15 @@ void SmallEntryDialog::setCaption(const QString& caption)
 
 void SmallEntryDialog::showAddMode()
 {
-    m_command1.value(0)->setVisible(true);
-    m_command1.value(2)->setVisible(false);
+    m_command1.value(entrydlgcmd::Save)->setVisible(true);
+    m_command1.value(entrydlgcmd::SaveChanges)->setVisible(false);
     m_text1.value(0)->setText(QStringLiteral("自动生成"));
 }
 
 void SmallEntryDialog::showEditMode()
 {
-    m_command1.value(0)->setVisible(false);
-    m_command1.value(2)->setVisible(true);
+    m_command1.value(entrydlgcmd::Save)->setVisible(false);
+    m_command1.value(entrydlgcmd::SaveChanges)->setVisible(true);
 }
 
 void SmallEntryDialog::reportFailure(const QString& description)
@@ -98,9 +98,9 @@ void SmallEntryDialog::saved(bool ok, const QString& failureText)
 void SmallEntryDialog::command1Click(int index)
 {
     switch (index) {
-    case 0: saved(save_add(), QStringLiteral("添加出错！")); break;
-    case 1: reject(); break;
-    case 2: saved(save_edit(), QStringLiteral("修改出错！")); break;
+    case entrydlgcmd::Save: saved(save_add(), QStringLiteral("添加出错！")); break;
+    case entrydlgcmd::Cancel: reject(); break;
+    case entrydlgcmd::SaveChanges: saved(save_edit(), QStringLiteral("修改出错！")); break;
     default: break;
     }
 }

@@ -1,4 +1,5 @@
 #pragma once
+#include "masterdata/MasterButtons.h"
 #include <QDialog>
 #include <QHash>
 #include <QStringList>

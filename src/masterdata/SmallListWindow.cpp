@@ -32,9 +32,9 @@ SmallListWindow::SmallListWindow(Database& db, const QString& source, QWidget* p
         m_command1.insert(index, b);
         return b;
     };
-    bar->addWidget(makeButton(0, QStringLiteral("新增")));
-    bar->addWidget(makeButton(1, QStringLiteral("修改")));
-    bar->addWidget(makeButton(2, QStringLiteral("删除")));
+    bar->addWidget(makeButton(masterlistcmd::Add, QStringLiteral("新增")));
+    bar->addWidget(makeButton(masterlistcmd::Edit, QStringLiteral("修改")));
+    bar->addWidget(makeButton(masterlistcmd::Delete, QStringLiteral("删除")));
     bar->addStretch(1);
     m_titleArea = new QHBoxLayout;
     bar->addLayout(m_titleArea);
@@ -42,12 +42,12 @@ SmallListWindow::SmallListWindow(Database& db, const QString& source, QWidget* p
     m_label1->setObjectName(QStringLiteral("Label1"));
     bar->addWidget(m_label1);
     bar->addStretch(1);
-    bar->addWidget(makeButton(5, QStringLiteral("关闭")));
+    bar->addWidget(makeButton(masterlistcmd::Close, QStringLiteral("关闭")));
 
     m_grid1 = new ListGrid(this);
     m_grid1->setObjectName(QStringLiteral("Grid1"));
     m_grid1->setAlternatingRowColors(true);
-    connect(m_grid1, &ListGrid::cellDoubleClicked, this, [this](int, int) { command1Click(1); });
+    connect(m_grid1, &ListGrid::cellDoubleClicked, this, [this](int, int) { command1Click(masterlistcmd::Edit); });
 
     auto* outer = new QVBoxLayout(this);
     outer->setContentsMargins(4, 4, 4, 4);
@@ -73,16 +73,16 @@ void SmallListWindow::command1Click(int index)
 {
     try {
         switch (index) {
-        case 0: addEntry(); break;
-        case 1:
+        case masterlistcmd::Add: addEntry(); break;
+        case masterlistcmd::Edit:
             if (!isEmpty())
                 editEntry();
             break;
-        case 2:
+        case masterlistcmd::Delete:
             if (!isEmpty())
                 deleteCurrent();
             break;
-        case 5: reject(); break;
+        case masterlistcmd::Close: reject(); break;
         default: break;
         }
     } catch (const DbError& e) {

@@ -1,4 +1,5 @@
 #pragma once
+#include "masterdata/MasterButtons.h"
 #include "masterdata/MasterCommon.h"
 
 #include <QDialog>
@@ -18,7 +19,8 @@ namespace masterdata {
 // The shape the salesperson and pick-list windows share: a button bar with
 // 新增, 修改, 删除 at the left, the record count in the middle and 关闭 at the
 // right, and the list grid under it. A double-click on the list does what
-// 修改 does. Buttons run command1Click with their index (0, 1, 2, 5).
+// 修改 does. Buttons run command1Click with their index (masterlistcmd: Add,
+// Edit, Delete, Close).
 class SmallListWindow : public QDialog {
     Q_OBJECT
 public:

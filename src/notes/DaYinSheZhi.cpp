@@ -41,8 +41,8 @@ DaYinSheZhi::DaYinSheZhi(Database& db, QWidget* parent) : QDialog(parent), m_db(
 
     auto* buttons = new QHBoxLayout;
     buttons->addStretch(1);
-    for (int i : {1, 0}) {
-        auto* b = new QPushButton(i == 1 ? QStringLiteral("确定") : QStringLiteral("取消"), this);
+    for (int i : {printsetcmd::Confirm, printsetcmd::Cancel}) {
+        auto* b = new QPushButton(i == printsetcmd::Confirm ? QStringLiteral("确定") : QStringLiteral("取消"), this);
         b->setObjectName(QStringLiteral("Command1_%1").arg(i));
         b->setAutoDefault(false);
         connect(b, &QPushButton::clicked, this, [this, i] { command1Click(i); });
@@ -78,9 +78,9 @@ void DaYinSheZhi::load()
 
 void DaYinSheZhi::command1Click(int index)
 {
-    if (index == 1)
+    if (index == printsetcmd::Confirm)
         save();
-    else if (index == 0)
+    else if (index == printsetcmd::Cancel)
         reject();
 }
 

@@ -10,6 +10,14 @@ class QPushButton;
 namespace orl {
 class Database;
 
+// Indices of the print settings window's Command1 buttons.
+namespace printsetcmd {
+enum : int {
+    Cancel = 0, // 取消
+    Confirm = 1 // 确定
+};
+} // namespace printsetcmd
+
 // "打印设置": the print setting 显示单价 ("-1" = notes print without unit
 // prices and amounts by default). The three text boxes are shown empty and
 // never saved.

@@ -235,37 +235,37 @@ void SongHuoDanList::Command1_Click(int index)
 {
     try {
         switch (index) {
-        case 0:
+        case notelistcmd::Add:
             windows().showModal(QStringLiteral("SongHuoDan2"), this);
             break;
-        case 1:
+        case notelistcmd::Edit:
             if (checkRightOrRefuse(kArea, QStringLiteral("修改单据"), this) && !isEmptyList())
                 open_note();
             break;
-        case 2:
+        case notelistcmd::Delete:
             if (checkRightOrRefuse(kArea, QStringLiteral("删除单据"), this) && !isEmptyList())
                 delete_note();
             break;
-        case 3:
+        case notelistcmd::Batch:
             if (!isEmptyList())
                 windows().showModal(QStringLiteral("PiLiangCL"), this);
             break;
-        case 4:
+        case notelistcmd::Refresh:
             jiazai();
             break;
-        case 5:
-        case 6:
+        case notelistcmd::Preview:
+        case notelistcmd::Print:
             if (!isEmptyList())
-                print_note(index == 5);
+                print_note(index == notelistcmd::Preview);
             break;
-        case 7:
+        case notelistcmd::Export:
             if (checkRightOrRefuse(kArea, QStringLiteral("导出EXCEL"), this) && !isEmptyList())
                 exportGridToExcel(*m_grid, QStringLiteral("送货单列表.xls"), kSource, this);
             break;
-        case 8:
+        case notelistcmd::Find:
             windows().showModal(QStringLiteral("ChaXunTJ"), this, {{QStringLiteral("Mode"), QStringLiteral("filter")}});
             break;
-        case 9:
+        case notelistcmd::Close:
             reject();
             break;
         default:

@@ -10,6 +10,22 @@ namespace orl {
 
 class ListGrid;
 
+// Indices of the note list's Command1 buttons.
+namespace notelistcmd {
+enum : int {
+    Add = 0,     // 新增
+    Edit = 1,    // 修改
+    Delete = 2,  // 删除
+    Batch = 3,   // 批量处理
+    Refresh = 4, // 刷新
+    Preview = 5, // 预览
+    Print = 6,   // 打印
+    Export = 7,  // 导出EXCEL
+    Find = 8,    // 查找/筛选
+    Close = 9    // 关闭
+};
+} // namespace notelistcmd
+
 // The delivery-note list ("送货单列表"): one row per note, text coloured by
 // state (已签回 blue, 已收款 red). Buttons Command1(0..9): 新增, 修改, 删除,
 // 批量处理, 刷新, 预览, 打印, 导出EXCEL, 查找/筛选, 关闭. A double-click opens

@@ -170,7 +170,7 @@ DuiZhangDan::DuiZhangDan(QWidget* parent, Database* db)
     outer->addWidget(m_grid, 1);
     outer->addWidget(totals);
 
-    m_command[1]->hide();
+    m_command[groupcmd::Unmerge]->hide();
 }
 
 DuiZhangDan::~DuiZhangDan() = default;
@@ -327,16 +327,16 @@ void DuiZhangDan::setMerged(bool merged)
     m_grid->setUpdatesEnabled(false);
     applySpans();
     m_grid->setUpdatesEnabled(true);
-    m_command[0]->setVisible(!merged);
-    m_command[1]->setVisible(merged);
+    m_command[groupcmd::Merge]->setVisible(!merged);
+    m_command[groupcmd::Unmerge]->setVisible(merged);
 }
 
 void DuiZhangDan::Command_Click(int index)
 {
     switch (index) {
-    case 0: setMerged(true); break;
-    case 1: setMerged(false); break;
-    case 2: group_subtotals(); break;
+    case groupcmd::Merge: setMerged(true); break;
+    case groupcmd::Unmerge: setMerged(false); break;
+    case groupcmd::Subtotals: group_subtotals(); break;
     default: break;
     }
 }

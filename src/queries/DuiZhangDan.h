@@ -50,6 +50,15 @@ enum : int {
 };
 } // namespace statementcmd
 
+// Indices of the statement window's Command buttons (the grouping bar).
+namespace groupcmd {
+enum : int {
+    Merge = 0,    // 分组合并
+    Unmerge = 1,  // 取消合并
+    Subtotals = 2 // 分组带小合计
+};
+} // namespace groupcmd
+
 // The account statement ("对账单"): one row per note line meeting the
 // conditions, by delivery date, entry order and line order, with the total
 // quantity and amount below. 分组合并 / 取消合并 merge the note columns,

@@ -141,7 +141,7 @@ void TstChanPin::emptyTable()
     // The export still runs: a sheet with the header row only.
     const QString file = env.path(QStringLiteral("out.xlsx"));
     env.prompt.answerFile(file);
-    w.command1Click(3);
+    w.command1Click(masterlistcmd::Export);
     QVERIFY(QFile::exists(file));
     QCOMPARE(env.prompt.last()->text, QStringLiteral("操作成功！"));
 }
@@ -209,7 +209,7 @@ void TstChanPin::searchesAndSideLists()
     QCOMPARE(listed(w), split("螺丝,螺母,钢管,水泥"));
     // 刷新列表 lists by the search text in 序号 order.
     w.text1()->setText(QStringLiteral("s"));
-    w.command1Click(6);
+    w.command1Click(masterlistcmd::Refresh);
     QCOMPARE(listed(w), split("螺丝,水泥"));
     QCOMPARE(w.windowTitle(), QStringLiteral("产品档案列表"));
     QVERIFY(env.prompt.shown.isEmpty());
@@ -254,14 +254,14 @@ void TstChanPin::deleteAsksThenDeletes()
     ChanPin w(env.db());
     w.grid1()->setCurrentRow(2);   // 钢管, which has a customer price
     env.prompt.answer(Prompt::AnswerNo);
-    w.command1Click(2);
+    w.command1Click(masterlistcmd::Delete);
     QCOMPARE(env.prompt.last()->text, QStringLiteral("确实要删除此产品吗？"));
     QCOMPARE(env.prompt.last()->buttons, Prompt::YesNo);
     QCOMPARE(productCount(env.db()), 4);
 
     env.prompt.clear();
     env.prompt.answer(Prompt::AnswerYes);
-    w.command1Click(2);
+    w.command1Click(masterlistcmd::Delete);
     QCOMPARE(env.prompt.texts(), (QStringList{QStringLiteral("确实要删除此产品吗？"), QStringLiteral("删除成功")}));
     QCOMPARE(listed(w), split("螺丝,螺母,水泥"));
     QCOMPARE(w.label1()->text(), QStringLiteral("3条记录"));
@@ -298,7 +298,7 @@ void TstChanPin::dialogChecksInOrder()
     d.setBoxText(productbox::Name, name);
     d.setBoxText(productbox::Price, price);
     d.setBoxText(productbox::Cost, cost);
-    d.command1Click(1);
+    d.command1Click(productdlgcmd::SaveAndClose);
     QCOMPARE(env.prompt.shown.size(), 1);
     QCOMPARE(env.prompt.last()->text, message);
     QCOMPARE(env.prompt.last()->title, QStringLiteral("提示"));
@@ -317,7 +317,7 @@ void TstChanPin::saveAndNewKeepsWhatItShould()
     const auto ran = onModal<ChanPinAdd>([&](ChanPinAdd& d) {
         QCOMPARE(d.windowTitle(), QStringLiteral("增加产品资料"));
         QCOMPARE(d.text2()->text(), QStringLiteral("自动生成"));
-        QVERIFY(d.command1(0)->isVisible() && d.command1(1)->isVisible() && !d.command1(3)->isVisible());
+        QVERIFY(d.command1(productdlgcmd::SaveAndNew)->isVisible() && d.command1(productdlgcmd::SaveAndClose)->isVisible() && !d.command1(productdlgcmd::SaveChanges)->isVisible());
         QCOMPARE(d.combo2()->count(), 2);   // the empty entry and 个
         for (int i = 0; i < 3; ++i) {
             d.setBoxText(productbox::Code, QStringLiteral("C%1").arg(i));
@@ -334,7 +334,7 @@ void TstChanPin::saveAndNewKeepsWhatItShould()
             env.db().exec(QStringLiteral("INSERT INTO DT_基础资料 (名称, 类别) VALUES (?, '计量单位')"),
                           {QStringLiteral("箱%1").arg(i)});
             env.prompt.clear();
-            d.command1Click(0);
+            d.command1Click(productdlgcmd::SaveAndNew);
             QCOMPARE(env.prompt.texts(), QStringList{QStringLiteral("成功！")});
             QCOMPARE(env.prompt.last()->title, QStringLiteral("提示"));
             QVERIFY(d.isVisible());
@@ -347,11 +347,11 @@ void TstChanPin::saveAndNewKeepsWhatItShould()
             QCOMPARE(d.combo3()->currentText(), QString());
             QCOMPARE(d.text2()->text(), QStringLiteral("自动生成"));
             QCOMPARE(d.windowTitle(), QStringLiteral("增加产品资料"));
-            QVERIFY(d.command1(0)->isVisible() && !d.command1(3)->isVisible());
+            QVERIFY(d.command1(productdlgcmd::SaveAndNew)->isVisible() && !d.command1(productdlgcmd::SaveChanges)->isVisible());
             QCOMPARE(w.label1()->text(), QStringLiteral("%1条记录").arg(i + 1));
         }
     });
-    w.command1Click(0);
+    w.command1Click(masterlistcmd::Add);
     QVERIFY(*ran);
     const auto r = env.db().rows(QStringLiteral("SELECT * FROM DT_产品档案 ORDER BY 序号")).first();
     QCOMPARE(r.value(QStringLiteral("单价")).toDouble(), 3.14);
@@ -372,10 +372,10 @@ void TstChanPin::saveAndExitWithQuotes()
         d.setBoxText(productbox::Name, QStringLiteral("O'Neil 扳手"));
         d.setBoxText(productbox::Price, QStringLiteral("12"));
         d.setBoxText(productbox::Cost, QStringLiteral("8"));
-        d.command1Click(1);
+        d.command1Click(productdlgcmd::SaveAndClose);
         QVERIFY(!d.isVisible());
     });
-    w.command1Click(0);
+    w.command1Click(masterlistcmd::Add);
     QVERIFY(*ran);
     QCOMPARE(env.prompt.texts(), QStringList{QStringLiteral("成功！")});
     QCOMPARE(listed(w), QStringList{QStringLiteral("O'Neil 扳手")});
@@ -391,8 +391,8 @@ void TstChanPin::editShowsFormattedAndKeepsInitials()
     ChanPin w(env.db());
     const auto ran = onModal<ChanPinAdd>([&](ChanPinAdd& d) {
         QCOMPARE(d.windowTitle(), QStringLiteral("修改产品资料"));
-        QVERIFY(!d.command1(0)->isVisible() && !d.command1(1)->isVisible());
-        QVERIFY(d.command1(3)->isVisible() && d.command1(2)->isVisible());
+        QVERIFY(!d.command1(productdlgcmd::SaveAndNew)->isVisible() && !d.command1(productdlgcmd::SaveAndClose)->isVisible());
+        QVERIFY(d.command1(productdlgcmd::SaveChanges)->isVisible() && d.command1(productdlgcmd::Cancel)->isVisible());
         QCOMPARE(d.boxText(productbox::Price), QStringLiteral("3.14"));
         QCOMPARE(d.boxText(productbox::Cost), QStringLiteral("1.00"));
         QCOMPARE(d.boxText(productbox::Pinyin), QStringLiteral("OLD"));   // the stored code, not the name's
@@ -401,10 +401,10 @@ void TstChanPin::editShowsFormattedAndKeepsInitials()
         QCOMPARE(d.combo1()->currentText(), QStringLiteral("有效"));
         QCOMPARE(d.text2()->text(), QStringLiteral("1"));
         d.setBoxText(productbox::Spec, QStringLiteral("M8"));
-        d.command1Click(3);
+        d.command1Click(productdlgcmd::SaveChanges);
         QVERIFY(!d.isVisible());
     });
-    w.command1Click(1);
+    w.command1Click(masterlistcmd::Edit);
     QVERIFY(*ran);
     QCOMPARE(env.prompt.texts(), QStringList{QStringLiteral("成功！")});
     const auto r = env.db().rows(QStringLiteral("SELECT * FROM DT_产品档案")).first();
@@ -416,7 +416,7 @@ void TstChanPin::editShowsFormattedAndKeepsInitials()
     // Changing the name replaces the initials.
     const auto ran2 = onModal<ChanPinAdd>([&](ChanPinAdd& d) {
         d.setBoxText(productbox::Name, QStringLiteral("钢管"));
-        d.command1Click(3);
+        d.command1Click(productdlgcmd::SaveChanges);
     });
     w.grid1DblClick();
     QVERIFY(*ran2);
@@ -433,7 +433,7 @@ void TstChanPin::editWithoutRightSavesNothing()
     // tests the right before the input.
     const auto ran = onModal<ChanPinAdd>([&](ChanPinAdd& d) {
         d.setBoxText(productbox::Name, QString());
-        d.command1Click(3);
+        d.command1Click(productdlgcmd::SaveChanges);
         QVERIFY(d.isVisible());
     });
     w.grid1DblClick();
@@ -488,7 +488,7 @@ void TstChanPin::stepsThroughTheList()
     seed(env.db());
     ChanPin w(env.db());
     w.grid1()->gridModel()->setBlockSize(2);
-    w.command1Click(6);
+    w.command1Click(masterlistcmd::Refresh);
     QCOMPARE(w.recordCount(), 4);
     QCOMPARE(w.currentProduct()->chanPinMingCheng, QStringLiteral("螺丝"));
     QVERIFY(!w.movePrevious());

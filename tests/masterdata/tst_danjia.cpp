@@ -287,7 +287,7 @@ void TstDanJia::productWindowOpensThePriceWindow()
         w.pushButton2(0)->click();
         QCOMPARE(w.label1(3)->text(), QStringLiteral("P2"));
     });
-    list.command1(9)->click();
+    list.command1(masterlistcmd::CustomerPrices)->click();
     QVERIFY(*ran);
     QCOMPARE(list.currentProduct()->chanPinBianHao, QStringLiteral("P2"));
 }

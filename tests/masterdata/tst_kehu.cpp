@@ -223,8 +223,8 @@ void TestKeHu::addSavesEveryFieldAndReloadsKeepingSearch()
     bool checked = false;
     test::onModal<KeHuAdd>([&](KeHuAdd& d) {
         QCOMPARE(d.windowTitle(), QStringLiteral("增加客户资料"));
-        QVERIFY(d.command1(0)->isVisible());
-        QVERIFY(!d.command1(2)->isVisible());
+        QVERIFY(d.command1(entrydlgcmd::Save)->isVisible());
+        QVERIFY(!d.command1(entrydlgcmd::SaveChanges)->isVisible());
         QCOMPARE(d.boxText(customerbox::Id), QStringLiteral("自动生成"));
         QVERIFY(!d.text1(customerbox::Id)->isEnabled());
         QCOMPARE(d.combo1(0)->count(), 2);
@@ -247,7 +247,7 @@ void TestKeHu::addSavesEveryFieldAndReloadsKeepingSearch()
         d.setBoxText(customerbox::Mobile, QStringLiteral("13900"));
         d.setBoxText(customerbox::Remark, QStringLiteral("  第一行\r\n第二行  "));
         d.setBoxText(customerbox::ShortName, QStringLiteral("张港"));
-        d.command1(0)->click();
+        d.command1(entrydlgcmd::Save)->click();
 
         QCOMPARE(env.prompt.last()->text, QStringLiteral("成功！"));
         QCOMPARE(env.prompt.last()->title, QStringLiteral("提示"));
@@ -260,7 +260,7 @@ void TestKeHu::addSavesEveryFieldAndReloadsKeepingSearch()
         QCOMPARE(w.grid()->rowCount(), 3);
         checked = true;
     });
-    w.command1(0)->click();
+    w.command1(masterlistcmd::Add)->click();
     QVERIFY(checked);
 
     const auto found = KeHuStore(env.db()).search(QStringLiteral("张家港"));
@@ -284,9 +284,9 @@ void TestKeHu::addSavesEveryFieldAndReloadsKeepingSearch()
     // Only a name: the other columns are the empty text, 客户编码 included.
     test::onModal<KeHuAdd>([&](KeHuAdd& d) {
         d.setBoxText(customerbox::Name, QStringLiteral("独名"));
-        d.command1(0)->click();
+        d.command1(entrydlgcmd::Save)->click();
     });
-    w.command1(0)->click();
+    w.command1(masterlistcmd::Add)->click();
     const auto only = KeHuStore(env.db()).search(QStringLiteral("独名"));
     QCOMPARE(only.size(), 1);
     QCOMPARE(only.first().initials, getPY(QStringLiteral("独名")));
@@ -313,14 +313,14 @@ void TestKeHu::blankNameRefused()
     test::onModal<KeHuAdd>([&](KeHuAdd& d) {
         d.setBoxText(customerbox::Name, name);
         d.setBoxText(customerbox::Code, QStringLiteral("CODE"));
-        d.command1(0)->click();
+        d.command1(entrydlgcmd::Save)->click();
         QCOMPARE(env.prompt.shown.size(), 1);
         QCOMPARE(env.prompt.last()->text, QStringLiteral("客户名称不能为空！"));
         QCOMPARE(env.prompt.last()->title, QStringLiteral("提示"));
         QCOMPARE(env.prompt.last()->icon, Prompt::Exclamation);
         QCOMPARE(d.boxText(customerbox::Code), QStringLiteral("CODE"));
     });
-    w.command1(0)->click();
+    w.command1(masterlistcmd::Add)->click();
     QCOMPARE(customerCount(env.db()), 0);
 }
 
@@ -334,11 +334,11 @@ void TestKeHu::wildcardAndQuoteNamesSaveAndAreFound()
     test::onModal<KeHuAdd>([&](KeHuAdd& d) {
         for (const QString& n : names) {
             d.setBoxText(customerbox::Name, n);
-            d.command1(0)->click();
+            d.command1(entrydlgcmd::Save)->click();
             QCOMPARE(env.prompt.last()->text, QStringLiteral("成功！"));
         }
     });
-    w.command1(0)->click();
+    w.command1(masterlistcmd::Add)->click();
     for (const QString& n : names) {
         w.searchBox()->setText(n);
         QCOMPARE(listedNames(w), QStringList{n});
@@ -373,8 +373,8 @@ void TestKeHu::editFillsEveryBoxAndSaves()
     bool checked = false;
     test::onModal<KeHuAdd>([&](KeHuAdd& d) {
         QCOMPARE(d.windowTitle(), QStringLiteral("修改客户资料"));
-        QVERIFY(!d.command1(0)->isVisible());
-        QVERIFY(d.command1(2)->isVisible());
+        QVERIFY(!d.command1(entrydlgcmd::Save)->isVisible());
+        QVERIFY(d.command1(entrydlgcmd::SaveChanges)->isVisible());
         QCOMPARE(d.boxText(customerbox::Id), QStringLiteral("1"));
         QCOMPARE(d.boxText(customerbox::Name), full.name);
         QCOMPARE(d.boxText(customerbox::Pinyin), QStringLiteral("手输"));
@@ -394,12 +394,12 @@ void TestKeHu::editFillsEveryBoxAndSaves()
         d.setBoxText(customerbox::Name, QStringLiteral("张三五金厂"));
         QCOMPARE(d.boxText(customerbox::Pinyin), QStringLiteral("ZSWJC"));
         d.setBoxText(customerbox::Fax, QStringLiteral("新传真"));
-        d.command1(2)->click();
+        d.command1(entrydlgcmd::SaveChanges)->click();
         QCOMPARE(env.prompt.last()->text, QStringLiteral("成功！"));
         QVERIFY(!d.isVisible());
         checked = true;
     });
-    w.command1(1)->click();
+    w.command1(masterlistcmd::Edit)->click();
     QVERIFY(checked);
     const KeHuRecord after = *store.find(1);
     QCOMPARE(after.name, QStringLiteral("张三五金厂"));
@@ -425,7 +425,7 @@ void TestKeHu::editWithoutRightKeepsDialogOpen()
     bool checked = false;
     test::onModal<KeHuAdd>([&](KeHuAdd& d) {
         d.setBoxText(customerbox::Name, QStringLiteral("改名"));
-        d.command1(2)->click();
+        d.command1(entrydlgcmd::SaveChanges)->click();
         QCOMPARE(env.prompt.last()->text, kNoRight);
         QVERIFY(d.isVisible());
         checked = true;
@@ -446,14 +446,14 @@ void TestKeHu::cancelWritesNothing()
     test::onModal<KeHuAdd>([&](KeHuAdd& d) {
         d.setBoxText(customerbox::Name, QStringLiteral("不保存"));
         connect(&d, &KeHuAdd::saved, [&] { ++reloads; });
-        d.command1(1)->click();
+        d.command1(entrydlgcmd::Cancel)->click();
     });
-    w.command1(0)->click();
+    w.command1(masterlistcmd::Add)->click();
     test::onModal<KeHuAdd>([&](KeHuAdd& d) {
         d.setBoxText(customerbox::Name, QStringLiteral("也不保存"));
-        d.command1(1)->click();
+        d.command1(entrydlgcmd::Cancel)->click();
     });
-    w.command1(1)->click();
+    w.command1(masterlistcmd::Edit)->click();
     QCOMPARE(customerCount(env.db()), 5);
     QCOMPARE(KeHuStore(env.db()).find(1)->name, QStringLiteral("张三五金"));
     QCOMPARE(reloads, 0);
@@ -470,7 +470,7 @@ void TestKeHu::failedSavesReportTwice()
     test::onModal<KeHuAdd>([&](KeHuAdd& d) {
         env.db().exec(QStringLiteral("DELETE FROM DT_客户档案 WHERE 编号 = 1"));
         d.setBoxText(customerbox::Name, QStringLiteral("改"));
-        d.command1(2)->click();
+        d.command1(entrydlgcmd::SaveChanges)->click();
         QCOMPARE(env.prompt.shown.size(), 2);
         QVERIFY(env.prompt.shown[0].text.startsWith(QStringLiteral("出错了，位置是KeHuAdd.frm")));
         QCOMPARE(env.prompt.shown[0].title, QString());
@@ -478,13 +478,13 @@ void TestKeHu::failedSavesReportTwice()
         QCOMPARE(env.prompt.shown[1].icon, Prompt::Exclamation);
         QVERIFY(d.isVisible());
     });
-    w.command1(1)->click();
+    w.command1(masterlistcmd::Edit)->click();
 
     env.prompt.clear();
     test::onModal<KeHuAdd>([&](KeHuAdd& d) {
         env.db().exec(QStringLiteral("ALTER TABLE DT_客户档案 RENAME TO DT_客户档案_x"));
         d.setBoxText(customerbox::Name, QStringLiteral("新客户"));
-        d.command1(0)->click();
+        d.command1(entrydlgcmd::Save)->click();
         QCOMPARE(env.prompt.shown.size(), 2);
         QVERIFY(env.prompt.shown[0].text.startsWith(QStringLiteral("出错了，位置是KeHuAdd.frm")));
         QVERIFY(env.prompt.shown[0].text.size() > QStringLiteral("出错了，位置是KeHuAdd.frm").size());
@@ -492,7 +492,7 @@ void TestKeHu::failedSavesReportTwice()
         QCOMPARE(env.prompt.shown[1].title, QStringLiteral("提示"));
         QCOMPARE(d.boxText(customerbox::Name), QStringLiteral("新客户"));
     });
-    w.command1(0)->click();
+    w.command1(masterlistcmd::Add)->click();
 }
 
 // A pasted text that the database would store changed (half of a surrogate
@@ -542,7 +542,7 @@ void TestKeHu::deleteAsksRemovesAndReloadsKeepingSearch()
     w.grid()->setCurrentRow(1);  // 张力贸易
 
     env.prompt.answer(Prompt::AnswerNo);
-    w.command1(2)->click();
+    w.command1(masterlistcmd::Delete)->click();
     QCOMPARE(env.prompt.last()->text, QStringLiteral("确实要删除此客户吗？"));
     QCOMPARE(env.prompt.last()->title, QStringLiteral("提示"));
     QCOMPARE(env.prompt.last()->buttons, Prompt::YesNo);
@@ -551,7 +551,7 @@ void TestKeHu::deleteAsksRemovesAndReloadsKeepingSearch()
 
     env.prompt.clear();
     env.prompt.answer(Prompt::AnswerYes);
-    w.command1(2)->click();
+    w.command1(masterlistcmd::Delete)->click();
     QCOMPARE(env.prompt.texts(), (QStringList{QStringLiteral("确实要删除此客户吗？"), QStringLiteral("删除成功")}));
     QCOMPARE(env.prompt.last()->title, QString());
     QCOMPARE(env.prompt.last()->icon, Prompt::NoIcon);
@@ -569,7 +569,7 @@ void TestKeHu::failedDeleteReports()
     KeHu w;
     env.db().exec(QStringLiteral("ALTER TABLE DT_客户档案 RENAME TO DT_客户档案_x"));
     env.prompt.answer(Prompt::AnswerYes);
-    w.command1(2)->click();
+    w.command1(masterlistcmd::Delete)->click();
     QCOMPARE(env.prompt.shown.size(), 3);
     QVERIFY(env.prompt.shown[1].text.startsWith(QStringLiteral("出错了，位置是KeHu.frm，过程是del")));
     QCOMPARE(env.prompt.shown[2].text, QStringLiteral("操作失败"));
@@ -594,8 +594,8 @@ void TestKeHu::emptyListIgnoresEditDeleteAndDoubleClick()
         }
     });
     probe.start(5);
-    w.command1(1)->click();
-    w.command1(2)->click();
+    w.command1(masterlistcmd::Edit)->click();
+    w.command1(masterlistcmd::Delete)->click();
     QTest::mouseDClick(w.grid()->viewport(), Qt::LeftButton, {}, QPoint(5, 5));
     w.lY = QStringLiteral("SongHuoDan");
     QSignalSpy picked(&w, &KeHu::customerPicked);
@@ -615,7 +615,7 @@ void TestKeHu::exportReadsBackInListOrder()
     w.searchBox()->setText(QStringLiteral("z"));
     const QString file = env.path(QStringLiteral("out.xlsx"));
     env.prompt.answerFile(file);
-    w.command1(3)->click();
+    w.command1(masterlistcmd::Export)->click();
     QCOMPARE(env.prompt.last()->text, QStringLiteral("操作成功！"));
     QCOMPARE(env.prompt.last()->title, QStringLiteral("成功"));
     QCOMPARE(env.prompt.shown.first().kind, QStringLiteral("save"));
@@ -646,13 +646,13 @@ void TestKeHu::exportCancelAndUnwritablePath()
     seed(env.db());
     KeHu w;
     env.prompt.answerFile(QString());
-    w.command1(3)->click();
+    w.command1(masterlistcmd::Export)->click();
     QCOMPARE(env.prompt.shown.size(), 1);  // only the save dialog
     QCOMPARE(env.files(), QStringList{QStringLiteral("db.mdb")});
 
     env.prompt.clear();
     env.prompt.answerFile(env.path(QStringLiteral("no/such/folder/out.xlsx")));
-    w.command1(3)->click();
+    w.command1(masterlistcmd::Export)->click();
     QVERIFY(!env.prompt.texts().contains(QStringLiteral("操作成功！")));
     QVERIFY(env.prompt.last()->text.startsWith(QStringLiteral("出错:KeHu.frm，过程：exportEXCEL,")));
     QCOMPARE(env.prompt.last()->icon, Prompt::Critical);

@@ -79,7 +79,7 @@ void TstListReport::customerReportFollowsTheSearch()
     w.searchBox()->setText(QStringLiteral(" 王' "));
     const QString pdf = env.path(QStringLiteral("客户.pdf"));
     Report::setPrintRedirect(pdf);
-    w.command1(7)->click();
+    w.command1(masterlistcmd::Print)->click();
     Report::setPrintRedirect(QString());
     QVERIFY(env.prompt.shown.isEmpty());
     const QString text = pdfText(pdf);
@@ -168,7 +168,7 @@ void TstListReport::missingOrDamagedTemplateIsReported()
     test::TestEnv env;
     customers(env.db());
     KeHu w;
-    w.command1(4)->click(); // no report/ folder
+    w.command1(masterlistcmd::Preview)->click(); // no report/ folder
     QCOMPARE(env.prompt.shown.size(), 1);
     QVERIFY(env.prompt.shown[0].text.startsWith(QStringLiteral("出错:KeHu.frm，过程：DaYin,")));
     QVERIFY(env.prompt.shown[0].text.contains(QStringLiteral("无法载入")));

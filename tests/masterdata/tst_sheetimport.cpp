@@ -444,7 +444,7 @@ void TstSheetImport::listWindowsOpenTheirImporter()
             QCOMPARE(d.combo1(11)->count(), 51);
             QVERIFY(d.progressBar1()->isHidden());
         });
-        w.command1(8)->click();
+        w.command1(masterlistcmd::Import)->click();
         QVERIFY(*ran);
     }
     {

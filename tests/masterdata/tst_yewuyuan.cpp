@@ -53,8 +53,8 @@ void TstYeWuYuan::emptyListDoesNothing()
     QCOMPARE(w.windowTitle(), QStringLiteral("业务员档案列表"));
     QCOMPARE(w.label1()->text(), QStringLiteral("0条记录"));
     QCOMPARE(w.grid1()->gridModel()->headerTexts(), (QStringList{"编号", "姓名", "电话"}));
-    w.command1Click(1);
-    w.command1Click(2);
+    w.command1Click(masterlistcmd::Edit);
+    w.command1Click(masterlistcmd::Delete);
     emit w.grid1()->cellDoubleClicked(0, 0);
     QVERIFY(env.prompt.shown.isEmpty());
     QVERIFY(!QApplication::activeModalWidget());
@@ -85,13 +85,13 @@ void TstYeWuYuan::addTrimsAndSavesAnything()
         QCOMPARE(d.label2()->text(), QStringLiteral("新增业务员"));
         QCOMPARE(d.text1(0)->text(), QStringLiteral("自动生成"));
         QVERIFY(!d.text1(0)->isEnabled());
-        QVERIFY(d.command1(0)->isVisible() && d.command1(1)->isVisible() && !d.command1(2)->isVisible());
+        QVERIFY(d.command1(entrydlgcmd::Save)->isVisible() && d.command1(entrydlgcmd::Cancel)->isVisible() && !d.command1(entrydlgcmd::SaveChanges)->isVisible());
         d.text1(1)->setText(name);
         d.text1(2)->setText(phone);
-        d.command1Click(0);
+        d.command1Click(entrydlgcmd::Save);
         QVERIFY(!d.isVisible());
     });
-    w.command1Click(0);
+    w.command1Click(masterlistcmd::Add);
     QVERIFY(*ran);
     QCOMPARE(env.prompt.texts(), QStringList{QStringLiteral("成功！")});
     QCOMPARE(env.prompt.last()->title, QStringLiteral("提示"));
@@ -111,13 +111,13 @@ void TstYeWuYuan::editKeepsKey()
     const auto ran = onModal<YeWuYuanAdd>([&](YeWuYuanAdd& d) {
         QCOMPARE(d.windowTitle(), QStringLiteral("修改业务员"));
         QCOMPARE(d.label2()->text(), QStringLiteral("修改业务员"));
-        QVERIFY(!d.command1(0)->isVisible() && d.command1(1)->isVisible() && d.command1(2)->isVisible());
+        QVERIFY(!d.command1(entrydlgcmd::Save)->isVisible() && d.command1(entrydlgcmd::Cancel)->isVisible() && d.command1(entrydlgcmd::SaveChanges)->isVisible());
         QCOMPARE(d.text1(0)->text(), QStringLiteral("2"));
         QCOMPARE(d.text1(1)->text(), QStringLiteral("李四"));
         QCOMPARE(d.text1(2)->text(), QString());
         d.text1(1)->setText(QStringLiteral(" 李四' "));
         d.text1(2)->setText(QStringLiteral("139"));
-        d.command1Click(2);
+        d.command1Click(entrydlgcmd::SaveChanges);
     });
     emit w.grid1()->cellDoubleClicked(1, 1);   // the double-click edits too
     QVERIFY(*ran);
@@ -134,13 +134,13 @@ void TstYeWuYuan::deleteAsks()
     env.db().exec(QStringLiteral("INSERT INTO DT_客户档案 (客户名称, 业务员) VALUES ('甲', '张三')"));
     YeWuYuan w(env.db());
     env.prompt.answer(Prompt::AnswerNo);
-    w.command1Click(2);
+    w.command1Click(masterlistcmd::Delete);
     QCOMPARE(env.prompt.last()->text, QStringLiteral("确实要删除此业务员吗？"));
     QCOMPARE(env.prompt.last()->buttons, Prompt::YesNo);
     QCOMPARE(rows(env.db()).size(), 2);
     env.prompt.clear();
     env.prompt.answer(Prompt::AnswerYes);
-    w.command1Click(2);
+    w.command1Click(masterlistcmd::Delete);
     QCOMPARE(env.prompt.texts(), (QStringList{"确实要删除此业务员吗？", "删除成功"}));
     QCOMPARE(rows(env.db()), (QList<QStringList>{{"2", "李四", "2"}}));
     QCOMPARE(w.label1()->text(), QStringLiteral("1条记录"));
@@ -157,12 +157,12 @@ void TstYeWuYuan::noRightsNeeded()
     YeWuYuan w(env.db());
     const auto ran = onModal<YeWuYuanAdd>([](YeWuYuanAdd& d) {
         d.text1(1)->setText(QStringLiteral("王五"));
-        d.command1Click(0);
+        d.command1Click(entrydlgcmd::Save);
     });
-    w.command1Click(0);
+    w.command1Click(masterlistcmd::Add);
     QVERIFY(*ran);
     env.prompt.answer(Prompt::AnswerYes);
-    w.command1Click(2);
+    w.command1Click(masterlistcmd::Delete);
     QCOMPARE(env.prompt.texts(), (QStringList{"成功！", "确实要删除此业务员吗？", "删除成功"}));
     QCOMPARE(rows(env.db()), (QList<QStringList>{{"2", "王五", ""}}));
 }

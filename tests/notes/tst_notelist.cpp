@@ -140,7 +140,7 @@ private slots:
             QCOMPARE(w.grid()->gridModel()->rowTextColor(0), QColor(Qt::black));
             env.db().exec(QStringLiteral("INSERT INTO T_开单_主信息 (送货单号, 客户名称, 单据状态) VALUES "
                                          "('SH-006', '广州恒通建材', '未打印'), ('SH-007', '别家', '未打印')"));
-            w.command1(4)->click();
+            w.command1(notelistcmd::Refresh)->click();
             QCOMPARE(column(w, 1), (QStringList{"SH-006", "SH-005", "SH-003", "SH-001"}));
         }
         SongHuoDanList fresh;
@@ -173,7 +173,7 @@ private slots:
         QVERIFY(env.prompt.last()->text.startsWith(QStringLiteral("出错:SongHuoDanList.frm，过程：bind_list,")));
         QCOMPARE(env.prompt.last()->icon, Prompt::Critical);
         // The failed query did not become the list's query.
-        w.command1(4)->click();
+        w.command1(notelistcmd::Refresh)->click();
         QCOMPARE(column(w, 1), (QStringList{"SH-005", "SH-003", "SH-001"}));
     }
 
@@ -228,14 +228,14 @@ private slots:
         seed(env.db());
         SongHuoDanList w;
         w.grid()->setCurrentRow(2);
-        w.command1(1)->click();
+        w.command1(notelistcmd::Edit)->click();
         w.grid()->setCurrentRow(1);
         w.Grid1_DblClick();
         QCOMPARE(FakeEntry::loaded, (QStringList{"SH-002", "SH-003"}));
         QCOMPARE(FakeEntry::shown, 2);
         QVERIFY(!windows().instance(QStringLiteral("SongHuoDan2")));
         // 新增 opens the entry window without a note.
-        w.command1(0)->click();
+        w.command1(notelistcmd::Add)->click();
         QCOMPARE(FakeEntry::shown, 3);
         QCOMPARE(FakeEntry::loaded.size(), 2);
     }
@@ -257,7 +257,7 @@ private slots:
         SongHuoDanList w;
         w.grid()->setCurrentRow(1);   // SH-003
         env.prompt.answer(Prompt::AnswerYes);
-        w.command1(2)->click();
+        w.command1(notelistcmd::Delete)->click();
         QCOMPARE(env.prompt.shown.first().text, QStringLiteral("确实要删除此单吗？删除后将不能恢复！"));
         QCOMPARE(env.prompt.shown.first().buttons, Prompt::YesNo);
         const QString sh3 = QStringLiteral("SH-003");
@@ -284,7 +284,7 @@ private slots:
         seed(env.db());
         SongHuoDanList w;
         env.prompt.answer(Prompt::AnswerNo);
-        w.command1(2)->click();
+        w.command1(notelistcmd::Delete)->click();
         QCOMPARE(env.prompt.shown.size(), 1);
         QCOMPARE(count(env.db(), QStringLiteral("T_开单_主信息"), QStringLiteral("SH-004")), 1);
     }
@@ -310,7 +310,7 @@ private slots:
         const QString n = w.currentDanHao();
         const QString pdf = env.path(QStringLiteral("note.pdf"));
         report::Report::setPrintRedirect(pdf);
-        w.command1(6)->click();
+        w.command1(notelistcmd::Print)->click();
         report::Report::setPrintRedirect(QString());
         QVERIFY(QFileInfo(pdf).size() > 0);
         QCOMPARE(stateOf(env.db(), n), after);
@@ -388,7 +388,7 @@ private slots:
             stayedOpen = cl->isVisible();
             cl->pushButton(0)->click();
         });
-        w.command1(3)->click();
+        w.command1(notelistcmd::Batch)->click();
         QVERIFY(stayedOpen);
         QCOMPARE(env.prompt.shown.size(), 2);
         QCOMPARE(env.prompt.shown.at(0).text, QStringLiteral("确定要把表格中所选的单据，改成[未打印]状态吗？"));
@@ -407,7 +407,7 @@ private slots:
         SongHuoDanList w;
         const QString file = env.path(QStringLiteral("list.xlsx"));
         env.prompt.answerFile(file);
-        w.command1(7)->click();
+        w.command1(notelistcmd::Export)->click();
         QVERIFY(QFileInfo(file).size() > 0);
         QCOMPARE(env.prompt.last()->text, QStringLiteral("操作成功！"));
     }

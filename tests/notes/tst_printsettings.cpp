@@ -37,7 +37,7 @@ private slots:
         qobject_cast<QLineEdit*>(w.text1(0))->setText(QStringLiteral("张三"));
         qobject_cast<QPlainTextEdit*>(w.text1(1))->setPlainText(QStringLiteral("新附注"));
         w.ssCheck1()->setChecked(true);
-        w.command1Click(1);
+        w.command1Click(printsetcmd::Confirm);
         QCOMPARE(showPrices(env.db()), QStringLiteral("-1"));
         QCOMPARE(env.prompt.texts(), QStringList{QStringLiteral("设置成功")});
         QCOMPARE(env.prompt.last()->title, QStringLiteral("信息"));

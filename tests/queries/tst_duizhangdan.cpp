@@ -191,8 +191,8 @@ void TstDuiZhangDan::linesInOrderWithFormats()
     // Totals of the stored values: 2 + 1.5 + 3 * 1.4 = 7.7; 2.01 + 3.1875 + 42 = 47.1975.
     QCOMPARE(w.label(0)->text(), QStringLiteral("7.7"));
     QCOMPARE(w.label(2)->text(), QStringLiteral("47.20"));
-    QVERIFY(w.command(0)->isVisibleTo(&w));
-    QVERIFY(!w.command(1)->isVisibleTo(&w));
+    QVERIFY(w.command(groupcmd::Merge)->isVisibleTo(&w));
+    QVERIFY(!w.command(groupcmd::Unmerge)->isVisibleTo(&w));
     QVERIFY(env.prompt.shown.isEmpty());
 
     // The subtotal layout: N2 in rows 1-2, subtotal 3; N1 row 4, subtotal 5;
@@ -245,28 +245,28 @@ void TstDuiZhangDan::mergeHoldsAcrossViews()
     DuiZhangDan w(nullptr, &db);
     load(w, QStringLiteral("甲公司"));
     w.show();
-    QTest::mouseClick(w.command(0), Qt::LeftButton); // 分组合并
+    QTest::mouseClick(w.command(groupcmd::Merge), Qt::LeftButton); // 分组合并
     QVERIFY(w.isMerged());
-    QVERIFY(!w.command(0)->isVisible());
-    QVERIFY(w.command(1)->isVisible());
+    QVERIFY(!w.command(groupcmd::Merge)->isVisible());
+    QVERIFY(w.command(groupcmd::Unmerge)->isVisible());
     // N2, N2, N1 share the date; N2's two lines share their number.
     QVERIFY(w.shownSpans().contains(CellSpan{0, 0, 3}));
     QVERIFY(w.shownSpans().contains(CellSpan{0, 1, 2}));
     QCOMPARE(w.grid()->rowSpan(0, 0), 3);
 
-    QTest::mouseClick(w.command(2), Qt::LeftButton); // 分组带小合计
+    QTest::mouseClick(w.command(groupcmd::Subtotals), Qt::LeftButton); // 分组带小合计
     QVERIFY(w.isMerged());
-    QVERIFY(w.command(1)->isVisible());
+    QVERIFY(w.command(groupcmd::Unmerge)->isVisible());
     QCOMPARE(w.shownSpans(), mergeSpans(w.model()->table().rows));
     QCOMPARE(w.grid()->rowSpan(0, 1), 2);
     QCOMPARE(w.grid()->rowSpan(2, 0), 1); // the subtotal row stands alone
 
-    QTest::mouseClick(w.command(1), Qt::LeftButton); // 取消合并
+    QTest::mouseClick(w.command(groupcmd::Unmerge), Qt::LeftButton); // 取消合并
     QVERIFY(!w.isMerged());
     QVERIFY(w.shownSpans().isEmpty());
     QCOMPARE(w.grid()->rowSpan(0, 1), 1);
-    QVERIFY(w.command(0)->isVisible());
-    QVERIFY(!w.command(1)->isVisible());
+    QVERIFY(w.command(groupcmd::Merge)->isVisible());
+    QVERIFY(!w.command(groupcmd::Unmerge)->isVisible());
 }
 
 void TstDuiZhangDan::allFieldsCaptions()

@@ -95,7 +95,7 @@ QString printed(test::TestEnv& env, DuiZhangDan& w)
     const QString pdf = env.path(QStringLiteral("对账单.pdf"));
     QFile::remove(pdf);
     Report::setPrintRedirect(pdf);
-    w.command1(1)->click();
+    w.command1(statementcmd::Print)->click();
     Report::setPrintRedirect(QString());
     return QFile::exists(pdf) ? test::pdfText(pdf) : QString();
 }
@@ -156,7 +156,7 @@ void TstStatementOutput::withoutCurrentRecordEveryCustomer()
     test::TestEnv& env = f.env;
     DuiZhangDan& w = *f.w;
     w.grid()->selectRow(2);
-    w.command(2)->click();
+    w.command(groupcmd::Subtotals)->click();
     QCOMPARE(w.currentCustomer(), std::nullopt);
     const QString text = printed(env, w);
     for (const char* s : {"六角螺栓", "平垫片", "弹簧垫圈", "膨胀管", "甲公司", "乙公司", "全部客户", "17.00", "12.25"})
@@ -182,8 +182,8 @@ void TstStatementOutput::missingTemplateIsReported()
     DuiZhangDan& w = *f.w;
     const QString pdf = env.path(QStringLiteral("对账单.pdf"));
     Report::setPrintRedirect(pdf);
-    w.command1(1)->click();
-    w.command1(0)->click();
+    w.command1(statementcmd::Print)->click();
+    w.command1(statementcmd::Preview)->click();
     Report::setPrintRedirect(QString());
     QVERIFY(!QFile::exists(pdf));
     const QStringList m = env.prompt.texts(QStringLiteral("message"));
@@ -196,7 +196,7 @@ void TstStatementOutput::missingTemplateIsReported()
     QDir().mkpath(env.path(QStringLiteral("report")));
     test::writeFile(env.path(QStringLiteral("report/对账单.grf")), "{ not a template");
     Report::setPrintRedirect(pdf);
-    w.command1(1)->click();
+    w.command1(statementcmd::Print)->click();
     Report::setPrintRedirect(QString());
     QVERIFY(!QFile::exists(pdf));
     QCOMPARE(env.prompt.texts(QStringLiteral("message")).size(), 1);
@@ -209,7 +209,7 @@ void TstStatementOutput::exportReadBack()
     DuiZhangDan& w = *f.w;
     const QString file = env.path(QStringLiteral("对账单.xlsx"));
     env.prompt.answerFile(file);
-    w.command1(2)->click();
+    w.command1(statementcmd::Export)->click();
     QCOMPARE(env.prompt.shown.first().text, QStringLiteral("对账单.xlsx"));
     QCOMPARE(env.prompt.texts(QStringLiteral("message")), QStringList{QStringLiteral("操作成功！")});
 
@@ -238,10 +238,10 @@ void TstStatementOutput::exportOfSubtotals()
     OpenStatement f;
     test::TestEnv& env = f.env;
     DuiZhangDan& w = *f.w;
-    w.command(2)->click();
+    w.command(groupcmd::Subtotals)->click();
     const QString file = env.path(QStringLiteral("小计.xlsx"));
     env.prompt.answerFile(file);
-    w.command1(2)->click();
+    w.command1(statementcmd::Export)->click();
     SheetReader sheet;
     QVERIFY(sheet.open(file));
     const QList<QVariantList> rows = sheet.rows();
@@ -263,7 +263,7 @@ void TstStatementOutput::exportRenamedQuantity()
     env.db().exec(QStringLiteral("UPDATE DT_表字段 SET 显示名 = '件数' WHERE 字段名 = '数量'"));
     DuiZhangDan w(nullptr, &env.db());
     open(w);
-    w.command1(3)->click();
+    w.command1(statementcmd::ShowAllFields)->click();
     const SheetTable t = w.exportSheet();
     const int pieces = int(t.header.indexOf(QStringLiteral("件数")));
     const int amount = int(t.header.indexOf(QStringLiteral("金额")));
@@ -282,12 +282,12 @@ void TstStatementOutput::exportFailures()
     DuiZhangDan& w = *f.w;
     // Cancelled: nothing written, nothing said.
     const QStringList before = env.files();
-    w.command1(2)->click();
+    w.command1(statementcmd::Export)->click();
     QCOMPARE(env.prompt.texts(QStringLiteral("message")), QStringList());
     QCOMPARE(env.files(), before);
     // A write that fails: the error, never the success.
     env.prompt.answerFile(env.path(QStringLiteral("无此目录/对账单.xlsx")));
-    w.command1(2)->click();
+    w.command1(statementcmd::Export)->click();
     const QStringList m = env.prompt.texts(QStringLiteral("message"));
     QCOMPARE(m.size(), 1);
     QVERIFY2(m.first().startsWith(QStringLiteral("出错:DuiZhangDan.frm，过程：exportEXCEL,")), qPrintable(m.first()));
