@@ -1,6 +1,7 @@
 // The format download: the format list page (markers, rows, GBK, first
 // 20,000 bytes), the file name of a download address, and the window that
 // downloads a format into template888/download/ and imports it.
+#include "platform/db/FileRules.h"
 #include "notes/FormatListPage.h"
 #include "notes/FormatStore.h"
 #include "notes/GeShiGL.h"
@@ -193,7 +194,10 @@ void TstFormatDownload::doubleClickDownloadsAndImports()
     test::pointMakerHostAt(env, m_server.baseUrl());
     mainState().strTemplatePath = env.path(QStringLiteral("template888/"));
     const QByteArray templ = "{\"format\":\"orlesknote-report\",\"version\":1,\"bands\":[]}";
-    m_server.setBody(QStringLiteral("/fmt/宽格式.grf"), templ);
+    // Served compressed to whoever asks for it.
+    LoopbackServer::Answer answer{200, templ};
+    answer.gzip = LoopbackServer::Answer::GzipWhenAsked;
+    m_server.setAnswer(QStringLiteral("/fmt/宽格式.grf"), answer);
     serveList(page(row(QStringLiteral("1"), QStringLiteral("列表里的名字"), m_server.baseUrl() + QStringLiteral("/fmt/宽格式.grf"))));
     GeShiGL manager(env.db());
     XiaZaiGeShi w(&manager);
@@ -205,6 +209,8 @@ void TstFormatDownload::doubleClickDownloadsAndImports()
     QFile f(saved);
     QVERIFY(f.open(QIODevice::ReadOnly));
     QCOMPARE(f.readAll(), templ);
+    // Readable as every file the program writes, not the temporary file's 0600.
+    QCOMPARE(QFile::permissions(saved), newFilePermissions());
     const auto stored = FormatStore(env.db()).findByName(QStringLiteral("宽格式"));
     QVERIFY(stored);
     QCOMPARE(*FormatStore(env.db()).readFile(stored->id), templ);
@@ -227,6 +233,9 @@ void TstFormatDownload::failedDownloadImportsNothing_data()
     QTest::newRow("a web page") << LoopbackServer::Answer{200, "<html>维护中</html>"} << "不是打印格式";
     QTest::newRow("no length, cut") << LoopbackServer::Answer{200, templ, false, templ.size() / 2} << "不是打印格式";
     QTest::newRow("empty") << LoopbackServer::Answer{200, QByteArray()} << "为空";
+    LoopbackServer::Answer compressed{200, templ};
+    compressed.gzip = LoopbackServer::Answer::GzipAlways;
+    QTest::newRow("compressed unasked") << compressed << "压缩";
 }
 
 void TstFormatDownload::failedDownloadImportsNothing()

@@ -3,6 +3,7 @@
 // received and a program of this machine); otherwise the target stays as it
 // was and nothing is left beside it.
 #include "platform/net/Downloader.h"
+#include "platform/db/FileRules.h"
 #include "LoopbackServer.h"
 #include "TestEnv.h"
 
@@ -12,6 +13,8 @@
 #include <QRandomGenerator>
 #include <QTcpServer>
 #include <QtTest>
+
+#include <sys/stat.h>
 
 using namespace orl;
 using Answer = LoopbackServer::Answer;
@@ -60,6 +63,9 @@ private slots:
     void runningProgramIsNotReplaced();
     void missingFolderFailsBeforeAnyRequest();
     void pageReadsOnlyItsFirstBytes();
+    void compressingServers_data();
+    void compressingServers();
+    void newFileGetsTheUsualMode();
 
 private:
     QUrl url(const QString& path) const { return QUrl(m_server.baseUrl() + path); }
@@ -311,6 +317,84 @@ void TstDownloader::pageReadsOnlyItsFirstBytes()
     d.startToMemory(url(QStringLiteral("/page")), 20000);
     QVERIFY(!d.waitForFinished());
     QCOMPARE(d.failure(), Downloader::Empty);
+}
+
+// Web servers that compress (nginx with gzip on sends the body chunked and
+// compressed; with gzip_static a compressed file with its length): asked
+// for the body as stored, one that compresses only when asked sends the file
+// itself; one that compresses whatever it is asked is refused, the target
+// byte for byte as it was.
+void TstDownloader::compressingServers_data()
+{
+    QTest::addColumn<int>("gzip");        // Answer::Gzip
+    QTest::addColumn<bool>("withLength");
+    QTest::addColumn<int>("kind");        // 0 a file, 1 a program, 2 a page
+    QTest::addColumn<bool>("ok");
+    const char* kinds[] = {"file", "program", "page"};
+    for (const int gzip : {int(Answer::GzipWhenAsked), int(Answer::GzipAlways)})
+        for (const bool withLength : {true, false})
+            for (int kind = 0; kind < 3; ++kind) {
+                const QString name = QStringLiteral("%1, %2, %3")
+                                         .arg(gzip == Answer::GzipAlways ? "gzip regardless" : "gzip when asked",
+                                              withLength ? "length" : "no length", kinds[kind]);
+                // A program needs its length whatever the encoding.
+                const bool ok = gzip == Answer::GzipWhenAsked && (withLength || kind != 1);
+                QTest::newRow(qPrintable(name)) << gzip << withLength << kind << ok;
+            }
+}
+
+void TstDownloader::compressingServers()
+{
+    QFETCH(int, gzip);
+    QFETCH(bool, withLength);
+    QFETCH(int, kind);
+    QFETCH(bool, ok);
+    // Text compresses well: the compressed body is much shorter than the file.
+    const QByteArray body = kind == 1 ? machineProgram() : QByteArray("送货单格式 ").repeated(2000);
+    Answer answer{200, body, withLength};
+    answer.gzip = Answer::Gzip(gzip);
+    m_server.setAnswer(QStringLiteral("/z"), answer);
+    QTemporaryDir dir;
+    const QString target = dir.filePath(QStringLiteral("OrleskNote"));
+    const QByteArray installed = randomBytes(3000);
+    test::writeFile(target, installed);
+
+    Downloader d;
+    d.setProgram(kind == 1);
+    if (kind == 2)
+        d.startToMemory(url(QStringLiteral("/z")), 20000);
+    else
+        d.startToFile(url(QStringLiteral("/z")), target);
+    QCOMPARE(d.waitForFinished(), ok);
+    QCOMPARE(m_server.acceptEncodings().last(), QByteArray("identity"));
+    if (gzip == Answer::GzipAlways) {
+        QCOMPARE(d.failure(), Downloader::Compressed);
+        QVERIFY2(d.errorText().contains(QStringLiteral("压缩")) && d.errorText().contains(QStringLiteral("gzip")),
+                 qPrintable(d.errorText()));
+    }
+    if (kind == 2)
+        QCOMPARE(d.data(), ok ? body.left(20000) : QByteArray());
+    QCOMPARE(readAll(target), ok && kind != 2 ? body : installed);
+    QCOMPARE(filesIn(dir.path()), QStringList{QStringLiteral("OrleskNote")});
+}
+
+// A downloaded file that is new (a print format) gets the mode of every
+// other file the program writes, not the private one of its temporary file.
+void TstDownloader::newFileGetsTheUsualMode()
+{
+    const mode_t mask = ::umask(027);
+    QTemporaryDir dir;
+    const QString target = dir.filePath(QStringLiteral("宽格式"));
+    m_server.setBody(QStringLiteral("/fmt"), "{}");
+    Downloader d;
+    d.startToFile(url(QStringLiteral("/fmt")), target);
+    const bool ok = d.waitForFinished();
+    const QFileDevice::Permissions usual = newFilePermissions();
+    ::umask(mask);
+    QVERIFY(ok);
+    QCOMPARE(usual, QFileDevice::ReadOwner | QFileDevice::ReadUser | QFileDevice::WriteOwner | QFileDevice::WriteUser
+                        | QFileDevice::ReadGroup);
+    QCOMPARE(QFile::permissions(target), usual);
 }
 
 QTEST_MAIN(TstDownloader)

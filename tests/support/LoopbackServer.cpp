@@ -4,6 +4,7 @@
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QUrl>
+#include <zlib.h>
 
 namespace orl {
 
@@ -53,26 +54,58 @@ void LoopbackServer::onData(QTcpSocket* s)
     if (headEnd < 0)
         return;
     const QList<QByteArray> requestLine = buffer.left(buffer.indexOf("\r\n")).split(' ');
-    buffer.clear();
     QByteArray target = requestLine.value(1);
     if (const qsizetype q = target.indexOf('?'); q >= 0)
         target.truncate(q);
     const QString path = QUrl::fromPercentEncoding(target);
     m_requests << path;
+    QByteArray acceptEncoding;
+    for (const QByteArray& line : buffer.left(headEnd).split('\n')) {
+        const qsizetype colon = line.indexOf(':');
+        if (colon > 0 && line.left(colon).trimmed().toLower() == "accept-encoding")
+            acceptEncoding = line.mid(colon + 1).trimmed();
+    }
+    m_acceptEncodings << acceptEncoding;
+
+    buffer.clear();
 
     const auto it = m_answers.constFind(path);
     const Answer answer = it != m_answers.constEnd() ? *it : Answer{404, QByteArray("<html>404 Not Found</html>")};
     if (answer.hang)
         return;
+    const bool asked = acceptEncoding.toLower().contains("gzip");
+    const bool compress = answer.gzip == Answer::GzipAlways || (answer.gzip == Answer::GzipWhenAsked && asked);
+    const QByteArray body = compress ? gzip(answer.body) : answer.body;
     const QByteArray reason = answer.status == 200 ? "OK" : answer.status == 404 ? "Not Found" : "Status";
     QByteArray head = "HTTP/1.1 " + QByteArray::number(answer.status) + ' ' + reason + "\r\n";
     head += "Content-Type: application/octet-stream\r\nConnection: close\r\n";
+    if (answer.gzip != Answer::NoGzip)
+        head += "Vary: Accept-Encoding\r\n";
+    if (compress)
+        head += "Content-Encoding: gzip\r\n";
     if (answer.sendLength)
-        head += "Content-Length: " + QByteArray::number(answer.body.size()) + "\r\n";
+        head += "Content-Length: " + QByteArray::number(body.size()) + "\r\n";
     head += "\r\n";
     s->write(head);
-    s->write(answer.sendBytes >= 0 ? answer.body.left(answer.sendBytes) : answer.body);
+    s->write(answer.sendBytes >= 0 ? body.left(answer.sendBytes) : body);
     s->disconnectFromHost();
+}
+
+QByteArray LoopbackServer::gzip(const QByteArray& body)
+{
+    z_stream z{};
+    // 16 + 15: a gzip header and trailer around the deflated data.
+    if (deflateInit2(&z, Z_BEST_COMPRESSION, Z_DEFLATED, 16 + 15, 8, Z_DEFAULT_STRATEGY) != Z_OK)
+        return QByteArray();
+    QByteArray out(qsizetype(deflateBound(&z, uLong(body.size()))) + 32, Qt::Uninitialized);
+    z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(body.constData()));
+    z.avail_in = uInt(body.size());
+    z.next_out = reinterpret_cast<Bytef*>(out.data());
+    z.avail_out = uInt(out.size());
+    const int rc = deflate(&z, Z_FINISH);
+    out.truncate(qsizetype(z.total_out));
+    deflateEnd(&z);
+    return rc == Z_STREAM_END ? out : QByteArray();
 }
 
 } // namespace orl

@@ -22,6 +22,12 @@ public:
         bool sendLength = true;    // Content-Length header
         qint64 sendBytes = -1;     // send only this much of the body, then close
         bool hang = false;         // read the request, answer nothing
+        // The body gzip-compressed (Content-Encoding: gzip), as web servers
+        // with compression on send it: when the request's Accept-Encoding
+        // names gzip, or whatever it asks. The length, when sent, is the
+        // compressed body's; sendBytes counts compressed bytes.
+        enum Gzip { NoGzip, GzipWhenAsked, GzipAlways };
+        Gzip gzip = NoGzip;
     };
 
     explicit LoopbackServer(QObject* parent = nullptr);
@@ -39,6 +45,12 @@ public:
 
     // Decoded paths of the requests so far, in order.
     QStringList requests() const { return m_requests; }
+    // The Accept-Encoding header of each request, in the same order (empty
+    // when there was none).
+    QList<QByteArray> acceptEncodings() const { return m_acceptEncodings; }
+
+    // The body in gzip's format.
+    static QByteArray gzip(const QByteArray& body);
 
 private:
     void onConnection();
@@ -47,6 +59,7 @@ private:
     QTcpServer* m_server = nullptr;
     QHash<QString, Answer> m_answers;
     QStringList m_requests;
+    QList<QByteArray> m_acceptEncodings;
     QHash<QTcpSocket*, QByteArray> m_pending;
 };
 

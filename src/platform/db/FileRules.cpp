@@ -13,6 +13,7 @@
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <sys/statvfs.h>
 #include <unistd.h>
 
@@ -213,10 +214,39 @@ bool replaceDatabaseFile(const QString& file, const QString& replacement, QStrin
     return renameOverFile(replacement, file, {}, error);
 }
 
+QFileDevice::Permissions newFilePermissions()
+{
+    // The mask is read where the system shows it: setting it to read it
+    // would change it for a moment for every thread.
+    mode_t mask = 022;
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (status.open(QIODevice::ReadOnly)) {
+        for (const QByteArray& line : status.readAll().split('\n')) {
+            if (line.startsWith("Umask:")) {
+                bool ok = false;
+                const uint v = line.mid(6).trimmed().toUInt(&ok, 8);
+                if (ok)
+                    mask = mode_t(v);
+                break;
+            }
+        }
+    }
+    const mode_t mode = 0666 & ~mask;
+    QFileDevice::Permissions p;
+    const std::pair<mode_t, QFileDevice::Permissions> bits[] = {
+        {S_IRUSR, QFileDevice::ReadOwner | QFileDevice::ReadUser}, {S_IWUSR, QFileDevice::WriteOwner | QFileDevice::WriteUser},
+        {S_IRGRP, QFileDevice::ReadGroup}, {S_IWGRP, QFileDevice::WriteGroup},
+        {S_IROTH, QFileDevice::ReadOther}, {S_IWOTH, QFileDevice::WriteOther}};
+    for (const auto& [bit, perm] : bits)
+        if (mode & bit)
+            p |= perm;
+    return p;
+}
+
 bool renameOverFile(const QString& replacement, const QString& file, QFileDevice::Permissions extra, QString* error)
 {
     const QFileDevice::Permissions mode =
-        (QFileInfo::exists(file) ? QFile::permissions(file) : QFile::permissions(replacement)) | extra;
+        (QFileInfo::exists(file) ? QFile::permissions(file) : newFilePermissions()) | extra;
     if (!QFile::setPermissions(replacement, mode))
         return fail(error, QStringLiteral("无法设置文件“%1”的权限。").arg(native(replacement)));
     return durableRename(replacement, file, error);

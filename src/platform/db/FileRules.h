@@ -85,11 +85,17 @@ QString diskFullMessage(const QString& folder);
 // True for the system's error numbers of a full disk or quota.
 bool isDiskFullError(int err);
 
+// The permissions a file the program creates gets: read and write for
+// everyone, less what the process's file mode mask takes away (0644 under
+// the usual mask 022).
+QFileDevice::Permissions newFilePermissions();
+
 // Renames replacement over file in one step (file is never missing). An
 // existing file's permissions go to the replacement first, so a replaced
-// program stays executable; extra adds permissions (a new program's
-// executable bits). Durable (see durableRename). On failure file stays as
-// it was.
+// program stays executable; a new file gets newFilePermissions() (not the
+// private mode of a temporary file); extra adds permissions (a new
+// program's executable bits). Durable (see durableRename). On failure file
+// stays as it was.
 bool renameOverFile(const QString& replacement, const QString& file,
                     QFileDevice::Permissions extra = {}, QString* error = nullptr);
 

@@ -165,6 +165,9 @@ void Downloader::begin(const QUrl& url)
     }
     QNetworkRequest request(url);
     request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::NoLessSafeRedirectPolicy);
+    // The body as it is stored: left to itself Qt asks for it compressed and
+    // unpacks it, dropping the announced length the file is checked against.
+    request.setRawHeader("Accept-Encoding", "identity");
     m_reply = m_nam->get(request);
     connect(m_reply, &QNetworkReply::metaDataChanged, this, &Downloader::onMetaData);
     connect(m_reply, &QNetworkReply::readyRead, this, &Downloader::onReadyRead);
@@ -178,6 +181,12 @@ void Downloader::onMetaData()
     const QVariant length = m_reply->header(QNetworkRequest::ContentLengthHeader);
     m_total = length.isValid() ? length.toLongLong() : -1;
     m_timer->start(m_timeoutMs);
+    // A server that compresses although asked not to sends other bytes than
+    // the file's, and a length that is not the file's.
+    const QByteArray encoding = m_reply->rawHeader("Content-Encoding").trimmed().toLower();
+    if (statusOk() && !encoding.isEmpty() && encoding != "identity")
+        fail(Compressed, QStringLiteral("服务器发来的是压缩过的内容（%1），不是原文件，无法确认下载完整。")
+                             .arg(QString::fromLatin1(encoding.left(40))));
 }
 
 void Downloader::onReadyRead()
@@ -187,6 +196,8 @@ void Downloader::onReadyRead()
     m_timer->start(m_timeoutMs);
     if (m_status == 0)
         onMetaData();
+    if (!m_running)
+        return;
     if (!statusOk()) {
         m_reply->readAll();   // an error page is not the file
         return;
@@ -223,6 +234,8 @@ void Downloader::onFinished()
         return;
     if (m_status == 0)
         onMetaData();
+    if (!m_running)
+        return;
     if (statusOk())
         onReadyRead();
     if (!m_running)

@@ -22,11 +22,16 @@ namespace orl {
 // setCheck) and only then renames it over the target, keeping the target's
 // permissions; on any failure the target stays as it was and the temporary
 // file is removed. Every wait is bounded, the host lookup included: no
-// answer or no data for timeout() milliseconds ends the download.
+// answer or no data for timeout() milliseconds ends the download. It asks
+// for the body as stored (Accept-Encoding: identity), so the length
+// announced is the file's, and refuses a body sent compressed anyway.
 class Downloader : public QObject {
     Q_OBJECT
 public:
-    enum Failure { NoFailure, Network, HttpStatus, Incomplete, Timeout, FileError, TargetBusy, Cancelled, Empty, WrongKind };
+    // Compressed: the server sent the body compressed (Content-Encoding)
+    // although the request asks for it as stored.
+    enum Failure { NoFailure, Network, HttpStatus, Incomplete, Timeout, FileError, TargetBusy, Cancelled, Empty, WrongKind,
+                   Compressed };
     // Inspects the finished temporary file before it may take the target's
     // place: true when it will do, else false with the reason.
     using Check = std::function<bool(const QString& file, QString* why)>;
