@@ -1,6 +1,7 @@
 #include "SmallFileSystem.h"
 #include "TestEnv.h"
 #include "XlsWriter.h"
+#include "ZipWriter.h"
 #include "masterdata/ChanPin.h"
 #include "masterdata/DaoRuExcel.h"
 #include "masterdata/KeHu.h"
@@ -92,6 +93,8 @@ private slots:
     void productListsSavedByOtherPrograms_data();
     void productListsSavedByOtherPrograms();
     void longFormulaTextOfGnumeric();
+    void isoDatesOfOpenpyxl();
+    void unreadableStylesImportNothing();
     void unreadableFileIsReported();
     void halfPairStopsTheImport();
     void fullDiskIsNamedAndNothingStored();
@@ -343,6 +346,53 @@ void TstSheetImport::longFormulaTextOfGnumeric()
     QVERIFY2(r.open(QStringLiteral(ORL_SOURCE_DIR "/tests/masterdata/data/长公式文本_gnumeric.xls"), &error),
              qPrintable(error));
     QCOMPARE(r.text(1, 1), QStringLiteral("中文").repeated(3000) + QStringLiteral("END"));
+}
+
+// openpyxl (3.0.9, Workbook(iso_dates=True)) writes dates, date-times and
+// times of day as ISO texts in cells of type "d": each reads as the program
+// shows it, fractions of a second dropped.
+void TstSheetImport::isoDatesOfOpenpyxl()
+{
+    test::TestEnv env;
+    DaoRuExcel w(env.db());
+    QVERIFY(w.loadFile(QStringLiteral(ORL_SOURCE_DIR "/tests/masterdata/data/日期时间_openpyxl.xlsx")));
+    QVERIFY(env.prompt.shown.isEmpty());
+    map(w, {{0, "1"}, {1, "2"}, {2, "3"}, {3, "4"}, {7, "5"}}, "2");
+    QVERIFY(w.start());
+    QCOMPARE(env.prompt.texts(), QStringList{kDone});
+    QCOMPARE(column(env.db(), QStringLiteral("SELECT 产品编号 || '|' || 规格 || '|' || 单位 || '|' || 备注 "
+                                             "FROM DT_产品档案 ORDER BY 序号")),
+             (QStringList{"D-01|2024-01-02|12:30:00|2024-01-02 03:04:05", "D-02|2024-02-29|12:30:00|2024-12-31 23:59:59"}));
+}
+
+// A workbook whose styles part cannot be read is not loaded: without it
+// its dates would arrive as serial numbers.
+void TstSheetImport::unreadableStylesImportNothing()
+{
+    test::TestEnv env;
+    const QString file = env.path(QStringLiteral("样式坏.xlsx"));
+    QVERIFY(test::writeZip(
+        file, {{QStringLiteral("xl/workbook.xml"),
+                "<workbook xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\"><sheets>"
+                "<sheet name=\"S\" sheetId=\"1\"/></sheets></workbook>"},
+               {QStringLiteral("xl/styles.xml"),
+                "<styleSheet xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\"><cellXfs count=\"2\">"
+                "<xf numFmtId=\"0\"/><xf numFmtId=\"14\"></cellXfs></styleSheet>"},
+               {QStringLiteral("xl/worksheets/sheet1.xml"),
+                "<worksheet xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\"><sheetData>"
+                "<row r=\"1\"><c r=\"A1\" t=\"inlineStr\"><is><t>P1</t></is></c><c r=\"B1\" s=\"1\"><v>45292</v></c>"
+                "</row></sheetData></worksheet>"}}));
+    DaoRuExcel w(env.db());
+    QVERIFY(!w.loadFile(file));
+    QCOMPARE(env.prompt.texts().size(), 1);
+    QVERIFY2(env.prompt.texts().at(0).startsWith(QStringLiteral("出错:DaoRuExcel.frm，过程：Command1_Click,")) &&
+                 env.prompt.texts().at(0).contains(QStringLiteral("样式表无法读取")),
+             qPrintable(env.prompt.texts().at(0)));
+    env.prompt.clear();
+    map(w, {{0, "1"}, {1, "2"}}, "1");
+    QVERIFY(!w.start());
+    QCOMPARE(env.prompt.texts(), QStringList{QStringLiteral("请加载有数据的EXCEL表格！")});
+    QCOMPARE(count(env.db(), QStringLiteral("DT_产品档案")), 0);
 }
 
 // A cell whose text the database would store changed (half of a surrogate

@@ -1,6 +1,9 @@
+#include <glib.h>
+
 #include "TestEnv.h"
 #include "XlsWriter.h"
 #include "ZipWriter.h"
+#include "platform/db/FileRules.h"
 #include "platform/grid/ListGrid.h"
 #include "platform/sheet/SheetExport.h"
 #include "platform/sheet/SheetDates.h"
@@ -12,6 +15,10 @@
 #include <QtTest>
 #include <cstring>
 #include <memory>
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
 
 using namespace orl;
 
@@ -95,6 +102,19 @@ QByteArray handMadeXls()
     w.number(1, 1, 12.5);
     w.number(2, 1, 3);
     return test::XlsWriter::compoundFile(w.workbook());
+}
+
+// A workbook whose A1 holds the serial 45000 in style 1, beside the
+// styles part given.
+bool writeStyledDate(const QString& path, const QByteArray& styles)
+{
+    const QByteArray workbook =
+        "<workbook xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\"><sheets><sheet name=\"S\" sheetId=\"1\"/></sheets></workbook>";
+    const QByteArray sheet = "<worksheet xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\"><sheetData>"
+                             "<row r=\"1\"><c r=\"A1\" s=\"1\"><v>45000</v></c></row></sheetData></worksheet>";
+    return writeZip(path, {{QStringLiteral("xl/workbook.xml"), workbook},
+                           {QStringLiteral("xl/styles.xml"), styles},
+                           {QStringLiteral("xl/worksheets/sheet1.xml"), sheet}});
 }
 
 // A workbook of one sheet whose <sheetData> holds `rows`.
@@ -321,6 +341,42 @@ private slots:
         QCOMPARE(exportToExcel(t, QStringLiteral("x.xls"), QStringLiteral("KeHu")), ExportResult::Written);
         QVERIFY(QFile::exists(out(QStringLiteral("无扩展名.xlsx"))));
         QCOMPARE(xlsxName(QStringLiteral("按客户(统计).xls")), QStringLiteral("按客户(统计).xlsx"));
+    }
+
+    // A kill during an export leaves its hidden file; the next export into
+    // that folder removes those of earlier runs, and only those: not one
+    // another copy of the program is writing (locked), not one changed
+    // since the export began, not other names.
+    void staleExportFilesOfEarlierRunsGo()
+    {
+        QTemporaryDir dir;
+        const auto put = [&](const QString& name, int ageSeconds) {
+            const QString path = dir.filePath(name);
+            writeFile(path, "partial");
+            QFile f(path);
+            QVERIFY(f.open(QIODevice::ReadWrite));
+            QVERIFY(f.setFileTime(QDateTime::currentDateTime().addSecs(-ageSeconds), QFileDevice::FileModificationTime));
+        };
+        put(QStringLiteral(".~export-a1B2c3.xlsx"), 3600);
+        put(QStringLiteral(".~export-d4E5f6.xlsx"), 3600);   // another copy is writing it
+        put(QStringLiteral(".~export-g7H8i9.xlsx"), -3600);  // changed after the export began
+        put(QStringLiteral(".~export-toolong.xlsx"), 3600);
+        put(QStringLiteral("~export-j1K2l3.xlsx"), 3600);
+        const int held = ::open(QFile::encodeName(dir.filePath(QStringLiteral(".~export-d4E5f6.xlsx"))).constData(),
+                                O_RDONLY | O_CLOEXEC);
+        QVERIFY(held >= 0);
+        QCOMPARE(::flock(held, LOCK_EX | LOCK_NB), 0);
+        // A lock of another open file description, as another copy of the
+        // program holds it.
+        SheetTable t;
+        t.header = {QStringLiteral("新")};
+        QVERIFY(writeSheet(dir.filePath(QStringLiteral("导出.xlsx")), t));
+        ::close(held);
+        QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden, QDir::Name),
+                 (QStringList{QStringLiteral(".~export-d4E5f6.xlsx"), QStringLiteral(".~export-g7H8i9.xlsx"),
+                              QStringLiteral(".~export-toolong.xlsx"), QStringLiteral("~export-j1K2l3.xlsx"),
+                              QStringLiteral("导出.xlsx")}));
+        QCOMPARE(QFile::permissions(dir.filePath(QStringLiteral("导出.xlsx"))), newFilePermissions());
     }
 
     void readsAWorkbookOfAnotherProgram()
@@ -727,6 +783,73 @@ private slots:
         QCOMPARE(sheetDateValue(serial, false).toString(), text);
     }
 
+    // ISO 8601 values of cells of type "d" as other programs write them: the
+    // reader's text, or empty when the value is none.
+    void isoValues_data()
+    {
+        QTest::addColumn<QString>("iso");
+        QTest::addColumn<QString>("text");
+        const QString none;
+        const struct {
+            const char* iso;
+            const char* text;
+        } cases[] = {
+            {"2024-01-02", "2024-01-02"},
+            {"2024-01-02T03:04:05", "2024-01-02 03:04:05"},
+            {"2024-01-02T00:00:00", "2024-01-02"},
+            {"2024-01-02T03:04", "2024-01-02 03:04:00"},
+            {"2024-01-02 03:04:05", "2024-01-02 03:04:05"},
+            {"20240102T030405", "2024-01-02 03:04:05"},
+            {"20240102", "2024-01-02"},
+            // A time of day alone (openpyxl's datetime.time).
+            {"12:30:00", "12:30:00"},
+            {"12:30", "12:30:00"},
+            {"T12:30:00", "12:30:00"},
+            {"T1230", "12:30:00"},
+            {"24:00:00", "00:00:00"},
+            // Fractions of a second are dropped, never carried into the next day.
+            {"12:30:00.250", "12:30:00"},
+            {"2024-01-02T03:04:05.123456", "2024-01-02 03:04:05"},
+            {"2024-12-31T23:59:59.999", "2024-12-31 23:59:59"},
+            {"2024-01-02T03:04:05,5", "2024-01-02 03:04:05"},
+            {"2024-01-02T24:00:00", "2024-01-03"},
+            {"2024-01-02T23:59:60", "2024-01-02 23:59:59"},
+            // Zones: the time as written.
+            {"2024-01-02T03:04:05Z", "2024-01-02 03:04:05"},
+            {"2024-01-02T00:30:00+08:00", "2024-01-02 00:30:00"},
+            {"2024-01-02T23:30:00-05:30", "2024-01-02 23:30:00"},
+            {"2024-01-02T03:04:05+0800", "2024-01-02 03:04:05"},
+            {"2024-01-02T03:04:05+08", "2024-01-02 03:04:05"},
+            {"2024-01-02+08:00", "2024-01-02"},
+            {"12:30:00+08:00", "12:30:00"},
+            {" 2024-01-02 ", "2024-01-02"},
+            // Not a date or a time.
+            {"soon", ""},
+            {"2024-02-30", ""},
+            {"2024-13-01", ""},
+            {"2024-1-2", ""},
+            {"25:00:00", ""},
+            {"12:60:00", ""},
+            {"24:00:01", ""},
+            {"1230", ""},
+            {"2024-01-02T", ""},
+            {"2024-01-02T12", ""},
+            {"12:30:00.", ""},
+            {"2024-01-02T03:04:05+24:00", ""},
+            {"2024-01-02T03:04:05 extra", ""},
+            {"", ""},
+        };
+        for (const auto& c : cases)
+            QTest::newRow(c.iso) << QString::fromUtf8(c.iso) << QString::fromUtf8(c.text);
+    }
+
+    void isoValues()
+    {
+        QFETCH(QString, iso);
+        QFETCH(QString, text);
+        QCOMPARE(sheetIsoDateText(iso), text);
+    }
+
     // Single cells of another program's .xlsx: A1 as read, or the error.
     void xlsxCellCases_data()
     {
@@ -741,7 +864,14 @@ private slots:
                                       << QStringLiteral("2024-01-02") << QString();
         QTest::newRow("ISO with milliseconds")
             << QByteArray("<row r=\"1\"><c r=\"A1\" t=\"d\"><v>2024-01-02T10:00:00.700Z</v></c></row>")
-            << QStringLiteral("2024-01-02 10:00:01") << QString();
+            << QStringLiteral("2024-01-02 10:00:00") << QString();
+        QTest::newRow("ISO time of day") << QByteArray("<row r=\"1\"><c r=\"A1\" t=\"d\"><v>12:30:00</v></c></row>")
+                                         << QStringLiteral("12:30:00") << QString();
+        QTest::newRow("ISO with a zone offset")
+            << QByteArray("<row r=\"1\"><c r=\"A1\" t=\"d\"><v>2024-01-02T03:04:05+08:00</v></c></row>")
+            << QStringLiteral("2024-01-02 03:04:05") << QString();
+        QTest::newRow("ISO hour 25") << QByteArray("<row r=\"1\"><c r=\"A1\" t=\"d\"><v>25:00:00</v></c></row>")
+                                     << QString() << QStringLiteral("第1行第1列（A1）的单元格无法读取（“25:00:00”不是日期）");
         QTest::newRow("not a date") << QByteArray("<row r=\"1\"><c r=\"A1\" t=\"d\"><v>soon</v></c></row>") << QString()
                                     << QStringLiteral("第1行第1列（A1）的单元格无法读取");
         QTest::newRow("NUL escape removed")
@@ -768,6 +898,83 @@ private slots:
             QCOMPARE(r.value(0, 0).isValid(), !text.isEmpty());
         } else {
             QVERIFY2(why.contains(error), qPrintable(why));
+        }
+    }
+
+    // Without its styles a date would read as a serial number: a styles
+    // part that cannot be read stops the open and says so.
+    void unreadableStylesAreRefused_data()
+    {
+        QTest::addColumn<QByteArray>("styles");
+        QTest::addColumn<bool>("damageData");   // spoil the part's compressed bytes
+        QTest::addColumn<QString>("error");
+        const QByteArray head = "<styleSheet xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\">";
+        const QByteArray formats = "<cellXfs count=\"2\"><xf numFmtId=\"0\"/><xf numFmtId=\"14\"/></cellXfs>";
+        QTest::newRow("a malformed tag")
+            << head + "<numFmts count=\"1\"><numFmt numFmtId=\"164\" formatCode=\"yyyy-mm-dd\"></numFmts>" + formats
+                   + "</styleSheet>"
+            << false << QStringLiteral("样式表无法读取");
+        QTest::newRow("cut short") << head + formats.left(30) << false << QStringLiteral("样式表无法读取");
+        // Blanks deflate to next to nothing.
+        QTest::newRow("over its limit") << head + formats + QByteArray(65 << 20, ' ') + "</styleSheet>" << false
+                                        << QStringLiteral("EXCEL文件过大（样式表展开后超过64MB）");
+        QTest::newRow("damaged compressed data") << head + formats + QByteArray(200000, ' ') + "</styleSheet>" << true
+                                                 << QStringLiteral("EXCEL文件已损坏（样式表）");
+    }
+
+    void unreadableStylesAreRefused()
+    {
+        QFETCH(QByteArray, styles);
+        QFETCH(bool, damageData);
+        QFETCH(QString, error);
+        const QString file = out(QStringLiteral("样式.xlsx"));
+        QVERIFY(writeStyledDate(file, styles));
+        if (damageData) {
+            QFile f(file);
+            QVERIFY(f.open(QIODevice::ReadWrite));
+            QByteArray bytes = f.readAll();
+            // The part's data follow its local header and name.
+            const qsizetype name = bytes.indexOf("xl/styles.xml");
+            QVERIFY(name > 0);
+            const qsizetype data = name + 13 + qFromLittleEndian<quint16>(bytes.constData() + name - 2);
+            for (int i = 20; i < 60; ++i)
+                bytes[data + i] = char(bytes[data + i] ^ 0x5A);
+            f.seek(0);
+            f.write(bytes);
+        }
+        refuses(file, error);
+    }
+
+    // A styles part larger than one streamed element may be (16 MB) is read
+    // whole: the formats after the first 16 MB are there, and dates stay
+    // dates.
+    void largeStylesAreRead()
+    {
+        const QString file = out(QStringLiteral("大样式.xlsx"));
+        QVERIFY(writeStyledDate(file, "<styleSheet xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\"><!--"
+                                      + QByteArray(20 << 20, ' ')
+                                      + "--><cellXfs count=\"2\"><xf numFmtId=\"0\"/><xf numFmtId=\"14\"/></cellXfs>"
+                                        "</styleSheet>"));
+        SheetReader r;
+        QString error;
+        QVERIFY2(r.open(file, &error), qPrintable(error));
+        QCOMPARE(r.text(0, 0), QStringLiteral("2023-03-15"));
+    }
+
+    // A workbook saved with a password is an encrypted package in a
+    // compound file, whatever its name says.
+    void encryptedWorkbookIsNamed()
+    {
+        const QByteArray package = test::XlsWriter::compoundFile(
+            {{QStringLiteral("EncryptionInfo"), QByteArray("\x04\x00\x04\x00\x40\x00\x00\x00", 8)},
+             {QStringLiteral("EncryptedPackage"), QByteArray(6000, '\x5A')}});
+        for (const QString& name : {QStringLiteral("密码.xlsx"), QStringLiteral("密码.xls")}) {
+            const QString file = out(name);
+            writeFile(file, package);
+            SheetReader r;
+            QString error;
+            QVERIFY(!r.open(file, &error));
+            QCOMPARE(error, QStringLiteral("EXCEL文件设有密码，无法读取"));
         }
     }
 
@@ -818,6 +1025,8 @@ private slots:
         QTest::newRow("mini allocation sectors 0xFFFFFFFF") << 3;
         QTest::newRow("extension sectors 0xFFFFFFFF") << 4;
         QTest::newRow("directory chain into itself") << 5;
+        // libgsf also warns without a log domain here.
+        QTest::newRow("mini stream cutoff 0xFFFFFFFE") << 6;
     }
 
     void damagedContainerIsRefused()
@@ -839,13 +1048,26 @@ private slots:
         case 3: put32(64, 0xFFFFFFFF); put32(60, 2); break;
         case 4: put32(72, 0xFFFFFFFF); put32(68, 2); break;
         case 5: put32(fat + 4 * 1, 1); break;
+        case 6: put32(56, 0xFFFFFFFE); break;
         }
         const QString file = out(QStringLiteral("坏容器.xls"));
         writeFile(file, bytes);
+        // Whatever the library says while reading, in any domain, marks the
+        // file damaged and is not printed: nothing reaches handlers beyond
+        // the reader's own.
+        static int leaked = 0;
+        leaked = 0;
+        const auto count = [](const gchar*, GLogLevelFlags, const gchar*, gpointer) { ++leaked; };
+        const GLogFunc before = g_log_set_default_handler(count, nullptr);
+        const guint unnamed = g_log_set_handler(nullptr, GLogLevelFlags(G_LOG_LEVEL_MASK), count, nullptr);
         SheetReader r;
         QString error;
-        QVERIFY(!r.open(file, &error));
+        const bool opened = r.open(file, &error);
+        g_log_remove_handler(nullptr, unnamed);
+        g_log_set_default_handler(before, nullptr);
+        QVERIFY(!opened);
         QCOMPARE(error, QStringLiteral("不是有效的EXCEL文件（复合文件已损坏）"));
+        QCOMPARE(leaked, 0);
     }
 
     void filesThatAreNoSpreadsheetFail_data()

@@ -330,11 +330,24 @@ QByteArray XlsWriter::workbook() const
 
 QByteArray XlsWriter::compoundFile(const QByteArray& workbookStream, const QString& streamName)
 {
-    QByteArray stream = workbookStream;
-    stream.append(QByteArray(qMax(0, 4096 - int(stream.size())), '\0'));   // no mini stream
-    const quint32 streamSize = quint32(stream.size());
-    stream.append(QByteArray((512 - stream.size() % 512) % 512, '\0'));
-    const int streamSectors = int(stream.size() / 512);
+    return compoundFile({{streamName, workbookStream}});
+}
+
+QByteArray XlsWriter::compoundFile(const QList<QPair<QString, QByteArray>>& streams)
+{
+    Q_ASSERT(!streams.isEmpty() && streams.size() <= 3);   // the directory is one sector of four entries
+    QByteArray data;
+    QList<quint32> sizes, starts, lengths;   // bytes, first sector (counted from the data), sectors
+    for (const auto& s : streams) {
+        QByteArray stream = s.second;
+        stream.append(QByteArray(qMax(0, 4096 - int(stream.size())), '\0'));   // no mini stream
+        sizes << quint32(stream.size());
+        stream.append(QByteArray((512 - stream.size() % 512) % 512, '\0'));
+        starts << quint32(data.size() / 512);
+        lengths << quint32(stream.size() / 512);
+        data.append(stream);
+    }
+    const int streamSectors = int(data.size() / 512);
     int fatSectors = 1;
     while (fatSectors * 128 < fatSectors + 1 + streamSectors)
         ++fatSectors;
@@ -364,13 +377,14 @@ QByteArray XlsWriter::compoundFile(const QByteArray& workbookStream, const QStri
     for (int i = 0; i < fatSectors; ++i)
         u32(fat, 0xFFFFFFFD);
     u32(fat, 0xFFFFFFFE);   // the directory
-    const int first = fatSectors + 1;
-    for (int i = 0; i < streamSectors; ++i)
-        u32(fat, i == streamSectors - 1 ? 0xFFFFFFFE : quint32(first + i + 1));
+    const quint32 first = quint32(fatSectors + 1);
+    for (int s = 0; s < streams.size(); ++s)
+        for (quint32 i = 0; i < lengths[s]; ++i)
+            u32(fat, i == lengths[s] - 1 ? 0xFFFFFFFE : first + starts[s] + i + 1);
     while (fat.size() < fatSectors * 512)
         u32(fat, 0xFFFFFFFF);
 
-    auto entry = [&](const QString& name, quint8 type, quint32 child, quint32 start, quint32 size) {
+    auto entry = [&](const QString& name, quint8 type, quint32 right, quint32 child, quint32 start, quint32 size) {
         QByteArray e = utf16(name);
         u16(e, 0);
         e.append(QByteArray(64 - e.size(), '\0'));
@@ -378,7 +392,7 @@ QByteArray XlsWriter::compoundFile(const QByteArray& workbookStream, const QStri
         u8(e, type);
         u8(e, 1);
         u32(e, 0xFFFFFFFF);
-        u32(e, 0xFFFFFFFF);
+        u32(e, right);
         u32(e, child);
         e.append(QByteArray(16 + 4 + 16, '\0'));
         u32(e, start);
@@ -386,13 +400,16 @@ QByteArray XlsWriter::compoundFile(const QByteArray& workbookStream, const QStri
         u32(e, 0);
         return e;
     };
-    QByteArray dir = entry(QStringLiteral("Root Entry"), 5, 1, 0xFFFFFFFE, 0) +
-                     entry(streamName, 2, 0xFFFFFFFF, quint32(first), streamSize);
+    // The streams side by side: each the right sibling of the one before.
+    QByteArray dir = entry(QStringLiteral("Root Entry"), 5, 0xFFFFFFFF, 1, 0xFFFFFFFE, 0);
+    for (int s = 0; s < streams.size(); ++s)
+        dir += entry(streams[s].first, 2, s + 1 < streams.size() ? quint32(s + 2) : 0xFFFFFFFF, 0xFFFFFFFF,
+                     first + starts[s], sizes[s]);
     QByteArray emptyEntry(128, '\0');
     emptyEntry.replace(68, 12, QByteArray(12, '\xFF'));
-    dir.append(emptyEntry);
-    dir.append(emptyEntry);
-    return header + fat + dir + stream;
+    while (dir.size() < 512)
+        dir.append(emptyEntry);
+    return header + fat + dir + data;
 }
 
 bool XlsWriter::write(const QString& file) const

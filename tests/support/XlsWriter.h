@@ -1,6 +1,7 @@
 #pragma once
 #include <QByteArray>
 #include <QList>
+#include <QPair>
 #include <QString>
 #include <QStringList>
 
@@ -55,6 +56,9 @@ public:
 
     static QByteArray compoundFile(const QByteArray& workbookStream,
                                    const QString& streamName = QStringLiteral("Workbook"));
+    // A container of up to three named streams (an encrypted package has
+    // "EncryptionInfo" and "EncryptedPackage").
+    static QByteArray compoundFile(const QList<QPair<QString, QByteArray>>& streams);
 
 private:
     struct Sheet {

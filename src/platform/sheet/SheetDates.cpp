@@ -1,6 +1,7 @@
 #include "platform/sheet/SheetDates.h"
 
 #include <QDateTime>
+#include <algorithm>
 #include <cmath>
 
 namespace orl {
@@ -68,40 +69,161 @@ QVariant sheetDateValue(double serial, bool date1904)
     return QDateTime(date, time).toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
 }
 
+namespace {
+
+// Reads `count` digits at `at` into *value and moves past them.
+bool digits(QStringView s, qsizetype& at, int count, int* value)
+{
+    if (at + count > s.size())
+        return false;
+    int v = 0;
+    for (int i = 0; i < count; ++i) {
+        const char16_t u = s.at(at + i).unicode();
+        if (u < '0' || u > '9')
+            return false;
+        v = v * 10 + (u - '0');
+    }
+    *value = v;
+    at += count;
+    return true;
+}
+
+bool isDigit(QStringView s, qsizetype at)
+{
+    return at < s.size() && s.at(at).unicode() >= '0' && s.at(at).unicode() <= '9';
+}
+
+// A calendar date, extended ("2024-01-02") or basic ("20240102").
+bool isoDate(QStringView s, qsizetype& at, QDate* date)
+{
+    int y = 0, m = 0, d = 0;
+    if (!digits(s, at, 4, &y))
+        return false;
+    const bool extended = at < s.size() && s.at(at) == QLatin1Char('-');
+    if (extended)
+        ++at;
+    if (!digits(s, at, 2, &m))
+        return false;
+    if (extended && !(at < s.size() && s.at(at) == QLatin1Char('-')))
+        return false;
+    if (extended)
+        ++at;
+    if (!digits(s, at, 2, &d))
+        return false;
+    *date = QDate(y, m, d);
+    return date->isValid();
+}
+
+// A time of day to the second: "hh:mm", "hh:mm:ss" or, when basic is
+// allowed, "hhmm" and "hhmmss"; a fraction of the last part (after "." or
+// ",") is dropped, as a clock shows the time. "24:00:00" is the end of the
+// day (86400); a leap second counts as the second before it.
+bool isoTime(QStringView s, qsizetype& at, bool basicAllowed, int* seconds)
+{
+    int h = 0, m = 0, sec = 0;
+    if (!digits(s, at, 2, &h))
+        return false;
+    const bool extended = at < s.size() && s.at(at) == QLatin1Char(':');
+    if (!extended && !basicAllowed)
+        return false;
+    if (extended)
+        ++at;
+    if (!digits(s, at, 2, &m))
+        return false;
+    if ((extended && at < s.size() && s.at(at) == QLatin1Char(':')) || (!extended && isDigit(s, at))) {
+        if (extended)
+            ++at;
+        if (!digits(s, at, 2, &sec))
+            return false;
+    }
+    bool fraction = false;
+    if (at < s.size() && (s.at(at) == QLatin1Char('.') || s.at(at) == QLatin1Char(','))) {
+        ++at;
+        if (!isDigit(s, at))
+            return false;
+        while (isDigit(s, at)) {
+            fraction = fraction || s.at(at) != QLatin1Char('0');
+            ++at;
+        }
+    }
+    if (h == 24 && (m != 0 || sec != 0 || fraction))
+        return false;
+    if (h > 24 || m > 59 || sec > 60)
+        return false;
+    *seconds = h * 3600 + m * 60 + std::min(sec, 59);
+    return true;
+}
+
+// A zone after the time: "Z", "+hh:mm", "+hhmm" or "+hh" (or "-").
+bool isoZone(QStringView s, qsizetype& at)
+{
+    if (at >= s.size())
+        return true;
+    if (s.at(at) == QLatin1Char('Z') || s.at(at) == QLatin1Char('z')) {
+        ++at;
+        return true;
+    }
+    if (s.at(at) != QLatin1Char('+') && s.at(at) != QLatin1Char('-') && s.at(at) != QChar(0x2212))
+        return false;
+    ++at;
+    int h = 0, m = 0;
+    if (!digits(s, at, 2, &h))
+        return false;
+    if (at < s.size() && s.at(at) == QLatin1Char(':')) {
+        ++at;
+        if (!digits(s, at, 2, &m))
+            return false;
+    } else if (isDigit(s, at) && !digits(s, at, 2, &m)) {
+        return false;
+    }
+    return h <= 23 && m <= 59;
+}
+
+} // namespace
+
 QString sheetIsoDateText(QStringView iso)
 {
-    const QString t = iso.trimmed().toString();
+    const QStringView t = iso.trimmed();
     if (t.isEmpty())
         return QString();
+    qsizetype at = 0;
     QDate date;
-    QString timePart;
-    if (t.startsWith(QLatin1Char('T'))) {
-        timePart = t.mid(1);
-    } else {
-        const qsizetype at = t.indexOf(QLatin1Char('T'));
-        date = QDate::fromString(at < 0 ? t : t.left(at), Qt::ISODate);
-        if (!date.isValid())
+    int seconds = -1;
+    const bool timeOnly = t.size() > 2 && (t.at(0) == QLatin1Char('T') || t.at(0) == QLatin1Char('t') ||
+                                           t.at(2) == QLatin1Char(':'));
+    if (timeOnly) {
+        const bool designated = !isDigit(t, 0);
+        if (designated)
+            ++at;
+        // Without its "T" only the extended form is a time ("1230" is a year).
+        if (!isoTime(t, at, designated, &seconds))
             return QString();
-        if (at < 0)
-            return date.toString(QStringLiteral("yyyy-MM-dd"));
-        timePart = t.mid(at + 1);
+    } else {
+        if (!isoDate(t, at, &date))
+            return QString();
+        // "T", or the blank that some programs write in its place.
+        if (at < t.size() && (t.at(at) == QLatin1Char('T') || t.at(at) == QLatin1Char('t') ||
+                              t.at(at) == QLatin1Char(' '))) {
+            ++at;
+            if (!isoTime(t, at, true, &seconds))
+                return QString();
+        }
     }
-    // A zone after the time would move the date: the cell shows local time.
-    if (timePart.endsWith(QLatin1Char('Z')))
-        timePart.chop(1);
-    const QTime time = QTime::fromString(timePart, Qt::ISODateWithMs);
-    if (!time.isValid())
+    // A cell holds a date and a time of day without a zone: the offset is
+    // dropped and the time kept as written, the time the writer's clock
+    // showed. Moving it to another zone would change the date of a value
+    // written near midnight.
+    if (!isoZone(t, at) || at != t.size())
         return QString();
-    qint64 seconds = std::llround(time.msecsSinceStartOfDay() / 1000.0);
     if (!date.isValid())
-        return QTime(0, 0).addSecs(int(seconds % 86400)).toString(QStringLiteral("HH:mm:ss"));
+        return QTime(0, 0).addSecs(seconds % 86400).toString(QStringLiteral("HH:mm:ss"));
     if (seconds >= 86400) {
         seconds -= 86400;
         date = date.addDays(1);
     }
-    if (seconds == 0)
+    if (seconds <= 0)
         return date.toString(QStringLiteral("yyyy-MM-dd"));
-    return QDateTime(date, QTime(0, 0).addSecs(int(seconds))).toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+    return QDateTime(date, QTime(0, 0).addSecs(seconds)).toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
 }
 
 } // namespace orl

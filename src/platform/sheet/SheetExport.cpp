@@ -6,6 +6,7 @@
 #include "platform/db/FileRules.h"
 #include "platform/sheet/SheetEscapes.h"
 
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -13,6 +14,9 @@
 #include <xlsxwriter.h>
 
 #include <cerrno>
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
 
 namespace orl {
 
@@ -22,6 +26,30 @@ constexpr int kMaxSheetRows = 1048576;   // rows of one .xlsx sheet
 constexpr int kMaxSheetColumns = 16384;
 constexpr int kMaxCellText = 32767;      // characters of one cell
 
+
+// The hidden file an export is built in, beside its target.
+const QString kExportPartPattern = QStringLiteral(".~export-XXXXXX.xlsx");
+
+// A kill during an export leaves its hidden file in the folder: an export
+// removes those that earlier runs left there (changed before `before`).
+// One that another copy of the program is writing now is locked by it and
+// stays.
+void removeStaleExportParts(const QString& folder, const QDateTime& before)
+{
+    QString glob = kExportPartPattern;
+    glob.replace(QStringLiteral("XXXXXX"), QStringLiteral("??????"));
+    const QFileInfoList parts = QDir(folder).entryInfoList({glob}, QDir::Files | QDir::Hidden | QDir::System);
+    for (const QFileInfo& part : parts) {
+        if (part.isSymLink() || part.lastModified() >= before)
+            continue;
+        const int fd = ::open(QFile::encodeName(part.absoluteFilePath()).constData(), O_RDONLY | O_CLOEXEC);
+        if (fd < 0)
+            continue;
+        if (::flock(fd, LOCK_EX | LOCK_NB) == 0)
+            QFile::remove(part.absoluteFilePath());
+        ::close(fd);
+    }
+}
 
 QString lxwText(lxw_error e)
 {
@@ -252,7 +280,8 @@ bool writeSheet(const QString& file, const SheetTable& table, QString* error, co
     // the hidden temporary file or the zip library's words.
     const QString folder = target.absolutePath();
     const auto diskFull = [&folder](int sysError) { return isDiskFullError(sysError) || lacksRoom(folder); };
-    QTemporaryFile tmp(folder + QStringLiteral("/.~export-XXXXXX.xlsx"));
+    removeStaleExportParts(folder, QDateTime::currentDateTime());
+    QTemporaryFile tmp(folder + QLatin1Char('/') + kExportPartPattern);
     tmp.setAutoRemove(false);
     if (!tmp.open()) {
         err = diskFull(errno) ? diskFullMessage(folder)
@@ -261,7 +290,9 @@ bool writeSheet(const QString& file, const SheetTable& table, QString* error, co
         return false;
     }
     const QString tmpName = tmp.fileName();
-    tmp.close();
+    // Held open and locked until the file is in place or removed: another
+    // copy of the program cleaning the folder leaves it alone.
+    ::flock(tmp.handle(), LOCK_EX | LOCK_NB);
 
     int sysError = 0;
     if (!writeWorkbook(tmpName, table, sheetName, &err, &sysError)) {
@@ -274,7 +305,7 @@ bool writeSheet(const QString& file, const SheetTable& table, QString* error, co
         return false;
     }
     // QTemporaryFile creates the file 0600; give it the usual permissions.
-    QFile::setPermissions(tmpName, QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup | QFile::ReadOther);
+    QFile::setPermissions(tmpName, newFilePermissions());
     QString why;
     if (!durableRename(tmpName, target.absoluteFilePath(), &why)) {
         err = diskFull(errno) ? diskFullMessage(folder)

@@ -331,7 +331,7 @@ private:
             }
             switch (r.type) {
             case kFilePass:
-                *error = QStringLiteral("EXCEL文件设有密码，无法读取");
+                *error = encryptedWorkbookText();
                 return false;
             case kCodePage:   // read before this pass
                 break;

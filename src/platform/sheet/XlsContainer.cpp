@@ -29,28 +29,44 @@ struct Unref {
 
 // libgsf reads on past much of what is wrong with a container (a chain
 // that loops or does not end, a stream larger than the file) and says so
-// only in a warning or a failed check of its log domains: while one of
-// these is alive, such a message marks the file damaged instead of being
-// printed.
+// only in a warning or a failed check: while one of these is alive, such a
+// message marks the file damaged instead of being printed. Some come
+// without a log domain and some from GLib beneath, so besides the library's
+// own domains and the one without a name, the default handler listens too
+// (for every other domain); the one it replaces is put back at the end.
+// Everything runs on the GUI thread, and nothing of the program installs a
+// default handler of its own.
 class DamageWatch {
 public:
     DamageWatch()
     {
-        for (int i = 0; i < 2; ++i)
-            m_ids[i] = g_log_set_handler(kDomains[i], GLogLevelFlags(G_LOG_LEVEL_WARNING | G_LOG_LEVEL_CRITICAL),
-                                         &DamageWatch::note, &m_seen);
+        for (int i = 0; i < kCount; ++i)
+            m_ids[i] = g_log_set_handler(kDomains[i], kLevels, &DamageWatch::note, &m_seen);
+        m_previous = g_log_set_default_handler(&DamageWatch::noteAny, &m_seen);
     }
     ~DamageWatch()
     {
-        for (int i = 0; i < 2; ++i)
+        g_log_set_default_handler(m_previous, nullptr);
+        for (int i = 0; i < kCount; ++i)
             g_log_remove_handler(kDomains[i], m_ids[i]);
     }
     bool seen() const { return m_seen; }
 
 private:
     static void note(const gchar*, GLogLevelFlags, const gchar*, gpointer seen) { *static_cast<bool*>(seen) = true; }
-    static constexpr const char* kDomains[2] = {"libgsf:msole", "libgsf"};
-    guint m_ids[2] = {};
+    // Messages below a warning go on to GLib's own handler.
+    static void noteAny(const gchar* domain, GLogLevelFlags level, const gchar* text, gpointer seen)
+    {
+        if (level & kLevels)
+            *static_cast<bool*>(seen) = true;
+        else
+            g_log_default_handler(domain, level, text, nullptr);
+    }
+    static constexpr GLogLevelFlags kLevels = GLogLevelFlags(G_LOG_LEVEL_WARNING | G_LOG_LEVEL_CRITICAL);
+    static constexpr int kCount = 3;
+    static constexpr const char* kDomains[kCount] = {"libgsf:msole", "libgsf", nullptr};
+    guint m_ids[kCount] = {};
+    GLogFunc m_previous = nullptr;
     bool m_seen = false;
 };
 
@@ -67,6 +83,11 @@ GsfInput* child(GsfInfile* dir, const char* name)
 }
 
 } // namespace
+
+QString encryptedWorkbookText()
+{
+    return QStringLiteral("EXCEL文件设有密码，无法读取");
+}
 
 bool readXlsWorkbookStream(const QString& file, QByteArray* out, QString* error)
 {
@@ -100,7 +121,12 @@ bool readXlsWorkbookStream(const QString& file, QByteArray* out, QString* error)
         return false;
     }
     if (!stream.p) {
-        *error = QStringLiteral("不是有效的EXCEL文件（没有Workbook数据流）");
+        // A workbook saved with a password (.xlsx as well) is an encrypted
+        // package in a container of this kind.
+        Unref<GsfInput> encrypted{child(ole.p, "EncryptedPackage")};
+        if (!encrypted.p)
+            encrypted.p = child(ole.p, "EncryptionInfo");
+        *error = encrypted.p ? encryptedWorkbookText() : QStringLiteral("不是有效的EXCEL文件（没有Workbook数据流）");
         return false;
     }
     // A stream larger than the file that holds it is a damaged directory.

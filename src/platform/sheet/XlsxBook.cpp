@@ -226,9 +226,9 @@ public:
         m_strings = std::make_shared<TextPool>();
         if (!readSharedStrings(sharedStrings, error))
             return false;
-        if (readSmallPart(styles, data, nullptr))
-            readStyles(data);
-        return true;
+        // Without its styles a date reads as a serial number: a styles part
+        // that cannot be read is refused like the other parts.
+        return readStyles(styles, error);
     }
 
     QStringList sheetNames() const override
@@ -333,20 +333,30 @@ private:
         return QStringLiteral("%1无法读取：%2").arg(what, x.errorString());
     }
 
-    bool readSmallPart(const QString& name, QByteArray& out, QString* error)
+    // Reads a part whole, up to kMaxSmallPart: false when it is missing
+    // (error untouched) or cannot be read whole (*error names it as what).
+    bool readSmallPart(const QString& name, QByteArray& out, QString* error, const QString& what = QString())
     {
         out.clear();
         if (!locate(name))
             return false;
         PartDevice d(m_zip, kMaxSmallPart);
-        if (!d.start())
-            return false;
-        out = d.readAll();
+        const bool started = d.start();
+        // Read whole, the part's size is its bound: the limit of one
+        // element is for the parts that are streamed.
+        while (started) {
+            d.mark();
+            const QByteArray chunk = d.read(1 << 20);
+            if (chunk.isEmpty())
+                break;
+            out += chunk;
+        }
         d.close();
-        if (d.tooLarge() || d.damaged()) {
+        if (!started || d.tooLarge() || d.tooLong() || d.damaged()) {
+            const QString label = what.isEmpty() ? name : what;
             if (error)
-                *error = d.tooLarge() ? QStringLiteral("EXCEL文件过大（%1）").arg(name)
-                                      : QStringLiteral("EXCEL文件已损坏（%1）").arg(name);
+                *error = d.tooLarge() ? QStringLiteral("EXCEL文件过大（%1展开后超过%2MB）").arg(label).arg(kMaxSmallPart >> 20)
+                                      : QStringLiteral("EXCEL文件已损坏（%1）").arg(label);
             out.clear();
             return false;
         }
@@ -405,8 +415,10 @@ private:
         if (!locate(part))
             return true;   // a workbook without shared strings
         PartDevice device(m_zip, m_partLimit);
-        if (!device.start())
-            return true;
+        if (!device.start()) {
+            *error = QStringLiteral("EXCEL文件已损坏（共享字符串）");
+            return false;
+        }
         PartReader p(device);
         QXmlStreamReader& x = p.x;
         bool full = false;
@@ -435,8 +447,14 @@ private:
         return true;
     }
 
-    void readStyles(const QByteArray& data)
+    // The number formats of the cell styles: which style shows a date. A
+    // workbook without a styles part has none.
+    bool readStyles(const QString& part, QString* error)
     {
+        const QString what = QStringLiteral("样式表");
+        QByteArray data;
+        if (!readSmallPart(part, data, error, what))
+            return error->isEmpty();
         QHash<int, QString> custom;
         QHash<int, bool> dateFormat;   // many styles share a few formats: each is tested once
         QXmlStreamReader x(data);
@@ -463,6 +481,11 @@ private:
                 inCellXfs = false;
             }
         }
+        if (x.hasError()) {
+            *error = QStringLiteral("%1无法读取：%2").arg(what, x.errorString());
+            return false;
+        }
+        return true;
     }
 
     // Reads the <c> element the reader stands on into the builder. False
