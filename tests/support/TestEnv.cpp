@@ -1,6 +1,7 @@
 #include "TestEnv.h"
 
 #include "platform/grid/ListGrid.h"
+#include "services/DanHaoRule.h"
 #include "services/MainModule.h"
 #include "services/Permission.h"
 #include "services/VersionInfo.h"
@@ -33,7 +34,8 @@ TestEnv::TestEnv(bool withDatabase)
     if (withDatabase) {
         const QString file = path(QStringLiteral("db.mdb"));
         QString error;
-        if (!schema::createFreshDatabase(file, &error) || !conn().open(file, &error))
+        if (!schema::createFreshDatabase(file, &error) || !conn().open(file, &error)
+            || !DanHaoRule::registerSqlFunction(conn(), &error))
             throw std::runtime_error(error.toStdString());
     }
 }
@@ -150,7 +152,7 @@ std::unique_ptr<Database> freshDatabase(const QString& path)
     if (!schema::createFreshDatabase(path, &error))
         throw std::runtime_error(error.toStdString());
     auto db = std::make_unique<Database>();
-    if (!db->open(path, &error))
+    if (!db->open(path, &error) || !DanHaoRule::registerSqlFunction(*db, &error))
         throw std::runtime_error(error.toStdString());
     return db;
 }
