@@ -3,6 +3,7 @@
 #include "masterdata/ChanPinStore.h"
 #include "masterdata/MasterCommon.h"
 #include "platform/db/Database.h"
+#include "services/DanHaoRule.h"
 #include "services/DaXie.h"
 #include "services/MainModule.h"
 #include "services/Pinyin.h"
@@ -374,7 +375,7 @@ bool openFiveYearProgramDatabase(const QTemporaryDir& dir, const FiveYearShape& 
         return false;
     }
     QFile::setPermissions(file, QFile::ReadOwner | QFile::WriteOwner);
-    if (!conn().open(file, &error)) {
+    if (!conn().open(file, &error) || !DanHaoRule::registerSqlFunction(conn(), &error)) {
         std::fprintf(stderr, "database: %s\n", qPrintable(error));
         return false;
     }
@@ -611,7 +612,7 @@ int StatementRecorder::trace(unsigned type, void* self, void* p, void* x)
 bool openAsOperator1(const QString& dir)
 {
     qputenv("ORLESKNOTE_HOME", dir.toLocal8Bit());
-    if (!conn().open(dir + QStringLiteral("/db.mdb")))
+    if (!conn().open(dir + QStringLiteral("/db.mdb")) || !DanHaoRule::registerSqlFunction(conn()))
         return false;
     mainState().strYongHuID = QStringLiteral("1");
     mainState().strYongHuMing = QStringLiteral("系统管理员");

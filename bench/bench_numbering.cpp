@@ -176,7 +176,7 @@ int main(int argc, char** argv)
             return 1;
         }
         Database db(QStringLiteral("million"));
-        if (!db.open(file, &error)) {
+        if (!db.open(file, &error) || !DanHaoRule::registerSqlFunction(db, &error)) {
             std::printf("cannot open database: %s\n", qPrintable(error));
             return 1;
         }

@@ -118,10 +118,11 @@ NoteHeader NoteStore::withLineTotals(const NoteHeader& header, const QList<GridR
         if (isLine(r))
             lines << r;
     const linecalc::Totals t = linecalc::totals(lines);
-    const QString format = QStringLiteral("#0.00");
     NoteHeader h = header;
-    h.quantity = formatNumber(t.quantity, format);
-    h.amount = formatNumber(t.amount, format);
+    // The quantity delivered is the exact sum of the lines (without the
+    // binary noise of the addition); the amount is money, kept to the fen.
+    h.quantity = formatStored(t.quantity);
+    h.amount = formatNumber(t.amount, QStringLiteral("#0.00"));
     h.capitals = getDaXie(t.amount);
     return h;
 }

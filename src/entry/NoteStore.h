@@ -118,8 +118,8 @@ public:
     // A grid row that is a line of the note: one of 产品编号, 产品名称, 单位,
     // 数量, 单价 and 金额 holds more than blanks.
     static bool isLine(const GridRow& row);
-    // The header with its totals (数量, 金额 in "#0.00", 金额大写) summed from
-    // the grid's lines.
+    // The header with its totals summed from the grid's lines: 数量 the
+    // exact sum as stored, 金额 in "#0.00" and 金额大写.
     static NoteHeader withLineTotals(const NoteHeader& header, const QList<GridRow>& rows);
 
     // True when a stored note has this number (empty number: false); a

@@ -30,7 +30,7 @@ QString priceFormat(Database& db)
 } // namespace
 
 QString PriceRule::unitPrice(const ProductRecord& p, const QString& customerCode, const QString& customerName,
-                            std::optional<QString>* priceError)
+                            std::optional<PriceError>* priceError)
 {
     const QString rule = getDanJuCanShu(m_db, QStringLiteral("产品单价"));
     QString price = p.danJia;
@@ -44,16 +44,22 @@ QString PriceRule::unitPrice(const ProductRecord& p, const QString& customerCode
         } catch (const DbError& e) {
             price.clear();
             if (priceError)
-                *priceError = e.text();
+                *priceError = PriceError{QStringLiteral("getKeHuDanJia"), e.text()};
         }
     } else if (rule == QLatin1String("3")) {
-        price = getLastDanJia(m_db, customerName, p.chanPinBianHao);
+        try {
+            price = getLastDanJia(m_db, customerName, p.chanPinBianHao);
+        } catch (const DbError& e) {
+            price.clear();
+            if (priceError)
+                *priceError = PriceError{QStringLiteral("getLastDanJia"), e.text()};
+        }
     }
     return format_val_at_least(price, priceFormat(m_db));
 }
 
 PriceRule::Cells PriceRule::pickCells(const ProductRecord& p, const QString& customerCode,
-                                      const QString& customerName, From from, std::optional<QString>* priceError)
+                                      const QString& customerName, From from, std::optional<PriceError>* priceError)
 {
     Cells cells{{col::ChanPinBianHao, p.chanPinBianHao},
                 {col::ChanPinMingCheng, p.chanPinMingCheng},

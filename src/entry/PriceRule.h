@@ -20,15 +20,21 @@ class Database;
 //   customer's (by name) notes that are not void (0 when none);
 //   any other text, or no setting, the product's 单价.
 // Every price comes out in the format 单价格式 ("#0.00" when missing).
-// When the customer's price cannot be read (a failing query, a Null price)
-// the price is the empty text formatted, and *priceError, when given, gets
-// the error for the window to show as getKeHuDanJia's.
+// When the customer's or the last price cannot be read (a failing query, a
+// Null customer price) the price is the empty text formatted, and
+// *priceError, when given, gets the lookup and the error for the window to
+// show (and log): a price that could not be read is never a silent 0.
+struct PriceError {
+    QString procedure;   // getKeHuDanJia or getLastDanJia
+    QString text;
+};
+
 class PriceRule {
 public:
     explicit PriceRule(Database& db) : m_db(db) {}
 
     QString unitPrice(const ProductRecord& product, const QString& customerCode, const QString& customerName,
-                      std::optional<QString>* priceError = nullptr);
+                      std::optional<PriceError>* priceError = nullptr);
 
     // The grid cells a pick writes, in writing order (column, text): 产品编号,
     // 产品名称, 规格, 单位, 单价 by the rule, then 备注 when remarks are copied,
@@ -37,7 +43,7 @@ public:
     enum class From { DropDown, Picker };
     using Cells = QList<std::pair<int, QString>>;
     Cells pickCells(const ProductRecord& product, const QString& customerCode, const QString& customerName,
-                    From from, std::optional<QString>* priceError = nullptr);
+                    From from, std::optional<PriceError>* priceError = nullptr);
 
 private:
     Database& m_db;

@@ -9,6 +9,7 @@
 #include "platform/prompt/Prompt.h"
 #include "platform/text/VbNumber.h"
 #include "services/MainModule.h"
+#include "services/Log.h"
 #include "services/Settings.h"
 #include "services/WindowRegistry.h"
 
@@ -162,10 +163,18 @@ QString SongHuoDan2::get_kehu_code(const QString& customerId)
     return customerCode(m_db, customerId);
 }
 
+// A number the rule cannot give is said and logged: the box stays empty,
+// and the save asks for a number.
 QString SongHuoDan2::getDanHao2()
 {
     DanHaoRule rule(m_db, [] { return now().date(); });
-    return rule.getDanHao2(m_text1[notebox::CustomerCode]->text());
+    try {
+        return rule.getDanHao2(m_text1[notebox::CustomerCode]->text());
+    } catch (const DbError& e) {
+        write_log(kForm, QStringLiteral("getDanHao2"), e.text());
+        showError(kForm, QStringLiteral("getDanHao2"), e.text(), this);
+        return QString();
+    }
 }
 
 void SongHuoDan2::numberEdited(const QString& text)

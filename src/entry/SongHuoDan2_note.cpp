@@ -238,7 +238,8 @@ bool SongHuoDan2::load_main_xx(const QString& number)
     m_loadedNo = valueText(r, QStringLiteral("送货单号"));
     setStoredNote(true);
     showNumber(m_loadedNo);
-    m_label[0]->setText(format_val(valueText(r, QStringLiteral("数量")), QStringLiteral("#0.00")));
+    // The total quantity is shown like a line quantity: every decimal it holds.
+    m_label[0]->setText(format_val_at_least(valueText(r, QStringLiteral("数量")), getGeShi(m_db, QStringLiteral("数量格式"))));
     m_label[1]->setText(format_val(valueText(r, QStringLiteral("金额")), QStringLiteral("#0.00")));
     m_label[2]->setText(valueText(r, QStringLiteral("金额大写")));
     m_text1[notebox::CreatedAt]->setText(timeText(r, QStringLiteral("制单时间"), QStringLiteral("yyyy-MM-dd HH:mm:ss")));

@@ -8,6 +8,7 @@
 #include "masterdata/ChanPinAdd.h"
 #include "platform/db/Database.h"
 #include "platform/prompt/Prompt.h"
+#include "services/Log.h"
 #include "services/Settings.h"
 #include "services/TextServices.h"
 
@@ -41,15 +42,17 @@ void fillList(QTableWidget* grid, const QStringList& headers, const QList<QStrin
     grid->setUpdatesEnabled(true);
 }
 
-// The cells a pick writes; a customer price that cannot be read is shown
+// The cells a pick writes; a price that cannot be read is logged and shown
 // before they are written.
 PriceRule::Cells pickedCells(Database& db, const ProductRecord& p, const QString& customerCode,
                              const QString& customerName, PriceRule::From from, QWidget* parent)
 {
-    std::optional<QString> priceError;
+    std::optional<PriceError> priceError;
     const PriceRule::Cells cells = PriceRule(db).pickCells(p, customerCode, customerName, from, &priceError);
-    if (priceError)
-        showError(kForm, QStringLiteral("getKeHuDanJia"), *priceError, parent);
+    if (priceError) {
+        write_log(kForm, priceError->procedure, priceError->text);
+        showError(kForm, priceError->procedure, priceError->text, parent);
+    }
     return cells;
 }
 

@@ -34,9 +34,10 @@ void SongHuoDan2::TongJiJinE()
         rows << row;
     }
     const linecalc::Totals t = linecalc::totals(rows);
-    const QString format = QStringLiteral("#0.00"); // whatever 数量格式 and 金额格式 say
-    m_label[0]->setText(formatNumber(t.quantity, format));
-    m_label[1]->setText(formatNumber(t.amount, format));
+    // The quantity is shown like a line quantity (数量格式, every decimal it
+    // holds); the amount in "#0.00", whatever 金额格式 says.
+    m_label[0]->setText(formatAtLeast(t.quantity, getGeShi(m_db, QStringLiteral("数量格式"))));
+    m_label[1]->setText(formatNumber(t.amount, QStringLiteral("#0.00")));
     // The label carries what saving stores: never the refusal text (the
     // save check refuses such a total).
     const QString capitals = getDaXie(t.amount);

@@ -3,6 +3,7 @@
 #include "platform/db/Database.h"
 #include "platform/Twips.h"
 #include "platform/prompt/Prompt.h"
+#include "services/Log.h"
 #include "services/PriceLookup.h"
 #include "services/Settings.h"
 #include "services/TextServices.h"
@@ -143,14 +144,21 @@ void CanKaoJiaGe::setForm()
     // A line without a product code names no product: looking up the empty
     // code would show the prices of whichever product happens to have none.
     if (!code.isEmpty()) {
-        general = getChanPinDanJia(m_db, code);
-        try {
-            customer = getKeHuDanJia(m_db, m_strKhbm, code);
-        } catch (const DbError& e) {
-            showError(QStringLiteral("CanKaoJiaGe"), QStringLiteral("getKeHuDanJia"), e.text(), this);
-            customer.clear();
-        }
-        last = getLastDanJia(m_db, clean_input(m_strKhmc), code);
+        // A price that cannot be read is said and logged, and its box left
+        // empty: never a 0 that looks like a price.
+        const auto lookUp = [this](QString& price, const QString& procedure, const auto& read) {
+            try {
+                price = read();
+            } catch (const DbError& e) {
+                price.clear();
+                write_log(QStringLiteral("CanKaoJiaGe"), procedure, e.text());
+                showError(QStringLiteral("CanKaoJiaGe"), procedure, e.text(), this);
+            }
+        };
+        lookUp(general, QStringLiteral("getChanPinDanJia"), [&] { return getChanPinDanJia(m_db, code); });
+        lookUp(customer, QStringLiteral("getKeHuDanJia"), [&] { return getKeHuDanJia(m_db, m_strKhbm, code); });
+        lookUp(last, QStringLiteral("getLastDanJia"),
+               [&] { return getLastDanJia(m_db, clean_input(m_strKhmc), code); });
     }
     m_label2.value(1)->setText(format_val_at_least(general, format));
     m_label2.value(2)->setText(format_val_at_least(customer, format));

@@ -197,8 +197,13 @@ void ChanPinAdd::openForEdit(const ProductRecord& p, const QString& priceFormat)
     m_text1.value(productbox::Pinyin)->setText(p.pinYinMa);
     m_text1.value(productbox::Spec)->setText(p.guiGe);
     m_combo2->setEditText(p.danWei);
-    m_text1.value(productbox::Price)->setText(format_val(p.danJia, priceFormat));
-    m_text1.value(productbox::Cost)->setText(format_val(p.chengBenJia, priceFormat));
+    const auto shown = [&](const QString& stored) {
+        return format_val_at_least(stored, priceFormat).remove(QLatin1Char(','));
+    };
+    m_shownPrice = shown(p.danJia);
+    m_shownCost = shown(p.chengBenJia);
+    m_text1.value(productbox::Price)->setText(m_shownPrice);
+    m_text1.value(productbox::Cost)->setText(m_shownCost);
     // The state list offers 有效 and 无效; a stored state that is neither is
     // offered as well, so saving an edit keeps it.
     int state = m_combo1->findText(p.zhuangTai);
@@ -251,6 +256,10 @@ ProductInput ChanPinAdd::input() const
     in.danWei = m_combo2->currentText();
     in.danJia = boxText(productbox::Price);
     in.chengBenJia = boxText(productbox::Cost);
+    // A box still showing the stored price was not edited (an add writes
+    // both boxes whatever they show).
+    in.danJiaEdited = in.danJia != m_shownPrice;
+    in.chengBenJiaEdited = in.chengBenJia != m_shownCost;
     in.chanPinLeiBie = m_combo3->currentText();
     in.beiZhu = boxText(productbox::Remark);
     in.zhuangTai = m_combo1->currentText();
@@ -261,7 +270,7 @@ ProductInput ChanPinAdd::input() const
 bool ChanPinAdd::save_add()
 {
     try {
-        ChanPinStore(m_db).add(input(), getGeShi(m_db, QStringLiteral("单价格式")));
+        ChanPinStore(m_db).add(input());
     } catch (const DbError& e) {
         prompt().message(masterdata::failureText(QStringLiteral("ChanPinAdd"), QString(), e.text()),
                          programTitle(), Prompt::NoIcon, Prompt::Ok, this);
@@ -277,7 +286,7 @@ bool ChanPinAdd::save_edit()
         const qint64 key = clean_input(m_text2->text()).toLongLong(&ok);
         if (!ok)
             throw DbError(QStringLiteral("序号无效：") + m_text2->text());
-        ChanPinStore(m_db).update(key, input(), getGeShi(m_db, QStringLiteral("单价格式")));
+        ChanPinStore(m_db).update(key, input());
     } catch (const DbError& e) {
         prompt().message(masterdata::failureText(QStringLiteral("ChanPinAdd"), QString(), e.text()),
                          programTitle(), Prompt::NoIcon, Prompt::Ok, this);

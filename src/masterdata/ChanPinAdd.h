@@ -54,7 +54,9 @@ public:
     void openForAdd();
     // Edit mode: caption "修改产品资料", 保存并新增 and 保存后退出 hidden, the
     // boxes filled from the product in the opener's order; both prices shown
-    // through format_val with priceFormat.
+    // in priceFormat with at least the decimals they hold (without group
+    // separators: the box holds a number to edit). A price box left as shown
+    // keeps the stored price when the product is saved.
     void openForEdit(const ProductRecord& product, const QString& priceFormat);
 
     // The list window reloaded after a save; when none is set, the program's
@@ -99,6 +101,8 @@ private:
     QComboBox* m_combo3 = nullptr;
     QLabel* m_label2 = nullptr;
     QHash<int, QPushButton*> m_command1;
+    // The texts the price boxes showed for the stored prices (edit mode).
+    QString m_shownPrice, m_shownCost;
 };
 
 } // namespace orl

@@ -1,6 +1,7 @@
 #include "masterdata/ChanPinStore.h"
 
 #include "platform/db/Database.h"
+#include "platform/text/VbNumber.h"
 #include "services/SearchText.h"
 #include "services/TextServices.h"
 
@@ -112,24 +113,19 @@ void ChanPinStore::remove(qint64 xuHao)
 
 namespace {
 
-// A price box: cleaned, formatted with the unit-price format (an unreadable
-// format falls back to "#0.00" inside the formatter) and read back as the
-// number that is stored. Group separators a format may print are dropped.
-double storedPrice(const QString& box, const QString& format, const QString& column)
+// A price box read as the number typed, as the entry grid stores a price.
+double storedPrice(const QString& box, const QString& column)
 {
-    const QString shown = format_val(clean_input(box), format);
-    QString digits = shown;
-    digits.remove(QLatin1Char(','));
-    bool ok = false;
-    const double v = digits.toDouble(&ok);
-    if (shown.isEmpty() || !ok)
+    const QString typed = clean_input(box);
+    const std::optional<double> v = check_num(typed) ? vbVal(typed) : std::nullopt;
+    if (!v)
         throw DbError(column + QStringLiteral("无法作为数字保存：") + box);
-    return v;
+    return *v;
 }
 
 } // namespace
 
-ChanPinStore::Values ChanPinStore::valuesFor(const ProductInput& in, const QString& priceFormat)
+ChanPinStore::Values ChanPinStore::valuesFor(const ProductInput& in)
 {
     Values v;
     v.chanPinBianHao = clean_input(in.chanPinBianHao);
@@ -137,31 +133,45 @@ ChanPinStore::Values ChanPinStore::valuesFor(const ProductInput& in, const QStri
     v.chanPinMingCheng = clean_input(in.chanPinMingCheng);
     v.guiGe = clean_input(in.guiGe);
     v.danWei = clean_input(in.danWei);
-    v.danJia = storedPrice(in.danJia, priceFormat, QStringLiteral("单价"));
-    v.chengBenJia = storedPrice(in.chengBenJia, priceFormat, QStringLiteral("成本价"));
+    if (in.danJiaEdited)
+        v.danJia = storedPrice(in.danJia, QStringLiteral("单价"));
+    if (in.chengBenJiaEdited)
+        v.chengBenJia = storedPrice(in.chengBenJia, QStringLiteral("成本价"));
     v.chanPinLeiBie = clean_input(in.chanPinLeiBie);
     v.beiZhu = masterdata::trimBlanks(in.beiZhu);
     v.zhuangTai = clean_input(in.zhuangTai);
     return v;
 }
 
-qint64 ChanPinStore::add(const ProductInput& in, const QString& priceFormat)
+qint64 ChanPinStore::add(const ProductInput& in)
 {
-    const Values v = valuesFor(in, priceFormat);
+    ProductInput typed = in;
+    typed.danJiaEdited = typed.chengBenJiaEdited = true;
+    const Values v = valuesFor(typed);
     m_db.exec(QStringLiteral("INSERT INTO DT_产品档案 (产品编号, 拼音码, 产品名称, 规格, 单位, 单价, 成本价, "
                              "产品类别, 备注, 状态) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
-              {v.chanPinBianHao, v.pinYinMa, v.chanPinMingCheng, v.guiGe, v.danWei, v.danJia, v.chengBenJia,
+              {v.chanPinBianHao, v.pinYinMa, v.chanPinMingCheng, v.guiGe, v.danWei, *v.danJia, *v.chengBenJia,
                v.chanPinLeiBie, v.beiZhu, v.zhuangTai});
     return m_db.lastInsertId();
 }
 
-void ChanPinStore::update(qint64 xuHao, const ProductInput& in, const QString& priceFormat)
+void ChanPinStore::update(qint64 xuHao, const ProductInput& in)
 {
-    const Values v = valuesFor(in, priceFormat);
-    m_db.exec(QStringLiteral("UPDATE DT_产品档案 SET 产品编号 = ?, 拼音码 = ?, 产品名称 = ?, 规格 = ?, 单位 = ?, "
-                             "单价 = ?, 成本价 = ?, 产品类别 = ?, 备注 = ?, 状态 = ? WHERE 序号 = ?"),
-              {v.chanPinBianHao, v.pinYinMa, v.chanPinMingCheng, v.guiGe, v.danWei, v.danJia, v.chengBenJia,
-               v.chanPinLeiBie, v.beiZhu, v.zhuangTai, xuHao});
+    const Values v = valuesFor(in);
+    QStringList sets{QStringLiteral("产品编号 = ?"), QStringLiteral("拼音码 = ?"), QStringLiteral("产品名称 = ?"),
+                     QStringLiteral("规格 = ?"), QStringLiteral("单位 = ?")};
+    Params values{v.chanPinBianHao, v.pinYinMa, v.chanPinMingCheng, v.guiGe, v.danWei};
+    if (v.danJia) {
+        sets << QStringLiteral("单价 = ?");
+        values << *v.danJia;
+    }
+    if (v.chengBenJia) {
+        sets << QStringLiteral("成本价 = ?");
+        values << *v.chengBenJia;
+    }
+    sets << QStringLiteral("产品类别 = ?") << QStringLiteral("备注 = ?") << QStringLiteral("状态 = ?");
+    values << v.chanPinLeiBie << v.beiZhu << v.zhuangTai << xuHao;
+    m_db.exec(QStringLiteral("UPDATE DT_产品档案 SET %1 WHERE 序号 = ?").arg(sets.join(QStringLiteral(", "))), values);
 }
 
 } // namespace orl

@@ -27,6 +27,8 @@ struct ProductRecord {
 };
 
 // What the product dialog's boxes hold when a product is saved, as typed.
+// A price box the user left as the dialog showed it is not edited: an
+// update keeps the stored price, whatever the box's text would read as.
 struct ProductInput {
     QString chanPinBianHao;
     QString pinYinMa;
@@ -38,6 +40,8 @@ struct ProductInput {
     QString chanPinLeiBie;
     QString beiZhu;
     QString zhuangTai;
+    bool danJiaEdited = true;
+    bool chengBenJiaEdited = true;
 };
 
 // A failed input check: the message and the dialog box (Text1 index) that
@@ -86,21 +90,24 @@ public:
     void remove(qint64 xuHao);
 
     // The values a save writes: every box through clean_input (备注 only
-    // trimmed of blanks, its line breaks kept) and both prices formatted with
-    // priceFormat, then stored as numbers. Throws DbError when a price cannot
-    // be read as a number.
+    // trimmed of blanks, its line breaks kept) and both prices stored as the
+    // numbers typed, as the entry grid and the import store them (the
+    // format only shows them). A price box not edited gives no value (the
+    // stored price stays). Throws DbError when a price cannot be read as a
+    // number.
     struct Values {
         QString chanPinBianHao, pinYinMa, chanPinMingCheng, guiGe, danWei;
-        double danJia = 0;
-        double chengBenJia = 0;
+        std::optional<double> danJia;
+        std::optional<double> chengBenJia;
         QString chanPinLeiBie, beiZhu, zhuangTai;
     };
-    static Values valuesFor(const ProductInput& in, const QString& priceFormat);
+    static Values valuesFor(const ProductInput& in);
 
-    // Inserts a product; answers its 序号.
-    qint64 add(const ProductInput& in, const QString& priceFormat);
-    // Writes all ten columns of the product with this 序号.
-    void update(qint64 xuHao, const ProductInput& in, const QString& priceFormat);
+    // Inserts a product (both prices as typed, edited or not); answers its 序号.
+    qint64 add(const ProductInput& in);
+    // Writes the product with this 序号: every column but a price whose box
+    // was not edited.
+    void update(qint64 xuHao, const ProductInput& in);
 
 private:
     Database& m_db;

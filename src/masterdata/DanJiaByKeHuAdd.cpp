@@ -107,6 +107,9 @@ void DanJiaByKeHuAdd::openForEdit(const KeHuDanJiaRow& row)
 {
     clear_inputs();
     m_text1.value(0)->setText(row.keHuMingCheng);
+    // The price as stored, every decimal it holds; a save writes it back
+    // only when it was edited.
+    m_shownPrice = row.danJia;
     m_text1.value(1)->setText(row.danJia);
     m_remark->setPlainText(row.beiZhu);
     m_text1.value(3)->setText(row.keHuBianMa);
@@ -159,8 +162,10 @@ bool DanJiaByKeHuAdd::saveNew()
 bool DanJiaByKeHuAdd::saveChanges()
 {
     try {
+        const QString price = m_text1.value(1)->text();
         return finish(KeHuDanJiaStore(m_db).update(m_text2->text(), m_openedCode, m_text1.value(3)->text(),
-                                                   m_text1.value(1)->text(), m_remark->toPlainText()),
+                                                   price == m_shownPrice ? std::nullopt : std::optional(price),
+                                                   m_remark->toPlainText()),
                       QStringLiteral("up_kdj"));
     } catch (const DbError& e) {
         showError(kSource, QStringLiteral("up_kdj"), e.text(), this);

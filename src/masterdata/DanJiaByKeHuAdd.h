@@ -51,6 +51,7 @@ private:
     QLineEdit* m_text2 = nullptr;
     QHash<int, QPushButton*> m_push;
     QString m_openedCode;   // the customer code of the price opened for editing
+    QString m_shownPrice;   // the price box as opened for editing
 };
 
 } // namespace orl

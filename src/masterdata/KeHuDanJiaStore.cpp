@@ -36,7 +36,7 @@ KeHuDanJiaStore::Save KeHuDanJiaStore::add(const QString& chanPinBianHao, const 
 }
 
 KeHuDanJiaStore::Save KeHuDanJiaStore::update(const QString& chanPinBianHao, const QString& openedKeHuBianMa,
-                                              const QString& keHuBianMa, const QString& danJia,
+                                              const QString& keHuBianMa, const std::optional<QString>& danJia,
                                               const QString& beiZhu)
 {
     Transaction tx(m_db);
@@ -44,9 +44,13 @@ KeHuDanJiaStore::Save KeHuDanJiaStore::update(const QString& chanPinBianHao, con
     const QString code = trimBlanks(keHuBianMa);
     if (code.compare(opened, Qt::CaseInsensitive) != 0 && exists(chanPinBianHao, code))
         return Save::Duplicate;
-    const int changed = m_db.exec(
-        QStringLiteral("UPDATE DT_客户单价 SET 客户编码 = ?, 单价 = ?, 备注 = ? WHERE 产品编号 = ? AND 客户编码 = ?"),
-        {code, trimBlanks(danJia), trimBlanks(beiZhu), trimBlanks(chanPinBianHao), opened});
+    const int changed =
+        danJia ? m_db.exec(QStringLiteral("UPDATE DT_客户单价 SET 客户编码 = ?, 单价 = ?, 备注 = ? "
+                                          "WHERE 产品编号 = ? AND 客户编码 = ?"),
+                           {code, trimBlanks(*danJia), trimBlanks(beiZhu), trimBlanks(chanPinBianHao), opened})
+               : m_db.exec(QStringLiteral("UPDATE DT_客户单价 SET 客户编码 = ?, 备注 = ? "
+                                          "WHERE 产品编号 = ? AND 客户编码 = ?"),
+                           {code, trimBlanks(beiZhu), trimBlanks(chanPinBianHao), opened});
     if (changed == 0)
         return Save::Missing;
     tx.commit();

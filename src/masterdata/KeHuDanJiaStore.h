@@ -2,6 +2,7 @@
 #include "masterdata/MasterCommon.h"
 
 #include <QString>
+#include <optional>
 
 namespace orl {
 class Database;
@@ -35,11 +36,12 @@ public:
     Save add(const QString& chanPinBianHao, const QString& keHuBianMa, const QString& danJia,
              const QString& beiZhu);
     // Changes the price opened under openedKeHuBianMa: its customer code
-    // becomes keHuBianMa, its price and remark the ones given. Duplicate when
+    // becomes keHuBianMa, its price (unless nullopt: the price was not
+    // edited and stays as stored) and remark the ones given. Duplicate when
     // the code changes to one that has a price for the product already;
     // Missing when no price is stored under the opened code any more.
     Save update(const QString& chanPinBianHao, const QString& openedKeHuBianMa, const QString& keHuBianMa,
-                const QString& danJia, const QString& beiZhu);
+                const std::optional<QString>& danJia, const QString& beiZhu);
     // Answers the rows deleted.
     int remove(const QString& chanPinBianHao, const QString& keHuBianMa);
 

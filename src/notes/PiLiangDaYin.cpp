@@ -5,6 +5,7 @@
 #include "notes/NotePrintJob.h"
 #include "platform/grid/ListGrid.h"
 #include "platform/prompt/Prompt.h"
+#include "services/Settings.h"
 #include "services/StateStamps.h"
 #include "services/WindowRegistry.h"
 
@@ -80,7 +81,7 @@ PiLiangDaYin::PiLiangDaYin(QWidget* parent, Database* db) : QDialog(parent), m_d
     m_grid->setHeaderRowHeight(17);
     ListGridModel* model = m_grid->gridModel();
     model->setAlternatingColors(colorFromBgr(0xFFFFFF), QColor(242, 242, 242));
-    // 数量 and 金额 show as stored, as in the note list.
+    // 金额 shows as stored, as in the note list.
     const QStringList cols = {kTick,  QStringLiteral("序号"), QStringLiteral("送货单号"),
                               QStringLiteral("送货日期"), QStringLiteral("客户名称"), QStringLiteral("数量"),
                               QStringLiteral("金额"), QStringLiteral("制单日期"), QStringLiteral("单据状态")};
@@ -122,6 +123,8 @@ void PiLiangDaYin::jiazai()
         if (c->isChecked())
             states << c->text().trimmed();
     ListGridModel* model = m_grid->gridModel();
+    // 数量 as in the note list: like a line quantity.
+    model->setColumnFormat(QStringLiteral("数量"), getGeShi(m_db, QStringLiteral("数量格式")), true);
     const BoundSql q = batchListQuery(states);
     if (q.isEmpty() || !model->bind(m_db, q.sql, q.params)) {
         model->clear();

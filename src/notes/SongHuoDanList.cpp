@@ -7,6 +7,7 @@
 #include "platform/prompt/Prompt.h"
 #include "platform/sheet/SheetExport.h"
 #include "services/Permission.h"
+#include "services/Settings.h"
 #include "services/StateStamps.h"
 #include "services/WindowRegistry.h"
 
@@ -62,7 +63,7 @@ SongHuoDanList::SongHuoDanList(QWidget* parent, Database* db)
                             {{zhuangtai::YiQianHui, colorFromBgr(0xFF0000)},
                              {zhuangtai::YiShouKuan, colorFromBgr(255)}},
                             colorFromBgr(0));
-    // 数量 and 金额 show as stored, unformatted: the totals the note was saved with.
+    // 金额 shows as stored, unformatted: the total the note was saved with.
     const int widths[] = {800, 2000, 1400, 3400, 1100, 1400, 2600, 1100};
     const QStringList cols = NoteListStore::columns();
     for (int c = 0; c < cols.size(); ++c)
@@ -116,6 +117,9 @@ bool SongHuoDanList::loadData(const BoundSql& q)
 // A failing query leaves the rows shown before, and says so.
 bool SongHuoDanList::bind_list(const BoundSql& q)
 {
+    // A note's total quantity is shown like a line quantity: in 数量格式,
+    // never with fewer decimals than it holds.
+    m_grid->gridModel()->setColumnFormat(QStringLiteral("数量"), getGeShi(m_db, QStringLiteral("数量格式")), true);
     QString error;
     if (m_grid->bind(m_db, q.sql, q.params, &error))
         return true;

@@ -13,6 +13,7 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QPainter>
+#include <QStyle>
 #include <QPushButton>
 #include <QStyledItemDelegate>
 #include <QTableView>
@@ -220,9 +221,35 @@ void DuiZhangDan::showTable(StatementTable table, bool numbersRight)
         for (int c = 0; c < m_model->columnCount(); ++c)
             m_grid->setColumnWidth(c, 100);
     }
+    fitFigureColumns();
     // The merge belongs to the columns: it holds in every view.
     applySpans();
     m_grid->setUpdatesEnabled(true);
+}
+
+// A column of figures is at least as wide as its longest figure: a number
+// cut to "1015...." is no figure. Digits are equally wide, so the longest
+// text of a column is its widest.
+void DuiZhangDan::fitFigureColumns()
+{
+    static const QStringList figures{QStringLiteral("数量"), QStringLiteral("单价"), QStringLiteral("金额"),
+                                     QStringLiteral("成本价"), QStringLiteral("折扣")};
+    const StatementTable& t = m_model->table();
+    const QFontMetrics fm(m_grid->font());
+    const int margin = 2 * m_grid->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, m_grid) + 8;
+    for (int c = 0; c < t.fields.size(); ++c) {
+        if (!figures.contains(t.fields.at(c)))
+            continue;
+        QString longest;
+        for (const StatementRow& r : t.rows) {
+            const QString cell = r.cells.value(c);
+            if (cell.size() > longest.size())
+                longest = cell;
+        }
+        const int needed = fm.horizontalAdvance(longest) + margin;
+        if (m_grid->columnWidth(c) < needed)
+            m_grid->setColumnWidth(c, needed);
+    }
 }
 
 void DuiZhangDan::applySpans()

@@ -111,6 +111,7 @@ private:
     void showAllFields();
     void showTable(StatementTable table, bool numbersRight);
     void applySpans();
+    void fitFigureColumns();
     void setMerged(bool merged);
     void exportExcel();
     void printStatement(bool preview);

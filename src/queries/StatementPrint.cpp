@@ -1,6 +1,8 @@
 #include "queries/StatementPrint.h"
 
 #include "platform/paths/AppFolder.h"
+#include "queries/StatementStore.h"
+#include "services/Log.h"
 #include "services/PrintQueries.h"
 #include "services/Settings.h"
 
@@ -49,10 +51,20 @@ void StatementPrint::initialize()
     m_report.setTitle(QStringLiteral("对账单"));
     m_report.setParameter(QStringLiteral("开始时间"), dateText(m_ks));
     m_report.setParameter(QStringLiteral("结束时间"), dateText(m_js));
-    // Without one customer the lines of several may follow each other: each
-    // note's subtotal then names its customer.
-    m_report.setParameter(QStringLiteral("客户名称"), m_customer ? *m_customer : QStringLiteral("（全部客户）"));
-    m_report.setItemVisible(QStringLiteral("单据客户"), !m_customer);
+    // The customer is the one whose lines are printed: the one chosen, or
+    // the statement's only one. Only the lines of several customers print
+    // as "（全部客户）", each note's subtotal then naming its customer.
+    std::optional<QString> customer = m_customer;
+    if (!customer) {
+        try {
+            customer = StatementStore(m_db).soleCustomer(m_where);
+        } catch (const DbError& e) {
+            // The detail query reads the same tables and reports its failure.
+            write_log(kSource, QStringLiteral("DaYin"), e.text());
+        }
+    }
+    m_report.setParameter(QStringLiteral("客户名称"), customer ? *customer : QStringLiteral("（全部客户）"));
+    m_report.setItemVisible(QStringLiteral("单据客户"), !customer);
     const QString quantity = getGeShi(m_db, QStringLiteral("数量格式"));
     const QString price = getGeShi(m_db, QStringLiteral("单价格式"));
     const QString amount = getGeShi(m_db, QStringLiteral("金额格式"));

@@ -124,6 +124,16 @@ StatementTable StatementStore::allFields(const BoundSql& where)
     return t;
 }
 
+std::optional<QString> StatementStore::soleCustomer(const BoundSql& where)
+{
+    const QList<QSqlRecord> rows = m_db.rows(
+        QStringLiteral("SELECT DISTINCT T_开单_主信息.客户名称") + kFrom + where.sql + QStringLiteral(" LIMIT 2"),
+        where.params);
+    if (rows.size() != 1)
+        return std::nullopt;
+    return rows.first().value(0).toString();
+}
+
 QString StatementStore::showName(const QString& field)
 {
     try {

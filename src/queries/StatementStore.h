@@ -5,6 +5,7 @@
 #include <QList>
 #include <QString>
 #include <QStringList>
+#include <optional>
 
 namespace orl {
 
@@ -70,6 +71,9 @@ public:
     Totals totals(const BoundSql& where, const StatementFormats& f);
     // The all-fields view, unformatted, captions from DT_表字段.
     StatementTable allFields(const BoundSql& where);
+    // The one customer (客户名称) whose lines the statement holds; nullopt
+    // when they belong to several customers, or there is no line.
+    std::optional<QString> soleCustomer(const BoundSql& where);
 
     // The caption DT_表字段 gives a field (first row by 字段名, whatever its
     // table); the field name when there is none or the lookup fails.

@@ -52,7 +52,7 @@ void sqlSerial(sqlite3_context* ctx, int, sqlite3_value** argv)
     const int xn = sqlite3_value_bytes(argv[0]);
     const auto serial = DanHaoRule::serialOf(x, xn, series.head, series.tail, series.width);
     if (serial == DanHaoRule::kTooLarge)
-        sqlite3_result_error(ctx, "serial of more than 18 digits", -1);
+        sqlite3_result_error(ctx, "送货单号的流水号超过18位，无法再往后编号", -1);
     else if (serial)
         sqlite3_result_int64(ctx, *serial);
     else
@@ -61,15 +61,6 @@ void sqlSerial(sqlite3_context* ctx, int, sqlite3_value** argv)
     if (!kept)
         sqlite3_set_auxdata(ctx, 1, new SerialSeries(std::move(read)),
                             [](void* p) { delete static_cast<SerialSeries*>(p); });
-}
-
-bool registerSerialFunction(sqlite3* handle)
-{
-    return handle
-           && sqlite3_create_function_v2(handle, "orl_danhao_serial", 4,
-                                         SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr, sqlSerial, nullptr,
-                                         nullptr, nullptr)
-                  == SQLITE_OK;
 }
 
 // The value read for a setting: "" when the value is unreadable.
@@ -91,14 +82,24 @@ QDate DanHaoRule::today() const
     return m_clock ? m_clock() : QDate::currentDate();
 }
 
-std::optional<DanHaoSettings> DanHaoRule::readSettings()
+bool DanHaoRule::registerSqlFunction(Database& db, QString* error)
 {
-    QList<QSqlRecord> rows;
-    try {
-        rows = danJuCanShuRows(m_db);
-    } catch (const DbError&) {
-        return std::nullopt;
-    }
+    sqlite3* handle = db.nativeHandle();
+    const int rc = handle ? sqlite3_create_function_v2(handle, "orl_danhao_serial", 4,
+                                                       SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr, sqlSerial,
+                                                       nullptr, nullptr, nullptr)
+                          : SQLITE_MISUSE;
+    if (rc == SQLITE_OK)
+        return true;
+    if (error)
+        *error = QStringLiteral("无法注册编号函数 orl_danhao_serial：%1").arg(QString::fromUtf8(sqlite3_errstr(rc)));
+    return false;
+}
+
+namespace {
+
+DanHaoSettings settingsFrom(const QList<QSqlRecord>& rows)
+{
     DanHaoSettings s;
     s.link = setting(QStringLiteral("连接符"), rows);
     s.pre = setting(QStringLiteral("前缀"), rows);
@@ -106,6 +107,35 @@ std::optional<DanHaoSettings> DanHaoRule::readSettings()
     s.start = setting(QStringLiteral("起始编号"), rows);
     s.rule = setting(QStringLiteral("组合规则"), rows);
     return s;
+}
+
+// Blanks at the start of a text (QString::trimmed's blanks).
+QString withoutLeadingBlanks(const QString& t)
+{
+    qsizetype i = 0;
+    while (i < t.size() && t.at(i).isSpace())
+        ++i;
+    return t.mid(i);
+}
+
+QString withoutTrailingBlanks(const QString& t)
+{
+    qsizetype n = t.size();
+    while (n > 0 && t.at(n - 1).isSpace())
+        --n;
+    return t.left(n);
+}
+
+} // namespace
+
+std::optional<DanHaoSettings> DanHaoRule::readSettings()
+{
+    try {
+        return settingsFrom(danJuCanShuRows(m_db));
+    } catch (const DbError&) {
+        // The caller tells an unreadable table from empty settings.
+        return std::nullopt;
+    }
 }
 
 DanHaoLayout DanHaoRule::layout(const DanHaoSettings& s, const QString& customerCode, const QDate& date)
@@ -124,13 +154,22 @@ DanHaoLayout DanHaoRule::layout(const DanHaoSettings& s, const QString& customer
     l.start = s.start;
     const qsizetype pos = text.indexOf(kNumToken);
     if (pos < 0) {
-        l.head = text;
+        l.head = text.trimmed();
         return l;
     }
     l.hasSerial = true;
-    l.head = text.left(pos);
+    l.head = withoutLeadingBlanks(text.left(pos));
     l.tail = text.mid(pos + kNumToken.size());
     l.tail.replace(kNumToken, s.start);
+    l.tail = withoutTrailingBlanks(l.tail);
+    // An empty 起始编号 gives a first number without a serial: the blanks
+    // beside it are then at the number's edge, and go as well.
+    if (l.start.isEmpty()) {
+        if (l.head.isEmpty())
+            l.tail = withoutLeadingBlanks(l.tail);
+        if (l.tail.isEmpty())
+            l.head = withoutTrailingBlanks(l.head);
+    }
     return l;
 }
 
@@ -226,7 +265,7 @@ QString DanHaoRule::numberFor(const DanHaoLayout& l, qint64 next)
     const QByteArray start = l.start.toUtf8();
     if (leadingValue(start.constData(), int(start.size())) >= next)
         return l.assembled();
-    return l.head + QString::number(next).rightJustified(l.width(), QLatin1Char('0')) + l.tail;
+    return (l.head + QString::number(next).rightJustified(l.width(), QLatin1Char('0')) + l.tail).trimmed();
 }
 
 QString DanHaoRule::serialQuery(const DanHaoLayout& l)
@@ -243,42 +282,19 @@ qint64 DanHaoRule::nextSerial(const DanHaoLayout& l)
 {
     if (!l.hasSerial)
         return 0;
-    qint64 best = -1;
-    if (registerSerialFunction(m_db.nativeHandle())) {
-        Params params{l.head, l.tail, l.width()};
-        if (!l.head.isEmpty()) {
-            const char32_t top = 0x10FFFF;
-            params << l.head << l.head + QString::fromUcs4(&top, 1);
-        }
-        const QVariant max = m_db.scalar(serialQuery(l), params);
-        if (!max.isNull())
-            best = max.toLongLong();
-    } else {
-        for (const QSqlRecord& r : m_db.rows(QStringLiteral("select 送货单号 from T_开单_主信息"))) {
-            const QVariant v = r.value(0);
-            if (v.isNull())
-                continue;
-            const auto n = serialOf(v.toString(), l);
-            if (n == kTooLarge)
-                throw DbError(QStringLiteral("serial too large: %1").arg(v.toString()));
-            if (n && *n > best)
-                best = *n;
-        }
+    Params params{l.head, l.tail, l.width()};
+    if (!l.head.isEmpty()) {
+        const char32_t top = 0x10FFFF;
+        params << l.head << l.head + QString::fromUcs4(&top, 1);
     }
-    return best + 1;
+    const QVariant max = m_db.scalar(serialQuery(l), params);
+    return max.isNull() ? 0 : max.toLongLong() + 1;
 }
 
 QString DanHaoRule::getDanHao2(const QString& customerCode)
 {
-    const auto s = readSettings();
-    if (!s)
-        return QString();
-    const DanHaoLayout l = layout(*s, customerCode, today());
-    try {
-        return numberFor(l, nextSerial(l));
-    } catch (const DbError&) {
-        return QString();
-    }
+    const DanHaoLayout l = layout(settingsFrom(danJuCanShuRows(m_db)), customerCode, today());
+    return numberFor(l, nextSerial(l));
 }
 
 } // namespace orl

@@ -19,15 +19,20 @@ struct DanHaoSettings {
 // A rule expanded for one day and one customer: the number is
 // head + serial + tail. The serial stands where the first [NUM] token of the
 // rule ends up; any further [NUM] stays the 起始编号 text as written.
+// The number is trimmed of blanks at both ends, as a save stores it: a rule
+// "[CN] [NUM]" for a customer without a code has the head "" (not " "), so
+// the number issued is the number stored, and the next one follows it.
 struct DanHaoLayout {
     QString head;
     QString tail;
     QString start;          // 起始编号 as written (the serial of the first number)
     bool hasSerial = false; // false: the rule has no [NUM]; head holds the whole number
 
-    int width() const { return int(start.size()); }
+    // The width of the serial in characters (a character outside the basic
+    // plane counts once), as the serial of a stored number is counted.
+    int width() const { return int(start.toUcs4().size()); }
     // The number with the 起始编号 text as its serial (the rule expanded).
-    QString assembled() const { return hasSerial ? head + start + tail : head; }
+    QString assembled() const { return (hasSerial ? head + start + tail : head).trimmed(); }
 };
 
 // The note numbering rule (getDanHao2): the rule's tokens are replaced in the
@@ -93,12 +98,18 @@ public:
     // serial of every candidate. A rule with a head reads the range of
     // numbers that begin with it (a seek on the index of 送货单号); a rule
     // that begins with the serial reads every number, from that index alone.
-    // The empty text when the settings or the stored numbers cannot be read.
+    // Throws DbError when the settings or the stored numbers cannot be read,
+    // or a stored serial has more than 18 digits (no number fits after it).
     QString getDanHao2(const QString& customerCode);
 
     // Highest serial + 1 among the stored numbers of the series (0 when
     // none). Throws DbError when they cannot be read.
     qint64 nextSerial(const DanHaoLayout& layout);
+
+    // Registers the SQL function the serial query calls on a connection;
+    // done once when the connection opens. False with the reason in *error
+    // when SQLite refuses it: numbering cannot run on that connection.
+    [[nodiscard]] static bool registerSqlFunction(Database& db, QString* error = nullptr);
 
     // The statement nextSerial runs for a layout and its parameters (for
     // the query-plan test and the benchmark).

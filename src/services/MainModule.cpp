@@ -4,6 +4,8 @@
 #include "platform/db/DatabaseLock.h"
 #include "platform/paths/AppFolder.h"
 #include "platform/prompt/Prompt.h"
+#include "services/DanHaoRule.h"
+#include "services/Log.h"
 #include "services/VersionInfo.h"
 
 #include <QCoreApplication>
@@ -107,8 +109,14 @@ bool checkDatabaseNotOlder(const QString& file)
 bool conn_access()
 {
     QString error;
-    if (conn().open(appPath(QStringLiteral("db.mdb")), &error))
-        return true;
+    if (conn().open(appPath(QStringLiteral("db.mdb")), &error)) {
+        // Numbering needs its SQL function on the connection: without it no
+        // note could be numbered, so the connection counts as failed.
+        if (DanHaoRule::registerSqlFunction(conn(), &error))
+            return true;
+        conn().close();
+        write_log(QStringLiteral("MainModule"), QStringLiteral("conn_access"), error);
+    }
     showError(QStringLiteral("MainModule"), QStringLiteral("conn_access"), error);
     return false;
 }

@@ -32,18 +32,14 @@ QString getKeHuDanJia(Database& db, const QString& keHuBianMa, const QString& ch
 namespace {
 
 // The price in the first column of the first row: "0" when there is no row,
-// the empty text for a Null price or a failing query.
+// the empty text for a Null price; a failing query throws.
 QString firstPrice(Database& db, const QString& statement, const Params& params)
 {
-    try {
-        const QList<QSqlRecord> rows = db.rows(statement, params);
-        if (rows.isEmpty())
-            return QStringLiteral("0");
-        const QVariant v = rows.first().value(0);
-        return v.isNull() ? QString() : priceText(v);
-    } catch (const DbError&) {
-        return QString();
-    }
+    const QList<QSqlRecord> rows = db.rows(statement, params);
+    if (rows.isEmpty())
+        return QStringLiteral("0");
+    const QVariant v = rows.first().value(0);
+    return v.isNull() ? QString() : priceText(v);
 }
 
 } // namespace

@@ -15,13 +15,14 @@ QString getKeHuDanJia(Database& db, const QString& keHuBianMa, const QString& ch
 QString priceText(const QVariant& v);
 
 // The general price of a product (DT_产品档案.单价 by 产品编号) as plain
-// number text; "0" when no product has the code. A failing query or a Null
-// price gives the empty text, silently (callers format it as zero).
+// number text; "0" when no product has the code, the empty text for a Null
+// price. A failing query throws DbError: a price that could not be read is
+// said, never shown as 0.
 QString getChanPinDanJia(Database& db, const QString& chanPinBianHao);
 
 // The unit price of the product on the customer's (matched by name) note with
-// the greatest 送货单号 in text order, voided notes left out; "0" when none.
-// A failing query or a Null price gives the empty text, silently.
+// the greatest 送货单号 in text order, voided notes left out; "0" when none,
+// the empty text for a Null price. A failing query throws DbError.
 QString getLastDanJia(Database& db, const QString& keHuMingCheng, const QString& chanPinBianHao);
 
 } // namespace orl

@@ -203,6 +203,9 @@ private slots:
     void printNeedsAStoredNote_data();
     void printNeedsAStoredNote();
     void fixedNumberRuleNeedsTheNumberEdited();
+    void blankBesideAnEmptyCustomerCode_data();
+    void blankBesideAnEmptyCustomerCode();
+    void totalQuantityIsTheDeliveredSum();
     void saveErrorsAreShownOnceTheTransactionHasEnded_data();
     void saveErrorsAreShownOnceTheTransactionHasEnded();
 };
@@ -931,6 +934,71 @@ void TestNoteRoad::printNeedsAStoredNote()
 
 // A rule without [NUM] gives every new note the same number: the second note
 // cannot take the first one's place, and saves once its number is edited.
+void TestNoteRoad::blankBesideAnEmptyCustomerCode_data()
+{
+    QTest::addColumn<QString>("rule");
+    QTest::newRow("[CN] [NUM]") << "[CN] [NUM]";
+    QTest::newRow("[NUM] [CN]") << "[NUM] [CN]";
+}
+
+// A customer without 客户编码 leaves the blank beside [CN] at the number's
+// edge: the number offered is the number stored, and each saved note is
+// followed by the next one, never refused as already stored.
+void TestNoteRoad::blankBesideAnEmptyCustomerCode()
+{
+    QFETCH(QString, rule);
+    Fixture f;
+    test::setSetting(f.db(), QStringLiteral("组合规则"), rule);
+    f.db().exec(QStringLiteral("INSERT INTO DT_客户档案 (客户名称, 客户编码) VALUES ('甲公司', NULL)"));
+    f.open();
+    QStringList saved;
+    for (int i = 0; i < 3; ++i) {
+        f.customer(QStringLiteral("甲公司"));
+        f.line(1, QStringLiteral("P1"), QStringLiteral("螺丝"), QStringLiteral("1"), QStringLiteral("2"));
+        saved << f.w->Text1(notebox::Number)->text();
+        f.env.prompt.clear();
+        f.clickSave(Prompt::AnswerYes);
+        QCOMPARE(f.messages(), QStringList{QStringLiteral("单据保存成功，是否继续开新单？")});
+    }
+    QCOMPARE(saved, (QStringList{"001", "002", "003"}));
+    QCOMPARE(f.headers(), 3);
+    QCOMPARE(f.no(), QStringLiteral("004"));
+}
+
+// The header's 数量 is the exact sum of the lines, shown as a line quantity
+// is (every decimal it holds); 金额 stays money, to the fen.
+void TestNoteRoad::totalQuantityIsTheDeliveredSum()
+{
+    Fixture f;
+    SongHuoDan2* w = f.open();
+    f.customer(QStringLiteral("甲公司"));
+    f.line(1, QStringLiteral("P1"), QStringLiteral("螺丝"), QStringLiteral("12.5"), QStringLiteral("1"));
+    f.line(2, QStringLiteral("P2"), QStringLiteral("螺母"), QStringLiteral("3.333"), QStringLiteral("1"));
+    f.line(3, QStringLiteral("P3"), QStringLiteral("垫片"), QStringLiteral("0.335"), QStringLiteral("1"));
+    QCOMPARE(w->Label(0)->text(), QStringLiteral("16.168"));
+    QCOMPARE(w->Label(1)->text(), QStringLiteral("16.17"));
+    f.clickSave();
+    QCOMPARE(f.stored(QStringLiteral("数量")), 16.168);
+    QCOMPARE(f.stored(QStringLiteral("金额")), 16.17);
+    QCOMPARE(test::notesNotMatchingTheirLines(f.db()), QStringList());
+    // Read back from the database, the bar shows the stored total.
+    QCOMPARE(w->Label(0)->text(), QStringLiteral("16.168"));
+
+    // A single line of 0.335 is not rounded to 0.34.
+    f.env.prompt.answer(Prompt::AnswerYes);
+    w->new_DanJu();
+    w->init_grid();
+    f.customer(QStringLiteral("乙公司"));
+    f.line(1, QStringLiteral("P3"), QStringLiteral("垫片"), QStringLiteral("0.335"), QStringLiteral("2"));
+    QCOMPARE(w->Label(0)->text(), QStringLiteral("0.335"));
+    f.clickSave();
+    QCOMPARE(f.stored(QStringLiteral("数量")), 0.335);
+    // A whole quantity shows the format's decimals, like a line's.
+    test::setSetting(f.db(), QStringLiteral("数量格式"), QStringLiteral("#0.00"));
+    f.cellText(1, col::ShuLiang, QStringLiteral("2"));
+    QCOMPARE(w->Label(0)->text(), QStringLiteral("2.00"));
+}
+
 void TestNoteRoad::fixedNumberRuleNeedsTheNumberEdited()
 {
     Fixture f;

@@ -75,8 +75,8 @@ class TestPriceRule : public QObject {
 private slots:
     void unitPrice_data();
     void unitPrice();
-    void unreadableCustomerPrice_data();
-    void unreadableCustomerPrice();
+    void unreadablePrice_data();
+    void unreadablePrice();
     void pickCellsFollowTheRemarkSetting_data();
     void pickCellsFollowTheRemarkSetting();
     void productListFilterAndOrder();
@@ -127,36 +127,43 @@ void TestPriceRule::unitPrice()
     addNote(db, QStringLiteral("A2"), QStringLiteral("甲"), QStringLiteral("已作废"), QStringLiteral("P1"), 15);
     addNote(db, QStringLiteral("A3"), QStringLiteral("乙"), QStringLiteral("已作废"), QStringLiteral("P1"), 15);
 
-    std::optional<QString> priceError;
+    std::optional<PriceError> priceError;
     QCOMPARE(PriceRule(db).unitPrice(product(), customerCode, customerName, &priceError), expected);
     QVERIFY(!priceError);
     QVERIFY(env.prompt.shown.isEmpty());
 }
 
-void TestPriceRule::unreadableCustomerPrice_data()
+void TestPriceRule::unreadablePrice_data()
 {
+    QTest::addColumn<QString>("rule");
     QTest::addColumn<QString>("sql");
+    QTest::addColumn<QString>("procedure");
     QTest::addColumn<QString>("error");
-    QTest::newRow("Null price") << "INSERT INTO DT_客户单价 (产品编号, 客户编码, 单价) VALUES ('P1', 'K1', NULL)"
-                                << "无效使用 Null";
-    QTest::newRow("no price table") << "DROP TABLE DT_客户单价" << "DT_客户单价";
+    QTest::newRow("Null customer price") << "2"
+                                         << "INSERT INTO DT_客户单价 (产品编号, 客户编码, 单价) VALUES ('P1', 'K1', NULL)"
+                                         << "getKeHuDanJia" << "无效使用 Null";
+    QTest::newRow("no customer price table") << "2" << "DROP TABLE DT_客户单价" << "getKeHuDanJia" << "DT_客户单价";
+    QTest::newRow("no statistics view") << "3" << "DROP VIEW DV_统计基表" << "getLastDanJia" << "DV_统计基表";
 }
 
-void TestPriceRule::unreadableCustomerPrice()
+void TestPriceRule::unreadablePrice()
 {
-    // The pick still fills the line, at a zero price; the error is answered
-    // for the window to show, never shown here.
+    // The pick still fills the line, at a zero price; the lookup that failed
+    // and its error are answered for the window to show, never shown here.
+    QFETCH(QString, rule);
     QFETCH(QString, sql);
+    QFETCH(QString, procedure);
     QFETCH(QString, error);
     test::TestEnv env;
     Database& db = env.db();
-    setSetting(db, QStringLiteral("产品单价"), QStringLiteral("2"));
+    setSetting(db, QStringLiteral("产品单价"), rule);
     setSetting(db, QStringLiteral("单价格式"), QStringLiteral("#0.00"));
     db.exec(sql);
-    std::optional<QString> priceError;
+    std::optional<PriceError> priceError;
     const PriceRule::Cells cells = PriceRule(db).pickCells(product(), "K1", "甲", PriceRule::From::Picker, &priceError);
     QVERIFY(priceError);
-    QVERIFY2(priceError->contains(error), qPrintable(*priceError));
+    QCOMPARE(priceError->procedure, procedure);
+    QVERIFY2(priceError->text.contains(error), qPrintable(priceError->text));
     QCOMPARE(cells.size(), 7);
     QCOMPARE(cells.at(4), (std::pair<int, QString>{col::DanJia, QStringLiteral("0.00")}));
     QCOMPARE(cells.at(0).second, QStringLiteral("P1"));

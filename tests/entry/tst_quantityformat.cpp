@@ -1,7 +1,8 @@
 // One quantity as each place shows it under the quantity formats a business
-// may choose: some places follow 数量格式 - its decimals a minimum, never
-// fewer than the quantity holds - some a fixed "#0.00", some show what was
-// typed or what is stored. An empty format shows values as stored. And the
+// may choose: the places follow 数量格式 - its decimals a minimum, never
+// fewer than the quantity holds - a note's total quantity among them, or
+// show what was typed. The amounts keep their format (the totals bar and
+// the list: "#0.00" and as stored). An empty format shows values as stored. And the
 // figures of a fresh database's "#0" as the customer and the accountant get
 // them: loaded, previewed, in the statement and its export.
 #include "TestEnv.h"
@@ -140,14 +141,14 @@ private slots:
         const Case cases[] = {
             {"grid after typing 数量", "as typed", {"25.25", "25.25", "25.25", "25.25"}},
             {"grid after typing 金额", "金额格式", {"50.50", "50.50", "50.50", "50.50"}},
-            {"totals on typing 数量", "fixed #0.00", {"35.50", "35.50", "35.50", "35.50"}},
+            {"totals on typing 数量", "数量格式 at least", {"35.5", "35.500", "35.5", "35.5"}},
             {"totals on typing 金额", "fixed #0.00", {"71.00", "71.00", "71.00", "71.00"}},
-            {"totals on loading 数量", "fixed #0.00", {"35.50", "35.50", "35.50", "35.50"}},
+            {"totals on loading 数量", "数量格式 at least", {"35.5", "35.500", "35.5", "35.5"}},
             {"totals on loading 金额", "fixed #0.00", {"71.00", "71.00", "71.00", "71.00"}},
             {"grid on loading 数量", "数量格式 at least", {"25.25", "25.250", "25.25", "25.25"}},
-            {"note list 数量", "as stored", {"35.5", "35.5", "35.5", "35.5"}},
+            {"note list 数量", "数量格式 at least", {"35.5", "35.500", "35.5", "35.5"}},
             {"note list 金额", "as stored", {"71", "71", "71", "71"}},
-            {"batch list 数量", "as stored", {"35.5", "35.5", "35.5", "35.5"}},
+            {"batch list 数量", "数量格式 at least", {"35.5", "35.500", "35.5", "35.5"}},
             {"batch list 金额", "as stored", {"71", "71", "71", "71"}},
             {"statement 数量", "数量格式 at least", {"25.25", "25.250", "25.25", "25.25"}},
             {"statement total 数量", "数量格式 at least", {"35.5", "35.500", "35.5", "35.5"}},
@@ -229,8 +230,27 @@ private slots:
         QCOMPARE(w->TextMatrix(1, col::DanJia), QStringLiteral("27.90"));
         QCOMPARE(w->TextMatrix(3, col::DanJia), QStringLiteral("0.335"));
         QCOMPARE(w->TextMatrix(3, col::JinE), QStringLiteral("1.01"));
-        QCOMPARE(w->Label(0)->text(), QStringLiteral("18.83")); // the totals bar keeps "#0.00"
+        QCOMPARE(w->Label(0)->text(), QStringLiteral("18.833")); // the sum delivered, not 18.83
         windows().unload(QStringLiteral("SongHuoDan2"));
+        QCOMPARE(db.scalar(QStringLiteral("SELECT 数量 FROM T_开单_主信息 WHERE 送货单号 = ?"), {number}).toDouble(),
+                 18.833);
+
+        // The note list and its export: the stored total, every decimal.
+        {
+            SongHuoDanList list;
+            QCOMPARE(test::columnTexts(*list.grid(), QStringLiteral("数量")), QStringList{QStringLiteral("18.833")});
+            const QString listFile = env.path(QStringLiteral("送货单列表.xlsx"));
+            env.prompt.answerFile(listFile);
+            list.command1(notelistcmd::Export)->click();
+            SheetReader listReader;
+            QVERIFY(listReader.open(listFile));
+            const QList<QVariantList> listRows = listReader.rows();
+            QCOMPARE(listRows.size(), 2);
+            const int quantity = int(listRows.at(0).indexOf(QStringLiteral("数量")));
+            QVERIFY(quantity >= 0);
+            QCOMPARE(listRows.at(1).at(quantity), QVariant(18.833));
+            QCOMPARE(sheetTableFrom(*list.grid()).formats.value(quantity), QStringLiteral("General"));
+        }
 
         // The preview's laid-out page of the shipped format.
         mainState().strTemplatePath = env.path(QStringLiteral("template888/"));

@@ -7,13 +7,16 @@
 #include "entry/SongHuoDan2.h"
 #include "masterdata/KeHu.h"
 #include "platform/grid/ListGrid.h"
+#include "services/Log.h"
 #include "services/MainModule.h"
+#include "platform/text/Gbk.h"
 #include "services/WindowRegistry.h"
 #include "masterdata/MasterDataWindows.h"
 #include "entry/EntryWindows.h"
 
 #include <QCalendarWidget>
 #include <QComboBox>
+#include <QFile>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -95,6 +98,7 @@ private slots:
     void customerPickFillsHeaderInOrder();
     void typedNumberCarriesTheStagedLines();
     void storedNoteKeepsItsNumber();
+    void numberingFailureIsShownAndLogged();
     void gridStagingThroughTheWindow();
 };
 
@@ -351,6 +355,31 @@ void TestSongHuoDan2::typedNumberCarriesTheStagedLines()
     // A rule without [CN] leaves the number alone when a customer is picked.
     w->Text1(notebox::CustomerCode)->setText(QStringLiteral("C9"));
     QCOMPARE(w->Text1(notebox::Number)->text(), QStringLiteral(" MY-1 "));
+}
+
+// A number the rule cannot give is said and logged, never a silently
+// empty box.
+void TestSongHuoDan2::numberingFailureIsShownAndLogged()
+{
+    Fixture f;
+    Database& db = f.env.db();
+    // A serial of 19 digits has no next number that fits.
+    db.exec(QStringLiteral("INSERT INTO T_开单_主信息 (送货单号) VALUES ('202410-1234567890123456789')"));
+    const QDateTime before = QDateTime::currentDateTime();
+    SongHuoDan2* w = f.open();
+    QCOMPARE(w->Text1(notebox::Number)->text(), QString());
+    QCOMPARE(f.env.prompt.shown.size(), 1);
+    const QString text = f.env.prompt.shown.first().text;
+    QVERIFY2(text.startsWith(QStringLiteral("出错:SongHuoDan2.frm，过程：getDanHao2,")), qPrintable(text));
+    QVERIFY2(text.contains(QStringLiteral("流水号超过18位")), qPrintable(text));
+    QString logged;
+    for (const QDateTime& t : {before, QDateTime::currentDateTime()}) {
+        QFile log(logFilePath(t));
+        if (log.open(QIODevice::ReadOnly))
+            logged += fromGbk(log.readAll());
+    }
+    QVERIFY2(logged.contains(QStringLiteral("getDanHao2")) && logged.contains(QStringLiteral("流水号超过18位")),
+             qPrintable(logged));
 }
 
 void TestSongHuoDan2::storedNoteKeepsItsNumber()

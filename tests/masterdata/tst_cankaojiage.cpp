@@ -85,7 +85,8 @@ private slots:
     void confirmReturnsTheChosenPrice();
     void cancelAndCloseWriteNothing();
     void secondOpeningKeepsNothingOfTheFirst();
-    void failedCustomerPriceIsReported();
+    void failedLookupIsReported_data();
+    void failedLookupIsReported();
 };
 
 void TstCanKaoJiaGe::showsTheThreePrices_data()
@@ -247,16 +248,30 @@ void TstCanKaoJiaGe::secondOpeningKeepsNothingOfTheFirst()
     QCOMPARE(text3.text(), QString());
 }
 
-void TstCanKaoJiaGe::failedCustomerPriceIsReported()
+void TstCanKaoJiaGe::failedLookupIsReported_data()
 {
+    QTest::addColumn<QString>("sql");
+    QTest::addColumn<QString>("procedure");
+    QTest::addColumn<QStringList>("shown");
+    QTest::newRow("customer price") << "drop table DT_客户单价" << "getKeHuDanJia"
+                                    << QStringList{"35.50", "0.00", "32.40"};
+    QTest::newRow("last price") << "drop view DV_统计基表" << "getLastDanJia" << QStringList{"35.50", "33.00", "0.00"};
+}
+
+// A price that cannot be read is named to the operator, never a quiet 0.
+void TstCanKaoJiaGe::failedLookupIsReported()
+{
+    QFETCH(QString, sql);
+    QFETCH(QString, procedure);
+    QFETCH(QStringList, shown);
     test::TestEnv env;
     fixture(env.db());
-    env.db().exec(QStringLiteral("drop table DT_客户单价"));
+    env.db().exec(sql);
     CanKaoJiaGe dlg(env.db());
     openFor(dlg, kCustomerCode, kCustomer, kProduct);
-    QCOMPARE(shownPrices(dlg), (QStringList{QStringLiteral("35.50"), QStringLiteral("0.00"), QStringLiteral("32.40")}));
+    QCOMPARE(shownPrices(dlg), shown);
     QCOMPARE(env.prompt.shown.size(), 1);
-    QVERIFY2(env.prompt.shown.first().text.startsWith(QStringLiteral("出错:CanKaoJiaGe.frm，过程：getKeHuDanJia,")),
+    QVERIFY2(env.prompt.shown.first().text.startsWith(QStringLiteral("出错:CanKaoJiaGe.frm，过程：%1,").arg(procedure)),
              qPrintable(env.prompt.shown.first().text));
     QCOMPARE(env.prompt.shown.first().icon, Prompt::Critical);
 }

@@ -116,7 +116,9 @@ private slots:
     void dialogChecksInOrder();
     void saveAndNewKeepsWhatItShould();
     void saveAndExitWithQuotes();
-    void editShowsFormattedAndKeepsInitials();
+    void editShowsEveryDecimalAndKeepsInitials();
+    void renameKeepsStoredPrices_data();
+    void renameKeepsStoredPrices();
     void editWithoutRightSavesNothing();
     void pickerAndManagementDoubleClick();
     void stepsThroughTheList();
@@ -354,7 +356,7 @@ void TstChanPin::saveAndNewKeepsWhatItShould()
     w.command1Click(masterlistcmd::Add);
     QVERIFY(*ran);
     const auto r = env.db().rows(QStringLiteral("SELECT * FROM DT_产品档案 ORDER BY 序号")).first();
-    QCOMPARE(r.value(QStringLiteral("单价")).toDouble(), 3.14);
+    QCOMPARE(r.value(QStringLiteral("单价")).toDouble(), 3.14159);   // as typed
     QCOMPARE(r.value(QStringLiteral("状态")).toString(), QStringLiteral("无效"));
     QCOMPARE(r.value(QStringLiteral("单位")).toString(), QStringLiteral("个"));
     QCOMPARE(r.value(QStringLiteral("产品类别")).toString(), QStringLiteral("五金"));
@@ -383,7 +385,7 @@ void TstChanPin::saveAndExitWithQuotes()
     QCOMPARE(w.grid1()->text(0, QStringLiteral("单价")), QStringLiteral("12"));
 }
 
-void TstChanPin::editShowsFormattedAndKeepsInitials()
+void TstChanPin::editShowsEveryDecimalAndKeepsInitials()
 {
     test::TestEnv env;
     addProduct(env.db(), QStringLiteral("P1"), QStringLiteral("OLD"), QStringLiteral("螺丝"), QStringLiteral("M6"),
@@ -393,7 +395,7 @@ void TstChanPin::editShowsFormattedAndKeepsInitials()
         QCOMPARE(d.windowTitle(), QStringLiteral("修改产品资料"));
         QVERIFY(!d.command1(productdlgcmd::SaveAndNew)->isVisible() && !d.command1(productdlgcmd::SaveAndClose)->isVisible());
         QVERIFY(d.command1(productdlgcmd::SaveChanges)->isVisible() && d.command1(productdlgcmd::Cancel)->isVisible());
-        QCOMPARE(d.boxText(productbox::Price), QStringLiteral("3.14"));
+        QCOMPARE(d.boxText(productbox::Price), QStringLiteral("3.14159"));
         QCOMPARE(d.boxText(productbox::Cost), QStringLiteral("1.00"));
         QCOMPARE(d.boxText(productbox::Pinyin), QStringLiteral("OLD"));   // the stored code, not the name's
         QCOMPARE(d.combo2()->currentText(), QStringLiteral("个"));
@@ -410,7 +412,7 @@ void TstChanPin::editShowsFormattedAndKeepsInitials()
     const auto r = env.db().rows(QStringLiteral("SELECT * FROM DT_产品档案")).first();
     QCOMPARE(r.value(QStringLiteral("规格")).toString(), QStringLiteral("M8"));
     QCOMPARE(r.value(QStringLiteral("拼音码")).toString(), QStringLiteral("OLD"));
-    QCOMPARE(r.value(QStringLiteral("单价")).toDouble(), 3.14);
+    QCOMPARE(r.value(QStringLiteral("单价")).toDouble(), 3.14159);
     QCOMPARE(w.grid1()->text(0, QStringLiteral("规格")), QStringLiteral("M8"));
 
     // Changing the name replaces the initials.
@@ -421,6 +423,61 @@ void TstChanPin::editShowsFormattedAndKeepsInitials()
     w.grid1DblClick();
     QVERIFY(*ran2);
     QCOMPARE(env.db().scalar(QStringLiteral("SELECT 拼音码 FROM DT_产品档案")).toString(), QStringLiteral("GG"));
+}
+
+void TstChanPin::renameKeepsStoredPrices_data()
+{
+    QTest::addColumn<double>("price");
+    QTest::addColumn<double>("cost");
+    QTest::addColumn<QString>("format");
+    QTest::addColumn<QString>("shownPrice");
+    QTest::addColumn<QString>("shownCost");
+    QTest::newRow("three decimals") << 3.333 << 0.335 << "#0.00" << "3.333" << "0.335";
+    QTest::newRow("one decimal") << 12.5 << 12.5 << "#0.00" << "12.50" << "12.50";
+    QTest::newRow("large") << 1234567.891 << 1234567.891 << "#0.00" << "1234567.891" << "1234567.891";
+    QTest::newRow("grouping format") << 1234567.891 << 0.335 << "#,##0.00" << "1234567.891" << "0.335";
+    // Past the decimals a box shows: the stored figure stays all the same.
+    QTest::newRow("more than six decimals") << 1.23456789 << 0.1 << "#0" << "1.234568" << "0.1";
+}
+
+// A rename-only save writes back no price: what is stored stays, to the
+// last bit; what the box shows holds every decimal shown in the list.
+void TstChanPin::renameKeepsStoredPrices()
+{
+    QFETCH(double, price);
+    QFETCH(double, cost);
+    QFETCH(QString, format);
+    QFETCH(QString, shownPrice);
+    QFETCH(QString, shownCost);
+    test::TestEnv env;
+    test::setSetting(env.db(), QStringLiteral("单价格式"), format);
+    env.db().exec(QStringLiteral("INSERT INTO DT_产品档案 (产品编号, 产品名称, 单位, 单价, 成本价, 状态) "
+                                 "VALUES ('P1', '螺丝', '个', ?, ?, '有效')"),
+                  {price, cost});
+    ChanPin w(env.db());
+    const auto ran = onModal<ChanPinAdd>([&](ChanPinAdd& d) {
+        QCOMPARE(d.boxText(productbox::Price), shownPrice);
+        QCOMPARE(d.boxText(productbox::Cost), shownCost);
+        d.setBoxText(productbox::Name, QStringLiteral("新螺丝"));
+        d.command1Click(productdlgcmd::SaveChanges);
+    });
+    w.command1Click(masterlistcmd::Edit);
+    QVERIFY(*ran);
+    QCOMPARE(env.prompt.texts(), QStringList{QStringLiteral("成功！")});
+    const auto r = env.db().rows(QStringLiteral("SELECT 产品名称, 单价, 成本价 FROM DT_产品档案")).first();
+    QCOMPARE(r.value(0).toString(), QStringLiteral("新螺丝"));
+    QCOMPARE(r.value(1).toDouble(), price);
+    QCOMPARE(r.value(2).toDouble(), cost);
+
+    // A price typed in the box is stored as typed.
+    const auto typed = onModal<ChanPinAdd>([&](ChanPinAdd& d) {
+        d.setBoxText(productbox::Cost, QStringLiteral("0.335"));
+        d.command1Click(productdlgcmd::SaveChanges);
+    });
+    w.command1Click(masterlistcmd::Edit);
+    QVERIFY(*typed);
+    QCOMPARE(env.db().scalar(QStringLiteral("SELECT 成本价 FROM DT_产品档案")).toDouble(), 0.335);
+    QCOMPARE(env.db().scalar(QStringLiteral("SELECT 单价 FROM DT_产品档案")).toDouble(), price);
 }
 
 void TstChanPin::editWithoutRightSavesNothing()

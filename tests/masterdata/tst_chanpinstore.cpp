@@ -198,15 +198,15 @@ void TstChanPinStore::storedPrice_data()
     QTest::addColumn<QString>("typed");
     QTest::addColumn<double>("stored");
 
-    QTest::newRow("#0.00") << "#0.00" << "3.14159" << 3.14;
-    QTest::newRow("#0.000") << "#0.000" << "3.14159" << 3.142;
-    QTest::newRow("#0 rounds half away from zero") << "#0" << "2.5" << 3.0;
+    // A price is stored as typed, as the entry grid and the import store
+    // it: the format only shows it.
+    QTest::newRow("#0.00") << "#0.00" << "3.14159" << 3.14159;
+    QTest::newRow("#0 keeps the half") << "#0" << "2.5" << 2.5;
     QTest::newRow("negative") << "#0.00" << "-5" << -5.0;
-    QTest::newRow("decimal halves are not binary noise") << "#0.00" << "1.005" << 1.01;
-    QTest::newRow("no format row reads #0.00") << "-" << "3.14159" << 3.14;
-    QTest::newRow("unreadable format falls back to #0.00") << "￥#0.00元" << "3.14159" << 3.14;
-    QTest::newRow("empty format keeps the price as typed") << "" << "2.346" << 2.346;
-    QTest::newRow("grouping format still stores a number") << "#,##0.00" << "1234.567" << 1234.57;
+    QTest::newRow("three decimals under #0.00") << "#0.00" << "0.335" << 0.335;
+    QTest::newRow("no format row") << "-" << "3.333" << 3.333;
+    QTest::newRow("blanks around") << "#0.00" << " 12.5 " << 12.5;
+    QTest::newRow("grouping format") << "#,##0.00" << "1234567.891" << 1234567.891;
 }
 
 void TstChanPinStore::storedPrice()
@@ -220,7 +220,7 @@ void TstChanPinStore::storedPrice()
     else
         setPriceFormat(env.db(), format);
     ChanPinStore store(env.db());
-    const qint64 key = store.add(product(QStringLiteral("螺丝"), typed, typed), getGeShi(env.db(), QStringLiteral("单价格式")));
+    const qint64 key = store.add(product(QStringLiteral("螺丝"), typed, typed));
     const auto rows = env.db().rows(QStringLiteral("SELECT 单价, 成本价 FROM DT_产品档案 WHERE 序号 = ?"), {key});
     QCOMPARE(rows.size(), 1);
     QCOMPARE(rows.first().value(0).toDouble(), stored);
@@ -236,7 +236,7 @@ void TstChanPinStore::quotesAndLineBreaksSave()
     in.guiGe = QStringLiteral("M\r\n6");
     in.beiZhu = QStringLiteral("  第一行\n第'二行  ");
     in.danWei = QStringLiteral("个'");
-    const qint64 key = store.add(in, QStringLiteral("#0.00"));
+    const qint64 key = store.add(in);
     const auto r = env.db().rows(QStringLiteral("SELECT 产品编号, 产品名称, 规格, 备注, 单位, 状态 FROM DT_产品档案 "
                                                 "WHERE 序号 = ?"),
                                  {key}).first();
@@ -264,14 +264,14 @@ void TstChanPinStore::updateWritesAllColumnsByKey()
     in.chanPinLeiBie = QStringLiteral("新类");
     in.beiZhu = QStringLiteral("备");
     in.zhuangTai = QStringLiteral("无效");
-    store.update(2, in, QStringLiteral("#0.00"));
+    store.update(2, in);
     const auto r = env.db().rows(QStringLiteral("SELECT * FROM DT_产品档案 WHERE 序号 = 2")).first();
     QCOMPARE(r.value(QStringLiteral("产品编号")).toString(), QStringLiteral("N-1"));
     QCOMPARE(r.value(QStringLiteral("拼音码")).toString(), QStringLiteral("XM"));
     QCOMPARE(r.value(QStringLiteral("产品名称")).toString(), QStringLiteral("新名"));
     QCOMPARE(r.value(QStringLiteral("规格")).toString(), QStringLiteral("大"));
     QCOMPARE(r.value(QStringLiteral("单位")).toString(), QStringLiteral("箱"));
-    QCOMPARE(r.value(QStringLiteral("单价")).toDouble(), 10.0);
+    QCOMPARE(r.value(QStringLiteral("单价")).toDouble(), 9.999);
     QCOMPARE(r.value(QStringLiteral("成本价")).toDouble(), 1.0);
     QCOMPARE(r.value(QStringLiteral("产品类别")).toString(), QStringLiteral("新类"));
     QCOMPARE(r.value(QStringLiteral("备注")).toString(), QStringLiteral("备"));

@@ -97,6 +97,8 @@ private slots:
     void listsPricesOfTheProduct();
     void addAndDuplicate();
     void editAfterCustomerChange();
+    void remarkOnlyEditKeepsStoredPrice_data();
+    void remarkOnlyEditKeepsStoredPrice();
     void editRefusedOntoExistingPrice();
     void editOfVanishedPriceIsAFailure();
     void deleteAsksFirst();
@@ -186,6 +188,42 @@ void TstDanJia::editAfterCustomerChange()
     // The row opened moved to the new customer; the other is untouched.
     QCOMPARE(prices(env.db(), "P1"), (QStringList{"C2=20", "C3=11"}));
     QCOMPARE(listedNames(w), (QStringList{"乙商行", "丙商行"}));
+}
+
+void TstDanJia::remarkOnlyEditKeepsStoredPrice_data()
+{
+    QTest::addColumn<QVariant>("stored");
+    QTest::addColumn<QString>("shown");
+    QTest::newRow("3.333") << QVariant(3.333) << "3.333";
+    QTest::newRow("0.335") << QVariant(QStringLiteral("0.335")) << "0.335";
+    QTest::newRow("12.5") << QVariant(12.5) << "12.5";
+    QTest::newRow("1234567.891") << QVariant(1234567.891) << "1234567.891";
+    // A price kept with blanks is not rewritten by a save that left it alone.
+    QTest::newRow("blanks kept") << QVariant(QStringLiteral(" 12.50 ")) << " 12.50 ";
+}
+
+// The dialog shows the price as stored and writes it back only when it was
+// edited: a save of the remark leaves the price as it was.
+void TstDanJia::remarkOnlyEditKeepsStoredPrice()
+{
+    QFETCH(QVariant, stored);
+    QFETCH(QString, shown);
+    test::TestEnv env;
+    seed(env.db());
+    env.db().exec(QStringLiteral("INSERT INTO DT_客户单价 (产品编号, 客户编码, 单价, 备注) VALUES ('P1', 'C1', ?, '')"),
+                  {stored});
+    const QVariant before = env.db().scalar(QStringLiteral("SELECT 单价 FROM DT_客户单价"));
+    PriceWindow f(env.db());
+    auto ran = test::onModal<DanJiaByKeHuAdd>([&](DanJiaByKeHuAdd& d) {
+        QCOMPARE(d.text1(1)->text(), shown);
+        d.remark()->setPlainText(QStringLiteral("月结"));
+        QVERIFY(d.saveChanges());
+    });
+    f.w.pushButton1(2)->click();
+    QVERIFY(*ran);
+    const auto r = env.db().rows(QStringLiteral("SELECT 单价, 备注 FROM DT_客户单价")).first();
+    QCOMPARE(r.value(1).toString(), QStringLiteral("月结"));
+    QCOMPARE(r.value(0), before);
 }
 
 void TstDanJia::editRefusedOntoExistingPrice()

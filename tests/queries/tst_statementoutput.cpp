@@ -108,6 +108,10 @@ private slots:
     void init() { mainState().strYongHuID = QStringLiteral("1"); }
     void printsTheCurrentCustomer();
     void withoutCurrentRecordEveryCustomer();
+    void oneCustomerIsNamedInEveryView_data();
+    void oneCustomerIsNamedInEveryView();
+    void figuresAreNeverCut_data();
+    void figuresAreNeverCut();
     void missingTemplateIsReported();
     void exportReadBack();
     void exportOfSubtotals();
@@ -173,6 +177,93 @@ void TstStatementOutput::withoutCurrentRecordEveryCustomer()
     QCOMPARE(empty.currentCustomer(), std::nullopt);
     const BoundSql q = StatementPrint::detailQuery(empty.sql_where, empty.currentCustomer());
     QCOMPARE(q.params, empty.sql_where.params);
+}
+
+void TstStatementOutput::oneCustomerIsNamedInEveryView_data()
+{
+    QTest::addColumn<int>("view");   // -1 the statement view, else the button that shows the view
+    QTest::newRow("statement") << -1;
+    QTest::newRow("subtotals") << int(groupcmd::Subtotals);
+    QTest::newRow("all fields") << int(statementcmd::ShowAllFields) + 100;
+}
+
+// A statement whose lines all belong to one customer names that customer,
+// whichever view it is printed from; "（全部客户）" is for several.
+void TstStatementOutput::oneCustomerIsNamedInEveryView()
+{
+    QFETCH(int, view);
+    if (!test::havePdfToText())
+        QSKIP("pdftotext is not installed");
+    test::TestEnv env;
+    shipTemplate(env);
+    addNotes(env.db());
+    DuiZhangDan w(nullptr, &env.db());
+    QueryConditions c;
+    c.songHuoRiQiFrom = QStringLiteral("2024-02-01");
+    c.songHuoRiQiTo = QStringLiteral("2024-02-29");
+    c.keHuMingCheng = QStringLiteral("甲公司");
+    w.sql_where = where_statement(c);
+    w.setShiJian(QDate(2024, 2, 1), QDate(2024, 2, 29));
+    w.load();
+    if (view >= 100)
+        w.command1(view - 100)->click();
+    else if (view >= 0)
+        w.command(view)->click();
+    const QString text = printed(env, w);
+    QVERIFY(env.prompt.shown.isEmpty());
+    QVERIFY2(text.contains(QStringLiteral("甲公司")), qPrintable(text));
+    QVERIFY2(!text.contains(QStringLiteral("全部客户")), qPrintable(text));
+    for (const char* s : {"六角螺栓", "平垫片", "弹簧垫圈"})
+        QVERIFY2(text.contains(QString::fromUtf8(s)), qPrintable(QString::fromUtf8(s) + QLatin1Char('\n') + text));
+}
+
+void TstStatementOutput::figuresAreNeverCut_data()
+{
+    QTest::addColumn<int>("view");
+    QTest::newRow("statement") << -1;
+    QTest::newRow("subtotals") << int(groupcmd::Subtotals);
+    QTest::newRow("all fields") << int(statementcmd::ShowAllFields) + 100;
+}
+
+// Every figure fits its column: a subtotal of 1015.833 is shown whole, not
+// as "1015....".
+void TstStatementOutput::figuresAreNeverCut()
+{
+    QFETCH(int, view);
+    test::TestEnv env;
+    Database& db = env.db();
+    test::setSetting(db, QStringLiteral("数量格式"), QStringLiteral("#0.00"));
+    db.exec(QStringLiteral("INSERT INTO T_开单_主信息 (送货单号, 送货日期, 客户名称, 单据状态, 数量, 金额) "
+                           "VALUES ('N1', '2024-02-03', '宁波五金店', '未打印', 1015.833, 123456789.12)"));
+    for (const double q : {1000.5, 15.333})
+        db.exec(QStringLiteral("INSERT INTO T_开单_明细 (送货单号, 产品名称, 数量, 单价, 金额, 成本价) "
+                               "VALUES ('N1', '钢管', ?, 1234567.891, 61728394.56, 1234567.891)"),
+                {q});
+    DuiZhangDan w(nullptr, &db);
+    w.resize(1000, 640);
+    open(w);
+    if (view >= 100)
+        w.command1(view - 100)->click();
+    else if (view >= 0)
+        w.command(view)->click();
+    const QAbstractItemModel* m = w.grid()->model();
+    const QFontMetrics fm(w.grid()->font());
+    bool sawSubtotal = false;
+    int checked = 0;
+    for (int c = 0; c < m->columnCount(); ++c) {
+        const QString caption = m->headerData(c, Qt::Horizontal).toString();
+        if (!QStringList{"数量", "单价", "金额", "成本价"}.contains(caption))
+            continue;
+        ++checked;
+        for (int r = 0; r < m->rowCount(); ++r) {
+            const QString shown = m->index(r, c).data().toString();
+            sawSubtotal = sawSubtotal || shown == QStringLiteral("1015.833");
+            QVERIFY2(w.grid()->columnWidth(c) >= fm.horizontalAdvance(shown) + 6,
+                     qPrintable(QStringLiteral("%1 in %2: %3 px").arg(shown, caption).arg(w.grid()->columnWidth(c))));
+        }
+    }
+    QVERIFY(checked >= 3);
+    QCOMPARE(sawSubtotal, view == int(groupcmd::Subtotals));
 }
 
 void TstStatementOutput::missingTemplateIsReported()

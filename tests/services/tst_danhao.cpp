@@ -41,7 +41,10 @@ private slots:
     void serialKeepsCountingPastItsWidth();
     void narrowerStartAfterWiderSerials();
     void ruleChangeFromDatedSerial();
+    void startThatIsNotAllDigits_data();
     void startThatIsNotAllDigits();
+    void blankBesideAnEmptyCustomerCode_data();
+    void blankBesideAnEmptyCustomerCode();
     void settingsLastRowWinsAndUnreadableGivesEmpty();
     void serialTooLargeGivesNoNumber();
     void oldIndexesAreDropped();
@@ -114,6 +117,18 @@ void TestDanHao::rule_data()
     QTest::newRow("start read by its leading digits") << "[PRE][NUM]" << "1e2" << kd << ""
                                                       << QStringList{"KD1e2"} << "KD002";
     QTest::newRow("non-BMP head") << "😀[NUM]" << one << kd << "" << QStringList{"😀041", "😀😀41"} << "😀042";
+    // The number is issued as a save stores it, without blanks at its ends.
+    QTest::newRow("blank before NUM, no code") << "[CN] [NUM]" << one << kd << "" << QStringList{"001"} << "002";
+    QTest::newRow("blank after NUM, no code") << "[NUM] [CN]" << one << kd << "" << QStringList{"001"} << "002";
+    QTest::newRow("blank beside a code stays") << "[CN] [NUM]" << one << kd << "K1" << QStringList{"K1 001", "001"}
+                                               << "K1 002";
+    QTest::newRow("blank prefix") << "[PRE][NUM]" << one << " KD " << "" << QStringList{"KD 001"} << "KD 002";
+    QTest::newRow("rule without NUM trimmed") << " [PRE] " << one << kd << "" << QStringList{} << "KD";
+    // Widths count characters: a start holding a character outside the
+    // basic plane is as wide as it looks.
+    QTest::newRow("non-BMP start, first") << def << "𠀀01" << kd << "" << QStringList{} << "202410-𠀀01";
+    QTest::newRow("non-BMP start, after it") << def << "𠀀01" << kd << "" << QStringList{"202410-𠀀01"}
+                                              << "202410-001";
 }
 
 void TestDanHao::rule()
@@ -178,8 +193,9 @@ void TestDanHao::settingsLastRowWinsAndUnreadableGivesEmpty()
     // An unreadable value counts as empty.
     db.exec(QStringLiteral("INSERT INTO DT_单据参数 (参数名称, 参数值) VALUES ('前缀', NULL)"));
     QCOMPARE(r.getDanHao2(QString()), QStringLiteral("001"));
+    // Settings that cannot be read give no number, but an error to show.
     db.exec(QStringLiteral("DROP TABLE DT_单据参数"));
-    QCOMPARE(r.getDanHao2(QString()), QString());
+    QVERIFY_THROWS_EXCEPTION(DbError, r.getDanHao2(QString()));
 }
 
 namespace {
@@ -240,14 +256,54 @@ void TestDanHao::ruleChangeFromDatedSerial()
     QCOMPARE(r.getDanHao2(QString()), QStringLiteral("1231008"));
 }
 
+void TestDanHao::startThatIsNotAllDigits_data()
+{
+    QTest::addColumn<QString>("rule");
+    QTest::addColumn<QString>("start");
+    QTest::addColumn<QStringList>("expected");
+    QTest::newRow("letter") << "[PRE][NUM]" << "A01" << QStringList{"KDA01", "KD001", "KD002"};
+    QTest::newRow("Chinese") << "[PRE][NUM]" << "送01" << QStringList{"KD送01", "KD001", "KD002"};
+    QTest::newRow("outside the basic plane") << "[PRE][NUM]" << "𠀀01" << QStringList{"KD𠀀01", "KD001", "KD002"};
+    QTest::newRow("outside the basic plane, no head") << "[NUM]" << "𠀀01" << QStringList{"𠀀01", "001", "002"};
+}
+
 void TestDanHao::startThatIsNotAllDigits()
 {
+    QFETCH(QString, rule);
+    QFETCH(QString, start);
+    QFETCH(QStringList, expected);
     test::TestEnv env;
     Database& db = env.db();
-    setSetting(db, QStringLiteral("组合规则"), QStringLiteral("[PRE][NUM]"));
-    setSetting(db, QStringLiteral("起始编号"), QStringLiteral("A01"));
+    setSetting(db, QStringLiteral("组合规则"), rule);
+    setSetting(db, QStringLiteral("起始编号"), start);
     DanHaoRule r(db, [] { return kDay; });
-    QCOMPARE(issue(db, r, 3), (QStringList{"KDA01", "KD001", "KD002"}));
+    QCOMPARE(issue(db, r, 3), expected);
+}
+
+void TestDanHao::blankBesideAnEmptyCustomerCode_data()
+{
+    QTest::addColumn<QString>("rule");
+    QTest::newRow("[CN] [NUM]") << "[CN] [NUM]";
+    QTest::newRow("[NUM] [CN]") << "[NUM] [CN]";
+    QTest::newRow("blanks around") << " [CN]　[NUM] ";
+}
+
+// Each number issued is stored as a save stores it (trimmed): the next one
+// must follow it, never repeat it.
+void TestDanHao::blankBesideAnEmptyCustomerCode()
+{
+    QFETCH(QString, rule);
+    test::TestEnv env;
+    Database& db = env.db();
+    setSetting(db, QStringLiteral("组合规则"), rule);
+    DanHaoRule r(db, [] { return kDay; });
+    QStringList out;
+    for (int i = 0; i < 3; ++i) {
+        const QString n = r.getDanHao2(QString());
+        out << n;
+        storeNotes(db, {n.trimmed()});
+    }
+    QCOMPARE(out, (QStringList{"001", "002", "003"}));
 }
 
 void TestDanHao::serialTooLargeGivesNoNumber()
@@ -259,7 +315,12 @@ void TestDanHao::serialTooLargeGivesNoNumber()
     setSetting(db, QStringLiteral("组合规则"), QStringLiteral("[PRE][NUM]"));
     storeNotes(db, {QStringLiteral("KD1234567890123456789")});
     DanHaoRule r(db, [] { return kDay; });
-    QCOMPARE(r.getDanHao2(QString()), QString());
+    try {
+        r.getDanHao2(QString());
+        QFAIL("a number after a serial of 19 digits");
+    } catch (const DbError& e) {
+        QVERIFY2(e.text().contains(QStringLiteral("流水号超过18位")), qPrintable(e.text()));
+    }
     storeNotes(db, {QStringLiteral("KD0000000000000000000123")}); // leading zeros: ignored
     db.exec(QStringLiteral("DELETE FROM T_开单_主信息 WHERE 送货单号 = 'KD1234567890123456789'"));
     QCOMPARE(r.getDanHao2(QString()), QStringLiteral("KD001"));
@@ -297,16 +358,23 @@ bool sameFolded(const QList<uint>& a, qsizetype from, const QList<uint>& b)
     return true;
 }
 
+// The value of the leading digits; -1 past 18 significant digits (no
+// serial after it fits: the rule then gives no number but an error).
 qint64 leading(const QList<uint>& s)
 {
     qint64 v = 0;
+    int significant = 0;
     for (uint c : s) {
         if (!isAsciiDigit(c))
             break;
+        if ((significant > 0 || c != U'0') && ++significant > 18)
+            return -1;
         v = v * 10 + (c - U'0');
     }
     return v;
 }
+
+const QString kTooLarge = QStringLiteral("error: 送货单号的流水号超过18位，无法再往后编号");
 
 // Tokens replaced one after the other; the serial stands where the first
 // [NUM] is after the others; a stored number belongs to the series when it
@@ -332,9 +400,22 @@ QString bruteForce(const Case& c, const QStringList& stored)
     const QString s = expanded(c);
     const qsizetype p = s.indexOf(QStringLiteral("[NUM]"));
     if (p < 0)
-        return s;
-    const QString headText = s.left(p);
-    const QString tailText = s.mid(p + 5).replace(QStringLiteral("[NUM]"), c.start);
+        return s.trimmed();
+    // The number is trimmed as a save stores it, so are the fixed parts.
+    QString headText = s.left(p);
+    while (!headText.isEmpty() && headText.front().isSpace())
+        headText.remove(0, 1);
+    QString tailText = s.mid(p + 5).replace(QStringLiteral("[NUM]"), c.start);
+    while (!tailText.isEmpty() && tailText.back().isSpace())
+        tailText.chop(1);
+    if (c.start.isEmpty()) {
+        // No serial on the first number: the blanks beside its place are
+        // at the number's edge.
+        while (headText.isEmpty() && !tailText.isEmpty() && tailText.front().isSpace())
+            tailText.remove(0, 1);
+        while (tailText.isEmpty() && !headText.isEmpty() && headText.back().isSpace())
+            headText.chop(1);
+    }
     const QList<uint> head = headText.toUcs4();
     const QList<uint> tail = tailText.toUcs4();
     const qsizetype width = c.start.toUcs4().size();
@@ -350,11 +431,14 @@ QString bruteForce(const Case& c, const QStringList& stored)
         if (place.size() > width
             && (place.first() == U'0' || !std::all_of(place.begin(), place.end(), isAsciiDigit)))
             continue;
-        next = std::max(next, leading(place) + 1);
+        const qint64 serial = leading(place);
+        if (serial < 0)
+            return kTooLarge;
+        next = std::max(next, serial + 1);
     }
     if (leading(c.start.toUcs4()) >= next)
-        return headText + c.start + tailText;
-    return headText + QString::number(next).rightJustified(width, QLatin1Char('0')) + tailText;
+        return (headText + c.start + tailText).trimmed();
+    return (headText + QString::number(next).rightJustified(width, QLatin1Char('0')) + tailText).trimmed();
 }
 
 } // namespace
@@ -368,16 +452,21 @@ void TestDanHao::randomRulesAgreeWithBruteForce()
     QRandomGenerator rng(20241001);
     const auto pick = [&rng](const QStringList& from) { return from.at(int(rng.bounded(int(from.size())))); };
     const QStringList pieces{"[NUM]", "[NUM]", "[NUM]", "[YYYY]", "[YY]", "[MM]", "[DD]", "[CN]", "[PRE]", "[POST]",
-                             "[LINK]", "A", "-", "送", "😀", "9", "0", "x"};
-    const QStringList values{"", "KD", "SS", "-", "9", "07", "送", "😀", "kd", "ss", "[POST]", "[NUM]"};
-    const QStringList customers{"", "K1", "ABC", "12", " k1 "};
+                             "[LINK]", "A", "-", "送", "😀", "9", "0", "x", " ", " "};
+    const QStringList values{"", "KD", "SS", "-", "9", "07", "送", "😀", "kd", "ss", "[POST]", "[NUM]", " ", " KD "};
+    const QStringList customers{"", "", "K1", "ABC", "12", " k1 ", "送1"};
     const auto randomStart = [&]() {
         const int width = int(rng.bounded(6));
         QString s;
         for (int i = 0; i < width; ++i)
             s += QChar(u'0' + (rng.bounded(3) ? 0 : rng.bounded(10)));
-        if (width > 0 && rng.bounded(8) == 0)
-            s[int(rng.bounded(width))] = QLatin1Char('A'); // a start that is not all digits
+        if (width > 0 && rng.bounded(8) == 0) {
+            // A start that is not all digits, now and then with a character
+            // outside the basic plane (two UTF-16 units, one character).
+            const int at = int(rng.bounded(width));
+            const QString other = pick({"A", "送", "𠀀"});
+            s = s.left(at) + other + s.mid(at + 1);
+        }
         return s;
     };
     const auto randomDate = [&]() { return QDate(2024, 1, 1).addDays(rng.bounded(400)); };
@@ -437,10 +526,16 @@ void TestDanHao::randomRulesAgreeWithBruteForce()
         for (int k = 0; k < 6; ++k) {
             if (rng.bounded(6) == 0) {
                 // 起始编号 made wider or narrower between two notes.
-                c.start = rng.bounded(2) ? c.start + QLatin1Char('0') : c.start.mid(1);
+                const int first = !c.start.isEmpty() && c.start.front().isHighSurrogate() ? 2 : 1;
+                c.start = rng.bounded(2) ? c.start + QLatin1Char('0') : c.start.mid(first);
                 setSetting(db, QStringLiteral("起始编号"), c.start);
             }
-            const QString got = r.getDanHao2(c.customer);
+            QString got;
+            try {
+                got = r.getDanHao2(c.customer);
+            } catch (const DbError& e) {
+                got = QStringLiteral("error: ") + e.text();
+            }
             const QString want = bruteForce(c, stored);
             const QString what = QStringLiteral("case %1 note %2: rule %3 pre %4 post %5 link %6 start %7 cn %8 "
                                                 "date %9 stored %10")
@@ -449,6 +544,8 @@ void TestDanHao::randomRulesAgreeWithBruteForce()
                                      .arg(c.rule, c.pre, c.post, c.link, c.start, c.customer,
                                           c.date.toString(Qt::ISODate), stored.join(QLatin1Char(' ')));
             QVERIFY2(got == want, qPrintable(QStringLiteral("%1 / %2 — %3").arg(got, want, what)));
+            if (got == kTooLarge)
+                break; // nothing more to issue in this series
             // A rule without [NUM] gives the same text every time, by design.
             const bool repeats = !expanded(c).contains(QStringLiteral("[NUM]"));
             const bool taken =

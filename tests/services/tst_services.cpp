@@ -382,11 +382,15 @@ private slots:
         QVERIFY(env.prompt.shown.isEmpty());
     }
 
-    void lastPriceWithoutStatisticsViewIsEmpty()
+    // A price that cannot be read is an error for the caller to show, never
+    // a price of 0.
+    void unreadablePriceThrows()
     {
         test::TestEnv env;
         env.db().exec(QStringLiteral("DROP VIEW DV_统计基表"));
-        QCOMPARE(getLastDanJia(env.db(), QStringLiteral("甲"), QStringLiteral("P1")), QString());
+        QVERIFY_THROWS_EXCEPTION(DbError, getLastDanJia(env.db(), QStringLiteral("甲"), QStringLiteral("P1")));
+        env.db().exec(QStringLiteral("DROP TABLE DT_产品档案"));
+        QVERIFY_THROWS_EXCEPTION(DbError, getChanPinDanJia(env.db(), QStringLiteral("P1")));
         QVERIFY(env.prompt.shown.isEmpty());
     }
 

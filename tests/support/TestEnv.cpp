@@ -1,6 +1,8 @@
 #include "TestEnv.h"
 
 #include "platform/grid/ListGrid.h"
+#include "platform/text/NumberFormat.h"
+#include "services/DanHaoRule.h"
 #include "services/MainModule.h"
 #include "services/Permission.h"
 #include "services/VersionInfo.h"
@@ -33,7 +35,8 @@ TestEnv::TestEnv(bool withDatabase)
     if (withDatabase) {
         const QString file = path(QStringLiteral("db.mdb"));
         QString error;
-        if (!schema::createFreshDatabase(file, &error) || !conn().open(file, &error))
+        if (!schema::createFreshDatabase(file, &error) || !conn().open(file, &error)
+            || !DanHaoRule::registerSqlFunction(conn(), &error))
             throw std::runtime_error(error.toStdString());
     }
 }
@@ -89,14 +92,19 @@ void setSetting(Database& db, const QString& name, const QString& value)
 
 QStringList notesNotMatchingTheirLines(Database& db)
 {
+    // The quantity is the lines' exact sum (as stored: past the fifteenth
+    // significant digit an addition's binary noise is no figure); the amount
+    // is money, rounded to the fen.
     QStringList out;
     const auto rows = db.rows(QStringLiteral(
-        "select h.送货单号 from T_开单_主信息 h left join "
+        "select h.送货单号, h.数量, l.q, l.n, abs(h.金额 - l.a) > 0.0051 from T_开单_主信息 h left join "
         "(select 送货单号, count(*) n, sum(数量) q, sum(金额) a from T_开单_明细 group by 送货单号) l "
-        "on l.送货单号 = h.送货单号 "
-        "where l.n is null or abs(h.数量 - l.q) > 0.0051 or abs(h.金额 - l.a) > 0.0051 order by h.序号"));
-    for (const QSqlRecord& r : rows)
-        out << r.value(0).toString();
+        "on l.送货单号 = h.送货单号 order by h.序号"));
+    for (const QSqlRecord& r : rows) {
+        if (r.value(3).isNull() || r.value(4).toBool()
+            || storedNumber(r.value(1).toDouble()) != storedNumber(r.value(2).toDouble()))
+            out << r.value(0).toString();
+    }
     return out;
 }
 
@@ -150,7 +158,7 @@ std::unique_ptr<Database> freshDatabase(const QString& path)
     if (!schema::createFreshDatabase(path, &error))
         throw std::runtime_error(error.toStdString());
     auto db = std::make_unique<Database>();
-    if (!db->open(path, &error))
+    if (!db->open(path, &error) || !DanHaoRule::registerSqlFunction(*db, &error))
         throw std::runtime_error(error.toStdString());
     return db;
 }

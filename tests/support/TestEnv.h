@@ -87,8 +87,8 @@ std::shared_ptr<bool> onModal(std::function<void(T&)> f)
 // Puts a DT_单据参数 row name = value in place of any rows of that name.
 void setSetting(Database& db, const QString& name, const QString& value);
 
-// The stored notes that have no line, or whose header 数量 or 金额 is not the
-// sum of their lines (to the fen).
+// The stored notes that have no line, or whose header 数量 is not the exact
+// sum of their lines, or whose 金额 is not their sum to the fen.
 QStringList notesNotMatchingTheirLines(Database& db);
 
 // Adds a pick-list entry (DT_基础资料) of the kind.

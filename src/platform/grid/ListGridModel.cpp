@@ -308,9 +308,11 @@ void ListGridModel::refreshColumnLook()
     emit columnLookChanged();
 }
 
-void ListGridModel::setColumnFormat(const QString& column, const QString& format)
+void ListGridModel::setColumnFormat(const QString& column, const QString& format, bool atLeast)
 {
-    specFor(column).format = format;
+    ColumnSpec& s = specFor(column);
+    s.format = format;
+    s.atLeast = atLeast;
     refreshColumnLook();
 }
 
@@ -324,6 +326,12 @@ QString ListGridModel::columnFormat(int column) const
 {
     const ColumnSpec* s = spec(column);
     return s ? s->format : QString();
+}
+
+bool ListGridModel::isColumnFormatAtLeast(int column) const
+{
+    const ColumnSpec* s = spec(column);
+    return s && s->atLeast;
 }
 
 void ListGridModel::setCheckBoxColumn(const QString& column, bool on)
@@ -436,8 +444,10 @@ QString ListGridModel::displayText(int row, int column) const
         return isChecked(row, column) ? QStringLiteral("1") : QString();
     const QVariant v = m_rows.value(row, column);
     const QString format = columnFormat(column);
-    if (!format.isEmpty() && isNumeric(row, column))
-        return formatNumber(isNumberValue(v) ? v.toDouble() : v.toString().trimmed().toDouble(), format);
+    if (!format.isEmpty() && isNumeric(row, column)) {
+        const double d = isNumberValue(v) ? v.toDouble() : v.toString().trimmed().toDouble();
+        return isColumnFormatAtLeast(column) ? formatAtLeast(d, format) : formatNumber(d, format);
+    }
     return plainText(v);
 }
 

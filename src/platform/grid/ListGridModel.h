@@ -84,10 +84,12 @@ public:
     void insertColumn(int position, const QString& name, const QString& caption = QString());
 
     // Number format text ("#0.00", ...) of a column; numeric values of that
-    // column are shown through formatNumber.
-    void setColumnFormat(const QString& column, const QString& format);
+    // column are shown through formatNumber, or with atLeast (数量, 单价)
+    // through formatAtLeast: never fewer decimals than the value holds.
+    void setColumnFormat(const QString& column, const QString& format, bool atLeast = false);
     void setColumnFormat(int column, const QString& format);
     QString columnFormat(int column) const;
+    bool isColumnFormatAtLeast(int column) const;
 
     // Check-box cells: the text reads "1" when ticked and "" when not; the
     // user toggles them by clicking. A value counts as ticked when it is
@@ -153,6 +155,7 @@ private:
     struct ColumnSpec {
         QString caption;        // empty = the column name
         QString format;
+        bool atLeast = false;
         bool checkBox = false;
         bool hidden = false;
         int widthTwips = 0;

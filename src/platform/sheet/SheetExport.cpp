@@ -1,4 +1,5 @@
 #include "platform/sheet/SheetExport.h"
+#include "platform/text/NumberFormat.h"
 #include "platform/text/VbNumber.h"
 #include "platform/grid/ListGrid.h"
 #include "platform/grid/ListGridModel.h"
@@ -205,7 +206,10 @@ SheetTable sheetTableFrom(ListGridModel& model, const QList<int>& columns)
     SheetTable t;
     for (int c : columns) {
         t.header << model.headerText(c);
-        t.formats << model.columnFormat(c);
+        // A column shown with every decimal its values hold is written with
+        // the stored values and a format that shows them so.
+        t.formats << (model.isColumnFormatAtLeast(c) ? sheetFormatAtLeast(model.columnFormat(c))
+                                                      : model.columnFormat(c));
     }
     const int rows = model.rowCount();
     t.rows.reserve(rows);
@@ -215,7 +219,7 @@ SheetTable sheetTableFrom(ListGridModel& model, const QList<int>& columns)
         for (int c : columns) {
             const QString shown = model.text(r, c);
             if (model.isNumeric(r, c)) {
-                if (model.columnFormat(c).isEmpty()) {
+                if (model.columnFormat(c).isEmpty() || model.isColumnFormatAtLeast(c)) {
                     const QVariant v = model.value(r, c);
                     out << (isNumberValue(v) ? v : QVariant(v.toString().toDouble()));
                 } else {
