@@ -2,12 +2,12 @@
 // button and menu item, once, on a freshly opened window over a small
 // business's data in a program folder as shipped (the report templates and
 // the print-format folder), with every question answered by the scripted
-// prompt's first button and every file dialog cancelled; printing goes to a
-// PDF file there. A press must do what a control is for: open a window, a
-// dialog or a menu, close its own window, or change what the user sees or
-// keeps (a list, the database, a file). A message alone answers only when it
-// is a notice to the user; a question whose "Yes" leads to nothing, or an
-// error (the walk's own folder or data failing the press), does not.
+// prompt's first button and every file dialog cancelled (but an export's,
+// which gets a file of the walk's folder); printing goes to a PDF file
+// there. A press must do what a control is for: open a window, a dialog or a
+// menu, close its own window, or change what the user sees or keeps (a
+// list, the database, a file). A question whose "Yes" leads to nothing, or
+// an error of the walk's own folder or machine, never answers.
 // Greyed controls are never pressed, and the ones the program offers no
 // function for say so in their tooltip.
 //
@@ -16,8 +16,8 @@
 // printed note 已打印, a state button must set the state and stamp it, a
 // save must store, a delete remove, an export write a file that reads back
 // with the rows shown. A press answered by a message alone passes only when
-// the table names that message as the refusal the window owes the walk's
-// data.
+// the table names that message as the one the window owes the walk's data
+// (a refusal the rules prescribe for it, a notice).
 #include "TestEnv.h"
 
 #include "masterdata/DanJiaByKeHuAdd.h"
