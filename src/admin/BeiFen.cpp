@@ -1,6 +1,5 @@
 #include "admin/BeiFen.h"
 
-#include "platform/paths/AppFolder.h"
 #include "services/DataBackup.h"
 
 #include <QDir>
@@ -17,7 +16,7 @@ BeiFen::BeiFen(QWidget* parent)
                   QStringLiteral("备份路径，不能为空！"), QStringLiteral("数据备份成功！\r\n请妥善保管！")},
                  parent)
 {
-    txtFilePath()->setText(QDir(appPath(QStringLiteral("db_back"))).filePath(backupFileName()));
+    txtFilePath()->setText(QDir(backupFolder()).filePath(backupFileName()));
 }
 
 void BeiFen::Command_Click()

@@ -46,7 +46,7 @@ HuiFuDB::HuiFuDB(QWidget* parent)
 
 void HuiFuDB::Command_Click()
 {
-    const QString chosen = prompt().openFile(QStringLiteral("数据恢复"), appPath(QStringLiteral("db_back")),
+    const QString chosen = prompt().openFile(QStringLiteral("数据恢复"), backupFolder(),
                                              QStringLiteral("备份文件(*.dat);;全部文件 (*)"), this);
     if (!chosen.isEmpty())
         txtFilePath()->setText(chosen);

@@ -21,6 +21,7 @@ namespace orl {
 
 namespace {
 const QString kSource = QStringLiteral("GeShiGL");
+constexpr int kNameColumn = 1;   // 格式名称
 constexpr int kMarkColumn = 2;   // 默认
 }
 
@@ -90,6 +91,9 @@ void GeShiGL::show_MoRen()
         if (model->text(row, kMarkColumn) == QLatin1String("1"))
             model->setRowLook(row, RowLook{QColor(255, 0, 0), true, 9});
     }
+    // The names in full, the default's in bold too ("送货单(不含价格)" as
+    // shipped); the user may narrow the column afterwards.
+    m_grid1->resizeColumnToContents(kNameColumn);
 }
 
 void GeShiGL::onCheckClicked(int row, int column, bool checked)

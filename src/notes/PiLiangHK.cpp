@@ -14,7 +14,10 @@
 #include <QLineEdit>
 #include <QMouseEvent>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTableWidget>
+#include <QTimer>
 #include <QVBoxLayout>
 
 namespace orl {
@@ -23,6 +26,7 @@ namespace {
 
 const QString kSource = QStringLiteral("PiLiangHK");
 const QString kDateFormat = QStringLiteral("yyyy-MM-dd");
+constexpr int kReportLines = 3; // lines of refusals shown before the area scrolls
 
 QString countText(int n)
 {
@@ -68,7 +72,16 @@ PiLiangHK::PiLiangHK(QWidget* parent, Database* db) : QDialog(parent), m_db(db ?
     QPalette red = m_report->palette();
     red.setColor(QPalette::WindowText, Qt::red);
     m_report->setPalette(red);
-    m_report->hide();
+    m_report->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    // However many scans are refused, the line takes at most a few rows of
+    // text and scrolls; the grid of accepted notes keeps its height.
+    m_reportArea = new QScrollArea(this);
+    m_reportArea->setObjectName(QStringLiteral("reportArea"));
+    m_reportArea->setWidgetResizable(true);
+    m_reportArea->setFrameShape(QFrame::NoFrame);
+    m_reportArea->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_reportArea->setWidget(m_report);
+    m_reportArea->hide();
 
     m_grid = new QTableWidget(this);
     m_grid->setObjectName(QStringLiteral("fpSpread1"));
@@ -98,7 +111,7 @@ PiLiangHK::PiLiangHK(QWidget* parent, Database* db) : QDialog(parent), m_db(db ?
     auto* outer = new QVBoxLayout(this);
     outer->addWidget(label0);
     outer->addLayout(inputRow);
-    outer->addWidget(m_report);
+    outer->addWidget(m_reportArea);
     outer->addWidget(m_grid, 1);
     outer->addLayout(bottom);
 
@@ -213,7 +226,30 @@ void PiLiangHK::report(const QString& number, const QString& reason)
     // has read the line.
     m_refused << QStringLiteral("%1（%2）").arg(number, reason);
     m_report->setText(QStringLiteral("未加入列表：") + m_refused.join(QStringLiteral("；")));
-    m_report->show();
+    m_reportArea->show();
+    fitReport();
+}
+
+// The area grows with the refusals up to kReportLines lines of text, then
+// scrolls, always to the end where the latest refusal stands.
+void PiLiangHK::fitReport()
+{
+    if (m_reportArea->isHidden())
+        return;
+    const int lines = m_report->fontMetrics().lineSpacing() * kReportLines;
+    const int width = m_reportArea->viewport()->width() - m_reportArea->verticalScrollBar()->sizeHint().width();
+    const int needed = m_report->heightForWidth(qMax(width, 1));
+    m_reportArea->setFixedHeight(qMin(qMax(needed, m_report->fontMetrics().lineSpacing()), lines) +
+                                 2 * m_reportArea->frameWidth());
+    m_report->adjustSize();
+    m_reportArea->widget()->updateGeometry();
+    QScrollBar* bar = m_reportArea->verticalScrollBar();
+    bar->setValue(bar->maximum());
+    // The label's new height reaches the scroll bar once the layout has run.
+    QTimer::singleShot(0, this, [this] {
+        QScrollBar* b = m_reportArea->verticalScrollBar();
+        b->setValue(b->maximum());
+    });
 }
 
 void PiLiangHK::Command5_Click()
@@ -274,6 +310,7 @@ void PiLiangHK::mousePressEvent(QMouseEvent* event)
 void PiLiangHK::resizeEvent(QResizeEvent* event)
 {
     QDialog::resizeEvent(event);
+    fitReport();
     if (m_ssframe1->isVisible())
         placeCalendar();
 }
@@ -308,7 +345,7 @@ void PiLiangHK::Command_Click(int index)
         m_grid->setRowCount(0);
         m_refused.clear();
         m_report->clear();
-        m_report->hide();
+        m_reportArea->hide();
         m_text->setFocus();   // ready for the next scan
     } catch (const std::exception& e) {
         showError(kSource, QStringLiteral("Command_Click"), QString::fromUtf8(e.what()), this);

@@ -7,6 +7,7 @@ class QFrame;
 class QLabel;
 class QLineEdit;
 class QPushButton;
+class QScrollArea;
 class QTableWidget;
 
 namespace orl {
@@ -41,8 +42,10 @@ public:
     QLineEdit* dateBox() const { return m_text4; }
     QTableWidget* grid() const { return m_grid; }
     QLabel* countLabel() const { return m_label2; }
-    // The scans not listed since the last 确定, each with its reason.
+    // The scans not listed since the last 确定, each with its reason, in an
+    // area of at most three lines that scrolls to the latest.
     QLabel* reportLine() const { return m_report; }
+    QScrollArea* reportArea() const { return m_reportArea; }
     QFrame* calendarFrame() const { return m_ssframe1; }
     frmcalendar* calendar() const { return m_rq1; }
     QPushButton* command(int index) const { return index == 0 ? m_ok : m_cancel; }
@@ -57,6 +60,7 @@ private:
     void placeCalendar();
     void rq1_Chosen(const QDate& date);
     void report(const QString& number, const QString& reason);
+    void fitReport();
 
     Database& m_db;
     QLineEdit* m_text = nullptr;
@@ -67,6 +71,7 @@ private:
     QTableWidget* m_grid = nullptr;
     QLabel* m_label2 = nullptr;
     QLabel* m_report = nullptr;
+    QScrollArea* m_reportArea = nullptr;
     QStringList m_refused;
     QPushButton* m_ok = nullptr;
     QPushButton* m_cancel = nullptr;

@@ -3,6 +3,7 @@
 #include "platform/db/Database.h"
 #include "platform/prompt/Prompt.h"
 #include "services/Log.h"
+#include "services/WindowPlacement.h"
 
 #include <QLibraryInfo>
 #include <QLocale>
@@ -22,6 +23,7 @@ void initApplication(QApplication& app)
     if (tr->load(QLocale(QLocale::Chinese, QLocale::China), QStringLiteral("qtbase"), QStringLiteral("_"),
                  QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
         app.installTranslator(tr);
+    installWindowPlacement(app);
 }
 
 Application::Application(int& argc, char** argv)

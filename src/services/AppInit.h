@@ -4,7 +4,8 @@
 namespace orl {
 
 // Names, Chinese translations of the standard dialog buttons, font; freed
-// memory kept for the next large list.
+// memory kept for the next large list; every window placed wholly on its
+// screen as it is shown (installWindowPlacement).
 void initApplication(QApplication& app);
 
 // The application object of OrleskNote and of update. It is the last net for

@@ -15,11 +15,17 @@ QString backupFileName(const QDateTime& when)
     return QStringLiteral("数据备份_") + when.toString(QStringLiteral("yyyy-MM-dd_HH点mm分ss秒")) + QStringLiteral(".dat");
 }
 
+QString backupFolder()
+{
+    return appPath(QStringLiteral("db_back"));
+}
+
 QString chooseBackupFile(const QString& title, QWidget* parent)
 {
-    const QString proposed = backupFileName();
-    const QString chosen = prompt().saveFile(title, proposed, QString(), parent);
-    return chosen == proposed ? QString() : chosen;
+    // The dialog opens where the backups are kept; before the first backup
+    // made that folder, in the program folder that will hold it.
+    const QString folder = QFileInfo(backupFolder()).isDir() ? backupFolder() : appFolder();
+    return prompt().saveFile(title, QDir(folder).filePath(backupFileName()), QString(), parent);
 }
 
 bool confirmCopyTarget(const QString& target, QWidget* parent, QString* error)

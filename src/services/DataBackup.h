@@ -10,8 +10,12 @@ namespace orl {
 // ".dat", e.g. 数据备份_2015-09-26_14点05分33秒.dat.
 QString backupFileName(const QDateTime& when = QDateTime::currentDateTime());
 
-// The save dialog for a backup with the proposed name; the chosen path, or
-// the empty text when the dialog was cancelled.
+// The folder the backups go to by default: db_back beside the program.
+QString backupFolder();
+
+// The save dialog for a backup, opened in the backup folder (the program
+// folder while that does not exist yet) with the proposed name; the chosen
+// path, or the empty text when the dialog was cancelled.
 QString chooseBackupFile(const QString& title, QWidget* parent = nullptr);
 
 // Asks what the system's file copy asked before writing target: whether to

@@ -5,6 +5,7 @@
 #include "platform/db/Database.h"
 #include "platform/db/FileRules.h"
 #include "platform/paths/AppFolder.h"
+#include "services/DataBackup.h"
 #include "platform/prompt/Prompt.h"
 #include "services/MainModule.h"
 #include "services/YaSuo.h"
@@ -56,7 +57,7 @@ void removeInterruptedReplacements()
     const QString file = appPath(QStringLiteral("db.mdb"));
     removeRestoreLeftovers(file);
     removeCompactionCopy(compactionCopyPath(file));
-    removeUnfinishedBackups(appPath(QStringLiteral("db_back")));
+    removeUnfinishedBackups(backupFolder());
     // The hidden copy of a settings file whose save was cut short.
     removeUnfinishedBackups(appFolder());
 }

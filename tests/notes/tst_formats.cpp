@@ -13,6 +13,7 @@
 #include <QFile>
 #include <QLabel>
 #include <QRandomGenerator>
+#include <QStyle>
 #include <QPushButton>
 #include <QTimer>
 #include <QtTest>
@@ -503,6 +504,29 @@ private slots:
         const auto formats = FormatStore(env.db()).list();
         QCOMPARE(formats.size(), 2);
         QCOMPARE(formats.first().name, QStringLiteral("送货单(不含价格)"));
+    }
+
+    // The shipped names stand whole in the manager's list, the default's in
+    // its bold red too.
+    void shippedNamesFitTheirColumn()
+    {
+        test::TestEnv env;
+        const auto formats = FormatStore(env.db()).list();
+        FormatStore(env.db()).setDefault(formats.first().id);
+        GeShiGL gl(env.db());
+        gl.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&gl));
+        ListGrid* grid = gl.grid1();
+        QCOMPARE(grid->rowCount(), 2);
+        const int margin = 2 * (grid->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, grid) + 1);
+        for (int row = 0; row < grid->rowCount(); ++row) {
+            const QModelIndex cell = grid->model()->index(row, 1);
+            const QFont font = cell.data(Qt::FontRole).isValid() ? cell.data(Qt::FontRole).value<QFont>() : grid->font();
+            const int needed = QFontMetrics(font).horizontalAdvance(cell.data().toString()) + margin;
+            QVERIFY2(grid->columnWidth(1) >= needed,
+                     qPrintable(QStringLiteral("%1: %2 < %3").arg(cell.data().toString()).arg(grid->columnWidth(1)).arg(needed)));
+        }
+        QVERIFY(grid->columnViewportPosition(2) + grid->columnWidth(2) <= grid->viewport()->width());
     }
 };
 

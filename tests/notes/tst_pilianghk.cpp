@@ -9,6 +9,9 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QHeaderView>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTableWidget>
 #include <QApplication>
 #include <QtTest>
@@ -148,6 +151,39 @@ private slots:
         QCOMPARE(note(env.db(), QStringLiteral("QH-06")).value(0).toString(), QStringLiteral("已签回"));
         QVERIFY(w.reportLine()->text().isEmpty());
         QVERIFY(!w.reportLine()->isVisible());
+    }
+
+    // A long run of refused scans stays in a few scrolling lines that show
+    // the latest refusal; the grid of accepted notes keeps its height.
+    void manyRefusalsKeepTheGrid()
+    {
+        test::TestEnv env;
+        seed(env.db());
+        PiLiangHK w;
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        scan(w, QStringLiteral("QH-01"));
+        scan(w, QStringLiteral("NO-000"));
+        QTest::qWait(10);
+        const int gridHeight = w.grid()->height();
+        const int areaHeight = w.reportArea()->height();
+        for (int i = 1; i < 150; ++i)
+            scan(w, QStringLiteral("NO-%1").arg(i, 3, 10, QLatin1Char('0')));
+        QTest::qWait(10);
+        QVERIFY(w.reportLine()->text().endsWith(QStringLiteral("NO-149（不存在的单号）")));
+        QCOMPARE(w.grid()->rowCount(), 1);
+        // Three lines at most, against the grid's many.
+        QVERIFY2(w.reportArea()->height() <= 3 * w.reportLine()->fontMetrics().lineSpacing() + 2,
+                 qPrintable(QString::number(w.reportArea()->height())));
+        QVERIFY(w.reportArea()->height() >= areaHeight);
+        QCOMPARE(w.grid()->height(), gridHeight - (w.reportArea()->height() - areaHeight));
+        QVERIFY(w.grid()->height() >= 10 * w.grid()->verticalHeader()->defaultSectionSize());
+        // The area scrolls, and stands at its end: the latest refusal shows.
+        QScrollBar* bar = w.reportArea()->verticalScrollBar();
+        QVERIFY(bar->maximum() > 0);
+        QCOMPARE(bar->value(), bar->maximum());
+        const QRect shown = w.reportArea()->viewport()->rect().translated(0, bar->value());
+        QCOMPARE(shown.bottom(), w.reportLine()->height() - 1);
     }
 
     void twoScansOfOneNumberGiveTwoRows()

@@ -2,17 +2,28 @@
 // button and menu item, once, on a freshly opened window over a small
 // business's data in a program folder as shipped (the report templates and
 // the print-format folder), with every question answered by the scripted
-// prompt's first button and every file dialog cancelled; printing goes to a
-// PDF file there. A press must do what a control is for: open a window, a
-// dialog or a menu, close its own window, or change what the user sees or
-// keeps (a list, the database, a file). A message alone answers only when it
-// is a notice to the user; a question whose "Yes" leads to nothing, or an
-// error (the walk's own folder or data failing the press), does not.
+// prompt's first button and every file dialog cancelled (but an export's,
+// which gets a file of the walk's folder); printing goes to a PDF file
+// there. A press must do what a control is for: open a window, a dialog or a
+// menu, close its own window, or change what the user sees or keeps (a
+// list, the database, a file). A question whose "Yes" leads to nothing, or
+// an error of the walk's own folder or machine, never answers.
 // Greyed controls are never pressed, and the ones the program offers no
 // function for say so in their tooltip.
+//
+// A control whose purpose is an effect on the data or the files is judged by
+// that effect alone (the table effects() below): a print must leave the
+// printed note 已打印, a state button must set the state and stamp it, a
+// save must store, a delete remove, an export write a file that reads back
+// with the rows shown. A press answered by a message alone passes only when
+// the table names that message as the one the window owes the walk's data
+// (a refusal the rules prescribe for it, a notice).
 #include "TestEnv.h"
 
+#include "masterdata/DanJiaByKeHuAdd.h"
+#include "platform/grid/ListGrid.h"
 #include "platform/report/Report.h"
+#include "platform/sheet/SheetReader.h"
 #include "notes/PrinterService.h"
 #include "queries/QueryConditions.h"
 #include "services/MainModule.h"
@@ -39,8 +50,10 @@
 #include <QPointer>
 #include <QRadioButton>
 #include <QScrollBar>
+#include <QSqlRecord>
 #include <QStackedWidget>
 #include <QTabBar>
+#include <QTableView>
 #include <QTest>
 #include <QTimer>
 #include <QUrl>
@@ -53,6 +66,8 @@ namespace {
 
 // How a window of the catalogue is opened for the walk: the arguments its
 // callers hand over and the windows that must be open beneath it.
+// "load_data" in args is no argument of the window: the stored note it is
+// to show, loaded as the note list loads it.
 struct Opening {
     QVariantMap args;
     QStringList beneath;
@@ -67,6 +82,9 @@ QList<std::pair<QString, Opening>> openings(const QString& name)
         return {{QStringLiteral("ChaXunTJ filter"), {{{QStringLiteral("Mode"), QStringLiteral("filter")}}, {QStringLiteral("SongHuoDanList")}}},
                 {QStringLiteral("ChaXunTJ statement"), {{{QStringLiteral("Mode"), QStringLiteral("statement")}}, {}}},
                 {QStringLiteral("ChaXunTJ statistics"), {{{QStringLiteral("Mode"), QStringLiteral("statistics")}}, {}}}};
+    // The entry window with a new note, and with the business's stored note.
+    if (name == QLatin1String("SongHuoDan2"))
+        return {{name, {}}, {QStringLiteral("SongHuoDan2 KD-0001"), {{{QStringLiteral("load_data"), QStringLiteral("KD-0001")}}, {}}}};
     if (name == QLatin1String("ZiLiao"))
         return one({{{QStringLiteral("LeiBie"), QStringLiteral("计量单位")}}, {}});
     if (name == QLatin1String("MiMa"))
@@ -118,6 +136,227 @@ void seed(Database& db)
                            "values ('1201509261', '洗头', 20, '2015-09-26 10:00:00', 'V001', '赵六', '系统管理员', '1')"));
 }
 
+// What a press must do beyond being seen.
+enum class Must {
+    Print,   // the shown 未打印 note KD-0001 is 已打印 after the job
+    Stamp,   // KD-0001 moves to the state and the stamp column is filled
+    Store,   // the table's rows change (a row added or rewritten)
+    Remove,  // the table holds fewer rows
+    Export,  // a file is written that reads back with the rows of the list
+    Tell,    // the message the window owes the walk's data (a refusal, a notice), and nothing else
+};
+
+struct Effect {
+    const char* window;  // the walk's row: the window, with its mode or note
+    const char* control; // as describe() names it
+    Must must;
+    const char* what;    // Stamp: "state|stamp column"; Store, Remove: the table; Refuse: the message
+};
+
+const QList<Effect>& effects()
+{
+    static const QList<Effect> table = {
+        // Printing, and the state buttons of the note shown.
+        {"SongHuoDan2 KD-0001", " \"直接打印\"", Must::Print, ""},
+        {"SongHuoDan2 KD-0001", " \"签回\"", Must::Stamp, "已签回|签回人"},
+        {"SongHuoDan2 KD-0001", " \"作废\"", Must::Stamp, "已作废|作废人"},
+        {"SongHuoDan2 KD-0001", " \"< 前一单\"", Must::Tell, "目前已经是第一条单据了！"},
+        {"SongHuoDan2", " \"打印预览\"", Must::Tell, "请填写客户名称!"},
+        {"SongHuoDan2", " \"直接打印\"", Must::Tell, "请填写客户名称!"},
+        {"SongHuoDan2", " \"保存\"", Must::Tell, "请填写客户名称!"},
+        {"SongHuoDanList", "Command1_2 \"删除\"", Must::Remove, "T_开单_主信息"},
+        {"SongHuoDanList", "Command1_6 \"打印\"", Must::Print, ""},
+        {"SongHuoDanList", "Command1_7 \"导出EXCEL\"", Must::Export, ""},
+        {"PiLiangDaYin", "Button1_1 \"立即打印\"", Must::Print, ""},
+        {"PiLiangHK", "Command_0 \"确定\"", Must::Tell, "本次共处理0张单据"},
+        {"Printer_set", "Command_0 \"设为默认\"", Must::Tell, "设置成功,重启本软件后有效！"},
+        // Master data.
+        {"KeHu", "Command1_2 \"删除\"", Must::Remove, "DT_客户档案"},
+        {"KeHu", "Command1_3 \"导出EXCEL\"", Must::Export, ""},
+        {"ChanPin", "Command1_2 \"删除\"", Must::Remove, "DT_产品档案"},
+        {"ChanPin", "menu item  \"导出EXCEL\"", Must::Export, ""},
+        {"YeWuYuan", "Command1_2 \"删除\"", Must::Remove, "DT_业务员"},
+        {"ZiLiao", "Command1_2 \"删除\"", Must::Remove, "DT_基础资料"},
+        {"DanJiaSheZhi", "PushButton1_0 \"删除\"", Must::Remove, "DT_客户单价"},
+        {"DanJiaByKeHuAdd", "PushButton1_1 \"保存修改\"", Must::Store, "DT_客户单价"},
+        {"DaoRuExcel", "Command1_1 \"开始执行！\"", Must::Tell, "产品编号不能为空"},
+        {"DaoRuKeHuExcel", "Command1_1 \"开始执行！\"", Must::Tell, "客户名称不能为空"},
+        {"GeShiGL", "Command_1 \"删除\"", Must::Remove, "DT_打印格式"},
+        {"DanJuSheZhi", "Command_5 \"帮助\"", Must::Tell, "送货单号按“组合规则”生成"},
+        {"DanJuSheZhi", "Command_6 \"帮助\"", Must::Tell, "开单表格和打印的单据按这里的格式显示"},
+        // Queries.
+        {"TongJiList", "Command1_2 \"导出EXCEL\"", Must::Export, ""},
+        {"DuiZhangDan", "Command1_2 \"导出EXCEL\"", Must::Export, ""},
+        // Administration: the walk's operator is the system administrator.
+        {"CaoZuoYuan", "PushButton_1 \"修改\"", Must::Tell, "不允许修改[系统管理员]这个用户名！"},
+        {"CaoZuoYuan", "PushButton_2 \"删除\"", Must::Tell, "系统管理员不能删除！"},
+        {"CaoZuoYuan", "PushButton_3 \"权限\"", Must::Tell, "[系统管理员]拥有所有权限，无需设置！"},
+        {"HuiFuDB", "PushButton_0 \"开始恢复！\"", Must::Tell, "恢复文件，不能为空！"},
+        {"MiMa", "Command_0 \"确定\"", Must::Store, "用户表"},
+        {"xiaofei", "SSCommand1 \"提交！保存！\"", Must::Store, "消费概表"},
+    };
+    return table;
+}
+
+const Effect* effectOf(const QString& window, const QString& control)
+{
+    for (const Effect& e : effects())
+        if (window == QLatin1String(e.window) && control == QString::fromUtf8(e.control))
+            return &e;
+    return nullptr;
+}
+
+QString mustText(const Effect& e)
+{
+    switch (e.must) {
+    case Must::Print: return QStringLiteral("KD-0001 printed and 已打印");
+    case Must::Stamp: return QStringLiteral("KD-0001 %1, stamped in %2")
+                          .arg(QString::fromUtf8(e.what).section(QLatin1Char('|'), 0, 0),
+                               QString::fromUtf8(e.what).section(QLatin1Char('|'), 1, 1));
+    case Must::Store: return QStringLiteral("a row stored in %1").arg(QString::fromUtf8(e.what));
+    case Must::Remove: return QStringLiteral("a row removed from %1").arg(QString::fromUtf8(e.what));
+    case Must::Export: return QStringLiteral("a sheet written with the rows shown");
+    case Must::Tell: return QStringLiteral("the message \"%1\"").arg(QString::fromUtf8(e.what));
+    }
+    return {};
+}
+
+// Every row of a table, as text (the walk's tables are small).
+QString tableText(const QString& table)
+{
+    QString out;
+    for (const QSqlRecord& r : conn().rows(QStringLiteral("select * from ") + table)) {
+        for (int i = 0; i < r.count(); ++i)
+            out += r.value(i).toString() + QLatin1Char('|');
+        out += QLatin1Char('\n');
+    }
+    return out;
+}
+
+qint64 tableRows(const QString& table)
+{
+    return conn().scalar(QStringLiteral("select count(*) from ") + table).toLongLong();
+}
+
+QStringList noteState(const QString& stampColumn = QString())
+{
+    const QString stamp = stampColumn.isEmpty() ? QStringLiteral("''") : stampColumn;
+    const QList<QSqlRecord> rows =
+        conn().rows(QStringLiteral("select 单据状态, %1 from T_开单_主信息 where 送货单号 = 'KD-0001'").arg(stamp));
+    if (rows.isEmpty())
+        return {};
+    return {rows[0].value(0).toString(), rows[0].value(1).toString()};
+}
+
+// The list a window shows: its visible view with the most rows.
+const QAbstractItemView* shownList(QWidget* window)
+{
+    const QAbstractItemView* best = nullptr;
+    for (const QAbstractItemView* v : window->findChildren<QAbstractItemView*>())
+        if (v->isVisible() && v->model() && (!best || v->model()->rowCount() > best->model()->rowCount()))
+            best = v;
+    return best;
+}
+
+// Why the exported sheet does not read back as the list: a header row, then
+// the list's rows, each text cell as shown (totals may follow).
+QString sheetDiffers(const QString& file, const QAbstractItemView* list)
+{
+    SheetReader sheet;
+    QString error;
+    if (!sheet.open(file, &error))
+        return QStringLiteral("no sheet: ") + error;
+    if (!list)
+        return QStringLiteral("no list shown");
+    const QAbstractItemModel* m = list->model();
+    auto* table = qobject_cast<const QTableView*>(list);
+    // A statement adds its total lines below the rows.
+    if (sheet.rowCount() < m->rowCount() + 1)
+        return QStringLiteral("%1 rows read back, the list shows %2").arg(sheet.rowCount() - 1).arg(m->rowCount());
+    int k = 0;
+    for (int c = 0; c < m->columnCount(); ++c) {
+        if (table && table->isColumnHidden(c))
+            continue;
+        const QString header = m->headerData(c, Qt::Horizontal).toString();
+        if (sheet.text(0, k) != header)
+            return QStringLiteral("column %1 headed \"%2\", the list \"%3\"").arg(k).arg(sheet.text(0, k), header);
+        for (int r = 0; r < m->rowCount(); ++r) {
+            const QString shown = m->index(r, c).data().toString();
+            bool number = false;
+            shown.toDouble(&number);
+            if (!number && sheet.text(r + 1, k) != shown)
+                return QStringLiteral("row %1 column %2 reads \"%3\", the list shows \"%4\"")
+                    .arg(r + 1).arg(k).arg(sheet.text(r + 1, k), shown);
+        }
+        ++k;
+    }
+    return {};
+}
+
+// Before a press: what its effect is measured against.
+struct Baseline {
+    QStringList note;
+    QString rows;
+    qint64 count = 0;
+    QString exportFile;
+};
+
+Baseline baselineFor(const Effect& e, test::TestEnv& env)
+{
+    Baseline b;
+    switch (e.must) {
+    case Must::Print: b.note = noteState(); break;
+    case Must::Stamp: b.note = noteState(QString::fromUtf8(e.what).section(QLatin1Char('|'), 1, 1)); break;
+    case Must::Store:
+    case Must::Remove:
+        b.rows = tableText(QString::fromUtf8(e.what));
+        b.count = tableRows(QString::fromUtf8(e.what));
+        break;
+    case Must::Export:
+        // The save dialog is answered with a file of the walk's folder.
+        b.exportFile = env.path(QStringLiteral("walk-export.xlsx"));
+        env.prompt.answerFile(b.exportFile);
+        break;
+    case Must::Tell: break;
+    }
+    return b;
+}
+
+// Empty when the press had its effect, else what is missing.
+QString effectMissing(const Effect& e, const Baseline& b, const ScriptedPrompt& prompt, QWidget* window)
+{
+    const QString what = QString::fromUtf8(e.what);
+    switch (e.must) {
+    case Must::Print: {
+        const QStringList now = noteState();
+        if (b.note.value(0) != QStringLiteral("未打印"))
+            return QStringLiteral("the walk's note was %1 before").arg(b.note.value(0));
+        return now.value(0) == QStringLiteral("已打印") ? QString() : QStringLiteral("KD-0001 is %1").arg(now.value(0));
+    }
+    case Must::Stamp: {
+        const QStringList now = noteState(what.section(QLatin1Char('|'), 1, 1));
+        if (now.value(0) != what.section(QLatin1Char('|'), 0, 0))
+            return QStringLiteral("KD-0001 is %1").arg(now.value(0));
+        return now.value(1).trimmed().isEmpty() || now.value(1) == b.note.value(1)
+                   ? QStringLiteral("%1 holds \"%2\"").arg(what.section(QLatin1Char('|'), 1, 1), now.value(1))
+                   : QString();
+    }
+    case Must::Store:
+        return tableRows(what) >= b.count && tableText(what) != b.rows ? QString() : QStringLiteral("%1 unchanged").arg(what);
+    case Must::Remove:
+        return tableRows(what) < b.count ? QString() : QStringLiteral("%1 still holds %2 rows").arg(what).arg(b.count);
+    case Must::Export:
+        return QFileInfo::exists(b.exportFile) ? sheetDiffers(b.exportFile, window ? shownList(window) : nullptr)
+                                               : QStringLiteral("no file written");
+    case Must::Tell:
+        for (const ScriptedPrompt::Shown& m : prompt.shown)
+            if (m.text.contains(what))
+                return {};
+        return QStringLiteral("no such message");
+    }
+    return {};
+}
+
 // The program folder as shipped: the list report templates in report/ and
 // the print-format folder holding the shipped formats.
 void shipFolder(const test::TestEnv& env)
@@ -134,20 +373,28 @@ void shipFolder(const test::TestEnv& env)
     report::Report::setPrintRedirect(env.path(QStringLiteral("printed.pdf")));
 }
 
-// Why the messages of a press that did nothing else do not answer it; empty
-// when they do (a notice: a choice to make first, a rule that forbids it).
-// A question answered "Yes" must lead somewhere, and a failure of the
-// walk's own folder or machine is no answer.
-QString messagesFail(const ScriptedPrompt& prompt, const QString& folder)
+// A failure of the walk's own folder or machine among the messages: no
+// press passes on it.
+QString setUpFailure(const ScriptedPrompt& prompt, const QString& folder)
 {
-    const ScriptedPrompt::Shown& last = prompt.shown.last();
-    if (last.buttons != Prompt::Ok)
-        return QStringLiteral("asked \"%1\" and then did nothing").arg(last.text);
     for (const ScriptedPrompt::Shown& m : prompt.shown)
         if (m.text.contains(folder) || m.text.contains(QStringLiteral("无法载入")) ||
             m.text.contains(QStringLiteral("没有安装打印机")))
             return QStringLiteral("failed on the walk's set-up: \"%1\"").arg(m.text);
     return {};
+}
+
+// Why the messages of a press that did nothing else do not answer it: a
+// question answered "Yes" must lead somewhere, a set-up failure is no
+// answer, and a message alone answers only where the table names it.
+QString messagesFail(const ScriptedPrompt& prompt, const QString& folder)
+{
+    const ScriptedPrompt::Shown& last = prompt.shown.last();
+    if (last.buttons != Prompt::Ok)
+        return QStringLiteral("asked \"%1\" and then did nothing").arg(last.text);
+    if (const QString why = setUpFailure(prompt, folder); !why.isEmpty())
+        return why;
+    return QStringLiteral("answered only by \"%1\"").arg(last.text);
 }
 
 // A user picks a row before acting on it: a list with rows and no current
@@ -448,9 +695,22 @@ TstEveryWindow::Open TstEveryWindow::open(const QString& name, const Opening& ho
         if (QDialog* w = windows().get(b))
             w->show();
     QVariantMap args = how.args;
+    const QString note = args.take(QStringLiteral("load_data")).toString();
     if (name == QLatin1String("DanJiaSheZhi"))
         args.insert(QStringLiteral("ChanPin"), QVariant::fromValue<QObject*>(windows().instance(QStringLiteral("ChanPin"))));
     o.window = windows().get(name, nullptr, args);
+    if (o.window && !note.isEmpty())
+        QMetaObject::invokeMethod(o.window, "load_data", Q_ARG(QString, note));
+    // The price dialog opens, as the price list opens it, on the customer's
+    // price, and the user types a new one.
+    if (auto* price = qobject_cast<DanJiaByKeHuAdd*>(o.window.data()))
+        price->openForEdit({QStringLiteral("P-01"), QStringLiteral("C001"), QStringLiteral("甲公司"), QStringLiteral("2.4"), {}});
+    // Batch printing: the user ticks the note to print.
+    if (o.window && name == QLatin1String("PiLiangDaYin"))
+        for (ListGrid* grid : o.window->findChildren<ListGrid*>())
+            for (int c = 0; c < grid->columnCount(); ++c)
+                if (grid->headerText(c) == QStringLiteral("选择") && grid->rowCount() > 0)
+                    grid->gridModel()->setChecked(0, c, true);
     if (o.window) {
         o.window->show();
         QTest::qWait(30); // what the window does on opening (a page fetch, a message) is done
@@ -480,6 +740,7 @@ void TstEveryWindow::everyControlAnswers()
     QFETCH(QVariantMap, args);
     QFETCH(QStringList, beneath);
     const Opening how{args, beneath};
+    const QString row = QString::fromUtf8(QTest::currentDataTag());
 
     // The controls as the window is built; each is pressed on a window of its own.
     QStringList names;
@@ -490,8 +751,14 @@ void TstEveryWindow::everyControlAnswers()
             names << describe(c);
         closeAll();
     }
+    // The table names controls the window has.
+    for (const Effect& e : effects())
+        if (row == QLatin1String(e.window))
+            QVERIFY2(names.contains(QString::fromUtf8(e.control)),
+                     qPrintable(row + QStringLiteral(" has no control ") + QString::fromUtf8(e.control)));
     QStringList silent;
     QStringList refused; // answered by a message that does not count, and why
+    QStringList missing; // a control's own effect missing, and what it is
     int pressed = 0;
     for (int i = 0; i < names.size(); ++i) {
         Open o = open(name, how);
@@ -512,6 +779,8 @@ void TstEveryWindow::everyControlAnswers()
         pickFirstRows(o.window);
         QTest::qWait(5);
         o.env->prompt.clear();
+        const Effect* own = effectOf(row, names[i]);
+        const Baseline baseline = own ? baselineFor(*own, *o.env) : Baseline{};
 
         QList<QAbstractItemModel*> models;
         int modelSignals = 0;
@@ -562,15 +831,22 @@ void TstEveryWindow::everyControlAnswers()
         const bool effect = dialog || !opened.isEmpty() || gone || modelSignals > 0 || !desktop.opened.isEmpty() ||
                             looks(o.window) != looksBefore || files(o.env->folder()) != filesBefore ||
                             databaseChanges() != changesBefore;
-        if (!effect && o.env->prompt.shown.isEmpty())
+        if (own) {
+            // Judged by its own effect; the walk's set-up failing it fails it too.
+            if (const QString why = effectMissing(*own, baseline, o.env->prompt, o.window); !why.isEmpty())
+                missing << QStringLiteral("%1 must leave %2: %3").arg(names[i], mustText(*own), why);
+            else if (const QString failed = setUpFailure(o.env->prompt, o.env->folder()); !failed.isEmpty())
+                refused << names[i] + QStringLiteral(" ") + failed;
+        } else if (!effect && o.env->prompt.shown.isEmpty()) {
             silent << names[i];
-        else if (!effect)
-            if (const QString why = messagesFail(o.env->prompt, o.env->folder()); !why.isEmpty())
-                refused << names[i] + QStringLiteral(" ") + why;
+        } else if (!effect) {
+            refused << names[i] + QStringLiteral(" ") + messagesFail(o.env->prompt, o.env->folder());
+        }
         closeAll();
     }
-    QVERIFY2(silent.isEmpty(), qPrintable(name + QStringLiteral(": pressed in silence: ") + silent.join(QStringLiteral(", "))));
-    QVERIFY2(refused.isEmpty(), qPrintable(name + QStringLiteral(": pressed without effect: ") + refused.join(QStringLiteral("; "))));
+    QVERIFY2(silent.isEmpty(), qPrintable(row + QStringLiteral(": pressed in silence: ") + silent.join(QStringLiteral(", "))));
+    QVERIFY2(refused.isEmpty(), qPrintable(row + QStringLiteral(": pressed without effect: ") + refused.join(QStringLiteral("; "))));
+    QVERIFY2(missing.isEmpty(), qPrintable(row + QStringLiteral(": ") + missing.join(QStringLiteral("; "))));
     qInfo("%s: %d of %lld controls pressed", qPrintable(name), pressed, qlonglong(names.size()));
 }
 

@@ -6,6 +6,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QPushButton>
 #include <QTest>
 
@@ -20,6 +21,7 @@ private slots:
     void layout();
     void backupThenExit();
     void cancelledDialogWritesNothing();
+    void dialogOpensInBackupFolder();
     void refusesDatabaseFileAsTarget_data();
     void refusesDatabaseFileAsTarget();
     void exitDirectly();
@@ -50,8 +52,11 @@ void TstExit::backupThenExit()
     QCOMPARE(env.prompt.shown.size(), 3);
     QCOMPARE(env.prompt.shown[0].kind, QStringLiteral("save"));
     QCOMPARE(env.prompt.shown[0].title, QStringLiteral("备份数据库..."));
-    QVERIFY(env.prompt.shown[0].text.startsWith(QStringLiteral("数据备份_")));
-    QVERIFY(env.prompt.shown[0].text.endsWith(QStringLiteral("秒.dat")));
+    // Before any backup the dialog opens in the program folder.
+    const QFileInfo proposed(env.prompt.shown[0].text);
+    QCOMPARE(proposed.absolutePath(), QDir(appFolder()).absolutePath());
+    QVERIFY(proposed.fileName().startsWith(QStringLiteral("数据备份_")));
+    QVERIFY(proposed.fileName().endsWith(QStringLiteral("秒.dat")));
     QCOMPARE(env.prompt.shown[1].text, QStringLiteral("数据备份成功！\r\n请妥善保管！"));
     QCOMPARE(env.prompt.shown[1].title, QStringLiteral("操作成功"));
     QCOMPARE(env.prompt.shown[1].icon, Prompt::Information);
@@ -86,6 +91,29 @@ void TstExit::cancelledDialogWritesNothing()
     env.prompt.clear();
     w.PushButton_Click(0);
     QVERIFY(QFile::exists(target));
+    QVERIFY(env.prompt.exited);
+}
+
+// The save dialog starts in db_back, where 数据备份 saves, whatever folder
+// the program was started from; the proposal taken as it is is a choice.
+void TstExit::dialogOpensInBackupFolder()
+{
+    test::TestEnv env;
+    QVERIFY(QDir().mkpath(env.path(QStringLiteral("db_back"))));
+    const QString elsewhere = QDir::currentPath();
+    QVERIFY(QDir(elsewhere) != QDir(env.path(QStringLiteral("db_back"))));
+    TuiChu w;
+    w.show();
+    w.PushButton_Click(0);
+    QCOMPARE(env.prompt.shown.size(), 1);
+    const QFileInfo proposed(env.prompt.shown[0].text);
+    QCOMPARE(proposed.absolutePath(), QDir(env.path(QStringLiteral("db_back"))).absolutePath());
+    QVERIFY(proposed.fileName().startsWith(QStringLiteral("数据备份_")));
+
+    env.prompt.clear();
+    env.prompt.answerFile(proposed.filePath());
+    w.PushButton_Click(0);
+    QVERIFY(QFile::exists(proposed.filePath()));
     QVERIFY(env.prompt.exited);
 }
 
