@@ -78,6 +78,7 @@ QString setting(const QString& name, const QList<QSqlRecord>& rows)
     try {
         return getCanShu(name, rows);
     } catch (const DbError&) {
+        // An unreadable value counts as not set, as the rule's defaults say.
         return QString();
     }
 }
@@ -97,6 +98,8 @@ std::optional<DanHaoSettings> DanHaoRule::readSettings()
     try {
         rows = danJuCanShuRows(m_db);
     } catch (const DbError&) {
+        // "Cannot be read at all", the answer the declaration gives; each
+        // caller decides what that means for it.
         return std::nullopt;
     }
     DanHaoSettings s;
@@ -277,6 +280,8 @@ QString DanHaoRule::getDanHao2(const QString& customerCode)
     try {
         return numberFor(l, nextSerial(l));
     } catch (const DbError&) {
+        // The empty text is the declared answer when the stored numbers
+        // cannot be read: no number is proposed rather than a taken one.
         return QString();
     }
 }

@@ -42,6 +42,8 @@ QString firstPrice(Database& db, const QString& statement, const Params& params)
         const QVariant v = rows.first().value(0);
         return v.isNull() ? QString() : priceText(v);
     } catch (const DbError&) {
+        // A price is a proposal the operator sees and may type over: none
+        // is proposed (documented above) rather than a wrong one.
         return QString();
     }
 }

@@ -3,6 +3,7 @@
 #include "ZipWriter.h"
 #include "platform/grid/ListGrid.h"
 #include "platform/sheet/SheetExport.h"
+#include "services/SheetExportDialog.h"
 #include "platform/sheet/SheetDates.h"
 #include "platform/sheet/SheetReader.h"
 

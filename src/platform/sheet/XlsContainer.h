@@ -7,6 +7,6 @@ namespace orl {
 // The workbook stream of an .xls file: "Workbook" (Excel 97 and later) or
 // "Book" (Excel 95) in its compound-file container, read whole. A container
 // that is damaged, looped or cut short is refused, never read as empty.
-bool readXlsWorkbookStream(const QString& file, QByteArray* out, QString* error);
+[[nodiscard]] bool readXlsWorkbookStream(const QString& file, QByteArray* out, QString* error);
 
 } // namespace orl
