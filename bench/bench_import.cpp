@@ -13,7 +13,7 @@
 #include "FiveYearData.h"
 #include "masterdata/DaoRuExcel.h"
 #include "platform/db/Database.h"
-#include "platform/prompt/ScriptedPrompt.h"
+#include "ScriptedPrompt.h"
 #include "platform/sheet/SheetExport.h"
 #include "platform/sheet/SheetReader.h"
 #include "services/Pinyin.h"

@@ -13,7 +13,7 @@
 #include "BenchSupport.h"
 #include "FiveYearData.h"
 #include "masterdata/DaoRuExcel.h"
-#include "platform/prompt/ScriptedPrompt.h"
+#include "ScriptedPrompt.h"
 #include "platform/sheet/SheetExport.h"
 
 #include <QApplication>

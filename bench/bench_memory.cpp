@@ -123,7 +123,8 @@ int statistic(Database& db, const BoundSql& where, const char* step, Memory* ope
     list->setWindowTitle(statistics::caption(7));
     if (!list->jiazai())
         std::exit(5);
-    list->grid()->gridModel()->fetchAll();
+    if (!list->grid()->gridModel()->fetchAll())
+        std::exit(9);
     list->show();
     if (!bench::waitExposed(*list))
         std::exit(3);

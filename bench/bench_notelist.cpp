@@ -19,7 +19,7 @@
 #include "notes/SongHuoDanList.h"
 #include "platform/db/Database.h"
 #include "platform/grid/ListGrid.h"
-#include "platform/prompt/ScriptedPrompt.h"
+#include "ScriptedPrompt.h"
 
 #include <QApplication>
 #include <QElapsedTimer>

@@ -13,7 +13,7 @@
 #include "platform/db/Database.h"
 #include "platform/db/FileRules.h"
 #include "platform/paths/AppFolder.h"
-#include "platform/prompt/ScriptedPrompt.h"
+#include "ScriptedPrompt.h"
 #include "services/DataBackup.h"
 #include "services/MainModule.h"
 #include "services/YaSuo.h"

@@ -42,7 +42,8 @@ Figure measure(Database& db, int statistic, const BoundSql& where, int rounds)
             list.setWindowTitle(statistics::caption(statistic));
             if (!list.jiazai())
                 std::exit(2);
-            list.grid()->gridModel()->fetchAll();
+            if (!list.grid()->gridModel()->fetchAll())
+                std::exit(9);
             list.show();
             if (!bench::waitExposed(list))
                 std::exit(3);

@@ -12,7 +12,7 @@
 #include "platform/db/Database.h"
 #include "platform/grid/ListGrid.h"
 #include "platform/odbc/RemoteDatabase.h"
-#include "platform/prompt/ScriptedPrompt.h"
+#include "ScriptedPrompt.h"
 #include "services/MainModule.h"
 #include "vip/ShangChuan.h"
 

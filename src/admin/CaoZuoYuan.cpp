@@ -65,7 +65,8 @@ void CaoZuoYuan::jiazai()
         showError(kList, QStringLiteral("chaxun"), error, this);
         return;
     }
-    m_grid1->gridModel()->fetchAll();
+    if (!m_grid1->gridModel()->fetchAll(&error))
+        showError(kList, QStringLiteral("chaxun"), error, this);
     m_grid1->setColumnWidthTwips(0, 10 * kTwipsPerChar);
     m_grid1->setColumnWidthTwips(1, 20 * kTwipsPerChar);
 }

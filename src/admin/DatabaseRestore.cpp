@@ -231,8 +231,11 @@ bool restoreDatabase(const QString& backupFile, const QString& dbFile, const std
         if (reconnected)
             *reconnected = true;
         reportFileStep(QStringLiteral("reconnected"), dbFile);
-        if (QFile::remove(kept))
-            flushFolder(folder);
+        // The restore stands; a flush that failed may let the old copy's
+        // name come back after a power cut, which the next start removes.
+        QString flushError;
+        if (QFile::remove(kept) && !flushFolder(folder, &flushError))
+            write_log(QStringLiteral("HuiFuDB"), QStringLiteral("restore"), flushError);
         return true;
     }
     QString back;
@@ -266,7 +269,9 @@ QString settleKeptDatabase(const QString& dbFile)
     }
     if (why.isEmpty()) {
         if (QFile::remove(kept)) {
-            flushFolder(folderOf(dbFile));
+            QString flushError;
+            if (!flushFolder(folderOf(dbFile), &flushError))
+                write_log(QStringLiteral("MainModule"), QStringLiteral("Main"), flushError);
             write_log(QStringLiteral("MainModule"), QStringLiteral("Main"),
                       QStringLiteral("数据库已通过检查，删除了恢复数据之前保留的“%1”")
                           .arg(QDir::toNativeSeparators(kept)));

@@ -20,6 +20,8 @@ bool PixelBuffer::allocate(int width, int height)
     try {
         m_bytes.assign(size_t(width) * 4 * size_t(height), 0);
     } catch (const std::bad_alloc&) {
+        // Too big for this machine: the picture is refused as one too big
+        // for the format (false), and the caller says so.
         release();
         return false;
     }

@@ -71,9 +71,8 @@ bool QuanXian::chaxun()
         showError(kSource, QStringLiteral("chaxun"), error, this);
         return false;
     }
-    m_grid1->gridModel()->fetchAll();
-    if (!m_grid1->gridModel()->lastError().isEmpty()) {
-        showError(kSource, QStringLiteral("chaxun"), m_grid1->gridModel()->lastError(), this);
+    if (!m_grid1->gridModel()->fetchAll(&error)) {
+        showError(kSource, QStringLiteral("chaxun"), error, this);
         return false;
     }
     return true;

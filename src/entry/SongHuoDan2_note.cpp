@@ -460,8 +460,12 @@ void SongHuoDan2::Command1_Click(int index)
         if (!askYesNo(QString::fromUtf8(a.question), QStringLiteral("询问"), this))
             return;
         // State and stamp in one transaction: never a state without its stamp.
-        if (setNoteState(m_db, a.state, note, a.stamp) != 0)
+        try {
+            setNoteState(m_db, a.state, note, a.stamp);
+        } catch (const StampError& e) {
+            showError(StampError::source(), e.procedure(), e.text(), this);
             return;
+        }
         load_main_xx(note);
         return;
     }

@@ -5,7 +5,7 @@
 #include "platform/db/Database.h"
 #include "platform/grid/ListGrid.h"
 #include "platform/prompt/Prompt.h"
-#include "platform/sheet/SheetExport.h"
+#include "services/SheetExportDialog.h"
 #include "platform/Twips.h"
 #include "services/NotProvided.h"
 #include "services/Permission.h"

@@ -124,10 +124,8 @@ void DanJiaSheZhi::load_kdj()
 {
     const BoundSql q = KeHuDanJiaStore::listQuery(productCode());
     QString error;
-    if (!m_grid->bind(m_db, q.sql, q.params, &error))
+    if (!m_grid->bind(m_db, q.sql, q.params, &error) || !m_grid->gridModel()->fetchAll(&error))
         showError(kSource, QStringLiteral("load_kdj"), error, this);
-    else
-        m_grid->gridModel()->fetchAll();
     // Greyed where a press could change nothing: no price to edit or delete,
     // no product before or after this one.
     const bool rows = m_grid->rowCount() > 0;

@@ -4,7 +4,7 @@
 #include "masterdata/ListReport.h"
 #include "platform/grid/ListGrid.h"
 #include "platform/prompt/Prompt.h"
-#include "platform/sheet/SheetExport.h"
+#include "services/SheetExportDialog.h"
 #include "services/Log.h"
 #include "services/Permission.h"
 #include "services/WindowRegistry.h"

@@ -24,7 +24,9 @@ bool bindList(ListGrid& grid, Database& db, const BoundSql& q, QLabel& countLabe
         // Counted from the rows below.
     }
     if (!counted) {
-        grid.gridModel()->fetchAll();
+        // The rows read are a count only when they are all of them.
+        if (!grid.gridModel()->fetchAll())
+            return false;
         count = grid.rowCount();
     }
     countLabel.setText(QString::number(count) + QStringLiteral("条记录"));

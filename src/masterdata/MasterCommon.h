@@ -18,7 +18,8 @@ BoundSql countQuery(const BoundSql& q);
 
 // Shows a list statement in grid, and its row count in count and countLabel
 // ("N条记录"). A failing statement leaves all three as they were (false).
-// A count that cannot be read is the rows fetched instead.
+// A count that cannot be read is the rows fetched instead; when those cannot
+// all be read either, the count and its label stay as they were (false).
 bool bindList(ListGrid& grid, Database& db, const BoundSql& q, QLabel& countLabel, int& count);
 
 using orl::trimBlanks;

@@ -14,15 +14,13 @@ namespace orl {
 
 QString DefaultPrinterTarget::unusableReason()
 {
-    if (printerService().printers().isEmpty())
-        return QStringLiteral("没有安装打印机，不能批量打印。\r\n请先在系统中添加打印机，"
-                              "再用“设置默认打印机”选定批量打印所用的打印机。");
-    return QString();
+    return noPrinterReason(printerService(), QStringLiteral("不能批量打印"),
+                           QStringLiteral("\r\n请先在系统中添加打印机，再用“设置默认打印机”选定批量打印所用的打印机。"));
 }
 
 bool DefaultPrinterTarget::print(NotePrintJob& job, QWidget* parent, QString* error)
 {
-    // The job has already told the user what went wrong with the printer.
+    // What went wrong with the printer is among the job's messages.
     if (job.print(false, parent))
         return true;
     if (error)
@@ -92,8 +90,13 @@ BatchPrintResult BatchPrinter::run(const QStringList& danHaos, const QString& ge
                                    QWidget* parent)
 {
     BatchPrintResult result;
-    // One logo file serves every note of the batch.
-    writeCompanyLogo(m_db);
+    // One logo file serves every note of the batch; without it no note
+    // prints (another company's logo could be left in its place).
+    if (!writeCompanyLogo(m_db, &result.error)) {
+        if (!danHaos.isEmpty())
+            result.failedAt = 0;
+        return result;
+    }
 
     // The marks of the notes printed within a short time go into one
     // transaction: a commit per note would wait for the disk once per note.
@@ -139,21 +142,24 @@ BatchPrintResult BatchPrinter::run(const QStringList& danHaos, const QString& ge
         job.setLogoWritten();
         // Told once after the batch, not per note while the group is open.
         job.report().setNoticeSink(&result.notices);
+        QStringList told;
+        job.collectMessages(&told);
         QObject::connect(&job, &NotePrintJob::stateChanged,
                          [&marked](const QString& d, const QString& s) { marked.append({d, s}); });
         QString why;
         if (!m_target.print(job, parent, &why)) {
             result.failedAt = i;
-            result.error = why;
+            result.error = told.isEmpty() ? why : told.join(QStringLiteral("；"));
             break;
         }
-        if (!m_db.inTransaction()) {
-            // A failed write rolled the group back: those notes printed but
+        if (job.markFailed() || !m_db.inTransaction()) {
+            // A failed mark rolls the group back: those notes printed but
             // are not marked, and the batch stops here.
             group.reset();
             marked.clear();
             result.failedAt = i;
-            result.error = QStringLiteral("打印后的单据状态没有保存");
+            result.error = told.isEmpty() ? QStringLiteral("打印后的单据状态没有保存")
+                                          : QStringLiteral("打印后的单据状态没有保存：") + told.join(QStringLiteral("；"));
             break;
         }
         ++result.printed;

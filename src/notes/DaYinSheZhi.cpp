@@ -84,12 +84,12 @@ void DaYinSheZhi::command1Click(int index)
         reject();
 }
 
-bool DaYinSheZhi::up_DanJuSheZhi(const QString& name, const QString& value)
+bool DaYinSheZhi::up_DanJuSheZhi(const QString& name, const QString& value, QString* error)
 {
     try {
         setDaYinCanShu(m_db, name, value);
     } catch (const DbError& e) {
-        showError(QStringLiteral("DaYinSheZhi"), QStringLiteral("up_DanJuSheZhi"), e.text(), this);
+        *error = e.text();
         return false;
     }
     return true;
@@ -98,17 +98,25 @@ bool DaYinSheZhi::up_DanJuSheZhi(const QString& name, const QString& value)
 bool DaYinSheZhi::save()
 {
     const QString value = m_check->isChecked() ? QStringLiteral("-1") : QStringLiteral("0");
+    QString writeError;   // the setting that could not be written
+    QString error;        // the transaction that could not begin or commit
     try {
         Transaction tx(m_db);
-        if (!up_DanJuSheZhi(QStringLiteral("显示单价"), value)) {
-            // The transaction rolls back as it goes out of scope.
-            showError(QStringLiteral("DaYinSheZhi"), QStringLiteral("Command1_Click"),
-                      QStringLiteral("打印设置没有保存"), this);
-            return false;
-        }
-        tx.commit();
+        if (up_DanJuSheZhi(QStringLiteral("显示单价"), value, &writeError))
+            tx.commit();
     } catch (const DbError& e) {
-        showError(QStringLiteral("DaYinSheZhi"), QStringLiteral("Command1_Click"), e.text(), this);
+        error = e.text();
+    }
+    // The transaction has ended (rolled back on failure) before anything is
+    // shown: no dialog waits while the write lock is held.
+    if (!writeError.isEmpty()) {
+        showError(QStringLiteral("DaYinSheZhi"), QStringLiteral("up_DanJuSheZhi"), writeError, this);
+        showError(QStringLiteral("DaYinSheZhi"), QStringLiteral("Command1_Click"), QStringLiteral("打印设置没有保存"),
+                  this);
+        return false;
+    }
+    if (!error.isEmpty()) {
+        showError(QStringLiteral("DaYinSheZhi"), QStringLiteral("Command1_Click"), error, this);
         return false;
     }
     prompt().message(QStringLiteral("设置成功"), QStringLiteral("信息"), Prompt::NoIcon, Prompt::Ok, this);

@@ -38,7 +38,8 @@ public:
     QPushButton* command1(int index) const { return m_command1.value(index); }
 
 private:
-    bool up_DanJuSheZhi(const QString& name, const QString& value);
+    // Writes one setting; false with the driver's description in *error.
+    bool up_DanJuSheZhi(const QString& name, const QString& value, QString* error);
     void load();
 
     Database& m_db;

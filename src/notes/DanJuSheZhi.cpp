@@ -303,6 +303,8 @@ void DanJuSheZhi::load()
             *out = getCanShu(QString::fromUtf8(name), rows);
             return true;
         } catch (const DbError&) {
+            // The read of the rows has been logged above; the control keeps
+            // the value set before.
             return false;
         }
     };

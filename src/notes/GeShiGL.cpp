@@ -80,8 +80,10 @@ void GeShiGL::init_grid()
 void GeShiGL::load_list()
 {
     m_grid1->gridModel()->setCheckBoxColumn(QStringLiteral("默认"));
-    if (m_grid1->bind(m_db, QStringLiteral("select 编号,格式名称,默认 from DT_打印格式 order by 编号 desc")))
-        m_grid1->gridModel()->fetchAll();
+    QString error;
+    if (!m_grid1->bind(m_db, QStringLiteral("select 编号,格式名称,默认 from DT_打印格式 order by 编号 desc"), {}, &error)
+        || !m_grid1->gridModel()->fetchAll(&error))
+        showError(kSource, QStringLiteral("load_list"), error, this);
 }
 
 void GeShiGL::show_MoRen()

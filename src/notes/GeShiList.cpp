@@ -81,11 +81,18 @@ GeShiList::~GeShiList() = default;
 void GeShiList::load_list()
 {
     int count = 0;
+    QString error;
     if (m_grid1->bind(m_db, QStringLiteral("select 编号,格式名称 from DT_打印格式 order by 编号 desc"))) {
-        m_grid1->gridModel()->fetchAll();
+        const bool whole = m_grid1->gridModel()->fetchAll(&error);
         count = m_grid1->rowCount();
         m_grid1->setColumnWidthTwips(0, 6 * 120);
         m_grid1->setColumnWidthTwips(1, 30 * 120);
+        if (!whole) {
+            // Not a count of the formats: say so instead of a number.
+            m_label3->clear();
+            showError(QStringLiteral("GeShiList"), QStringLiteral("load_list"), error, this);
+            return;
+        }
     }
     m_label3->setText(QStringLiteral("目前共") + QString::number(count) + QStringLiteral("种格式"));
 }

@@ -27,14 +27,12 @@ void NoteListStore::removeNote(const QString& danHao)
     tx.commit();
 }
 
-bool NoteListStore::setStates(const QStringList& danHaos, const QString& state)
+void NoteListStore::setStates(const QStringList& danHaos, const QString& state)
 {
     Transaction tx(m_db);
     for (const QString& n : danHaos)
-        if (setNoteState(m_db, state, n) != 0)
-            return false;   // the inner rollback has undone the whole batch
+        setNoteState(m_db, state, n);   // a failure rolls the whole batch back
     tx.commit();
-    return true;
 }
 
 } // namespace orl

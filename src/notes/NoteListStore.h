@@ -24,9 +24,9 @@ public:
     void removeNote(const QString& danHao);
 
     // Sets state (with its stamp, see setNoteState) on every note in one
-    // transaction: all are changed or none. A failure has already been shown
-    // once by the state service; the answer is then false.
-    bool setStates(const QStringList& danHaos, const QString& state);
+    // transaction: all are changed or none. A failure throws StampError once
+    // the transaction is rolled back.
+    void setStates(const QStringList& danHaos, const QString& state);
 
 private:
     Database& m_db;

@@ -32,6 +32,20 @@ NotePrintJob::NotePrintJob(Database& db, const QString& danHao, const QString& g
 {
     connect(&m_report, &Report::initialize, this, &NotePrintJob::onInitialize);
     connect(&m_report, &Report::printEnd, this, &NotePrintJob::onPrintEnd);
+    connect(&m_report, &Report::tell, this, [this](const QString& text) {
+        if (m_messages)
+            m_messages->append(text);
+        else
+            warn(text, QStringLiteral("提示"));
+    });
+}
+
+void NotePrintJob::fail(const QString& procedure, const QString& text)
+{
+    if (m_messages)
+        m_messages->append(text);
+    else
+        showError(m_source, procedure, text);
 }
 
 NotePrintJob::~NotePrintJob() = default;
@@ -41,29 +55,31 @@ bool NotePrintJob::prepare()
     if (m_prepared)
         return m_report.isLoaded();
     m_prepared = true;
-    load_logo();
+    QString logoError;
+    if (!load_logo(&logoError)) {
+        fail(QStringLiteral("DaYin"), logoError + QStringLiteral("，没有打印。"));
+        return false;
+    }
 
     // A format that cannot be loaded must not print a blank sheet and must
     // not count as printed, so it stops the job here with a message.
     const QString path = workingFilePath(m_folder, m_geShi);
     if (path.isEmpty()) {
-        showError(m_source, QStringLiteral("DaYin"),
-                  QStringLiteral("打印格式“%1”不是有效的格式名称，没有打印。").arg(m_geShi));
+        fail(QStringLiteral("DaYin"), QStringLiteral("打印格式“%1”不是有效的格式名称，没有打印。").arg(m_geShi));
         return false;
     }
     if (!m_report.loadFromFile(path)) {
-        showError(m_source, QStringLiteral("DaYin"),
-                  QStringLiteral("打印格式“%1”无法载入，没有打印。%2").arg(m_geShi, m_report.errorString()));
+        fail(QStringLiteral("DaYin"),
+             QStringLiteral("打印格式“%1”无法载入，没有打印。%2").arg(m_geShi, m_report.errorString()));
         return false;
     }
     m_report.setDetailQuery(getDaYinSQLForNote(!m_hidePrices), {m_danHao}, &m_db);
     return true;
 }
 
-void NotePrintJob::load_logo()
+bool NotePrintJob::load_logo(QString* error)
 {
-    if (!m_logoWritten)
-        writeCompanyLogo(m_db);
+    return m_logoWritten || writeCompanyLogo(m_db, error);
 }
 
 void NotePrintJob::onInitialize()
@@ -134,12 +150,20 @@ void NotePrintJob::onPrintEnd()
     try {
         const QVariant state =
             m_db.scalar(QStringLiteral("select 单据状态 from T_开单_主信息 where 送货单号 = ?"), {m_danHao});
-        if (state.isValid() && state.toString() == zhuangtai::WeiDaYin
-            && up_ZhuangTai(m_db, zhuangtai::YiDaYin, m_danHao) == 0)
+        if (state.isValid() && state.toString() == zhuangtai::WeiDaYin) {
+            up_ZhuangTai(m_db, zhuangtai::YiDaYin, m_danHao);
             emit stateChanged(m_danHao, zhuangtai::YiDaYin);
-    } catch (const DbError& e) {
+        }
+    } catch (const StampError& e) {
         // The note keeps its state; the print itself has happened.
-        showError(m_source, QStringLiteral("Report_PrintEnd"), e.text());
+        m_markFailed = true;
+        if (m_messages)
+            m_messages->append(e.text());
+        else
+            showError(StampError::source(), e.procedure(), e.text());
+    } catch (const DbError& e) {
+        m_markFailed = true;
+        fail(QStringLiteral("Report_PrintEnd"), e.text());
     }
 }
 

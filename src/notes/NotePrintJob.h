@@ -3,6 +3,7 @@
 
 #include <QObject>
 #include <QString>
+#include <QStringList>
 
 class QPagedPaintDevice;
 class QPainter;
@@ -76,13 +77,20 @@ public:
     // it is already written for it (batch printing writes it once for the
     // whole batch).
     void setLogoWritten() { m_logoWritten = true; }
+    // While set, what the job would show (a failure, what the report left
+    // out) is added to messages instead: a batch whose marks wait in an open
+    // transaction tells them after it has ended.
+    void collectMessages(QStringList* messages) { m_messages = messages; }
+    // The print happened but its mark (未打印 -> 已打印) was not written.
+    bool markFailed() const { return m_markFailed; }
 
 signals:
     // The note moved to a new state after printing (only 未打印 -> 已打印).
     void stateChanged(const QString& danHao, const QString& state);
 
 private:
-    void load_logo();
+    bool load_logo(QString* error);
+    void fail(const QString& procedure, const QString& text);
     void onInitialize();
     void onPrintEnd();
     void hidePriceItems();
@@ -95,6 +103,8 @@ private:
     QString m_source;
     bool m_prepared = false;
     bool m_logoWritten = false;
+    bool m_markFailed = false;
+    QStringList* m_messages = nullptr;
     report::Report m_report;
 };
 

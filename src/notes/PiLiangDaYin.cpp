@@ -131,8 +131,16 @@ void PiLiangDaYin::jiazai()
         m_label1->clear();
         return;
     }
-    // Ticking all and counting need every row, not the first block only.
-    model->fetchAll();
+    // Ticking all, counting and printing need every row, not the first
+    // block only: a list that cannot be read to its end is not offered.
+    QString error;
+    if (!model->fetchAll(&error)) {
+        model->clear();
+        m_label1->clear();
+        showError(kSource, QStringLiteral("jiazai"),
+                  QStringLiteral("单据列表没有读完（%1），不能批量打印。").arg(error), this);
+        return;
+    }
     model->insertColumn(kTickColumn, kTick);
     showCount();
 }

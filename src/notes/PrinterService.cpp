@@ -5,10 +5,12 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QLocalSocket>
 #include <QPrinterInfo>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QStandardPaths>
+#include <QTcpSocket>
 
 namespace orl {
 
@@ -46,6 +48,43 @@ QList<PrinterEntry> CupsPrinterService::printers()
     for (const QPrinterInfo& p : QPrinterInfo::availablePrinters())
         out << PrinterEntry{p.printerName(), p.makeAndModel(), p.location()};
     return out;
+}
+
+bool CupsPrinterService::serviceRunning()
+{
+    const QString server = qEnvironmentVariable("CUPS_SERVER");
+    constexpr int kWaitMs = 2000;
+    if (server.isEmpty() || server.startsWith(QLatin1Char('/'))) {
+        QLocalSocket local;
+        local.connectToServer(server.isEmpty() ? QStringLiteral("/run/cups/cups.sock") : server);
+        if (local.waitForConnected(kWaitMs))
+            return true;
+        if (!server.isEmpty())
+            return false;
+    }
+    QString host = server.isEmpty() ? QStringLiteral("localhost") : server;
+    quint16 port = 631;
+    if (const qsizetype colon = host.lastIndexOf(QLatin1Char(':')); colon > 0) {
+        bool ok = false;
+        const uint p = host.mid(colon + 1).toUInt(&ok);
+        if (ok && p > 0 && p < 65536) {
+            port = quint16(p);
+            host.truncate(colon);
+        }
+    }
+    QTcpSocket tcp;
+    tcp.connectToHost(host, port);
+    return tcp.waitForConnected(kWaitMs);
+}
+
+QString noPrinterReason(PrinterService& service, const QString& action, const QString& advice)
+{
+    if (!service.printers().isEmpty())
+        return QString();
+    if (!service.serviceRunning())
+        return QStringLiteral("系统的打印服务（CUPS）没有运行，%1。\r\n请先启动打印服务（或请系统管理员启动），再试一次。")
+            .arg(action);
+    return QStringLiteral("没有安装打印机，%1。").arg(action) + advice;
 }
 
 QString CupsPrinterService::defaultPrinter()

@@ -67,8 +67,10 @@ void Printer_set::commandClick(int index)
 bool Printer_set::setChosenAsDefault()
 {
     if (m_combo1->currentIndex() < 0) {
-        prompt().message(QStringLiteral("没有安装打印机，无法设置默认打印机。"), QStringLiteral("提示"),
-                         Prompt::Exclamation, Prompt::Ok, this);
+        QString reason = noPrinterReason(printerService(), QStringLiteral("无法设置默认打印机"));
+        if (reason.isEmpty())   // installed since the window opened
+            reason = QStringLiteral("请先选择打印机。");
+        prompt().message(reason, QStringLiteral("提示"), Prompt::Exclamation, Prompt::Ok, this);
         return false;
     }
     const QString device = m_combo1->currentData().toString();

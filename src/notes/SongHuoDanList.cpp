@@ -5,7 +5,7 @@
 #include "notes/NotePrintJob.h"
 #include "platform/grid/ListGrid.h"
 #include "platform/prompt/Prompt.h"
-#include "platform/sheet/SheetExport.h"
+#include "services/SheetExportDialog.h"
 #include "services/Permission.h"
 #include "services/Settings.h"
 #include "services/StateStamps.h"
@@ -139,8 +139,12 @@ bool SongHuoDanList::up_zt(const QString& zt)
         return false;
     const int row = qMax(0, m_grid->currentRow());
     const QString n = m_grid->text(row, kNumberColumn);
-    if (setNoteState(m_db, zt, n) != 0)
+    try {
+        setNoteState(m_db, zt, n);
+    } catch (const StampError& e) {
+        showError(StampError::source(), e.procedure(), e.text(), this);
         return false;
+    }
     setStateCell(row, zt);
     return true;
 }
@@ -150,14 +154,23 @@ bool SongHuoDanList::pl_up_zt(const QString& zt)
     if (isEmptyList())
         return false;
     ListGridModel* model = m_grid->gridModel();
-    model->fetchAll();
+    // "All listed notes" are the notes of the whole result: a read that
+    // stops part-way changes none of them.
+    QString error;
+    if (!model->fetchAll(&error)) {
+        showError(kSource, QStringLiteral("pl_up_zt"),
+                  QStringLiteral("单据列表没有读完（%1），没有改变任何单据的状态。").arg(error), this);
+        return false;
+    }
     QStringList numbers;
     numbers.reserve(model->rowCount());
     for (int r = 0; r < model->rowCount(); ++r)
         numbers << model->text(r, kNumberColumn);
     try {
-        if (!NoteListStore(m_db).setStates(numbers, zt))
-            return false;
+        NoteListStore(m_db).setStates(numbers, zt);
+    } catch (const StampError& e) {
+        showError(StampError::source(), e.procedure(), e.text(), this);
+        return false;
     } catch (const DbError& e) {
         showError(kSource, QStringLiteral("pl_up_zt"), e.text(), this);
         return false;

@@ -208,7 +208,8 @@ bool XiaZaiGeShi::downloadfile()
     }
     m_needRefresh = false;
     const QString target = QDir(folder).filePath(name);
-    if (!XiaZaiUP::start_download(this, QUrl(address.trimmed()), target, nullptr, false, loadsAsTemplate))
+    if (!XiaZaiUP::start_download(this, QUrl(address.trimmed()), target, nullptr, false, loadsAsTemplate,
+                                  XiaZaiUP::Subject::Format))
         return false;
     if (!m_manager) {
         showError(kSource, QStringLiteral("downloadfile"), QStringLiteral("打印格式管理窗口没有打开"), this);

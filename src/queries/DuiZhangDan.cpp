@@ -4,6 +4,7 @@
 #include "platform/prompt/Prompt.h"
 #include "platform/Twips.h"
 #include "services/ButtonBar.h"
+#include "services/SheetExportDialog.h"
 #include "services/MainModule.h"
 #include "services/Permission.h"
 #include "services/WindowRegistry.h"

@@ -2,7 +2,7 @@
 
 #include "platform/grid/ListGrid.h"
 #include "platform/prompt/Prompt.h"
-#include "platform/sheet/SheetExport.h"
+#include "services/SheetExportDialog.h"
 #include "queries/Statistics.h"
 #include "services/ButtonBar.h"
 #include "services/MainModule.h"

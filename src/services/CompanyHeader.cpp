@@ -5,6 +5,9 @@
 #include "platform/report/Report.h"
 #include "services/FolderServices.h"
 
+#include <QDir>
+#include <QFile>
+
 namespace orl {
 
 QString companyLogoFile()
@@ -12,19 +15,24 @@ QString companyLogoFile()
     return tempPath(QStringLiteral("pictemp"));
 }
 
-bool writeCompanyLogo(Database& db)
+bool writeCompanyLogo(Database& db, QString* error)
 {
+    QString why;
     try {
         const QList<QSqlRecord> rows =
             db.rows(QStringLiteral("SELECT 公司标志 FROM DT_公司资料 WHERE 序号 = ?"), {1});
-        if (rows.isEmpty())
-            return false;
-        const QVariant logo = rows.first().value(0);
-        writeWholeFile(companyLogoFile(), logo.toByteArray());
-        return !logo.isNull();
-    } catch (const DbError&) {
-        return false; // the job prints without a logo
+        const QByteArray logo = rows.isEmpty() ? QByteArray() : rows.first().value(0).toByteArray();
+        if (writeWholeFile(companyLogoFile(), logo, &why))
+            return true;
+        why = QStringLiteral("公司标志无法写入临时文件“%1”：%2").arg(QDir::toNativeSeparators(companyLogoFile()), why);
+    } catch (const DbError& e) {
+        why = QStringLiteral("公司标志读取失败：%1").arg(e.text());
     }
+    // What an earlier job left there is another logo, or another company's.
+    QFile::remove(companyLogoFile());
+    if (error)
+        *error = why;
+    return false;
 }
 
 std::optional<QSqlRecord> setCompanyHeader(Database& db, report::Report& report, const QString& pictureItem)

@@ -16,9 +16,12 @@ class Report;
 QString companyLogoFile();
 
 // Writes the company logo to companyLogoFile(), replacing the file whole so
-// a logo removed since the last job does not linger. True when the company
-// row has a logo; no row, no logo or a failing query give false.
-bool writeCompanyLogo(Database& db);
+// a logo removed since the last job does not linger. True when the file now
+// holds what the company row holds (no row or no logo: an empty file).
+// False when the file could not be written or the row could not be read:
+// the reason in *error, and the file of an earlier job is removed, so that
+// no other company's logo prints; the job then stops without printing.
+[[nodiscard]] bool writeCompanyLogo(Database& db, QString* error = nullptr);
 
 // Sets the parameters 公司名称 (公司全称; a Null leaves the template's
 // value), 公司地址 ("地址：" + 地址) and 公司联系方式 ("电话：" + 电话 +

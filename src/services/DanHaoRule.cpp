@@ -69,6 +69,7 @@ QString setting(const QString& name, const QList<QSqlRecord>& rows)
     try {
         return getCanShu(name, rows);
     } catch (const DbError&) {
+        // An unreadable value counts as not set, as the rule's defaults say.
         return QString();
     }
 }

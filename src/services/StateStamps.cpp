@@ -1,7 +1,6 @@
 #include "services/StateStamps.h"
 
 #include "platform/db/Database.h"
-#include "platform/prompt/Prompt.h"
 #include "services/MainModule.h"
 
 #include <QDateTime>
@@ -33,45 +32,39 @@ void writeStamp(Database& db, const QString& state, const QString& songHuoDanHao
 
 } // namespace
 
-int up_ZhuangTai(Database& db, const QString& state, const QString& songHuoDanHao)
+void up_ZhuangTai(Database& db, const QString& state, const QString& songHuoDanHao)
 {
     try {
         writeState(db, state, songHuoDanHao);
-        return 0;
     } catch (const DbError& e) {
-        showError(QStringLiteral("SongHuoDan2"), QStringLiteral("up_ZhuangTai"), e.text());
-        return 1;
+        throw StampError(QStringLiteral("up_ZhuangTai"), e.text());
     }
 }
 
-int up_cz(Database& db, const QString& state, const QString& songHuoDanHao)
+void up_cz(Database& db, const QString& state, const QString& songHuoDanHao)
 {
     try {
         writeStamp(db, state, songHuoDanHao);
-        return 0;
     } catch (const DbError& e) {
-        showError(QStringLiteral("SongHuoDan2"), QStringLiteral("up_cz"), e.text());
-        return 1;
+        throw StampError(QStringLiteral("up_cz"), e.text());
     }
 }
 
-int setNoteState(Database& db, const QString& state, const QString& songHuoDanHao, bool stamp)
+void setNoteState(Database& db, const QString& state, const QString& songHuoDanHao, bool stamp)
 {
-    QString procedure = QStringLiteral("up_cz");
+    // The guard rolls back before the error leaves: no lock is held while
+    // the caller shows it.
     try {
         Transaction tx(db);
-        procedure = QStringLiteral("up_ZhuangTai");
-        writeState(db, state, songHuoDanHao);
-        procedure = QStringLiteral("up_cz");
+        up_ZhuangTai(db, state, songHuoDanHao);
         if (stamp)
-            writeStamp(db, state, songHuoDanHao);
+            up_cz(db, state, songHuoDanHao);
         tx.commit();
-        return 0;
+    } catch (const StampError&) {
+        throw;
     } catch (const DbError& e) {
-        // The rollback is done (a batch's too): no lock is held while the
-        // error waits.
-        showError(QStringLiteral("SongHuoDan2"), procedure, e.text());
-        return 1;
+        // The transaction could not begin or commit: the stamp's step.
+        throw StampError(QStringLiteral("up_cz"), e.text());
     }
 }
 

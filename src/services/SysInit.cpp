@@ -1,13 +1,12 @@
 #include "services/SysInit.h"
 
 #include "platform/db/Database.h"
-#include "platform/prompt/Prompt.h"
 
 #include <QStringList>
 
 namespace orl {
 
-bool sys_init(Database& db)
+bool sys_init(Database& db, QString* error)
 {
     static const QStringList statements = {
         QStringLiteral("DELETE FROM DT_产品档案"),
@@ -27,7 +26,8 @@ bool sys_init(Database& db)
         return true;
     } catch (const DbError& e) {
         // The transaction guard has rolled back by now.
-        showError(QStringLiteral("my_mod"), QStringLiteral("sys_init"), e.text());
+        if (error)
+            *error = e.text();
         return false;
     }
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+class QString;
+
 namespace orl {
 class Database;
 
@@ -8,7 +10,8 @@ class Database;
 // operator but the administrator (YongHuID 1). Settings, print formats,
 // company data, pick lists, customer prices, the function catalogue and the
 // schema version stay. True when committed; on any failure everything is
-// rolled back, the error is shown and the result is false.
-bool sys_init(Database& db);
+// rolled back and the result is false with the driver's description in
+// *error (the caller shows it as "出错:my_mod.frm，过程：sys_init,...").
+[[nodiscard]] bool sys_init(Database& db, QString* error = nullptr);
 
 } // namespace orl

@@ -21,7 +21,11 @@ bool TemplateReport::prepare(QWidget* parent)
     if (m_prepared)
         return m_report.isLoaded();
     m_prepared = true;
-    writeCompanyLogo(m_db);
+    QString logoError;
+    if (!writeCompanyLogo(m_db, &logoError)) {
+        showError(m_source, QStringLiteral("DaYin"), logoError + QStringLiteral("，没有打印。"), parent);
+        return false;
+    }
     const QString path = templateFile();
     if (!m_report.loadFromFile(path)) {
         showError(m_source, QStringLiteral("DaYin"),

@@ -32,6 +32,7 @@ std::optional<QString> databaseVersion(Database& db)
             return std::nullopt;
         return v.toString();
     } catch (const DbError&) {
+        // No readable version row is "unknown", which every caller handles.
         return std::nullopt;
     }
 }

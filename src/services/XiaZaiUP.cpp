@@ -10,11 +10,12 @@
 
 namespace orl {
 
-XiaZaiUP::XiaZaiUP(const QUrl& url, const QString& savePath, QWidget* parent)
-    : QDialog(parent), m_url(url), m_savePath(savePath), m_download(new Downloader(this))
+XiaZaiUP::XiaZaiUP(const QUrl& url, const QString& savePath, QWidget* parent, Subject subject)
+    : QDialog(parent), m_url(url), m_savePath(savePath), m_subject(subject), m_download(new Downloader(this))
 {
     setObjectName(QStringLiteral("XiaZaiUP"));
-    setWindowTitle(QStringLiteral("正在下载升级文件！请耐心等待..."));
+    setWindowTitle(subject == Subject::Format ? QStringLiteral("正在下载打印格式！请耐心等待...")
+                                              : QStringLiteral("正在下载升级文件！请耐心等待..."));
     resize(420, 110);
     m_progress = new QProgressBar(this);
     m_progress->setObjectName(QStringLiteral("ProgressBar1"));
@@ -33,20 +34,24 @@ XiaZaiUP::XiaZaiUP(const QUrl& url, const QString& savePath, QWidget* parent)
 
 XiaZaiUP::~XiaZaiUP() = default;
 
-QString XiaZaiUP::failureText()
+QString XiaZaiUP::failureText(Subject subject)
 {
+    if (subject == Subject::Format)
+        return QStringLiteral("下载打印格式的过程中，出现错误，格式没有下载。\r\n可能是您的网络不稳定造成的，\r\n"
+                              "请稍后在格式下载窗口中重新下载此格式试一下。");
     return QStringLiteral("下载文件的过程中，出现错误。\r\n可能是您的网络不稳定造成的，\r\n请重启本软件后，重新操作升级试一下。");
 }
 
-QString XiaZaiUP::failureText(const QString& reason)
+QString XiaZaiUP::failureText(const QString& reason, Subject subject)
 {
-    return reason.isEmpty() ? failureText() : failureText() + QStringLiteral("\r\n\r\n原因：") + reason;
+    return reason.isEmpty() ? failureText(subject)
+                            : failureText(subject) + QStringLiteral("\r\n\r\n原因：") + reason;
 }
 
 bool XiaZaiUP::start_download(QWidget* owner, const QUrl& url, const QString& savePath, QString* error,
-                              bool program, const Downloader::Check& check)
+                              bool program, const Downloader::Check& check, Subject subject)
 {
-    XiaZaiUP dialog(url, savePath, owner);
+    XiaZaiUP dialog(url, savePath, owner, subject);
     dialog.m_download->setProgram(program);
     dialog.m_download->setCheck(check);
     dialog.exec();
@@ -76,7 +81,7 @@ void showDownloadProgress(QProgressBar* bar, QLabel* label, const QString& forma
 void XiaZaiUP::onFinished(bool ok)
 {
     if (!ok && m_download->failure() != Downloader::Cancelled)
-        prompt().message(failureText(m_download->errorText()), QStringLiteral("异常错误"), Prompt::Critical, Prompt::Ok,
+        prompt().message(failureText(m_download->errorText(), m_subject), QStringLiteral("异常错误"), Prompt::Critical, Prompt::Ok,
                          this);
     done(ok ? Accepted : Rejected);
 }

@@ -15,11 +15,16 @@ void showDownloadProgress(QProgressBar* bar, QLabel* label, const QString& forma
 
 // The modal download dialog ("正在下载升级文件！请耐心等待..."): fetches one
 // URL into one file and shows the progress. Used by the about box (the
-// updater) and the format download.
+// updater) and the format download, whose caption and failure message speak
+// of the print format ("正在下载打印格式！请耐心等待...").
 class XiaZaiUP : public QDialog {
     Q_OBJECT
 public:
-    XiaZaiUP(const QUrl& url, const QString& savePath, QWidget* parent = nullptr);
+    // What is downloaded: a file of the upgrade, or a print format.
+    enum class Subject { Upgrade, Format };
+
+    XiaZaiUP(const QUrl& url, const QString& savePath, QWidget* parent = nullptr,
+             Subject subject = Subject::Upgrade);
     ~XiaZaiUP() override;
 
     // Shows the dialog over owner until the download has ended. True only
@@ -28,12 +33,14 @@ public:
     // says why. program: the file is a program (Downloader::setProgram);
     // check: what else the file must pass before it takes its place.
     static bool start_download(QWidget* owner, const QUrl& url, const QString& savePath, QString* error = nullptr,
-                               bool program = false, const Downloader::Check& check = {});
+                               bool program = false, const Downloader::Check& check = {},
+                               Subject subject = Subject::Upgrade);
 
-    // "下载文件的过程中，出现错误。..." (title 异常错误).
-    static QString failureText();
+    // "下载文件的过程中，出现错误。..." (title 异常错误); for a print format
+    // "下载打印格式的过程中，出现错误。...".
+    static QString failureText(Subject subject = Subject::Upgrade);
     // failureText with the reason of this failure after it.
-    static QString failureText(const QString& reason);
+    static QString failureText(const QString& reason, Subject subject = Subject::Upgrade);
 
     Downloader* downloader() const { return m_download; }
     QLabel* label3() const { return m_label3; }
@@ -50,6 +57,7 @@ private:
 
     QUrl m_url;
     QString m_savePath;
+    Subject m_subject;
     Downloader* m_download = nullptr;
     QLabel* m_label3 = nullptr;
     QProgressBar* m_progress = nullptr;

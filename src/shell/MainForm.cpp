@@ -475,8 +475,11 @@ void MainForm::chuShiHua_Click()
                                          QStringLiteral("警告"), Prompt::Exclamation, Prompt::YesNo, this);
     if (answer != Prompt::AnswerYes)
         return;
-    if (sys_init(conn()))
+    QString error;
+    if (sys_init(conn(), &error))
         prompt().message(QStringLiteral("操作成功！"), QStringLiteral("提示"), Prompt::Information, Prompt::Ok, this);
+    else
+        showError(QStringLiteral("my_mod"), QStringLiteral("sys_init"), error, this);
 }
 
 void MainForm::guanYu_Click()

@@ -91,6 +91,8 @@ std::optional<QString> Update1::recordedVersion(const QString& fallback)
     try {
         return schema::readVersion(m_db, fallback);
     } catch (const DbError&) {
+        // "Unknown": the migration that follows reads it itself and reports
+        // its own error; the messages then name no version.
         return std::nullopt;
     }
 }
@@ -105,8 +107,12 @@ bool Update1::handOver(const QString& program, QString* error)
     if (startProgram(program, error))
         return true;
     // Not started: take the database back, so the button works again.
-    if (lockDatabase(file, 0, closeMainProgramText()))
-        m_db.open(file);
+    // Without it the button stays off and the message says what to do.
+    QString reopenError = QStringLiteral("数据库已被其他程序占用");
+    if (!lockDatabase(file, 0, closeMainProgramText()) || !m_db.open(file, &reopenError)) {
+        if (error)
+            *error += QStringLiteral("\r\n数据库没有重新打开（%1），请关闭本程序后重新运行。").arg(reopenError);
+    }
     return false;
 }
 
@@ -139,8 +145,9 @@ void Update1::PushButton_Click()
         return;
     }
     // Said before the download, which may fail or take its time.
-    const QString migrated =
-        migrationText(before, recordedVersion(iniDatabase).value_or(schema::currentVersion()));
+    const QString after = recordedVersion(iniDatabase).value_or(schema::currentVersion());
+    const bool nothingMigrated = before && *before == after;
+    const QString migrated = migrationText(before, after);
     m_label2->setText(migrated);
     m_label3->setText(QStringLiteral("正在连接服务器……"));
     m_label2->repaint();
@@ -161,15 +168,20 @@ void Update1::PushButton_Click()
             return;
         }
         showError(kSource, QStringLiteral("PushButton_Click"), error, this);
+        m_button->setEnabled(m_db.isOpen());
+        return;
     } else if (download.failure() == Downloader::TargetBusy) {
         m_label3->clear();
         tellMainProgramRunning();
     } else {
         m_progress->setValue(0);   // what came was not taken
         m_label3->setText(QStringLiteral("主程序下载失败。"));
+        // Only what happened: a database that needed nothing was not upgraded.
         showError(kSource, QStringLiteral("Inet1_StateChanged"),
                   QStringLiteral("原因是：") + download.errorText() + QStringLiteral("\r\n\r\n") + migrated
-                      + QStringLiteral("\r\n数据库的升级已经完成，只是主程序没有下载成功，原来的主程序没有改动。"),
+                      + (nothingMigrated
+                             ? QStringLiteral("\r\n主程序没有下载成功，原来的主程序没有改动。")
+                             : QStringLiteral("\r\n数据库的升级已经完成，只是主程序没有下载成功，原来的主程序没有改动。")),
                   this);
     }
     m_button->setEnabled(true);

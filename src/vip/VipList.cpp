@@ -10,8 +10,13 @@ bool loadList(ListGrid& grid, QLabel& count, const BoundSql& q, QString* error)
 {
     if (!grid.bind(conn(), q.sql, q.params, error))
         return false;
-    // The count is of every row, and the upload walks them all.
-    grid.gridModel()->fetchAll();
+    // The count is of every row, and the upload walks them all: a list read
+    // part-way is neither counted nor uploaded.
+    if (!grid.gridModel()->fetchAll(error)) {
+        grid.gridModel()->clear();
+        count.clear();
+        return false;
+    }
     count.setText(QString::number(grid.rowCount()) + QStringLiteral("条记录"));
     return true;
 }

@@ -1,6 +1,7 @@
 #include "vip/VipPickers.h"
 
 #include "platform/grid/ListGrid.h"
+#include "services/Log.h"
 #include "services/WindowRegistry.h"
 #include "vip/ConsumptionStore.h"
 #include "vip/VipList.h"
@@ -66,7 +67,11 @@ void VipPicker::loadAll()
 
 void VipPicker::load_grid(const BoundSql& q)
 {
-    vip::loadList(*m_grid1, *m_label1, q);
+    // A list that cannot be read offers nothing (or what it showed before);
+    // the log says why.
+    QString error;
+    if (!vip::loadList(*m_grid1, *m_label1, q, &error))
+        write_log(objectName(), QStringLiteral("load_grid"), error);
 }
 
 void VipPicker::pickRow(int row)

@@ -205,7 +205,11 @@ void xiaofei::setText1(int index, const QString& text)
 
 void xiaofei::load_grid()
 {
-    vip::loadList(*m_grid1, *m_label3, vip::ConsumptionStore::recordList(mainState().strYongHuID));
+    // The list is for looking only: one that cannot be read stays as it was
+    // (or empty when read part-way), and the log says why.
+    QString error;
+    if (!vip::loadList(*m_grid1, *m_label3, vip::ConsumptionStore::recordList(mainState().strYongHuID), &error))
+        write_log(QStringLiteral("xiaofei"), QStringLiteral("load_grid"), error);
 }
 
 void xiaofei::Command1_Click()

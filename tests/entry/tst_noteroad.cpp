@@ -451,7 +451,7 @@ void TestNoteRoad::printingMovesUnprintedToPrinted()
     QCOMPARE(w->printJob()->danHao(), number);
 
     // A note signed back keeps its state when printed.
-    QCOMPARE(setNoteState(f.db(), zhuangtai::YiQianHui, number), 0);
+    setNoteState(f.db(), zhuangtai::YiQianHui, number);
     QFile::remove(pdf);
     w->PushButton_Click(1);
     QVERIFY(QFile::exists(pdf));

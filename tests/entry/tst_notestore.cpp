@@ -212,7 +212,7 @@ void TestNoteStore::newNoteSavesUnprintedAndResaveKeepsState()
     QCOMPARE(count(db, QStringLiteral("T_开单_明细_temp")), 0);
 
     // A stored note re-saved keeps its state and stamps.
-    QCOMPARE(setNoteState(db, zhuangtai::YiQianHui, kNo), 0);
+    setNoteState(db, zhuangtai::YiQianHui, kNo);
     h.remark = QStringLiteral("改过");
     QVERIFY(store.saveDanJu(h, shown(db), true, QStringLiteral("1")).saved());
     QCOMPARE(db.scalar(QStringLiteral("select 单据状态 from T_开单_主信息")).toString(), zhuangtai::YiQianHui);

@@ -59,7 +59,8 @@ QStringList listed(const ChanPin& w)
 {
     QStringList out;
     ListGridModel* m = w.grid1()->gridModel();
-    m->fetchAll();
+    if (!m->fetchAll())
+        return {QStringLiteral("(the list could not be read whole: %1)").arg(m->lastError())};
     for (int r = 0; r < m->rowCount(); ++r)
         out << m->text(r, QStringLiteral("产品名称"));
     return out;

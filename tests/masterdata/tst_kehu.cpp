@@ -63,7 +63,8 @@ QStringList listedNames(const KeHu& w)
 {
     QStringList out;
     ListGridModel* m = w.grid()->gridModel();
-    m->fetchAll();
+    if (!m->fetchAll())
+        return {QStringLiteral("(the list could not be read whole: %1)").arg(m->lastError())};
     for (int r = 0; r < m->rowCount(); ++r)
         out << m->text(r, QStringLiteral("客户名称"));
     return out;

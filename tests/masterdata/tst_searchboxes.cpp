@@ -43,7 +43,8 @@ QStringList column(ListGrid* grid, const QString& name)
 {
     QStringList out;
     ListGridModel* m = grid->gridModel();
-    m->fetchAll();
+    if (!m->fetchAll())
+        return {QStringLiteral("(the list could not be read whole: %1)").arg(m->lastError())};
     for (int r = 0; r < m->rowCount(); ++r)
         out << m->text(r, name);
     return sorted(out);

@@ -258,9 +258,15 @@ void TstFormatDownload::failedDownloadImportsNothing()
     QTRY_COMPARE(w.label()->text(), XiaZaiGeShi::readyText());
     QVERIFY(!w.downloadfile());
     QCOMPARE(env.prompt.texts().size(), 1);
-    QVERIFY2(env.prompt.last()->text.startsWith(XiaZaiUP::failureText() + QStringLiteral("\r\n\r\n原因："))
+    // Said of the format, not of a program upgrade.
+    QVERIFY2(env.prompt.last()->text.startsWith(XiaZaiUP::failureText(XiaZaiUP::Subject::Format)
+                                                + QStringLiteral("\r\n\r\n原因："))
                  && env.prompt.last()->text.contains(reason),
              qPrintable(env.prompt.last()->text));
+    QVERIFY(env.prompt.last()->text.startsWith(QStringLiteral("下载打印格式的过程中，出现错误，格式没有下载。")));
+    QVERIFY(!env.prompt.last()->text.contains(QStringLiteral("升级")));
+    QCOMPARE(XiaZaiUP(QUrl(), QString(), nullptr, XiaZaiUP::Subject::Format).windowTitle(),
+             QStringLiteral("正在下载打印格式！请耐心等待..."));
     QCOMPARE(env.prompt.last()->title, QStringLiteral("异常错误"));
     QCOMPARE(QDir(QFileInfo(saved).path()).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("坏")});
     QFile f(saved);

@@ -366,6 +366,41 @@ private slots:
         QCOMPARE(column(w, SongHuoDanList::kStateColumn), (QStringList{"已收款", "已签回", "已打印", "未打印"}));
     }
 
+    // "All listed notes" are the whole result, not the rows read so far: a
+    // list whose reading stops part-way changes no note and says why.
+    void bulkChangeRefusesAListReadPartWay()
+    {
+        test::TestEnv env;
+        seed(env.db());
+        SongHuoDanList w;
+        w.grid()->gridModel()->setBlockSize(2);
+        // The oldest note's quantity cannot be read (an integer overflow
+        // while the rows are stepped through, newest first).
+        QVERIFY(w.loadData({QStringLiteral("SELECT 序号, 送货单号, 送货日期, 客户名称, "
+                                           "CASE WHEN 送货单号 = 'SH-001' THEN abs(序号 - 9223372036854775807 - 2) "
+                                           "ELSE 数量 END AS 数量, 金额, 制单时间 AS 制单日期, 单据状态 "
+                                           "FROM T_开单_主信息 ORDER BY 序号 DESC"),
+                            {}}));
+        QCOMPARE(w.grid()->rowCount(), 2);
+        const auto states = [&env] {
+            QStringList out;
+            for (const QSqlRecord& r : env.db().rows(QStringLiteral(
+                     "SELECT 单据状态 || '/' || ifnull(作废人, '') FROM T_开单_主信息 ORDER BY 序号")))
+                out << r.value(0).toString();
+            return out;
+        };
+        const QStringList before = states();
+        QVERIFY(!w.pl_up_zt(QStringLiteral("已作废")));
+        QCOMPARE(states(), before);
+        QCOMPARE(env.prompt.shown.size(), 1);
+        const QString text = env.prompt.shown.first().text;
+        QVERIFY2(text.startsWith(QStringLiteral("出错:SongHuoDanList.frm，过程：pl_up_zt,单据列表没有读完（")),
+                 qPrintable(text));
+        QVERIFY2(text.contains(QStringLiteral("integer overflow")), qPrintable(text));
+        QVERIFY(text.endsWith(QStringLiteral("没有改变任何单据的状态。")));
+        QCOMPARE(env.prompt.shown.first().icon, Prompt::Critical);
+    }
+
     // Opened from the list's button, the window starts on 未打印 and the
     // current row; a declined question keeps it open.
     void bulkWindowFromTheListButton()

@@ -123,6 +123,8 @@ private slots:
     void totalsFollowTheColumnFormats();
     void logo_data();
     void logo();
+    void logoThatCannotBeWrittenPrintsNothing_data();
+    void logoThatCannotBeWrittenPrintsNothing();
     void unloadableTemplatePrintsNothing_data();
     void unloadableTemplatePrintsNothing();
     void noPrinterClaimsNothing();
@@ -342,6 +344,48 @@ void TstNotePrintJob::logo()
     const report::PlacedItem* logo = laid.pages.first().item(QStringLiteral("LOGOIMAGE"));
     QVERIFY(logo);
     QCOMPARE(!logo->image.isNull(), withLogo);
+}
+
+void TstNotePrintJob::logoThatCannotBeWrittenPrintsNothing_data()
+{
+    QTest::addColumn<bool>("unreadable"); // the company row cannot be read; else the file cannot be written
+    QTest::addColumn<QString>("reason");
+    QTest::newRow("logo file cannot be written") << false << QStringLiteral("公司标志无法写入临时文件“");
+    QTest::newRow("company row cannot be read") << true << QStringLiteral("公司标志读取失败：");
+}
+
+// The logo of an earlier job (another company's, after a restore) never
+// prints in place of this one: a logo that cannot be written stops the
+// print, says why, and leaves no earlier logo behind.
+void TstNotePrintJob::logoThatCannotBeWrittenPrintsNothing()
+{
+    QFETCH(bool, unreadable);
+    QFETCH(QString, reason);
+    test::TestEnv env;
+    setUp(env);
+    env.db().exec(QStringLiteral("update DT_公司资料 set 公司标志=? where 序号=1"), {pngBytes(Qt::blue)});
+    const QString file = companyLogoFile();
+    if (unreadable) {
+        QVERIFY(writeWholeFile(file, pngBytes(Qt::red)));   // the earlier company's
+        env.db().exec(QStringLiteral("alter table DT_公司资料 rename to DT_公司资料_旧"));
+    } else {
+        QFile::remove(file);
+        QVERIFY(QDir().mkpath(file));   // in the way of the file
+    }
+    const QString pdf = env.path(QStringLiteral("out.pdf"));
+    NotePrintJob job(env.db(), kNumber, kWithPrices, false);
+    job.setSource(QStringLiteral("SongHuoDanList"));
+    QVERIFY(!printToPdf(job, pdf));
+    QVERIFY(!QFile::exists(pdf));
+    QCOMPARE(state(env.db(), kNumber), QStringLiteral("未打印"));
+    QCOMPARE(env.prompt.shown.size(), 1);
+    const QString text = env.prompt.shown.first().text;
+    QVERIFY2(text.startsWith(QStringLiteral("出错:SongHuoDanList.frm，过程：DaYin,") + reason), qPrintable(text));
+    QVERIFY2(text.endsWith(QStringLiteral("，没有打印。")), qPrintable(text));
+    if (unreadable)
+        QVERIFY(!QFile::exists(file));
+    else
+        QVERIFY(QDir(file).removeRecursively());
 }
 
 void TstNotePrintJob::unloadableTemplatePrintsNothing_data()

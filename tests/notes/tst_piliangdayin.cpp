@@ -246,18 +246,33 @@ private slots:
         QCOMPARE(stateOf(env.db(), "PD-001"), QStringLiteral("未打印"));
     }
 
-    // No installed printer: said before anything else happens.
+    // No printer to use: said before anything else happens, naming the
+    // cause: a print service that is stopped lists no printer whatever is
+    // installed, and is not said to be "no printer installed".
+    void refusesWithoutPrinter_data()
+    {
+        QTest::addColumn<bool>("serviceRunning");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("no printer installed") << true << QStringLiteral("没有安装打印机，不能批量打印。");
+        QTest::newRow("print service stopped")
+            << false << QStringLiteral("系统的打印服务（CUPS）没有运行，不能批量打印。");
+    }
+
     void refusesWithoutPrinter()
     {
+        QFETCH(bool, serviceRunning);
+        QFETCH(QString, text);
         test::TestEnv env;
         seed(env);
-        FakePrinterService printers; // no printer
+        FakePrinterService printers; // no printer listed
+        printers.running = serviceRunning;
         QVERIFY(report::Report::printRedirect().isEmpty());
         PiLiangDaYin w;
         w.button1(2)->click();
         w.button1(1)->click();
         QCOMPARE(env.prompt.shown.size(), 1);
-        QVERIFY(env.prompt.shown[0].text.startsWith(QStringLiteral("没有安装打印机，不能批量打印。")));
+        QVERIFY2(env.prompt.shown[0].text.startsWith(text), qPrintable(env.prompt.shown[0].text));
+        QCOMPARE(env.prompt.shown[0].text.contains(QStringLiteral("没有安装打印机")), serviceRunning);
         QCOMPARE(stateOf(env.db(), "PD-001"), QStringLiteral("未打印"));
         QCOMPARE(column(w, PiLiangDaYin::kStateColumn), (QStringList{"未打印", "未打印", "未打印"}));
 

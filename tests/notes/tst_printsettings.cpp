@@ -10,6 +10,7 @@
 #include <QFile>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QLocalServer>
 #include <QtTest>
 
 using namespace orl;
@@ -123,6 +124,46 @@ private slots:
         QVERIFY(!w.setChosenAsDefault());
         QVERIFY(printers.setCalls.isEmpty());
         QCOMPARE(env.prompt.texts(), QStringList{QStringLiteral("没有安装打印机，无法设置默认打印机。")});
+
+        // A stopped print service lists no printer either, and says so.
+        env.prompt.clear();
+        printers.running = false;
+        QVERIFY(!w.setChosenAsDefault());
+        QCOMPARE(env.prompt.texts(),
+                 QStringList{QStringLiteral("系统的打印服务（CUPS）没有运行，无法设置默认打印机。\r\n"
+                                            "请先启动打印服务（或请系统管理员启动），再试一次。")});
+    }
+
+    // The print service is asked where the system's clients ask it: a
+    // scheduler that does not answer there is a stopped service.
+    void printServiceIsAskedWhereClientsAsk_data()
+    {
+        QTest::addColumn<QString>("server");   // empty: a socket with a listener
+        QTest::addColumn<bool>("running");
+        QTest::newRow("socket with a listener") << QString() << true;
+        QTest::newRow("socket without a scheduler") << QStringLiteral("/nonexistent/cups.sock") << false;
+        QTest::newRow("port without a scheduler") << QStringLiteral("127.0.0.1:1") << false;
+    }
+
+    void printServiceIsAskedWhereClientsAsk()
+    {
+        QFETCH(QString, server);
+        QFETCH(bool, running);
+        QTemporaryDir dir;
+        QLocalServer listener;
+        if (server.isEmpty()) {
+            QVERIFY(listener.listen(dir.filePath(QStringLiteral("cups.sock"))));
+            server = listener.fullServerName();
+        }
+        const QByteArray old = qgetenv("CUPS_SERVER");
+        qputenv("CUPS_SERVER", server.toUtf8());
+        CupsPrinterService cups;
+        const bool answered = cups.serviceRunning();
+        if (old.isEmpty())
+            qunsetenv("CUPS_SERVER");
+        else
+            qputenv("CUPS_SERVER", old);
+        QCOMPARE(answered, running);
     }
 
     void cupsUserDefault_data()

@@ -1,12 +1,14 @@
 // Writes that meet a full disk or a read-only folder: the backup, the
-// spreadsheet export and the settings files say what happened in words that
+// spreadsheet export, the settings files and a download say what happened in words that
 // name the folder (never a hidden temporary file or a library's English),
 // and leave every file as it was.
+#include "LoopbackServer.h"
 #include "SmallFileSystem.h"
 #include "TestEnv.h"
 
 #include "platform/db/Backup.h"
 #include "platform/db/FileRules.h"
+#include "platform/net/Downloader.h"
 #include "platform/sheet/SheetExport.h"
 #include "platform/text/IniFile.h"
 
@@ -19,7 +21,7 @@ using namespace orl;
 
 namespace {
 
-enum class Write { Backup, BackupOfClosedFile, Export, Settings };
+enum class Write { Backup, BackupOfClosedFile, Export, Settings, Download };
 
 QByteArray readAll(const QString& path)
 {
@@ -73,6 +75,21 @@ bool runWrite(Write what, test::TestEnv& env, const QString& target, QString* er
         ini.setValue(QStringLiteral("Version"), QStringLiteral("程序版本号"), QString(300000, QLatin1Char('9')));
         return ini.save(target, error);
     }
+    case Write::Download: {
+        // Far more than the room left, sent by a server on the loopback.
+        LoopbackServer server;
+        if (!server.listen()) {
+            *error = QStringLiteral("no loopback server");
+            return false;
+        }
+        server.setBody(QStringLiteral("/shd/file"), QByteArray(2 << 20, 'x'));
+        Downloader download;
+        download.startToFile(QUrl(server.baseUrl() + QStringLiteral("/shd/file")), target);
+        if (download.waitForFinished())
+            return true;
+        *error = download.errorText();
+        return false;
+    }
     }
     return false;
 }
@@ -96,6 +113,7 @@ void TstFullDisk::fullDiskIsNamedAndNothingChanges_data()
     QTest::newRow("backup of a closed file") << int(Write::BackupOfClosedFile) << QStringLiteral("数据备份.dat");
     QTest::newRow("spreadsheet export") << int(Write::Export) << QStringLiteral("客户资料列表.xlsx");
     QTest::newRow("settings file") << int(Write::Settings) << QStringLiteral("update.ini");
+    QTest::newRow("download") << int(Write::Download) << QStringLiteral("OrleskNote");
 }
 
 void TstFullDisk::fullDiskIsNamedAndNothingChanges()

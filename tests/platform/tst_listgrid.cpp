@@ -62,7 +62,7 @@ private slots:
         QCOMPARE(inserted.count(), 1);
         QCOMPARE(inserted.at(0).at(1).toInt(), 100);
         QCOMPARE(inserted.at(0).at(2).toInt(), 199);
-        m.fetchAll();
+        QVERIFY(m.fetchAll());
         QCOMPARE(m.rowCount(), kRows);
         QVERIFY(!m.canFetchMore());
         QVERIFY(m.isComplete());
@@ -116,7 +116,7 @@ private slots:
         QString error;
         QVERIFY2(m.bind(env->db(), QStringLiteral("SELECT 名称 FROM T_列表测试 WHERE 名称 LIKE ?"), {pattern}, &error),
                  qPrintable(error));
-        m.fetchAll();
+        QVERIFY(m.fetchAll());
         QCOMPARE(m.rowCount(), rows);
     }
 
@@ -203,7 +203,7 @@ private slots:
                            {QStringLiteral("客户改名"), kRows});
             tx.commit();
         }
-        m.fetchAll();
+        QVERIFY(m.fetchAll());
         QVERIFY2(m.lastError().isEmpty(), qPrintable(m.lastError()));
         QCOMPARE(m.rowCount(), kRows);
         env->db().exec(QStringLiteral("UPDATE T_列表测试 SET 名称 = ? WHERE 序号 = ?"),
@@ -289,7 +289,7 @@ private slots:
         QCOMPARE(m.columnCount(), 6);
         QCOMPARE(m.headerText(0), QStringLiteral("选择"));
         QCOMPARE(m.text(0, 1), QStringLiteral("1"));          // the query's columns moved on
-        m.fetchAll();                                         // later rows get the column too
+        QVERIFY(m.fetchAll());                                // later rows get the column too
         QCOMPARE(m.text(kRows - 1, 2), QStringLiteral("客户%1").arg(kRows));
         QCOMPARE(m.text(kRows - 1, 0), QString());
         m.setChecked(kRows - 1, 0, true);

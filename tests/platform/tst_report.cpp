@@ -632,14 +632,17 @@ private slots:
         QVERIFY(r.parameterNames().isEmpty()); // nothing left of the earlier template
         QSignalSpy init(&r, &Report::initialize);
         QVERIFY(r.layout().pages.isEmpty());
-        // Output is refused and the user is told; nothing blank is written.
+        // Output is refused and the owner is told what to show; nothing
+        // blank is written, and the report itself shows nothing.
+        QSignalSpy told(&r, &Report::tell);
         const QString pdf = env.path(QStringLiteral("x.pdf"));
         QVERIFY(!r.exportPdf(pdf));
         QVERIFY(!QFile::exists(pdf));
         QCOMPARE(init.count(), 0);
-        QCOMPARE(env.prompt.shown.size(), 1);
-        QVERIFY(env.prompt.shown[0].text.startsWith(QStringLiteral("报表格式无法载入")));
-        QVERIFY(env.prompt.shown[0].text.contains(r.errorString()));
+        QCOMPARE(told.count(), 1);
+        QVERIFY(told.at(0).at(0).toString().startsWith(QStringLiteral("报表格式无法载入")));
+        QVERIFY(told.at(0).at(0).toString().contains(r.errorString()));
+        QVERIFY(env.prompt.shown.isEmpty());
     }
 
     void missingTemplateFile()
@@ -649,13 +652,14 @@ private slots:
         const QString file = env.path(QStringLiteral("template888/没有的格式"));
         QVERIFY(!r.loadFromFile(file));
         QSignalSpy end(&r, &Report::printEnd);
+        QSignalSpy told(&r, &Report::tell);
         Report::setPrintRedirect(env.path(QStringLiteral("out.pdf")));
         QVERIFY(!r.print(false));
         Report::setPrintRedirect(QString());
         QCOMPARE(end.count(), 0);
         QVERIFY(!QFile::exists(env.path(QStringLiteral("out.pdf"))));
-        QCOMPARE(env.prompt.shown.size(), 1);
-        QVERIFY(env.prompt.shown[0].text.contains(file));
+        QCOMPARE(told.count(), 1);
+        QVERIFY(told.at(0).at(0).toString().contains(file));
     }
 
     void saveAndReload()
@@ -704,11 +708,12 @@ private slots:
         QVERIFY(r.layout().pages.isEmpty());
         QVERIFY(r.errorString().contains(QStringLiteral("报表数据读取失败")));
         QSignalSpy end(&r, &Report::printEnd);
+        QSignalSpy told(&r, &Report::tell);
         Report::setPrintRedirect(env.path(QStringLiteral("out.pdf")));
         QVERIFY(!r.print(false));
         Report::setPrintRedirect(QString());
         QCOMPARE(end.count(), 0);
-        QVERIFY(env.prompt.last() && env.prompt.last()->text.contains(QStringLiteral("报表数据读取失败")));
+        QVERIFY(!told.isEmpty() && told.last().at(0).toString().contains(QStringLiteral("报表数据读取失败")));
     }
 
     void defaultTemplateOffersTheNoteNames()
@@ -958,11 +963,11 @@ private slots:
         Report r;
         QVERIFY(r.loadFromBytes(defaultDeliveryNoteTemplate()));
         QSignalSpy end(&r, &Report::printEnd);
+        QSignalSpy told(&r, &Report::tell);
         QVERIFY(!r.print(false));
         QCOMPARE(end.count(), 0);
-        QCOMPARE(env.prompt.shown.size(), 1);
-        QCOMPARE(env.prompt.shown[0].text, QStringLiteral("没有安装打印机，无法打印。请先在系统中添加打印机后再打印。"));
-        QCOMPARE(env.prompt.shown[0].icon, Prompt::Exclamation);
+        QCOMPARE(told.count(), 1);
+        QCOMPARE(told.at(0).at(0).toString(), QStringLiteral("没有安装打印机，无法打印。请先在系统中添加打印机后再打印。"));
     }
 };
 

@@ -6,6 +6,7 @@
 #include "platform/db/FileRules.h"
 #include "platform/grid/ListGrid.h"
 #include "platform/sheet/SheetExport.h"
+#include "services/SheetExportDialog.h"
 #include "platform/sheet/SheetDates.h"
 #include "platform/sheet/SheetReader.h"
 

@@ -457,15 +457,12 @@ private slots:
         db.exec(QStringLiteral("CREATE TRIGGER keep BEFORE DELETE ON T_开单_主信息 "
                                "BEGIN SELECT RAISE(ABORT, 'refused'); END"));
         const auto before = snapshot(db);
-        QVERIFY(!sys_init(db));
+        QString error;
+        QVERIFY(!sys_init(db, &error));
         QVERIFY(!db.inTransaction());
         QCOMPARE(snapshot(db), before);
-        QCOMPARE(env.prompt.shown.size(), 1);
-        const auto& m = env.prompt.shown.first();
-        QVERIFY2(m.text.startsWith(QStringLiteral("出错:my_mod.frm，过程：sys_init,")), qPrintable(m.text));
-        QVERIFY(m.text.contains(QStringLiteral("refused")));
-        QCOMPARE(m.title, QStringLiteral("提示"));
-        QCOMPARE(m.icon, Prompt::Critical);
+        QVERIFY2(error.contains(QStringLiteral("refused")), qPrintable(error));
+        QVERIFY(env.prompt.shown.isEmpty());   // the main window shows it
     }
 };
 

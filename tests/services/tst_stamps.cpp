@@ -4,6 +4,7 @@
 #include "services/StateStamps.h"
 
 #include <QDateTime>
+#include <optional>
 #include <QtTest>
 
 using namespace orl;
@@ -79,7 +80,7 @@ private slots:
         db.exec(QStringLiteral("INSERT INTO T_开单_主信息 (送货单号, 单据状态) VALUES ('other', ?)"), {from});
 
         const QString before = now();
-        QCOMPARE(setNoteState(db, to, kNumber, stamp), 0);
+        setNoteState(db, to, kNumber, stamp);
         const QString after = now();
         QVERIFY(env.prompt.shown.isEmpty());
         QVERIFY(!db.inTransaction());
@@ -104,14 +105,14 @@ private slots:
         test::TestEnv env;
         Database& db = env.db();
         insertNote(db, QStringLiteral("未打印"));
-        QCOMPARE(up_ZhuangTai(db, QStringLiteral("已作废"), kNumber), 0);
-        QCOMPARE(up_cz(db, QStringLiteral("已作废"), kNumber), 0);
+        up_ZhuangTai(db, QStringLiteral("已作废"), kNumber);
+        up_cz(db, QStringLiteral("已作废"), kNumber);
         QCOMPARE(column(db, QStringLiteral("作废人")), mainState().strYongHuMing);
-        QCOMPARE(up_ZhuangTai(db, QStringLiteral("未打印"), kNumber), 0);
+        up_ZhuangTai(db, QStringLiteral("未打印"), kNumber);
         QCOMPARE(column(db, QStringLiteral("作废人")), mainState().strYongHuMing);
         // A number no note carries is not an error.
-        QCOMPARE(up_ZhuangTai(db, QStringLiteral("已打印"), QStringLiteral("none")), 0);
-        QCOMPARE(up_cz(db, QStringLiteral("已签回"), QStringLiteral("none")), 0);
+        up_ZhuangTai(db, QStringLiteral("已打印"), QStringLiteral("none"));
+        up_cz(db, QStringLiteral("已签回"), QStringLiteral("none"));
         QVERIFY(env.prompt.shown.isEmpty());
     }
 
@@ -120,8 +121,8 @@ private slots:
         test::TestEnv env;
         Database& db = env.db();
         db.exec(QStringLiteral("DROP TABLE T_开单_主信息"));
-        QCOMPARE(up_cz(db, QStringLiteral("已打印"), kNumber), 0);
-        QCOMPARE(up_cz(db, QStringLiteral("未打印"), kNumber), 0);
+        up_cz(db, QStringLiteral("已打印"), kNumber);
+        up_cz(db, QStringLiteral("未打印"), kNumber);
         QVERIFY(env.prompt.shown.isEmpty());
     }
 
@@ -142,21 +143,34 @@ private slots:
         db.exec(QStringLiteral("CREATE TRIGGER refuse BEFORE UPDATE OF %1 ON T_开单_主信息 "
                                "BEGIN SELECT RAISE(ABORT, 'refused'); END").arg(trigger));
 
-        // Each service reports its own failure with status 1.
-        const int status = procedure == QStringLiteral("up_cz") ? up_cz(db, QStringLiteral("已签回"), kNumber)
-                                                                 : up_ZhuangTai(db, QStringLiteral("已签回"), kNumber);
-        QCOMPARE(status, 1);
-        QCOMPARE(env.prompt.shown.size(), 1);
-        QVERIFY2(env.prompt.shown.first().text.startsWith(
-                     QStringLiteral("出错:SongHuoDan2.frm，过程：") + procedure + QStringLiteral(",")),
-                 qPrintable(env.prompt.shown.first().text));
-        QCOMPARE(env.prompt.shown.first().icon, Prompt::Critical);
+        // Each service throws its own failure, naming itself; none shows
+        // anything.
+        try {
+            if (procedure == QStringLiteral("up_cz"))
+                up_cz(db, QStringLiteral("已签回"), kNumber);
+            else
+                up_ZhuangTai(db, QStringLiteral("已签回"), kNumber);
+            QFAIL("no StampError");
+        } catch (const StampError& e) {
+            QCOMPARE(e.procedure(), procedure);
+            QVERIFY2(e.text().contains(QStringLiteral("refused")), qPrintable(e.text()));
+        }
 
-        // Together, a failure leaves neither the state nor the stamp.
-        env.prompt.clear();
-        QCOMPARE(setNoteState(db, QStringLiteral("已签回"), kNumber), 1);
-        QCOMPARE(env.prompt.shown.size(), 1);
-        QVERIFY(!db.inTransaction());
+        // Together, a failure leaves neither the state nor the stamp, also
+        // inside a caller's transaction, which ends with it.
+        for (const bool outer : {false, true}) {
+            std::optional<Transaction> callers;
+            if (outer)
+                callers.emplace(db);
+            try {
+                setNoteState(db, QStringLiteral("已签回"), kNumber);
+                QFAIL("no StampError");
+            } catch (const StampError& e) {
+                QCOMPARE(e.procedure(), procedure);
+                QVERIFY(!db.inTransaction());
+            }
+        }
+        QVERIFY(env.prompt.shown.isEmpty());
         QCOMPARE(column(db, QStringLiteral("单据状态")), QStringLiteral("已打印"));
         QCOMPARE(column(db, QStringLiteral("签回人")), kOldPerson);
         QCOMPARE(column(db, QStringLiteral("签回时间")), kOldTime);

@@ -250,7 +250,7 @@ void TstQueryPlans::noNoteTableIsScanned_data()
     }) << "DT_客户单价";
     QTest::newRow("note list: delete and state changes") << Action([](Database& db) {
         NoteListStore s(db);
-        QVERIFY(s.setStates({QStringLiteral("N1"), QStringLiteral("N2")}, QStringLiteral("已作废")));
+        s.setStates({QStringLiteral("N1"), QStringLiteral("N2")}, QStringLiteral("已作废"));
         s.removeNote(QStringLiteral("N2"));
     }) << "T_开单_明细";
     QTest::newRow("batch sign-back: scan and 确定") << Action([](Database& db) {

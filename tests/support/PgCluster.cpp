@@ -216,7 +216,9 @@ void PgCluster::writeVipIni(const QString& folder, int port) const
     ini.setValue(s, QStringLiteral("User"), user());
     ini.setValue(s, QStringLiteral("Password"), password());
     ini.setValue(s, QStringLiteral("LoginTimeout"), QStringLiteral("5"));
-    ini.save(QDir(folder).filePath(QStringLiteral("vip.ini")));
+    QString error;
+    if (!ini.save(QDir(folder).filePath(QStringLiteral("vip.ini")), &error))
+        qFatal("vip.ini not written: %s", qPrintable(error));
 }
 
 } // namespace orl::test

@@ -1,6 +1,6 @@
 #pragma once
 #include "platform/db/Database.h"
-#include "platform/prompt/ScriptedPrompt.h"
+#include "ScriptedPrompt.h"
 
 #include <QApplication>
 #include <QColor>

@@ -236,14 +236,17 @@ void TstUpdate::failedDownloadLeavesTheProgramAndEnablesTheButton()
     m_server.setAnswer(Update1::mainProgramUrlPath(), answer);
     const QString text = QStringLiteral("出错:update1.frm，过程：Inet1_StateChanged,原因是：");
     // The first press migrates, a second one finds the database current;
-    // both say so beside the download's failure.
+    // both say so beside the download's failure, and only the first speaks
+    // of an upgrade of the database.
     for (const QString& migrated : {QStringLiteral("数据库已从 初始版本 升级到 2.4"), QStringLiteral("数据库已是 2.4 版，无需升级。")}) {
+        const bool upgraded = !migrated.endsWith(QStringLiteral("无需升级。"));
         install.env.prompt.clear();
         w.PushButton_Click();
         QCOMPARE(install.env.prompt.shown.size(), 1);
         const QString shown = install.env.prompt.shown[0].text;
-        QVERIFY2(shown.startsWith(text) && shown.contains(reason) && shown.contains(migrated)
-                     && shown.contains(QStringLiteral("只是主程序没有下载成功")),
+        QVERIFY2(shown.startsWith(text) && shown.contains(reason)
+                     && shown.endsWith(migrated + (upgraded ? QStringLiteral("\r\n数据库的升级已经完成，只是主程序没有下载成功，原来的主程序没有改动。")
+                                                            : QStringLiteral("\r\n主程序没有下载成功，原来的主程序没有改动。"))),
                  qPrintable(shown));
         QCOMPARE(w.label2()->text(), migrated);
         QCOMPARE(readAll(Update1::mainProgramPath()), QByteArray("old program"));

@@ -62,6 +62,7 @@ private slots:
     void oneConnectionServesTheRun();
     void raisingProcedureLeavesTheRowUnmarked();
     void nothingToSend();
+    void listReadPartWaySendsNothing();
     void failedLocalMarkStopsTheRun();
     void repeatTestResetsOnlyTheOperatorsRows();
     void stopEndsTheRepeatTestAfterThePass();
@@ -285,6 +286,33 @@ void TstShangChuan::nothingToSend()
     QCOMPARE(m_env->prompt.shown[0].icon, Prompt::Exclamation);
     QCOMPARE(remote(QStringLiteral("SELECT count(*) FROM \"消费概表\"")), QStringLiteral("0"));
     verifyStartState(w);
+}
+
+// The rows to send are read whole or not at all: a list whose reading stops
+// part-way is neither counted nor sent, and the operator is told.
+void TstShangChuan::listReadPartWaySendsNothing()
+{
+    QList<Row> rows;
+    for (int i = 1; i <= 300; ++i)
+        rows.append({QStringLiteral("P%1").arg(i), QStringLiteral("1")});
+    addRows(m_env->db(), rows);
+    // The last row's amount cannot be read (an integer overflow while the
+    // rows are stepped through, after the first block has been shown).
+    m_env->db().exec(QStringLiteral("alter table 消费概表 rename to 消费概表_行"));
+    m_env->db().exec(QStringLiteral(
+        "create view 消费概表 as select id, MingCheng, "
+        "case when rowid = 300 then abs(rowid - 9223372036854775807 - 301) else JinE end as JinE, "
+        "ShiJian, Kid, XingMing, YongHuMing, YongHuID, ZhuangTai from 消费概表_行"));
+    ShangChuan w;
+    w.show();
+    QCOMPARE(w.grid1()->rowCount(), 0);
+    QCOMPARE(w.label2()->text(), QString());
+    w.Command1_Click();
+    QCOMPARE(m_env->prompt.shown.size(), 1);
+    QVERIFY2(m_env->prompt.shown[0].text.contains(QStringLiteral("读取需要上传的数据失败")),
+             qPrintable(m_env->prompt.shown[0].text));
+    QCOMPARE(remote(QStringLiteral("SELECT count(*) FROM \"消费概表\"")), QStringLiteral("0"));
+    QCOMPARE(m_env->db().scalar(QStringLiteral("select count(*) from 消费概表_行 where ZhuangTai <> 0")).toInt(), 0);
 }
 
 // The head office took the row but it could not be marked here: the run

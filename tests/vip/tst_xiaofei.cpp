@@ -336,7 +336,7 @@ void TstXiaofei::itemPickerJoinsNamesAndKeepsOtherListsReading()
     pick(QStringLiteral("'加"));
     QCOMPARE(reg->text1(2), QStringLiteral("洗头，按摩'加钟"));
 
-    other.gridModel()->fetchAll();
+    QVERIFY(other.gridModel()->fetchAll());
     QCOMPARE(other.rowCount(), 300);
     QVERIFY(other.gridModel()->lastError().isEmpty());
     windows().unload(QStringLiteral("xiaofei"));

@@ -307,9 +307,12 @@ void removeUnfinishedBackups(const QString& folder)
         if (isPartFileName(name))
             removed = QFile::remove(dir.filePath(name)) || removed;
     }
-    // The removals stay removed after a power cut.
-    if (removed)
-        flushFolder(dir.absolutePath());
+    // The removals stay removed after a power cut. A flush that fails may
+    // let them come back then: the next run removes them again, so its
+    // answer asks for nothing here.
+    if (removed) {
+        [[maybe_unused]] const bool flushed = flushFolder(dir.absolutePath());
+    }
 }
 
 bool backupDatabase(Database& source, const QString& target, QString* error)

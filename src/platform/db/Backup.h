@@ -26,12 +26,12 @@ enum class CopyMethod { WholeFile, Pages };
 // Trade: the kernel copy is a second way to keep right beside the backup API
 // alone, kept because page by page took about twice a plain copy + fsync of
 // the five-year file (433 MB: 11 s against 5 s on a loaded machine; bench_backup).
-bool copyDatabase(sqlite3* source, const QString& scratch, QString* error = nullptr, CopyMethod* method = nullptr);
+[[nodiscard]] bool copyDatabase(sqlite3* source, const QString& scratch, QString* error = nullptr, CopyMethod* method = nullptr);
 
 // Sets the journal mode ("DELETE", "WAL") of a copy that is not in place
 // yet, without waiting for the disk: the rename that puts it in place
 // flushes it (durableRename). False with the reason in *error.
-bool setJournalModeUnflushed(const QString& file, const char* mode, QString* error = nullptr);
+[[nodiscard]] bool setJournalModeUnflushed(const QString& file, const char* mode, QString* error = nullptr);
 
 // Copies the database open on source into target (see copyDatabase) as a
 // file on its own in rollback-journal mode. The copy is built in a
@@ -39,11 +39,11 @@ bool setJournalModeUnflushed(const QString& file, const char* mode, QString* err
 // flushed, so a failed backup leaves an existing target untouched. Refuses
 // the database file itself or its journal as target. Returns false with the
 // reason in *error.
-bool backupDatabase(Database& source, const QString& target, QString* error = nullptr);
-bool backupDatabase(sqlite3* source, const QString& sourceFile, const QString& target,
-                    QString* error = nullptr, CopyMethod* method = nullptr);
+[[nodiscard]] bool backupDatabase(Database& source, const QString& target, QString* error = nullptr);
+[[nodiscard]] bool backupDatabase(sqlite3* source, const QString& sourceFile, const QString& target,
+                                  QString* error = nullptr, CopyMethod* method = nullptr);
 // The same for a database file that is not open in this program.
-bool backupDatabaseFile(const QString& sourceFile, const QString& target, QString* error = nullptr);
+[[nodiscard]] bool backupDatabaseFile(const QString& sourceFile, const QString& target, QString* error = nullptr);
 
 // Removes the unfinished copies that backups ended by a crash or a kill left
 // in folder: the hidden ".<name>.<id>.part" files that a backup writes

@@ -41,13 +41,13 @@ public:
 
     // Opens an existing database file. On failure returns false and puts the
     // reason into *error; the connection stays closed.
-    bool open(const QString& file, QString* error = nullptr);
+    [[nodiscard]] bool open(const QString& file, QString* error = nullptr);
     // Opens an existing database file for reading only: nothing is written
     // to it or beside it (no journal mode switch, no lock), so a file can be
     // examined before the program decides to use it.
-    bool openReadOnly(const QString& file, QString* error = nullptr);
+    [[nodiscard]] bool openReadOnly(const QString& file, QString* error = nullptr);
     // Creates a new, empty database file (used only by the schema builder).
-    bool create(const QString& file, QString* error = nullptr);
+    [[nodiscard]] bool create(const QString& file, QString* error = nullptr);
     void close();
     bool isOpen() const;
     QString fileName() const { return m_file; }
@@ -80,7 +80,7 @@ public:
     bool inTransaction() const { return m_txDepth > 0; }
 
 private:
-    bool openWith(const QString& file, const QString& mode, QString* error);
+    [[nodiscard]] bool openWith(const QString& file, const QString& mode, QString* error);
     QString m_name;
     QString m_file;
     QString m_canonical;

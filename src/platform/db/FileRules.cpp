@@ -20,7 +20,7 @@
 namespace orl {
 
 namespace {
-bool fail(QString* error, const QString& text)
+[[nodiscard]] bool fail(QString* error, const QString& text)
 {
     if (error)
         *error = text;
@@ -171,6 +171,8 @@ bool releaseDatabaseFile(const QString& file, QString* error)
             try {
                 d.run(QStringLiteral("PRAGMA wal_checkpoint(TRUNCATE)"));
             } catch (const DbError&) {
+                // Closing the connection still folds the log in; a log that
+                // stays is found just below and refuses the release.
             }
             d.close();
             if (hasContent(wal) || QFileInfo::exists(journal))
@@ -253,7 +255,7 @@ bool renameOverFile(const QString& replacement, const QString& file, QFileDevice
 }
 
 namespace {
-bool syncPath(const QString& path, int flags, QString* error)
+[[nodiscard]] bool syncPath(const QString& path, int flags, QString* error)
 {
     const int fd = ::open(QFile::encodeName(path).constData(), flags | O_CLOEXEC);
     if (fd < 0)

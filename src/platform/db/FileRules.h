@@ -42,7 +42,7 @@ bool isReadOnlyFile(const QString& file);
 // came back after a power cut would be applied to the file renamed in. False
 // with the reason when a log with content stays (another program holds the
 // file open).
-bool releaseDatabaseFile(const QString& file, QString* error = nullptr);
+[[nodiscard]] bool releaseDatabaseFile(const QString& file, QString* error = nullptr);
 
 // Puts replacement (a finished temporary file in the same folder) in the
 // place of file: refuses a read-only file, checks the replacement with one
@@ -50,17 +50,17 @@ bool releaseDatabaseFile(const QString& file, QString* error = nullptr);
 // file's permissions and renames it over file in one step, so the database
 // file is never missing. On failure file stays as it was and replacement is
 // left to the caller.
-bool replaceDatabaseFile(const QString& file, const QString& replacement, QString* error = nullptr);
+[[nodiscard]] bool replaceDatabaseFile(const QString& file, const QString& replacement, QString* error = nullptr);
 
 // Writes a file's data and the folder entry naming it to the disk (fsync),
 // so a rename that follows cannot leave a name over an empty or partial
 // file after a power cut. False with the reason when the system refuses.
-bool flushFile(const QString& file, QString* error = nullptr);
-bool flushFolder(const QString& folder, QString* error = nullptr);
+[[nodiscard]] bool flushFile(const QString& file, QString* error = nullptr);
+[[nodiscard]] bool flushFolder(const QString& folder, QString* error = nullptr);
 
 // Flushes replacement, renames it over file and flushes the folder: the one
 // durable step every file that takes another's place ends with.
-bool durableRename(const QString& replacement, const QString& file, QString* error = nullptr);
+[[nodiscard]] bool durableRename(const QString& replacement, const QString& file, QString* error = nullptr);
 
 // Replaces the contents of file (a settings file, a template, a saved
 // picture) with bytes: written to a hidden temporary file beside it (see
@@ -70,8 +70,8 @@ bool durableRename(const QString& replacement, const QString& file, QString* err
 // is said so (diskFullMessage). inPlaceFallback: when the folder lets no new
 // file be made but file itself may be written, file is rewritten in place
 // and flushed.
-bool replaceFileContents(const QString& file, const QByteArray& bytes, QString* error = nullptr,
-                         bool inPlaceFallback = false);
+[[nodiscard]] bool replaceFileContents(const QString& file, const QByteArray& bytes, QString* error = nullptr,
+                                       bool inPlaceFallback = false);
 
 // The hidden name a copy is built under beside target before it is renamed
 // over it: ".<name>.<32 hex digits>.part" (removeUnfinishedBackups knows it).
@@ -96,8 +96,8 @@ QFileDevice::Permissions newFilePermissions();
 // private mode of a temporary file); extra adds permissions (a new
 // program's executable bits). Durable (see durableRename). On failure file
 // stays as it was.
-bool renameOverFile(const QString& replacement, const QString& file,
-                    QFileDevice::Permissions extra = {}, QString* error = nullptr);
+[[nodiscard]] bool renameOverFile(const QString& replacement, const QString& file,
+                                  QFileDevice::Permissions extra = {}, QString* error = nullptr);
 
 // True when file is a program that is running now: the system refuses to
 // open it for writing (ETXTBSY). Nothing is written.

@@ -51,8 +51,12 @@ void ListGrid::afterReset()
 
 QModelIndex ListGrid::moveCursor(CursorAction cursorAction, Qt::KeyboardModifiers modifiers)
 {
-    if (cursorAction == MoveEnd && (modifiers & Qt::ControlModifier))
-        m_model->fetchAll();
+    if (cursorAction == MoveEnd && (modifiers & Qt::ControlModifier)) {
+        // A read that stops part-way keeps the rows read and its reason in
+        // lastError(); the cursor goes to the last row read, and whatever
+        // acts on every row reads them again through fetchAll() and refuses.
+        [[maybe_unused]] const bool whole = m_model->fetchAll();
+    }
     return QTableView::moveCursor(cursorAction, modifiers);
 }
 

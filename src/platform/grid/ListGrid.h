@@ -18,8 +18,8 @@ public:
     ListGridModel* gridModel() const { return m_model; }
 
     // Shorthands for the model.
-    bool bind(Database& db, const QString& statement, const Params& params = {},
-              QString* error = nullptr);
+    [[nodiscard]] bool bind(Database& db, const QString& statement, const Params& params = {},
+                            QString* error = nullptr);
     int rowCount() const { return m_model->rowCount(); }
     int columnCount() const { return m_model->columnCount(); }
     QString text(int row, int column) const { return m_model->text(row, column); }

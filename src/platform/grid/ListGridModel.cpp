@@ -217,10 +217,15 @@ void ListGridModel::fetchMore(const QModelIndex& parent)
     showReadRows();
 }
 
-void ListGridModel::fetchAll()
+bool ListGridModel::fetchAll(QString* error)
 {
     readRows(std::numeric_limits<int>::max());
     showReadRows();
+    if (m_lastError.isEmpty())
+        return true;
+    if (error)
+        *error = m_lastError;
+    return false;
 }
 
 int ListGridModel::rowCount(const QModelIndex& parent) const

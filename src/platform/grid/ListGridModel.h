@@ -44,10 +44,10 @@ public:
     // Runs the statement with its bound parameters and shows its rows (the
     // first block is read at once). On failure the rows shown before stay,
     // *error gets the reason and the answer is false.
-    bool bind(Database& db, const QString& statement, const Params& params = {},
-              QString* error = nullptr);
+    [[nodiscard]] bool bind(Database& db, const QString& statement, const Params& params = {},
+                            QString* error = nullptr);
     // Runs the statement of the last bind() again with the same parameters.
-    bool rebind(QString* error = nullptr);
+    [[nodiscard]] bool rebind(QString* error = nullptr);
     // Shows a table of values that does not come from a query.
     void setTable(const QStringList& columnNames, const QList<QVariantList>& rows);
     void setTable(const QStringList& columnNames, GridRows&& rows);
@@ -61,8 +61,11 @@ public:
     int blockSize() const { return m_blockSize; }
     // True when every row of the result has been read.
     bool isComplete() const;
-    // Reads the remaining rows of the result.
-    void fetchAll();
+    // Reads the remaining rows of the result. True when every row of the
+    // result has been read; false when an error stopped the reading part-way
+    // (the reason in *error and in lastError()): the rows shown are then
+    // only some of the result, and nothing that acts on "all rows" may go on.
+    [[nodiscard]] bool fetchAll(QString* error = nullptr);
     // Error that stopped reading the current result before its end (empty
     // when none); the rows read until then stay.
     QString lastError() const { return m_lastError; }

@@ -22,6 +22,16 @@ QString native(const QString& path)
     return QDir::toNativeSeparators(path);
 }
 
+// A write into the download's temporary file that failed: a full disk is
+// said as every other full disk of the program is, in its own words.
+QString writeFailureText(const QString& target, const QString& reason)
+{
+    const QString folder = QFileInfo(target).absolutePath();
+    if (isDiskFull(reason, folder))
+        return diskFullMessage(folder);
+    return QStringLiteral("写入文件“%1”失败：%2").arg(native(target), reason);
+}
+
 // The temporary file of a download sits beside its target under this name.
 QString tempPattern(const QFileInfo& target, const QString& unique)
 {
@@ -213,7 +223,7 @@ void Downloader::onReadyRead()
             break;
         if (m_toFile) {
             if (m_temp->write(chunk) != chunk.size()) {
-                fail(FileError, QStringLiteral("写入文件“%1”失败：%2").arg(native(m_target), m_temp->errorString()));
+                fail(FileError, writeFailureText(m_target, m_temp->errorString()));
                 return;
             }
         } else {
@@ -290,7 +300,7 @@ void Downloader::complete()
 {
     if (m_toFile) {
         if (!m_temp->flush()) {
-            fail(FileError, QStringLiteral("写入文件“%1”失败：%2").arg(native(m_target), m_temp->errorString()));
+            fail(FileError, writeFailureText(m_target, m_temp->errorString()));
             return;
         }
         m_temp->close();

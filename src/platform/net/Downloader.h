@@ -53,7 +53,7 @@ public:
 
     // True when file is an ELF program for the machine this program runs on
     // (same class, byte order and machine as the running executable).
-    static bool isProgramFile(const QString& file, QString* why = nullptr);
+    [[nodiscard]] static bool isProgramFile(const QString& file, QString* why = nullptr);
     // Removes temporary files that an interrupted download of target left
     // beside it (a crash or a kill before the rename).
     static void removeLeftovers(const QString& target);

@@ -252,6 +252,7 @@ bool RemoteDatabase::answers()
         QSqlQuery q = prepared(QStringLiteral("SELECT 1"), {}, m_settings.loginTimeout);
         return q.exec() && q.next();
     } catch (const DbError&) {
+        // The question is whether the server answers: an error is "no".
         return false;
     }
 }

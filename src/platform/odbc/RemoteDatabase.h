@@ -61,7 +61,7 @@ public:
 
     // Opens a new connection (closing the old one first). On failure false
     // with the driver's reason in *error.
-    bool open(const RemoteSettings& settings, QString* error = nullptr);
+    [[nodiscard]] bool open(const RemoteSettings& settings, QString* error = nullptr);
     void close();
     bool isOpen() const;
     const RemoteSettings& settings() const { return m_settings; }
@@ -93,6 +93,6 @@ RemoteDatabase& conn_sql();
 // Replaces conn_sql by a new connection opened with vip.ini's settings.
 // True when it is open; a failure answers false without a message (the
 // caller reports it), the reason in *error.
-bool conn_sqlserver(QString* error = nullptr);
+[[nodiscard]] bool conn_sqlserver(QString* error = nullptr);
 
 } // namespace orl

@@ -6,6 +6,6 @@ namespace orl {
 // Starts a program of this installation (a path beside the program) on its
 // own, in its folder, without waiting for it. False with the reason when it
 // could not be started (missing, not executable).
-bool startProgram(const QString& path, QString* error = nullptr);
+[[nodiscard]] bool startProgram(const QString& path, QString* error = nullptr);
 
 } // namespace orl

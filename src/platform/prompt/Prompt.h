@@ -8,8 +8,10 @@ class QWidget;
 namespace orl {
 
 // Every message box, question, input box, file dialog and program exit goes
-// through this one service. The program installs QtPrompt; tests install
-// ScriptedPrompt, which records what was asked and answers from a script.
+// through this one service. The program installs QtPrompt; tests install the
+// scripted prompt of tests/support, which records what was asked, answers
+// from a script and fails a test whose dialog comes inside a write
+// transaction.
 class Prompt {
 public:
     enum Icon { NoIcon, Information, Exclamation, Critical, Question };

@@ -1,7 +1,6 @@
 #include "platform/report/Report.h"
 
 #include "platform/db/FileRules.h"
-#include "platform/prompt/Prompt.h"
 
 #include <QFile>
 #include <QPageLayout>
@@ -361,12 +360,7 @@ LaidReport Report::layout()
     return layOut(data);
 }
 
-void Report::reportFailure(const QString& text, QWidget* parent) const
-{
-    prompt().message(text, QStringLiteral("提示"), Prompt::Exclamation, Prompt::Ok, parent);
-}
-
-bool Report::prepare(LaidReport* out, QWidget* parent)
+bool Report::prepare(LaidReport* out)
 {
     if (!m_loaded) {
         QString text = QStringLiteral("报表格式无法载入，不能预览或打印。");
@@ -374,12 +368,12 @@ bool Report::prepare(LaidReport* out, QWidget* parent)
             text += QStringLiteral("\n格式文件：%1").arg(m_source);
         if (!m_error.isEmpty())
             text += QStringLiteral("\n%1").arg(m_error);
-        reportFailure(text, parent);
+        emit tell(text);
         return false;
     }
     *out = layout();
     if (out->pages.isEmpty()) {
-        reportFailure(m_error.isEmpty() ? QStringLiteral("报表无法生成。") : m_error, parent);
+        emit tell(m_error.isEmpty() ? QStringLiteral("报表无法生成。") : m_error);
         return false;
     }
     if (m_noticeSink) {
@@ -387,7 +381,7 @@ bool Report::prepare(LaidReport* out, QWidget* parent)
             if (!m_noticeSink->contains(n))
                 m_noticeSink->append(n);
     } else if (!out->notices.isEmpty()) {
-        reportFailure(out->notices.join(QStringLiteral("\r\n")), parent);
+        emit tell(out->notices.join(QStringLiteral("\r\n")));
     }
     return true;
 }
@@ -412,11 +406,11 @@ bool Report::paintTo(QPrinter& printer, const LaidReport& laid)
 bool Report::printTo(QPrinter& printer)
 {
     LaidReport laid;
-    if (!prepare(&laid, nullptr))
+    if (!prepare(&laid))
         return false;
     applyPageLayout(printer);
     if (!paintTo(printer, laid)) {
-        reportFailure(QStringLiteral("打印失败：无法在打印机“%1”上输出。").arg(printer.printerName()), nullptr);
+        emit tell(QStringLiteral("打印失败：无法在打印机“%1”上输出。").arg(printer.printerName()));
         return false;
     }
     emit printEnd();
@@ -440,10 +434,10 @@ bool paintPagesOnto(QPainter& painter, QPagedPaintDevice& device, const ReportTe
 bool Report::printOnto(QPainter& painter, QPagedPaintDevice& device)
 {
     LaidReport laid;
-    if (!prepare(&laid, nullptr))
+    if (!prepare(&laid))
         return false;
     if (!paintPagesOnto(painter, device, m_tpl, laid)) {
-        reportFailure(QStringLiteral("打印失败：无法输出到打印文档。"), nullptr);
+        emit tell(QStringLiteral("打印失败：无法输出到打印文档。"));
         return false;
     }
     emit printEnd();
@@ -460,11 +454,11 @@ bool Report::print(bool showDialog, QWidget* parent)
     }
     const QStringList printers = QPrinterInfo::availablePrinterNames();
     if (!showDialog && printers.isEmpty()) {
-        reportFailure(QStringLiteral("没有安装打印机，无法打印。请先在系统中添加打印机后再打印。"), parent);
+        emit tell(QStringLiteral("没有安装打印机，无法打印。请先在系统中添加打印机后再打印。"));
         return false;
     }
     LaidReport laid;
-    if (!prepare(&laid, parent))
+    if (!prepare(&laid))
         return false;
     QPrinter printer(QPrinter::HighResolution);
     if (printer.printerName().isEmpty() && !printers.isEmpty())
@@ -481,7 +475,7 @@ bool Report::print(bool showDialog, QWidget* parent)
         applyPageLayout(printer);
     }
     if (!paintTo(printer, laid)) {
-        reportFailure(QStringLiteral("打印失败：无法在打印机“%1”上输出。").arg(printer.printerName()), parent);
+        emit tell(QStringLiteral("打印失败：无法在打印机“%1”上输出。").arg(printer.printerName()));
         return false;
     }
     emit printEnd();
@@ -491,7 +485,7 @@ bool Report::print(bool showDialog, QWidget* parent)
 bool Report::preview(QWidget* parent)
 {
     LaidReport laid;
-    if (!prepare(&laid, parent))
+    if (!prepare(&laid))
         return false;
     QPrinter printer(QPrinter::HighResolution);
     applyPageLayout(printer);
@@ -519,7 +513,7 @@ bool Report::preview(QWidget* parent)
 bool Report::exportPdf(const QString& filePath)
 {
     LaidReport laid;
-    if (!prepare(&laid, nullptr))
+    if (!prepare(&laid))
         return false;
     QPdfWriter writer(filePath);
     writer.setResolution(600);
@@ -528,12 +522,12 @@ bool Report::exportPdf(const QString& filePath)
     writer.setCreator(QStringLiteral("OrleskNote"));
     QPainter painter;
     if (!painter.begin(&writer)) {
-        reportFailure(QStringLiteral("无法写入文件“%1”。").arg(filePath), nullptr);
+        emit tell(QStringLiteral("无法写入文件“%1”。").arg(filePath));
         return false;
     }
     paintAll(painter, laid, writer.resolution(), writer.resolution(), [&] { return writer.newPage(); });
     if (!painter.end()) {
-        reportFailure(QStringLiteral("无法写入文件“%1”。").arg(filePath), nullptr);
+        emit tell(QStringLiteral("无法写入文件“%1”。").arg(filePath));
         return false;
     }
     return true;

@@ -89,8 +89,8 @@ public:
     bool preview(QWidget* parent = nullptr);
     // Prints on the default printer, with the printer dialog first when
     // showDialog. Returns true and emits printEnd() once every page has been
-    // painted; false after a cancelled dialog or a failure (reported through
-    // the prompt service, e.g. when no printer is installed).
+    // painted; false after a cancelled dialog or a failure (told through
+    // tell(), e.g. when no printer is installed).
     bool print(bool showDialog = true, QWidget* parent = nullptr);
     // Prints on the given printer (a real one or QPrinter::PdfFormat).
     bool printTo(QPrinter& printer);
@@ -101,8 +101,8 @@ public:
     // Writes the report as a PDF file. Not a print job: no printEnd().
     bool exportPdf(const QString& filePath);
 
-    // What a layout left out (LaidReport::notices) is told the user through
-    // the prompt service, once per preview, print or export. While a sink is
+    // What a layout left out (LaidReport::notices) is told through tell(),
+    // once per preview, print or export. While a sink is
     // set the notices are added to it instead (a batch of reports printed as
     // one job tells them once, at its end).
     void setNoticeSink(QStringList* sink) { m_noticeSink = sink; }
@@ -118,11 +118,14 @@ signals:
     void initialize();
     // After a print job has been painted completely.
     void printEnd();
+    // A failure of a preview, print or export, or what a layout left out:
+    // the text the owner shows the user (title 提示, exclamation icon). The
+    // report itself shows nothing; the window that owns it does.
+    void tell(const QString& text);
 
 private:
-    bool prepare(LaidReport* out, QWidget* parent);
+    bool prepare(LaidReport* out);
     bool paintTo(QPrinter& printer, const LaidReport& laid);
-    void reportFailure(const QString& text, QWidget* parent) const;
     void applyPageLayout(QPrinter& printer) const;
     QList<ReportItem*> items(const QString& name);
     QList<const ReportItem*> items(const QString& name) const;

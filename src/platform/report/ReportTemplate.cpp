@@ -117,7 +117,7 @@ bool withinReach(double mm)
     return std::isfinite(mm) && std::fabs(mm) <= kReach;
 }
 
-bool readItem(const QJsonObject& o, const FontSpec& baseFont, ReportItem* item, QString* error)
+[[nodiscard]] bool readItem(const QJsonObject& o, const FontSpec& baseFont, ReportItem* item, QString* error)
 {
     const QString typeName = o.value(u"type").toString();
     const int type = lookup(kItemNames, typeName);

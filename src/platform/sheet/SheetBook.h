@@ -13,7 +13,7 @@ class SheetBook {
 public:
     virtual ~SheetBook() = default;
     virtual QStringList sheetNames() const = 0;
-    virtual bool load(int index, std::shared_ptr<const SheetCells>* cells, QString* error) = 0;
+    [[nodiscard]] virtual bool load(int index, std::shared_ptr<const SheetCells>* cells, QString* error) = 0;
 };
 
 // The cells of a sheet may take at most `budget` bytes (see sheetMemoryBudget).

@@ -3,7 +3,6 @@
 #include "platform/text/VbNumber.h"
 #include "platform/grid/ListGrid.h"
 #include "platform/grid/ListGridModel.h"
-#include "platform/prompt/Prompt.h"
 #include "platform/db/FileRules.h"
 #include "platform/sheet/SheetEscapes.h"
 
@@ -72,7 +71,7 @@ QString tooLongText(const SheetTable& table, int row, int column, qsizetype leng
 
 // The first text too long for a cell (row -1 = the header row); false when
 // every text fits.
-bool findTooLongText(const SheetTable& table, QString* error)
+[[nodiscard]] bool findTooLongText(const SheetTable& table, QString* error)
 {
     for (int c = 0; c < table.header.size(); ++c)
         if (table.header.at(c).size() > kMaxCellText) {
@@ -104,8 +103,8 @@ QString sheetText(const QString& t)
 
 // Writes the workbook into `path`; the caller moves it into place. *sysError
 // is the system's error number after a failed write (0 when none was set).
-bool writeWorkbook(const QString& path, const SheetTable& table, const QString& sheetName, QString* error,
-                   int* sysError)
+[[nodiscard]] bool writeWorkbook(const QString& path, const SheetTable& table, const QString& sheetName, QString* error,
+                                 int* sysError)
 {
     const QByteArray file = QFile::encodeName(path);
     lxw_workbook_options options = {};
@@ -200,9 +199,10 @@ bool writeWorkbook(const QString& path, const SheetTable& table, const QString& 
 
 } // namespace
 
-SheetTable sheetTableFrom(ListGridModel& model, const QList<int>& columns)
+std::optional<SheetTable> sheetTableFrom(ListGridModel& model, const QList<int>& columns, QString* error)
 {
-    model.fetchAll();
+    if (!model.fetchAll(error))
+        return std::nullopt;
     SheetTable t;
     for (int c : columns) {
         t.header << model.headerText(c);
@@ -239,14 +239,14 @@ SheetTable sheetTableFrom(ListGridModel& model, const QList<int>& columns)
     return t;
 }
 
-SheetTable sheetTableFrom(ListGridModel& model)
+std::optional<SheetTable> sheetTableFrom(ListGridModel& model, QString* error)
 {
-    return sheetTableFrom(model, model.visibleColumns());
+    return sheetTableFrom(model, model.visibleColumns(), error);
 }
 
-SheetTable sheetTableFrom(ListGrid& grid)
+std::optional<SheetTable> sheetTableFrom(ListGrid& grid, QString* error)
 {
-    return sheetTableFrom(*grid.gridModel(), grid.visibleColumns());
+    return sheetTableFrom(*grid.gridModel(), grid.visibleColumns(), error);
 }
 
 bool writeSheet(const QString& file, const SheetTable& table, QString* error, const QString& sheetName)
@@ -331,41 +331,6 @@ QString xlsxName(const QString& proposedName)
     if (suffix == QLatin1String("xls"))
         return proposedName.left(proposedName.size() - 3) + QStringLiteral("xlsx");
     return proposedName + QStringLiteral(".xlsx");
-}
-
-ExportResult exportToExcel(const SheetTable& table, const QString& proposedName, const QString& source,
-                           QWidget* parent)
-{
-    const QString proposed = xlsxName(proposedName);
-    QString file = prompt().saveFile(QStringLiteral("另存为EXCEL电子表格"), proposed,
-                                     QStringLiteral("EXCEL文件 (*.xlsx)"), parent);
-    // The dialog hands back the proposal untouched or nothing when cancelled.
-    if (file.isEmpty() || file == proposed)
-        return ExportResult::Cancelled;
-    if (QFileInfo(file).suffix().isEmpty())
-        file += QStringLiteral(".xlsx");
-
-    QString error;
-    if (!writeSheet(file, table, &error)) {
-        showError(source, QStringLiteral("exportEXCEL"), error, parent);
-        return ExportResult::Failed;
-    }
-    prompt().message(QStringLiteral("操作成功！"), QStringLiteral("成功"), Prompt::NoIcon, Prompt::Ok, parent);
-    return ExportResult::Written;
-}
-
-ExportResult exportGridToExcel(ListGrid& grid, const QString& proposedName, const QString& source,
-                               QWidget* parent)
-{
-    const SheetTable table = sheetTableFrom(grid);
-    const QString readError = grid.gridModel()->lastError();
-    if (!readError.isEmpty()) {
-        // The list could not be read to its end: export nothing rather than
-        // a part of it.
-        showError(source, QStringLiteral("add_row"), readError, parent);
-        return ExportResult::Failed;
-    }
-    return exportToExcel(table, proposedName, source, parent);
 }
 
 } // namespace orl

@@ -31,7 +31,7 @@ public:
 
     // Opens the file and reads its first sheet. On failure answers false,
     // *error (and errorText()) says why, and the reader holds no sheet.
-    bool open(const QString& file, QString* error = nullptr);
+    [[nodiscard]] bool open(const QString& file, QString* error = nullptr);
     void close();
     bool isOpen() const;
     QString fileName() const;
@@ -40,8 +40,8 @@ public:
     QStringList sheetNames() const;
     int sheetCount() const;
     // Reads another sheet of the open file.
-    bool selectSheet(int index, QString* error = nullptr);
-    bool selectSheet(const QString& name, QString* error = nullptr);
+    [[nodiscard]] bool selectSheet(int index, QString* error = nullptr);
+    [[nodiscard]] bool selectSheet(const QString& name, QString* error = nullptr);
     int currentSheet() const;   // -1 when none
 
     // Size of the selected sheet: last used row and column + 1.

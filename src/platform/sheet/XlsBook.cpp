@@ -148,7 +148,7 @@ public:
             iconv_close(m_iconv);
     }
 
-    bool open(const QString& file, QString* error)
+    [[nodiscard]] bool open(const QString& file, QString* error)
     {
         return readXlsWorkbookStream(file, &m_stream, error) && readGlobals(error);
     }
@@ -161,7 +161,7 @@ public:
         return out;
     }
 
-    bool load(int index, std::shared_ptr<const SheetCells>* cells, QString* error) override;
+    [[nodiscard]] bool load(int index, std::shared_ptr<const SheetCells>* cells, QString* error) override;
 
 private:
     struct Sheet {
@@ -303,7 +303,7 @@ private:
         return true;
     }
 
-    bool readGlobals(QString* error)
+    [[nodiscard]] bool readGlobals(QString* error)
     {
         Records in(m_stream, 0);
         Record r;
@@ -399,7 +399,7 @@ private:
     // The code page of a BIFF5 workbook's texts, from its CODEPAGE record
     // (Windows Latin 1 without one); a code page that cannot be converted
     // is refused rather than read as something else.
-    bool openCodePage(Records in, QString* error)
+    [[nodiscard]] bool openCodePage(Records in, QString* error)
     {
         Record r;
         while (in.next(&r) && r.type != kEof) {
@@ -419,13 +419,13 @@ private:
         return true;
     }
 
-    bool undecodable(const QString& what, QString* error) const
+    [[nodiscard]] bool undecodable(const QString& what, QString* error) const
     {
         *error = QStringLiteral("EXCEL文件中的%1不是代码页%2的文字，无法读取").arg(what).arg(m_codePage);
         return false;
     }
 
-    bool readSst(const Record& r, QString* error)
+    [[nodiscard]] bool readSst(const Record& r, QString* error)
     {
         if (r.data.size() < 8)
             return true;

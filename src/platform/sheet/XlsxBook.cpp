@@ -146,7 +146,7 @@ public:
             unzClose(m_zip);
     }
 
-    bool open(const QString& file, QString* error)
+    [[nodiscard]] bool open(const QString& file, QString* error)
     {
         m_zip = unzOpen64(QFile::encodeName(file).constData());
         if (!m_zip) {
@@ -239,7 +239,7 @@ public:
         return out;
     }
 
-    bool load(int index, std::shared_ptr<const SheetCells>* cells, QString* error) override
+    [[nodiscard]] bool load(int index, std::shared_ptr<const SheetCells>* cells, QString* error) override
     {
         const QString sheet = m_sheets.at(index).name;
         if (!locate(m_sheets.at(index).target)) {
@@ -335,7 +335,7 @@ private:
 
     // Reads a part whole, up to kMaxSmallPart: false when it is missing
     // (error untouched) or cannot be read whole (*error names it as what).
-    bool readSmallPart(const QString& name, QByteArray& out, QString* error, const QString& what = QString())
+    [[nodiscard]] bool readSmallPart(const QString& name, QByteArray& out, QString* error, const QString& what = QString())
     {
         out.clear();
         if (!locate(name))
@@ -410,7 +410,7 @@ private:
         return decodeSheetEscapes(text);
     }
 
-    bool readSharedStrings(const QString& part, QString* error)
+    [[nodiscard]] bool readSharedStrings(const QString& part, QString* error)
     {
         if (!locate(part))
             return true;   // a workbook without shared strings
@@ -491,8 +491,8 @@ private:
     // Reads the <c> element the reader stands on into the builder. False
     // when the cell cannot be kept: *failure says why, or stays empty when
     // the budget is spent.
-    bool readCell(PartReader& p, QStringView type, int style, int row, int col, SheetCells::Builder& out,
-                  QString* failure)
+    [[nodiscard]] bool readCell(PartReader& p, QStringView type, int style, int row, int col, SheetCells::Builder& out,
+                                QString* failure)
     {
         QXmlStreamReader& x = p.x;
         QString v;

@@ -44,7 +44,7 @@ public:
     // Writes the document to path atomically and durably (replaceFileContents
     // in FileRules.h). When the file already holds exactly these bytes
     // nothing is written.
-    bool save(const QString& path, QString* error = nullptr) const;
+    [[nodiscard]] bool save(const QString& path, QString* error = nullptr) const;
 
 private:
     struct Line {

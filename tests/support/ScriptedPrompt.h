@@ -8,6 +8,12 @@ namespace orl {
 // Test double: records every prompt and answers from queues. A message with
 // no scripted answer gets the first button's answer (Ok or Yes); an input with
 // none is cancelled; a file dialog with none is cancelled.
+//
+// A dialog waits for the operator; shown while a write transaction is open on
+// the program's connection, it would hold the write lock for as long as the
+// operator takes. Every dialog asked for is checked: one that comes inside a
+// write transaction fails the running test (outside a test run, a benchmark,
+// it is printed as a warning).
 class ScriptedPrompt : public Prompt {
 public:
     struct Shown {
@@ -16,6 +22,7 @@ public:
         QString text;
         Icon icon = NoIcon;
         Buttons buttons = Ok;
+        bool inWriteTransaction = false;
     };
 
     ScriptedPrompt() { install(this); }
@@ -45,7 +52,11 @@ public:
     QString chooseFolder(const QString& title, const QString& startPath, QWidget* parent) override;
     void exitProgram(int code) override;
 
+    // Whether a write transaction is open on the program's connection.
+    static bool writeTransactionOpen();
+
 private:
+    void record(Shown s);
     QString nextFile();
     std::deque<Answer> m_answers;
     std::deque<std::optional<QString>> m_inputs;
