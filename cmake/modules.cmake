@@ -11,7 +11,6 @@ function(orl_module name)
   add_library(orl_${name} STATIC ${srcs} ${CMAKE_SOURCE_DIR}/cmake/empty.cpp)
   target_include_directories(orl_${name} PUBLIC ${CMAKE_SOURCE_DIR}/src)
   target_link_libraries(orl_${name} PUBLIC ${ARGN})
-  target_precompile_headers(orl_${name} REUSE_FROM orl_pch)
 endfunction()
 
 # Test executables: every tests/<area>/tst_*.cpp is one executable and one
@@ -24,12 +23,6 @@ function(orl_tests_in dir)
     set(target ${area}_${base})
     add_executable(${target} ${t})
     target_link_libraries(${target} PRIVATE orl_testsupport orl_${area} Qt6::Test)
-    target_precompile_headers(${target} REUSE_FROM orl_pch_test)
-    # A test includes its own moc output, which leaves the generated
-    # mocs_compilation.cpp empty: loading the precompiled header (some
-    # hundred MB) for it would cost seconds for nothing.
-    set_source_files_properties(${CMAKE_CURRENT_BINARY_DIR}/${target}_autogen/mocs_compilation.cpp
-                                PROPERTIES SKIP_PRECOMPILE_HEADERS ON)
     set_target_properties(${target} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
     add_test(NAME ${target} COMMAND ${target})
     # The time limits only catch a test that hangs; a slow, busy or

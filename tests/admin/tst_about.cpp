@@ -150,7 +150,8 @@ void TstAbout::checkOnShow()
     a.hide();
     a.show();
     a.activateWindow();
-    QTest::qWait(50);
+    QVERIFY(test::settle());
+    QVERIFY(!a.isChecking());
     QCOMPARE(m_server.requests().count(About::pagePath()), before + 1);
     QVERIFY(env.prompt.shown.isEmpty());
 }

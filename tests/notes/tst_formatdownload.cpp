@@ -219,7 +219,8 @@ void TstFormatDownload::doubleClickDownloadsAndImports()
     const int fetches = m_server.requests().count(FormatListPage::path());
     w.hide();
     w.show();
-    QTest::qWait(50);
+    QVERIFY(test::settle());
+    QVERIFY(!w.isFetching());
     QCOMPARE(m_server.requests().count(FormatListPage::path()), fetches);
     mainState().strTemplatePath.clear();
 }

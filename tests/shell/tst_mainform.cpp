@@ -534,18 +534,10 @@ void TstMainForm::closeOpensExitOptions()
 
     // The real exit options come up modally; 取消退出 goes back.
     QString seen;
-    int attempts = 0;
-    std::function<void()> answer = [&] {
-        auto* modal = qobject_cast<TuiChu*>(QApplication::activeModalWidget());
-        if (!modal) {
-            if (++attempts < 200)
-                QTimer::singleShot(10, answer);
-            return;
-        }
-        seen = modal->windowTitle();
-        modal->pushButton(2)->click();
-    };
-    QTimer::singleShot(0, answer);
+    test::onModal<TuiChu>([&](TuiChu& modal) {
+        seen = modal.windowTitle();
+        modal.pushButton(2)->click();
+    });
     QVERIFY(!f.close());
     QCOMPARE(seen, QStringLiteral("退出选项"));
     QVERIFY(f.isVisible());
@@ -556,18 +548,10 @@ void TstMainForm::closeOpensExitOptions()
 
     // Closing again, 直接退出 ends the program; the window then may close.
     seen.clear();
-    attempts = 0;
-    answer = [&] {
-        auto* modal = qobject_cast<TuiChu*>(QApplication::activeModalWidget());
-        if (!modal) {
-            if (++attempts < 200)
-                QTimer::singleShot(10, answer);
-            return;
-        }
-        seen = modal->windowTitle();
-        modal->pushButton(1)->click();
-    };
-    QTimer::singleShot(0, answer);
+    test::onModal<TuiChu>([&](TuiChu& modal) {
+        seen = modal.windowTitle();
+        modal.pushButton(1)->click();
+    });
     f.close();
     QCOMPARE(seen, QStringLiteral("退出选项"));
     QVERIFY(env.prompt.exited);

@@ -23,6 +23,7 @@
 #include <QDir>
 #include <QProcess>
 #include <QStandardPaths>
+#include <QTest>
 #include <QTimer>
 #include <stdexcept>
 
@@ -82,6 +83,13 @@ QTimer* onNextModal(std::function<void(QDialog*)> action)
 void rejectNextModal()
 {
     onNextModal([](QDialog* d) { d->reject(); });
+}
+
+bool settle()
+{
+    auto done = std::make_shared<bool>(false);
+    QTimer::singleShot(0, [done] { *done = true; });
+    return QTest::qWaitFor([done] { return *done; });
 }
 
 void setSetting(Database& db, const QString& name, const QString& value)

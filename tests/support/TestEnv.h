@@ -84,6 +84,12 @@ std::shared_ptr<bool> onModal(std::function<void(T&)> f)
     return ran;
 }
 
+// Waits until every event posted before the call has been handled, such as
+// the work a window defers from its showEvent with a zero timer: a zero
+// timer started now runs after them. A test that checks that nothing
+// happened checks once this returned true.
+bool settle();
+
 // Puts a DT_单据参数 row name = value in place of any rows of that name.
 void setSetting(Database& db, const QString& name, const QString& value);
 

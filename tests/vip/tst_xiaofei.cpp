@@ -373,7 +373,7 @@ void TstXiaofei::missingListsCloseTheRegister()
     xiaofei w;
     QVERIFY(env.prompt.shown.isEmpty()); // said over the open window, not before
     w.show();
-    QTest::qWait(20);
+    QVERIFY(test::settle());
     const bool open = missing.isEmpty();
     for (int i = 0; i < 4; ++i)
         QCOMPARE(w.text1Box(i)->isEnabled(), open);
@@ -395,7 +395,7 @@ void TstXiaofei::missingListsCloseTheRegister()
     // Shown again, it says nothing more.
     w.hide();
     w.show();
-    QTest::qWait(20);
+    QVERIFY(test::settle());
     QCOMPARE(env.prompt.shown.size(), 1);
 }
 

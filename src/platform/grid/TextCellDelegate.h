@@ -10,8 +10,11 @@ namespace orl {
 // icon, more than one line, text to elide or wrap, the focus frame) are left
 // to QStyledItemDelegate.
 // Trade: a second painter to keep equal to the style's, for the entry grid's
-// keystroke-to-frame time (bench_entry_typing, goal p99 <= 16 ms; 19 ms at
-// load 33 on 8 cores); plain QStyledItemDelegate is the simple form.
+// keystroke-to-frame time (bench_entry_typing, goal p99 <= 16 ms); plain
+// QStyledItemDelegate is the simple form. Both built from one tree, six runs
+// each taken in turn at load 40 on 8 cores: p99 5.4 ms with this delegate,
+// 6.1 ms with the plain one (medians of the runs; they ranged 4.2-7.9 ms and
+// 5.5-10.6 ms). Both meet the goal.
 class TextCellDelegate : public QStyledItemDelegate {
     Q_OBJECT
 public:

@@ -7,8 +7,10 @@
 
 namespace orl {
 
-// Trade: blocks, not one growing vector per sheet, for the peak memory of bench_import_memory's
-// 450 MB-of-XML sheet (74 MB, 34 MB without a file); a plain QList of cells is the simple form.
+// Trade: blocks instead of one growing QList per array (the simple form), for the peak memory
+// of bench_import_memory; both forms built from one tree and run side by side: the 450 MB-of-XML
+// sheet 74 MB with blocks, 73 MB with QList; the 1,000,000-row sheet 144 MB and 142 MB (34 MB
+// without a file). The blocks save nothing measurable there.
 // An array that grows by blocks: no copy of what it holds and no room
 // reserved beyond one block.
 template <typename T>
