@@ -35,12 +35,12 @@ void SongHuoDan2::TongJiJinE()
     }
     const linecalc::Totals t = linecalc::totals(rows);
     const QString format = QStringLiteral("#0.00"); // whatever 数量格式 and 金额格式 say
-    m_label[0]->setText(formatNumber(t.quantity, format));
-    m_label[1]->setText(formatNumber(t.amount, format));
+    m_label[notetotal::Quantity]->setText(formatNumber(t.quantity, format));
+    m_label[notetotal::Amount]->setText(formatNumber(t.amount, format));
     // The label carries what saving stores: never the refusal text (the
     // save check refuses such a total).
     const QString capitals = getDaXie(t.amount);
-    m_label[2]->setText(capitals == daXieTooLongText() ? QString() : capitals);
+    m_label[notetotal::Capitals]->setText(capitals == daXieTooLongText() ? QString() : capitals);
 }
 
 } // namespace orl
