@@ -76,10 +76,10 @@ About::About(QWidget* parent) : QDialog(parent), m_fetch(new Downloader(this))
 
     auto* info = new QWidget(m_tabs);
     auto* infoGrid = new QGridLayout(info);
-    infoGrid->addWidget(makeLabel(0, QStringLiteral("版    本："), info), 0, 0);
-    infoGrid->addWidget(makeLabel(1, programVersion(), info), 0, 1);
-    infoGrid->addWidget(makeLabel(2, QStringLiteral("OrleskNote软件工作室 出品"), info), 1, 0, 1, 2);
-    infoGrid->addWidget(makeLabel(3, QStringLiteral("公司网址："), info), 2, 0);
+    infoGrid->addWidget(makeLabel(aboutlabel::VersionCaption, QStringLiteral("版    本："), info), 0, 0);
+    infoGrid->addWidget(makeLabel(aboutlabel::Version, programVersion(), info), 0, 1);
+    infoGrid->addWidget(makeLabel(aboutlabel::Maker, QStringLiteral("OrleskNote软件工作室 出品"), info), 1, 0, 1, 2);
+    infoGrid->addWidget(makeLabel(aboutlabel::WebCaption, QStringLiteral("公司网址："), info), 2, 0);
     auto* web = new QPushButton(makerHost(), info);
     web->setObjectName(QStringLiteral("SSCommand2"));
     web->setFlat(true);
@@ -87,7 +87,7 @@ About::About(QWidget* parent) : QDialog(parent), m_fetch(new Downloader(this))
     web->setStyleSheet(QStringLiteral("QPushButton { color: blue; text-decoration: underline; text-align: left; }"));
     connect(web, &QPushButton::clicked, this, [] { QDesktopServices::openUrl(QUrl(makerHost())); });
     infoGrid->addWidget(web, 2, 1);
-    QLabel* blurb = makeLabel(4,
+    QLabel* blurb = makeLabel(aboutlabel::Blurb,
                               QStringLiteral("OrleskNote打印软件，是面向中小企业的开单打印的应用软件，全方位的帮助企业"
                                              "实现信息自动化。"),
                               info);
@@ -99,11 +99,11 @@ About::About(QWidget* parent) : QDialog(parent), m_fetch(new Downloader(this))
 
     auto* upgradeTab = new QWidget(m_tabs);
     auto* upGrid = new QGridLayout(upgradeTab);
-    upGrid->addWidget(makeLabel(5, QStringLiteral("当前版本号："), upgradeTab), 0, 0);
-    upGrid->addWidget(makeLabel(6, programVersion(), upgradeTab), 0, 1);
-    upGrid->addWidget(makeLabel(7, QStringLiteral("最新版本号："), upgradeTab), 1, 0);
-    upGrid->addWidget(makeLabel(8, QString(), upgradeTab), 1, 1);
-    QLabel* failure = makeLabel(9, failureText(), upgradeTab);
+    upGrid->addWidget(makeLabel(aboutlabel::CurrentCaption, QStringLiteral("当前版本号："), upgradeTab), 0, 0);
+    upGrid->addWidget(makeLabel(aboutlabel::Current, programVersion(), upgradeTab), 0, 1);
+    upGrid->addWidget(makeLabel(aboutlabel::NewestCaption, QStringLiteral("最新版本号："), upgradeTab), 1, 0);
+    upGrid->addWidget(makeLabel(aboutlabel::Newest, QString(), upgradeTab), 1, 1);
+    QLabel* failure = makeLabel(aboutlabel::Failure, failureText(), upgradeTab);
     failure->setStyleSheet(QStringLiteral("QLabel { color: red; }"));
     failure->hide();
     upGrid->addWidget(failure, 2, 0, 1, 2);
@@ -121,7 +121,7 @@ About::About(QWidget* parent) : QDialog(parent), m_fetch(new Downloader(this))
         m_commands.insert(i, b);
         buttons->addWidget(b);
     }
-    m_commands.value(0)->setEnabled(false);
+    m_commands.value(aboutcmd::Upgrade)->setEnabled(false);
     upGrid->addLayout(buttons, 4, 0, 1, 2);
     upGrid->setColumnStretch(1, 1);
     upGrid->setRowStretch(5, 1);
@@ -156,9 +156,9 @@ void About::check_version()
 {
     if (m_fetch->isRunning())
         return;
-    m_labels.value(1)->setText(programVersion());
-    m_commands.value(0)->setEnabled(false);
-    m_labels.value(8)->setText(QStringLiteral("正在检测最新版本号..."));
+    m_labels.value(aboutlabel::Version)->setText(programVersion());
+    m_commands.value(aboutcmd::Upgrade)->setEnabled(false);
+    m_labels.value(aboutlabel::Newest)->setText(QStringLiteral("正在检测最新版本号..."));
     m_fetch->startToMemory(makerUrl(pagePath()), kPageBytes);
 }
 
@@ -172,34 +172,34 @@ void About::onPage(bool ok)
         emit checkDone();
         return;
     }
-    m_labels.value(8)->setText(*newest);
-    m_labels.value(8)->repaint();
-    if (isNewerVersion(*newest, m_labels.value(6)->text())) {
+    m_labels.value(aboutlabel::Newest)->setText(*newest);
+    m_labels.value(aboutlabel::Newest)->repaint();
+    if (isNewerVersion(*newest, m_labels.value(aboutlabel::Current)->text())) {
         m_ssCheck->hide();
-        m_commands.value(0)->setEnabled(true);
+        m_commands.value(aboutcmd::Upgrade)->setEnabled(true);
     } else {
         m_ssCheck->show();
         m_ssCheck->setChecked(true);
         m_ssCheck->setEnabled(false);
-        m_commands.value(0)->setEnabled(false);
+        m_commands.value(aboutcmd::Upgrade)->setEnabled(false);
     }
     emit checkDone();
 }
 
 void About::showCheckFailure()
 {
-    m_labels.value(9)->show();
-    m_labels.value(8)->setText(QString());
-    m_labels.value(8)->repaint();
+    m_labels.value(aboutlabel::Failure)->show();
+    m_labels.value(aboutlabel::Newest)->setText(QString());
+    m_labels.value(aboutlabel::Newest)->repaint();
     m_ssCheck->hide();
-    m_commands.value(0)->setEnabled(false);
+    m_commands.value(aboutcmd::Upgrade)->setEnabled(false);
 }
 
 void About::commandClick(int index)
 {
-    if (index == 0)
+    if (index == aboutcmd::Upgrade)
         upgrade();
-    else if (index == 1)
+    else if (index == aboutcmd::Exit)
         reject();
 }
 

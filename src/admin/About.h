@@ -20,6 +20,28 @@ std::optional<QString> newestVersionOfPage(const QString& page);
 // component by component).
 bool isNewerVersion(const QString& newest, const QString& current);
 
+// Indices of the about box's (About) Label labels and Command buttons.
+namespace aboutlabel {
+enum : int {
+    VersionCaption = 0, // 版    本：
+    Version = 1,        // the program's version
+    Maker = 2,          // OrleskNote软件工作室 出品
+    WebCaption = 3,     // 公司网址：
+    Blurb = 4,          // what the program is
+    CurrentCaption = 5, // 当前版本号：
+    Current = 6,        // the program's version
+    NewestCaption = 7,  // 最新版本号：
+    Newest = 8,         // the newest version, or the progress of the check
+    Failure = 9         // 网络不通，无法获得最新版本号 (hidden until a check fails)
+};
+} // namespace aboutlabel
+namespace aboutcmd {
+enum : int {
+    Upgrade = 0, // 确定升级↑↑
+    Exit = 1     // 退出
+};
+} // namespace aboutcmd
+
 // "关于本软件": the running version, the maker, and the upgrade: asks the
 // maker's host for the newest version and, when it is newer, downloads the
 // program `update`, starts it and ends the main program.
@@ -36,7 +58,7 @@ public:
     // Asks for the newest version (asynchronous; checkDone follows).
     void check_version();
     bool isChecking() const;
-    // 0 确定升级↑↑, 1 退出.
+    // aboutcmd::.
     void commandClick(int index);
 
     QLabel* label(int index) const { return m_labels.value(index); }

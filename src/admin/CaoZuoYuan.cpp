@@ -38,8 +38,8 @@ CaoZuoYuan::CaoZuoYuan(Database& db, QWidget* parent)
     m_grid1->setHeaderRowHeight(17);
     root->addWidget(m_grid1, 1);
     auto* side = new QVBoxLayout;
-    const char* captions[6] = {"添加", "修改", "删除", "权限", "密码", "退出"};
-    for (int i = 0; i < 6; ++i) {
+    const char* captions[operatorcmd::Count] = {"添加", "修改", "删除", "权限", "密码", "退出"};
+    for (int i = 0; i < operatorcmd::Count; ++i) {
         m_push[i] = new QPushButton(QString::fromUtf8(captions[i]), this);
         m_push[i]->setObjectName(QStringLiteral("PushButton_%1").arg(i));
         m_push[i]->setAutoDefault(false);
@@ -55,7 +55,7 @@ CaoZuoYuan::CaoZuoYuan(Database& db, QWidget* parent)
 
 QPushButton* CaoZuoYuan::pushButton(int index) const
 {
-    return index >= 0 && index < 6 ? m_push[index] : nullptr;
+    return index >= 0 && index < operatorcmd::Count ? m_push[index] : nullptr;
 }
 
 void CaoZuoYuan::jiazai()
@@ -102,16 +102,16 @@ void CaoZuoYuan::PushButton_Click(int index)
 {
     const bool admin = selectedName() == OperatorStore::administratorName();
     // Without a row only 添加 and 退出 have something to act on.
-    if (index >= 1 && index <= 4 && m_grid1->currentRow() < 0)
+    if (index >= operatorcmd::Rename && index <= operatorcmd::Password && m_grid1->currentRow() < 0)
         return;
     switch (index) {
-    case 0: {
+    case operatorcmd::Add: {
         CaoZuoYuanAdd add(m_db, this, this);
         add.openForAdd();
         add.exec();
         break;
     }
-    case 1: {
+    case operatorcmd::Rename: {
         if (admin) {
             prompt().message(QStringLiteral("不允许修改[系统管理员]这个用户名！"), QStringLiteral("提示"),
                              Prompt::Critical, Prompt::Ok, this);
@@ -122,7 +122,7 @@ void CaoZuoYuan::PushButton_Click(int index)
         edit.exec();
         break;
     }
-    case 2:
+    case operatorcmd::Delete:
         if (prompt().message(QStringLiteral("确实要删除吗？"), QStringLiteral("提示"), Prompt::Information,
                              Prompt::YesNo, this)
             != Prompt::AnswerYes)
@@ -130,7 +130,7 @@ void CaoZuoYuan::PushButton_Click(int index)
         if (del())
             jiazai();
         break;
-    case 3: {
+    case operatorcmd::Rights: {
         if (admin) {
             prompt().message(QStringLiteral("[系统管理员]拥有所有权限，无需设置！"), QStringLiteral("提示"),
                              Prompt::Critical, Prompt::Ok, this);
@@ -140,12 +140,12 @@ void CaoZuoYuan::PushButton_Click(int index)
         rights.exec();
         break;
     }
-    case 4: {
+    case operatorcmd::Password: {
         MiMa password(m_db, selectedName(), selectedId(), this);
         password.exec();
         break;
     }
-    case 5:
+    case operatorcmd::Close:
         reject();
         break;
     default:
@@ -161,59 +161,59 @@ CaoZuoYuanAdd::CaoZuoYuanAdd(Database& db, CaoZuoYuan* list, QWidget* parent)
     auto* root = new QVBoxLayout(this);
     auto* row = new QHBoxLayout;
     row->addWidget(new QLabel(QStringLiteral("操作员姓名"), this));
-    for (int i = 0; i < 2; ++i) {
+    for (int i = 0; i < operatorbox::Count; ++i) {
         m_text[i] = new QLineEdit(this);
         m_text[i]->setObjectName(QStringLiteral("text_%1").arg(i));
     }
-    m_text[1]->setVisible(false);
-    greenWhileFocused(m_text[0]);
-    row->addWidget(m_text[0], 1);
+    m_text[operatorbox::Id]->setVisible(false);
+    greenWhileFocused(m_text[operatorbox::Name]);
+    row->addWidget(m_text[operatorbox::Name], 1);
     root->addLayout(row);
     auto* buttons = new QHBoxLayout;
     buttons->addStretch();
-    const char* captions[3] = {"保存", "退出", "保存修改"};
-    for (int i = 0; i < 3; ++i) {
+    const char* captions[operatordlgcmd::Count] = {"保存", "退出", "保存修改"};
+    for (int i = 0; i < operatordlgcmd::Count; ++i) {
         m_command[i] = new QPushButton(QString::fromUtf8(captions[i]), this);
         m_command[i]->setObjectName(QStringLiteral("Command_%1").arg(i));
         m_command[i]->setAutoDefault(false);
         connect(m_command[i], &QPushButton::clicked, this, [this, i] { Command_Click(i); });
     }
-    buttons->addWidget(m_command[0]);
-    buttons->addWidget(m_command[2]);
-    buttons->addWidget(m_command[1]);
+    buttons->addWidget(m_command[operatordlgcmd::Save]);
+    buttons->addWidget(m_command[operatordlgcmd::SaveChanges]);
+    buttons->addWidget(m_command[operatordlgcmd::Close]);
     root->addLayout(buttons);
-    setTabOrder(m_text[0], m_command[0]);
-    setTabOrder(m_command[0], m_command[1]);
-    setTabOrder(m_command[1], m_command[2]);
-    m_text[0]->setFocus();
+    setTabOrder(m_text[operatorbox::Name], m_command[operatordlgcmd::Save]);
+    setTabOrder(m_command[operatordlgcmd::Save], m_command[operatordlgcmd::Close]);
+    setTabOrder(m_command[operatordlgcmd::Close], m_command[operatordlgcmd::SaveChanges]);
+    m_text[operatorbox::Name]->setFocus();
     resize(320, 100);
 }
 
 QPushButton* CaoZuoYuanAdd::command(int index) const
 {
-    return index >= 0 && index < 3 ? m_command[index] : nullptr;
+    return index >= 0 && index < operatordlgcmd::Count ? m_command[index] : nullptr;
 }
 
 void CaoZuoYuanAdd::openForAdd()
 {
     setWindowTitle(QStringLiteral("增加操作员"));
-    m_command[2]->setVisible(false);
-    m_command[0]->setVisible(true);
+    m_command[operatordlgcmd::SaveChanges]->setVisible(false);
+    m_command[operatordlgcmd::Save]->setVisible(true);
 }
 
 void CaoZuoYuanAdd::openForEdit(const QString& id, const QString& name)
 {
     setWindowTitle(QStringLiteral("修改操作员"));
-    m_text[1]->setText(id);
-    m_text[0]->setText(name);
-    m_command[2]->setVisible(true);
-    m_command[0]->setVisible(false);
+    m_text[operatorbox::Id]->setText(id);
+    m_text[operatorbox::Name]->setText(name);
+    m_command[operatordlgcmd::SaveChanges]->setVisible(true);
+    m_command[operatordlgcmd::Save]->setVisible(false);
 }
 
 bool CaoZuoYuanAdd::insertCP()
 {
     try {
-        OperatorStore(m_db).add(m_text[0]->text());
+        OperatorStore(m_db).add(m_text[operatorbox::Name]->text());
     } catch (const DbError& e) {
         showError(kAdd, QStringLiteral("insertCP"), e.text(), this);
         return false;
@@ -224,7 +224,7 @@ bool CaoZuoYuanAdd::insertCP()
 bool CaoZuoYuanAdd::updateCP()
 {
     try {
-        OperatorStore(m_db).rename(m_text[1]->text(), m_text[0]->text());
+        OperatorStore(m_db).rename(m_text[operatorbox::Id]->text(), m_text[operatorbox::Name]->text());
     } catch (const DbError& e) {
         showError(kAdd, QStringLiteral("updateCP"), e.text(), this);
         return false;
@@ -235,19 +235,19 @@ bool CaoZuoYuanAdd::updateCP()
 void CaoZuoYuanAdd::Command_Click(int index)
 {
     switch (index) {
-    case 0:
+    case operatordlgcmd::Save:
         if (!insertCP()) {
             prompt().message(QStringLiteral("添加出错！"), QStringLiteral("提示"), Prompt::Exclamation, Prompt::Ok, this);
             return;
         }
         break;
-    case 2:
+    case operatordlgcmd::SaveChanges:
         if (!updateCP()) {
             prompt().message(QStringLiteral("修改出错！"), QStringLiteral("提示"), Prompt::Exclamation, Prompt::Ok, this);
             return;
         }
         break;
-    case 1:
+    case operatordlgcmd::Close:
         reject();
         return;
     default:

@@ -8,6 +8,37 @@ namespace orl {
 class Database;
 class ListGrid;
 
+// Indices of the operator list's (CaoZuoYuan) PushButton buttons.
+namespace operatorcmd {
+enum : int {
+    Add = 0,      // 添加
+    Rename = 1,   // 修改
+    Delete = 2,   // 删除
+    Rights = 3,   // 权限
+    Password = 4, // 密码
+    Close = 5,    // 退出
+    Count = 6
+};
+} // namespace operatorcmd
+
+// Indices of the operator dialog's (CaoZuoYuanAdd) text boxes and Command
+// buttons; the opener shows 保存 for an add, 保存修改 for a rename.
+namespace operatorbox {
+enum : int {
+    Name = 0, // 操作员姓名
+    Id = 1,   // 编号 (hidden)
+    Count = 2
+};
+} // namespace operatorbox
+namespace operatordlgcmd {
+enum : int {
+    Save = 0,        // 保存
+    Close = 1,       // 退出
+    SaveChanges = 2, // 保存修改
+    Count = 3
+};
+} // namespace operatordlgcmd
+
 // "操作员": the operator list, administrator only. Adds, renames and deletes
 // operators and opens the rights and password windows for the selected one.
 class CaoZuoYuan : public QDialog {
@@ -17,8 +48,7 @@ public:
     CaoZuoYuan(Database& db, QWidget* parent);
 
     ListGrid* grid1() const { return m_grid1; }
-    // 0 添加, 1 修改, 2 删除, 3 权限, 4 密码, 5 退出.
-    QPushButton* pushButton(int index) const;
+    QPushButton* pushButton(int index) const; // operatorcmd::
 
     void jiazai();
     void PushButton_Click(int index);
@@ -32,7 +62,7 @@ private:
 
     Database& m_db;
     ListGrid* m_grid1 = nullptr;
-    QPushButton* m_push[6] = {};
+    QPushButton* m_push[operatorcmd::Count] = {};
 };
 
 // "增加操作员" / "修改操作员": one name box, in add or rename mode.
@@ -44,9 +74,8 @@ public:
     void openForAdd();
     void openForEdit(const QString& id, const QString& name);
 
-    QLineEdit* text(int index) const { return m_text[index]; }
-    // 0 保存 (add), 1 退出, 2 保存修改 (rename).
-    QPushButton* command(int index) const;
+    QLineEdit* text(int index) const { return m_text[index]; } // operatorbox::
+    QPushButton* command(int index) const;                     // operatordlgcmd::
     void Command_Click(int index);
 
 private:
@@ -56,8 +85,8 @@ private:
 
     Database& m_db;
     CaoZuoYuan* m_list;
-    QLineEdit* m_text[2] = {};
-    QPushButton* m_command[3] = {};
+    QLineEdit* m_text[operatorbox::Count] = {};
+    QPushButton* m_command[operatordlgcmd::Count] = {};
 };
 
 } // namespace orl

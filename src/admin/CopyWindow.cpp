@@ -35,8 +35,8 @@ CopyWindow::CopyWindow(const Texts& texts, QWidget* parent)
     }
     auto* buttons = new QHBoxLayout;
     buttons->addStretch();
-    const QString captions[2] = {texts.startCaption, QStringLiteral("退出")};
-    for (int i = 0; i < 2; ++i) {
+    const QString captions[copycmd::Count] = {texts.startCaption, QStringLiteral("退出")};
+    for (int i = 0; i < copycmd::Count; ++i) {
         m_push[i] = new QPushButton(captions[i], this);
         m_push[i]->setObjectName(QStringLiteral("PushButton_%1").arg(i));
         m_push[i]->setAutoDefault(false);
@@ -50,16 +50,16 @@ CopyWindow::CopyWindow(const Texts& texts, QWidget* parent)
 
 QPushButton* CopyWindow::pushButton(int index) const
 {
-    return index >= 0 && index < 2 ? m_push[index] : nullptr;
+    return index >= 0 && index < copycmd::Count ? m_push[index] : nullptr;
 }
 
 void CopyWindow::PushButton_Click(int index)
 {
-    if (index == 1) {
+    if (index == copycmd::Close) {
         reject();
         return;
     }
-    if (index != 0)
+    if (index != copycmd::Start)
         return;
     if (m_txtFilePath->text().trimmed().isEmpty()) {
         prompt().message(m_texts.emptyText, QStringLiteral("系统信息"), Prompt::Exclamation, Prompt::Ok, this);

@@ -74,24 +74,25 @@ QPushButton* GongSiXX::command(int index) const
 
 void GongSiXX::build()
 {
-    static const char* labels[11] = {"公司全称", "公司简称", "英 文 名", "地    址", "主    页", "电    话",
-                                     "传    真", "邮    箱", "开户银行", "银行账号", "税 务 号"};
+    static const char* labels[companybox::Count] = {"公司全称", "公司简称", "英 文 名", "地    址",
+                                                    "主    页", "电    话", "传    真", "邮    箱",
+                                                    "开户银行", "银行账号", "税 务 号"};
     auto* root = new QVBoxLayout(this);
     auto* grid = new QGridLayout;
-    for (int i = 0; i < 11; ++i) {
+    for (int i = 0; i < companybox::Count; ++i) {
         m_text[i] = new QLineEdit(this);
         m_text[i]->setObjectName(QStringLiteral("Text_%1").arg(i));
         auto* label = new QLabel(QString::fromUtf8(labels[i]), this);
         label->setBuddy(m_text[i]);
-        if (i < 5) { // full width rows
+        if (i < companybox::Phone) { // full width rows
             grid->addWidget(label, i, 0);
             grid->addWidget(m_text[i], i, 1, 1, 3);
-        } else if (i < 8) { // 电话, 传真, 邮箱 on the left
+        } else if (i < companybox::Bank) { // 电话, 传真, 邮箱 on the left
             grid->addWidget(label, i, 0);
             grid->addWidget(m_text[i], i, 1);
         } else { // 开户银行, 银行账号, 税务号 on the right
-            grid->addWidget(label, i - 3, 2);
-            grid->addWidget(m_text[i], i - 3, 3);
+            grid->addWidget(label, i - (companybox::Bank - companybox::Phone), 2);
+            grid->addWidget(m_text[i], i - (companybox::Bank - companybox::Phone), 3);
         }
     }
     root->addLayout(grid);
@@ -108,8 +109,8 @@ void GongSiXX::build()
     picture->addWidget(m_image1);
     logoRow->addLayout(picture);
     auto* logoButtons = new QVBoxLayout;
-    const char* logoCaptions[3] = {"选择图标", "删除图标", "图标另存"};
-    for (int i = 0; i < 3; ++i) {
+    const char* logoCaptions[companycmd::SaveLogoAs + 1] = {"选择图标", "删除图标", "图标另存"};
+    for (int i = companycmd::ChooseLogo; i <= companycmd::SaveLogoAs; ++i) {
         m_command[i] = new QPushButton(QString::fromUtf8(logoCaptions[i]), logoBox);
         logoButtons->addWidget(m_command[i]);
     }
@@ -127,13 +128,14 @@ void GongSiXX::build()
     auto* bottom = new QHBoxLayout;
     auto* hint = new QLabel(QStringLiteral("操作提示：输入公司资料，选择公司图标，最后点击保存按钮。"), this);
     bottom->addWidget(hint, 1);
-    m_command[4] = new QPushButton(QStringLiteral("保存"), this);
-    m_command[6] = new QPushButton(QStringLiteral("取消"), this);
-    bottom->addWidget(m_command[4]);
-    bottom->addWidget(m_command[6]);
+    m_command[companycmd::Save] = new QPushButton(QStringLiteral("保存"), this);
+    m_command[companycmd::Cancel] = new QPushButton(QStringLiteral("取消"), this);
+    bottom->addWidget(m_command[companycmd::Save]);
+    bottom->addWidget(m_command[companycmd::Cancel]);
     root->addLayout(bottom);
 
-    for (int i : {0, 1, 2, 4, 6}) {
+    for (int i : {companycmd::ChooseLogo, companycmd::DeleteLogo, companycmd::SaveLogoAs, companycmd::Save,
+                  companycmd::Cancel}) {
         m_command[i]->setObjectName(QStringLiteral("Command_%1").arg(i));
         m_command[i]->setAutoDefault(false);
         connect(m_command[i], &QPushButton::clicked, this, [this, i] { Command_Click(i); });
@@ -147,7 +149,7 @@ void GongSiXX::load_zl()
         t->clear();
     try {
         if (const auto texts = CompanyStore(m_db).loadTexts())
-            for (int i = 0; i < 11; ++i)
+            for (int i = 0; i < companybox::Count; ++i)
                 m_text[i]->setText(texts->at(i));
     } catch (const DbError& e) {
         showError(kSource, QStringLiteral("load_zl"), e.text(), this);
@@ -183,14 +185,14 @@ QStringList GongSiXX::texts() const
 void GongSiXX::Command_Click(int index)
 {
     switch (index) {
-    case 0: chooseLogo(); break;
-    case 1: deleteLogo(); break;
-    case 2: saveLogoAs(); break;
-    case 4:
+    case companycmd::ChooseLogo: chooseLogo(); break;
+    case companycmd::DeleteLogo: deleteLogo(); break;
+    case companycmd::SaveLogoAs: saveLogoAs(); break;
+    case companycmd::Save:
         if (save_zl())
             prompt().message(QStringLiteral("操作成功"), QString(), Prompt::NoIcon, Prompt::Ok, this);
         break;
-    case 6: reject(); break;
+    case companycmd::Cancel: reject(); break;
     default: break;
     }
 }

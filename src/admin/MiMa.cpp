@@ -32,24 +32,24 @@ MiMa::MiMa(Database& db, const QString& name, const QString& id, QWidget* parent
     m_label4 = new QLabel(name, this);
     m_label4->setObjectName(QStringLiteral("Label_4"));
     grid->addWidget(m_label4, 0, 1);
-    const char* captions[3] = {"旧密码", "新密码", "确认新密码"};
-    for (int i = 0; i < 4; ++i) {
+    const char* captions[passwordbox::Id] = {"旧密码", "新密码", "确认新密码"};
+    for (int i = 0; i < passwordbox::Count; ++i) {
         m_text[i] = new QLineEdit(this);
         m_text[i]->setObjectName(QStringLiteral("text_%1").arg(i));
-        if (i < 3) {
+        if (i != passwordbox::Id) {
             m_text[i]->setEchoMode(QLineEdit::Password);
             greenWhileFocused(m_text[i]);
             grid->addWidget(new QLabel(QString::fromUtf8(captions[i]), this), i + 1, 0);
             grid->addWidget(m_text[i], i + 1, 1);
         }
     }
-    m_text[3]->setVisible(false);
-    m_text[3]->setText(id);
+    m_text[passwordbox::Id]->setVisible(false);
+    m_text[passwordbox::Id]->setText(id);
     root->addLayout(grid);
     auto* buttons = new QHBoxLayout;
     buttons->addStretch();
-    const char* commands[2] = {"确定", "取消"};
-    for (int i = 0; i < 2; ++i) {
+    const char* commands[passwordcmd::Count] = {"确定", "取消"};
+    for (int i = 0; i < passwordcmd::Count; ++i) {
         m_command[i] = new QPushButton(QString::fromUtf8(commands[i]), this);
         m_command[i]->setObjectName(QStringLiteral("Command_%1").arg(i));
         m_command[i]->setAutoDefault(false);
@@ -57,11 +57,11 @@ MiMa::MiMa(Database& db, const QString& name, const QString& id, QWidget* parent
         buttons->addWidget(m_command[i]);
     }
     root->addLayout(buttons);
-    setTabOrder(m_text[0], m_text[1]);
-    setTabOrder(m_text[1], m_text[2]);
-    setTabOrder(m_text[2], m_command[0]);
-    setTabOrder(m_command[0], m_command[1]);
-    m_text[0]->setFocus();
+    setTabOrder(m_text[passwordbox::Old], m_text[passwordbox::New]);
+    setTabOrder(m_text[passwordbox::New], m_text[passwordbox::Confirm]);
+    setTabOrder(m_text[passwordbox::Confirm], m_command[passwordcmd::Ok]);
+    setTabOrder(m_command[passwordcmd::Ok], m_command[passwordcmd::Cancel]);
+    m_text[passwordbox::Old]->setFocus();
     resize(300, 170);
 }
 
@@ -83,9 +83,9 @@ void MiMa::fill_init_mima(const QString& name)
         if (!stored)
             return;
         if (*stored == OperatorStore::initialPassword())
-            m_text[0]->setText(OperatorStore::initialPassword());
+            m_text[passwordbox::Old]->setText(OperatorStore::initialPassword());
         else
-            m_text[0]->clear();
+            m_text[passwordbox::Old]->clear();
     } catch (const DbError& e) {
         // The pre-fill is a convenience; check_old reports a database that
         // cannot be read when the user confirms.
@@ -97,7 +97,7 @@ bool MiMa::check_old()
 {
     bool ok = false;
     try {
-        ok = OperatorStore(m_db).checkOld(m_text[3]->text(), m_text[0]->text());
+        ok = OperatorStore(m_db).checkOld(m_text[passwordbox::Id]->text(), m_text[passwordbox::Old]->text());
     } catch (const DbError& e) {
         showError(kSource, QStringLiteral("check_old"), e.text(), this);
         return false;
@@ -111,7 +111,7 @@ bool MiMa::check_old()
 bool MiMa::up_mima()
 {
     try {
-        if (!OperatorStore(m_db).setPassword(m_text[3]->text(), m_text[1]->text())) {
+        if (!OperatorStore(m_db).setPassword(m_text[passwordbox::Id]->text(), m_text[passwordbox::New]->text())) {
             showError(kSource, QStringLiteral("up_mima"), QStringLiteral("操作员已不存在，密码没有修改。"), this);
             return false;
         }
@@ -124,15 +124,15 @@ bool MiMa::up_mima()
 
 void MiMa::Command_Click(int index)
 {
-    if (index == 1) {
+    if (index == passwordcmd::Cancel) {
         reject();
         return;
     }
-    if (index != 0)
+    if (index != passwordcmd::Ok)
         return;
     if (!check_old())
         return;
-    if (m_text[1]->text().trimmed() != m_text[2]->text().trimmed()) {
+    if (m_text[passwordbox::New]->text().trimmed() != m_text[passwordbox::Confirm]->text().trimmed()) {
         prompt().message(QStringLiteral("两次输入的新密码不一致，请重新输入"), QStringLiteral("系统信息"),
                          Prompt::Exclamation, Prompt::Ok, this);
         return;

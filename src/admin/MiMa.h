@@ -8,6 +8,24 @@ class QPushButton;
 namespace orl {
 class Database;
 
+// Indices of the password window's (MiMa) text boxes and Command buttons.
+namespace passwordbox {
+enum : int {
+    Old = 0,     // 旧密码
+    New = 1,     // 新密码
+    Confirm = 2, // 确认新密码
+    Id = 3,      // the operator's id (never visible)
+    Count = 4
+};
+} // namespace passwordbox
+namespace passwordcmd {
+enum : int {
+    Ok = 0,     // 确定
+    Cancel = 1, // 取消
+    Count = 2
+};
+} // namespace passwordcmd
+
 // "更改密码": changes one operator's password; the old one is always asked
 // for. While the account still has the initial password it is filled in.
 class MiMa : public QDialog {
@@ -16,9 +34,8 @@ public:
     MiMa(Database& db, const QString& name, const QString& id, QWidget* parent = nullptr);
 
     QLabel* label4() const { return m_label4; }
-    // 0 old, 1 new, 2 confirmation, 3 the operator id (never visible).
-    QLineEdit* text(int index) const { return m_text[index]; }
-    QPushButton* command(int index) const { return m_command[index]; } // 0 确定, 1 取消
+    QLineEdit* text(int index) const { return m_text[index]; }         // passwordbox::
+    QPushButton* command(int index) const { return m_command[index]; } // passwordcmd::
     void Command_Click(int index);
 
 protected:
@@ -32,8 +49,8 @@ private:
     Database& m_db;
     bool m_filled = false;
     QLabel* m_label4 = nullptr;
-    QLineEdit* m_text[4] = {};
-    QPushButton* m_command[2] = {};
+    QLineEdit* m_text[passwordbox::Count] = {};
+    QPushButton* m_command[passwordcmd::Count] = {};
 };
 
 } // namespace orl

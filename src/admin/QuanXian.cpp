@@ -39,15 +39,15 @@ QuanXian::QuanXian(Database& db, const QString& strBh, const QString& name, QWid
     m_grid1->gridModel()->setAlternatingColors(Qt::white, QColor(242, 242, 242));
     root->addWidget(m_grid1, 1);
     auto* bottom = new QHBoxLayout;
-    const char* captions[2] = {"全选中", "全取消"};
-    for (int i = 0; i < 2; ++i) {
+    const char* captions[rightscmd::Count] = {"全选中", "全取消"};
+    for (int i = 0; i < rightscmd::Count; ++i) {
         m_button1[i] = new QPushButton(QString::fromUtf8(captions[i]), this);
         m_button1[i]->setObjectName(QStringLiteral("Button1_%1").arg(i));
         m_button1[i]->setAutoDefault(false);
         bottom->addWidget(m_button1[i]);
     }
-    connect(m_button1[0], &QPushButton::clicked, this, [this] { set_all(QStringLiteral("1")); });
-    connect(m_button1[1], &QPushButton::clicked, this, [this] { set_all(QString()); });
+    connect(m_button1[rightscmd::TickAll], &QPushButton::clicked, this, [this] { set_all(QStringLiteral("1")); });
+    connect(m_button1[rightscmd::ClearAll], &QPushButton::clicked, this, [this] { set_all(QString()); });
     bottom->addStretch();
     bottom->addWidget(new QLabel(QStringLiteral("说明：打勾为没有权限。"), this));
     root->addLayout(bottom);

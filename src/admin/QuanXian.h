@@ -8,6 +8,15 @@ namespace orl {
 class Database;
 class ListGrid;
 
+// Indices of the rights window's (QuanXian) Button1 buttons.
+namespace rightscmd {
+enum : int {
+    TickAll = 0,  // 全选中
+    ClearAll = 1, // 全取消
+    Count = 2
+};
+} // namespace rightscmd
+
 // "权限设置": ticks the functions one operator may not use. The ticks are
 // written when the window closes, by any means.
 class QuanXian : public QDialog {
@@ -17,7 +26,7 @@ public:
 
     ListGrid* grid1() const { return m_grid1; }
     QLineEdit* text1() const { return m_text1; }
-    QPushButton* button1(int index) const { return m_button1[index]; } // 0 全选中, 1 全取消
+    QPushButton* button1(int index) const { return m_button1[index]; } // rightscmd::
     QString strBh() const { return m_strBh; }
     bool loaded() const { return m_loaded; }
 
@@ -35,7 +44,7 @@ private:
     bool m_saved = false;
     QLineEdit* m_text1 = nullptr;
     ListGrid* m_grid1 = nullptr;
-    QPushButton* m_button1[2] = {};
+    QPushButton* m_button1[rightscmd::Count] = {};
 };
 
 } // namespace orl

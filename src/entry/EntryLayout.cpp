@@ -1,5 +1,6 @@
 #include "entry/EntryLayout.h"
 
+#include "entry/SongHuoDan2Controls.h"
 #include "entry/StagingStore.h"
 #include "platform/db/BoundSql.h"
 #include "platform/db/Database.h"
@@ -168,10 +169,10 @@ QStringList headerList(Database& db, int comboIndex)
     QString sql;
     Params params;
     switch (comboIndex) {
-    case 0: params << QStringLiteral("送货车号"); break;
-    case 1: sql = QStringLiteral("select 姓名 from DT_业务员 order by 编号"); break;
-    case 2: params << QStringLiteral("付款方式"); break;
-    case 3: params << QStringLiteral("送货方式"); break;
+    case notelist::Vehicle: params << QStringLiteral("送货车号"); break;
+    case notelist::Salesman: sql = QStringLiteral("select 姓名 from DT_业务员 order by 编号"); break;
+    case notelist::Payment: params << QStringLiteral("付款方式"); break;
+    case notelist::DeliveryMethod: params << QStringLiteral("送货方式"); break;
     default: return {};
     }
     if (sql.isEmpty())

@@ -53,7 +53,7 @@ std::optional<FieldShow> readFieldShow(Database& db, const QString& table, const
 QHash<QString, FieldShow> readFieldShows(Database& db, const QString& table, const QStringList& fields);
 
 // The list of a header drop-down in table order, blanks at both ends removed:
-// index 0 送货车号, 1 业务员 (DT_业务员.姓名), 2 付款方式, 3 送货方式.
+// index notelist::Vehicle, Salesman (DT_业务员.姓名), Payment, DeliveryMethod.
 QStringList headerList(Database& db, int comboIndex);
 
 // 客户编码 of the customer with this 编号 ("" when none or on failure).

@@ -17,25 +17,25 @@ class Database;
 
 // The header of a note as the entry window holds it (texts of its controls).
 struct NoteHeader {
-    QString number;         // Text1(0)
-    QString quantity;       // Label(0): total quantity
-    QString amount;         // Label(1): total amount
-    QString capitals;       // Label(2): amount in capitals
-    QString createdAt;      // Text1(7) 制单时间
-    QString creator;        // Text1(8) 制单人
-    QString customerId;     // Text1(9) 客户编号
-    QString customerName;   // Text1(1)
-    QString address;        // Text1(2)
-    QString contact;        // Text1(3)
-    QString phone;          // Text1(4)
-    QString vehicle;        // Combo1(0) 送货车号
+    QString number;         // notebox::Number
+    QString quantity;       // notetotal::Quantity
+    QString amount;         // notetotal::Amount
+    QString capitals;       // notetotal::Capitals
+    QString createdAt;      // notebox::CreatedAt
+    QString creator;        // notebox::Creator
+    QString customerId;     // notebox::CustomerId
+    QString customerName;   // notebox::CustomerName
+    QString address;        // notebox::Address
+    QString contact;        // notebox::Contact
+    QString phone;          // notebox::Phone
+    QString vehicle;        // notelist::Vehicle
     QString deliveryDate;   // Text4 送货日期
-    QString salesman;       // Combo1(1) 业务员
-    QString payment;        // Combo1(2) 付款方式
-    QString contract;       // Text1(5) 合同号码
-    QString remark;         // Text1(6) 备注
-    QString spare[7];       // Text1(16..19, 21..23): 预备字段1..7
-    QString deliveryMethod; // Combo1(3) 送货方式
+    QString salesman;       // notelist::Salesman
+    QString payment;        // notelist::Payment
+    QString contract;       // notebox::Contract
+    QString remark;         // notebox::Remark
+    QString spare[7];       // notebox::kSpare: 预备字段1..7
+    QString deliveryMethod; // notelist::DeliveryMethod
 };
 
 // What check_input found wrong and where the window puts the cursor.

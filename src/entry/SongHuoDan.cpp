@@ -55,27 +55,29 @@ void SongHuoDan::build()
     m_ssframe1->setGeometry(px(QRect(0, 0, kDesignWidth, 600)));
     auto* bar = new QHBoxLayout(m_ssframe1);
     bar->setContentsMargins(px(60), px(45), px(60), px(45));
-    static const char* const captions[16] = {"新建", "编辑", "删除", "首单", "前一单", "后一单", "末单", "签回",
-                                             "作废", "收款", "保存", "取消", "预览", "打印", "查找", "关闭"};
-    for (int i = 0; i < 16; ++i) {
+    static const char* const captions[oldnotecmd::Count] = {"新建", "编辑", "删除", "首单", "前一单", "后一单",
+                                                            "末单", "签回", "作废", "收款", "保存",   "取消",
+                                                            "预览", "打印", "查找", "关闭"};
+    for (int i = 0; i < oldnotecmd::Count; ++i) {
         m_command1[i] = new QPushButton(QString::fromUtf8(captions[i]), m_ssframe1);
         m_command1[i]->setObjectName(QStringLiteral("Command1_%1").arg(i));
         bar->addWidget(m_command1[i]);
     }
-    for (int i : {0, 1, 2, 10, 11, 14, 15})
+    for (int i : {oldnotecmd::New, oldnotecmd::Edit, oldnotecmd::Delete, oldnotecmd::Save, oldnotecmd::Cancel,
+                  oldnotecmd::Find, oldnotecmd::Close})
         m_command1[i]->hide();
     bar->addStretch();
 
-    // Header: captions Label1(0..13), boxes Text1 and the three lists.
-    static const char* const labels[14] = {"送货单号", "客户名称", "客户地址", "联系人", "联系电话",
-                                           "合同号码", "备注",     "送货车号", "业务员", "送货日期",
-                                           "付款方式", "客户编号", "制单时间", "制单人"};
-    for (int i = 0; i < 14; ++i) {
+    // Header: captions Label1, boxes Text1 and the three lists.
+    static const char* const labels[oldnotelabel::Count] = {"送货单号", "客户名称", "客户地址", "联系人", "联系电话",
+                                                            "合同号码", "备注",     "送货车号", "业务员", "送货日期",
+                                                            "付款方式", "客户编号", "制单时间", "制单人"};
+    for (int i = 0; i < oldnotelabel::Count; ++i) {
         m_label1[i] = new QLabel(QString::fromUtf8(labels[i]), this);
         m_label1[i]->setObjectName(QStringLiteral("Label1_%1").arg(i));
         m_label1[i]->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     }
-    m_label1[1]->setStyleSheet(QStringLiteral("color: red;"));
+    m_label1[oldnotelabel::CustomerName]->setStyleSheet(QStringLiteral("color: red;"));
     for (int i : {0, 1, 2, 3, 4, 5, 6, 7, 8, 10}) {
         auto* e = new QLineEdit(this);
         e->setObjectName(QStringLiteral("Text1_%1").arg(i));
@@ -83,7 +85,7 @@ void SongHuoDan::build()
     }
     m_text1[oldnotebox::Number]->setText(QStringLiteral("系统自动生成"));
     m_text1[oldnotebox::Number]->setEnabled(false);
-    for (int i = 0; i < 3; ++i) {
+    for (int i = 0; i < oldnotelist::Count; ++i) {
         m_combo1[i] = new QComboBox(this);
         m_combo1[i]->setObjectName(QStringLiteral("Combo1_%1").arg(i));
     }
@@ -97,18 +99,18 @@ void SongHuoDan::build()
             field->setGeometry(px(QRect(kColBox[column], rowTop(row), right - kColBox[column], kFieldH)));
         }
     };
-    place(0, 0, m_label1[0], m_text1[oldnotebox::Number]);
-    place(0, 1, m_label1[11], m_text1[oldnotebox::CustomerId]);
-    place(0, 2, m_label1[9]); // 送货日期 has no box of its own
-    place(1, 0, m_label1[1], m_text1[oldnotebox::CustomerName]);
-    place(1, 1, m_label1[7], m_combo1[0]);
-    place(1, 2, m_label1[10], m_combo1[2]);
-    place(2, 0, m_label1[2], m_text1[oldnotebox::Address], 2);
-    place(2, 2, m_label1[8], m_combo1[1]);
-    place(3, 0, m_label1[3], m_text1[oldnotebox::Contact]);
-    place(3, 1, m_label1[4], m_text1[oldnotebox::Phone]);
-    place(3, 2, m_label1[5], m_text1[oldnotebox::Contract]);
-    place(4, 0, m_label1[6], m_text1[oldnotebox::Remark], 3);
+    place(0, 0, m_label1[oldnotelabel::Number], m_text1[oldnotebox::Number]);
+    place(0, 1, m_label1[oldnotelabel::CustomerId], m_text1[oldnotebox::CustomerId]);
+    place(0, 2, m_label1[oldnotelabel::DeliveryDate]); // 送货日期 has no box of its own
+    place(1, 0, m_label1[oldnotelabel::CustomerName], m_text1[oldnotebox::CustomerName]);
+    place(1, 1, m_label1[oldnotelabel::Vehicle], m_combo1[oldnotelist::Vehicle]);
+    place(1, 2, m_label1[oldnotelabel::Payment], m_combo1[oldnotelist::Payment]);
+    place(2, 0, m_label1[oldnotelabel::Address], m_text1[oldnotebox::Address], 2);
+    place(2, 2, m_label1[oldnotelabel::Salesman], m_combo1[oldnotelist::Salesman]);
+    place(3, 0, m_label1[oldnotelabel::Contact], m_text1[oldnotebox::Contact]);
+    place(3, 1, m_label1[oldnotelabel::Phone], m_text1[oldnotebox::Phone]);
+    place(3, 2, m_label1[oldnotelabel::Contract], m_text1[oldnotebox::Contract]);
+    place(4, 0, m_label1[oldnotelabel::Remark], m_text1[oldnotebox::Remark], 3);
 
     // The line sheet and its row buttons.
     m_sheet = new LineSheet(this);
@@ -117,16 +119,16 @@ void SongHuoDan::build()
     m_frame1->setObjectName(QStringLiteral("Frame1"));
     auto* f1 = new QVBoxLayout(m_frame1);
     f1->setContentsMargins(px(60), 0, px(60), 0);
-    m_command2[0] = new QPushButton(QStringLiteral("+ 添加行"), m_frame1);
-    m_command2[1] = new QPushButton(QStringLiteral("- 删除行"), m_frame1);
+    m_command2[linecmd::AddRows] = new QPushButton(QStringLiteral("+ 添加行"), m_frame1);
+    m_command2[linecmd::DeleteRow] = new QPushButton(QStringLiteral("- 删除行"), m_frame1);
     for (int i = 0; i < 2; ++i) {
         m_command2[i]->setObjectName(QStringLiteral("Command2_%1").arg(i));
         m_command2[i]->setFocusPolicy(Qt::NoFocus); // the active cell stays where it is
         f1->addWidget(m_command2[i]);
     }
     f1->addStretch();
-    connect(m_command2[0], &QPushButton::clicked, this, &SongHuoDan::addRow);
-    connect(m_command2[1], &QPushButton::clicked, this, &SongHuoDan::deleteActiveRow);
+    connect(m_command2[linecmd::AddRows], &QPushButton::clicked, this, &SongHuoDan::addRow);
+    connect(m_command2[linecmd::DeleteRow], &QPushButton::clicked, this, &SongHuoDan::deleteActiveRow);
 
     // Bottom frame with who made the note and when.
     m_frame2 = new QFrame(this);

@@ -1,5 +1,7 @@
 #pragma once
 // The older entry window. Nothing in the program opens it (SongHuoDan2 is the live one); it is kept because the system defines it.
+#include "entry/SongHuoDan2Controls.h"
+
 #include <QDialog>
 #include <QHash>
 #include <QList>
@@ -141,6 +143,77 @@ private:
     LineSheet* m_sheet;
 };
 
+// Indices of the older window's Text1 boxes (its own set, not SongHuoDan2's).
+namespace oldnotebox {
+enum : int {
+    Number = 0,       // 送货单号
+    CustomerName = 1, // 客户名称
+    Address = 2,      // 客户地址
+    Contact = 3,      // 联系人
+    Phone = 4,        // 联系电话
+    Contract = 5,     // 合同号码
+    Remark = 6,       // 备注
+    CreatedAt = 7,    // 制单时间
+    Creator = 8,      // 制单人
+    CustomerId = 10   // 客户编号
+};
+} // namespace oldnotebox
+
+// Its Label1 captions.
+namespace oldnotelabel {
+enum : int {
+    Number = 0,       // 送货单号
+    CustomerName = 1, // 客户名称
+    Address = 2,      // 客户地址
+    Contact = 3,      // 联系人
+    Phone = 4,        // 联系电话
+    Contract = 5,     // 合同号码
+    Remark = 6,       // 备注
+    Vehicle = 7,      // 送货车号
+    Salesman = 8,     // 业务员
+    DeliveryDate = 9, // 送货日期
+    Payment = 10,     // 付款方式
+    CustomerId = 11,  // 客户编号
+    CreatedAt = 12,   // 制单时间
+    Creator = 13,     // 制单人
+    Count = 14
+};
+} // namespace oldnotelabel
+
+// Its Combo1 drop-downs.
+namespace oldnotelist {
+enum : int {
+    Vehicle = 0,  // 送货车号
+    Salesman = 1, // 业务员
+    Payment = 2,  // 付款方式
+    Count = 3
+};
+} // namespace oldnotelist
+
+// Its Command1 toolbar (no behaviour; some hidden). Its Command2 buttons
+// are numbered as the entry window's (linecmd::).
+namespace oldnotecmd {
+enum : int {
+    New = 0,      // 新建 (hidden)
+    Edit = 1,     // 编辑 (hidden)
+    Delete = 2,   // 删除 (hidden)
+    First = 3,    // 首单
+    Previous = 4, // 前一单
+    Next = 5,     // 后一单
+    Last = 6,     // 末单
+    SignBack = 7, // 签回
+    Void = 8,     // 作废
+    Payment = 9,  // 收款
+    Save = 10,    // 保存 (hidden)
+    Cancel = 11,  // 取消 (hidden)
+    Preview = 12, // 预览
+    Print = 13,   // 打印
+    Find = 14,    // 查找 (hidden)
+    Close = 15,   // 关闭 (hidden)
+    Count = 16
+};
+} // namespace oldnotecmd
+
 // The older entry window "送货单": a note header and the line sheet. It
 // neither reads nor writes notes; it lays itself out, sets up its sheet,
 // adds and deletes sheet rows, computes line amounts and calls the product
@@ -156,7 +229,7 @@ public:
     // 单位 drop-down list.
     void SpreadSetUp();
 
-    // Command2(0) "+ 添加行" and Command2(1) "- 删除行".
+    // Command2 linecmd::AddRows "+ 添加行" and linecmd::DeleteRow "- 删除行".
     void addRow();
     void deleteActiveRow();
     // The product picker for a sheet row (double-click on a cell).
@@ -187,31 +260,15 @@ private:
 
     Database& m_db;
     QHash<int, QLineEdit*> m_text1;
-    QComboBox* m_combo1[3] = {};
-    QLabel* m_label1[14] = {};
+    QComboBox* m_combo1[oldnotelist::Count] = {};
+    QLabel* m_label1[oldnotelabel::Count] = {};
     LineSheet* m_sheet = nullptr;
     QFrame* m_frame1 = nullptr;
     QFrame* m_frame2 = nullptr;
     QFrame* m_ssframe1 = nullptr;
-    QPushButton* m_command1[16] = {};
-    QPushButton* m_command2[2] = {};
+    QPushButton* m_command1[oldnotecmd::Count] = {};
+    QPushButton* m_command2[linecmd::Count] = {};
     songhuodan::Layout m_layout; // twips, so repeated resizes do not drift
 };
-
-// Indices of the older window's Text1 boxes (its own set, not SongHuoDan2's).
-namespace oldnotebox {
-enum : int {
-    Number = 0,       // 送货单号
-    CustomerName = 1, // 客户名称
-    Address = 2,      // 客户地址
-    Contact = 3,      // 联系人
-    Phone = 4,        // 联系电话
-    Contract = 5,     // 合同号码
-    Remark = 6,       // 备注
-    CreatedAt = 7,    // 制单时间
-    Creator = 8,      // 制单人
-    CustomerId = 10   // 客户编号
-};
-} // namespace oldnotebox
 
 } // namespace orl

@@ -131,10 +131,10 @@ void SongHuoDan2::build()
     m_frame1->setFixedWidth(px(1200));
     auto* f1 = new QVBoxLayout(m_frame1);
     f1->setContentsMargins(0, 0, 0, 0);
-    m_command2[0] = new QPushButton(QStringLiteral("+ 添加行"), m_frame1);
-    m_command2[1] = new QPushButton(QStringLiteral("- 删除行"), m_frame1);
-    f1->addWidget(m_command2[0]);
-    f1->addWidget(m_command2[1]);
+    m_command2[linecmd::AddRows] = new QPushButton(QStringLiteral("+ 添加行"), m_frame1);
+    m_command2[linecmd::DeleteRow] = new QPushButton(QStringLiteral("- 删除行"), m_frame1);
+    f1->addWidget(m_command2[linecmd::AddRows]);
+    f1->addWidget(m_command2[linecmd::DeleteRow]);
     f1->addStretch();
     middle->addWidget(m_frame1);
     root->addLayout(middle, 1);
@@ -186,18 +186,20 @@ QWidget* SongHuoDan2::buildToolbar()
         m_command1[notecmd::SignBack + 2 * p] = add(QString::fromUtf8(pairs[p][0]));
         m_command1[notecmd::UndoSignBack + 2 * p] = add(QString::fromUtf8(pairs[p][1]));
     }
-    m_pushButton[0] = add(QStringLiteral("打印预览"));
-    m_pushButton[1] = add(QStringLiteral("直接打印"));
-    m_button1[0] = add(QStringLiteral("查找"));
-    m_button1[1] = add(QStringLiteral("参数设置"));
+    m_pushButton[noteprintcmd::Preview] = add(QStringLiteral("打印预览"));
+    m_pushButton[noteprintcmd::Print] = add(QStringLiteral("直接打印"));
+    m_button1[notetoolcmd::Find] = add(QStringLiteral("查找"));
+    m_button1[notetoolcmd::Settings] = add(QStringLiteral("参数设置"));
     h->addStretch();
     for (int i = notecmd::Previous; i <= notecmd::UndoPayment; ++i)
         connect(m_command1[i], &QPushButton::clicked, this, [this, i] { Command1_Click(i); });
-    for (int i = 0; i < 2; ++i)
+    for (int i = 0; i < noteprintcmd::Count; ++i)
         connect(m_pushButton[i], &QPushButton::clicked, this, [this, i] { PushButton_Click(i); });
-    connect(m_button1[0], &QPushButton::clicked, this, [this] { Button1_Click(0); });
-    connect(m_button1[1], &QPushButton::clicked, this,
-            [this] { m_menuCanShu->popup(m_button1[1]->mapToGlobal(QPoint(0, m_button1[1]->height()))); });
+    connect(m_button1[notetoolcmd::Find], &QPushButton::clicked, this, [this] { Button1_Click(notetoolcmd::Find); });
+    connect(m_button1[notetoolcmd::Settings], &QPushButton::clicked, this, [this] {
+        m_menuCanShu->popup(
+            m_button1[notetoolcmd::Settings]->mapToGlobal(QPoint(0, m_button1[notetoolcmd::Settings]->height())));
+    });
     return bar;
 }
 
@@ -215,7 +217,7 @@ QWidget* SongHuoDan2::buildHeader()
     }
     m_text4 = new QLineEdit(w);
     m_text4->setObjectName(QStringLiteral("Text4"));
-    for (int i = 0; i < 4; ++i) {
+    for (int i = 0; i < notelist::Count; ++i) {
         m_combo1[i] = new QComboBox(w);
         m_combo1[i]->setEditable(true);
         m_combo1[i]->setInsertPolicy(QComboBox::NoInsert);
@@ -234,7 +236,7 @@ QWidget* SongHuoDan2::buildHeader()
 
     // Row 1: number with 选择客户, 客户编码, state stamp and 客户序号.
     {
-        m_fieldLabel[0] = makeLabel(QStringLiteral("送货单号"), w);
+        m_fieldLabel[notebox::Number] = makeLabel(QStringLiteral("送货单号"), w);
         auto* box = new QWidget(w);
         auto* h = new QHBoxLayout(box);
         h->setContentsMargins(0, 0, 0, 0);
@@ -243,9 +245,9 @@ QWidget* SongHuoDan2::buildHeader()
         m_command4 = new QPushButton(QStringLiteral("选择客户"), box);
         m_command4->setStyleSheet(QStringLiteral("background-color: rgb(255, 200, 128);"));
         h->addWidget(m_command4);
-        place(0, 0, m_fieldLabel[0], box);
+        place(0, 0, m_fieldLabel[notebox::Number], box);
     }
-    textField(0, 1, 20, QStringLiteral("客户编码"));
+    textField(0, 1, notebox::CustomerCode, QStringLiteral("客户编码"));
     whiteDisabled(m_text1[notebox::CustomerCode]);
     {
         auto* box = new QWidget(w);
@@ -271,24 +273,24 @@ QWidget* SongHuoDan2::buildHeader()
         whiteDisabled(m_text1[notebox::CustomerId]);
         h->addWidget(m_text1[notebox::CustomerId]);
         g->addWidget(box, 0, 4, 1, 2);
-        m_fieldLabel[9] = m_label3;
+        m_fieldLabel[notebox::CustomerId] = m_label3;
     }
 
     // Rows 2-5, columns 1-3.
-    textField(1, 0, 1, QStringLiteral("客户名称"));
-    m_fieldLabel[1]->setStyleSheet(QStringLiteral("color: red;"));
+    textField(1, 0, notebox::CustomerName, QStringLiteral("客户名称"));
+    m_fieldLabel[notebox::CustomerName]->setStyleSheet(QStringLiteral("color: red;"));
     m_command6 = dropButtonIn(m_text1[notebox::CustomerName]);
-    textField(2, 0, 2, QStringLiteral("客户地址"));
-    textField(3, 0, 3, QStringLiteral("联系人"));
-    textField(4, 0, 4, QStringLiteral("联系电话"));
-    place(1, 1, makeLabel(QStringLiteral("送货车号"), w), m_combo1[0]);
-    place(2, 1, makeLabel(QStringLiteral("业务员"), w), m_combo1[1]);
-    textField(3, 1, 5, QStringLiteral("合同号码"));
-    textField(4, 1, 6, QStringLiteral("备  注"), 2);
+    textField(2, 0, notebox::Address, QStringLiteral("客户地址"));
+    textField(3, 0, notebox::Contact, QStringLiteral("联系人"));
+    textField(4, 0, notebox::Phone, QStringLiteral("联系电话"));
+    place(1, 1, makeLabel(QStringLiteral("送货车号"), w), m_combo1[notelist::Vehicle]);
+    place(2, 1, makeLabel(QStringLiteral("业务员"), w), m_combo1[notelist::Salesman]);
+    textField(3, 1, notebox::Contract, QStringLiteral("合同号码"));
+    textField(4, 1, notebox::Remark, QStringLiteral("备  注"), 2);
     place(1, 2, makeLabel(QStringLiteral("送货日期"), w), m_text4);
     m_command5 = dropButtonIn(m_text4);
-    place(2, 2, makeLabel(QStringLiteral("付款方式"), w), m_combo1[2]);
-    place(3, 2, makeLabel(QStringLiteral("送货方式"), w), m_combo1[3]);
+    place(2, 2, makeLabel(QStringLiteral("付款方式"), w), m_combo1[notelist::Payment]);
+    place(3, 2, makeLabel(QStringLiteral("送货方式"), w), m_combo1[notelist::DeliveryMethod]);
 
     // Spare fields 1-4 (column 4) and 5-7 (column 5).
     for (int i = 16; i <= 23; ++i) {
@@ -338,7 +340,7 @@ QFrame* SongHuoDan2::buildBottom()
         return p;
     };
     panel(QStringLiteral("合 计："), nullptr);
-    for (int i = 0; i < 3; ++i) {
+    for (int i = 0; i < notetotal::Count; ++i) {
         m_label[i] = new QLabel(m_frame2);
         m_label[i]->setObjectName(QStringLiteral("Label_%1").arg(i));
         QFont f = m_label[i]->font();
@@ -347,19 +349,19 @@ QFrame* SongHuoDan2::buildBottom()
         m_label[i]->setFont(f);
         m_label[i]->setMinimumWidth(px(1200));
     }
-    panel(QStringLiteral(" 数量："), m_label[0]);
-    panel(QStringLiteral(" 金额："), m_label[1]);
-    m_label[2]->hide(); // carries the amount in capitals for saving; never shown
+    panel(QStringLiteral(" 数量："), m_label[notetotal::Quantity]);
+    panel(QStringLiteral(" 金额："), m_label[notetotal::Amount]);
+    m_label[notetotal::Capitals]->hide(); // carries the amount in capitals for saving; never shown
 
     auto stamp = [&](int index, const QString& caption) {
         m_fieldLabel[index] = new QLabel(caption, m_frame2);
         h->addWidget(m_fieldLabel[index]);
         whiteDisabled(m_text1[index]);
-        m_text1[index]->setFixedWidth(px(index == 7 ? 2100 : 1100));
+        m_text1[index]->setFixedWidth(px(index == notebox::CreatedAt ? 2100 : 1100));
         h->addWidget(m_text1[index]);
     };
-    stamp(7, QStringLiteral("制单时间"));
-    stamp(8, QStringLiteral("制单人"));
+    stamp(notebox::CreatedAt, QStringLiteral("制单时间"));
+    stamp(notebox::Creator, QStringLiteral("制单人"));
 
     auto stampPanel = [&](QFrame*& frame, const char* name, int first, const QString& who, const QString& when) {
         frame = new QFrame(m_frame2);
@@ -382,9 +384,9 @@ QFrame* SongHuoDan2::buildBottom()
         frame->hide();
         stamps->addWidget(frame);
     };
-    stampPanel(m_frmeqh, "frmeqh", 10, QStringLiteral("签回人"), QStringLiteral("签回时间"));
-    stampPanel(m_frmesk, "frmesk", 12, QStringLiteral("收款人"), QStringLiteral("收款时间"));
-    stampPanel(m_frmezf, "frmezf", 14, QStringLiteral("作废人"), QStringLiteral("作废时间"));
+    stampPanel(m_frmeqh, "frmeqh", notebox::SignedBackBy, QStringLiteral("签回人"), QStringLiteral("签回时间"));
+    stampPanel(m_frmesk, "frmesk", notebox::PaidBy, QStringLiteral("收款人"), QStringLiteral("收款时间"));
+    stampPanel(m_frmezf, "frmezf", notebox::VoidedBy, QStringLiteral("作废人"), QStringLiteral("作废时间"));
     stamps->addStretch();
     h->addStretch();
 
@@ -441,8 +443,8 @@ QTableView* SongHuoDan2::productList()
     m_frame3->setObjectName(QStringLiteral("Frame3"));
     auto* f3 = new QHBoxLayout(m_frame3);
     f3->setContentsMargins(0, 0, 0, 0);
-    static const char* const strip[3] = {"添加", "编辑", "置空"};
-    for (int i = 0; i < 3; ++i) {
+    static const char* const strip[productstripcmd::Count] = {"添加", "编辑", "置空"};
+    for (int i = 0; i < productstripcmd::Count; ++i) {
         m_sscommand2[i] = new QPushButton(QString::fromUtf8(strip[i]), m_frame3);
         f3->addWidget(m_sscommand2[i]);
         connect(m_sscommand2[i], &QPushButton::clicked, this, [this, i] { SSCommand2_Click(i); });

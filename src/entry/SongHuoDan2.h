@@ -1,5 +1,6 @@
 #pragma once
 #include "entry/NoteStore.h"
+#include "entry/SongHuoDan2Controls.h"
 #include "entry/StagingStore.h"
 #include "masterdata/ChanPinStore.h"
 
@@ -82,16 +83,16 @@ public:
     void set_dh_edit();
     // 客户编码 of a customer 编号 ("" when none).
     QString get_kehu_code(const QString& customerId);
-    // The next note number for the customer code in Text1(20).
+    // The next note number for the customer code in Text1(notebox::CustomerCode).
     QString getDanHao2();
 
-    // Customer picker (Command4, Command6, double-click in Text1(1)): opens
+    // Customer picker (Command4, Command6, double-click in 客户名称): opens
     // KeHu in picker mode; the pick arrives through fillCustomer.
     void Command4_Click();
     // Writes a picked customer into the header in the picker's order:
-    // Text1(1) 客户名称, (2) 地址, (3) 联系人, (4) 联系电话, (6) 备注,
-    // (9) 编号, Combo1(0) 送货车号, (1) 业务员, (2) 付款方式, last Text1(20)
-    // 客户编码 (which renumbers the note under a [CN] rule).
+    // 客户名称, 地址, 联系人, 联系电话, 备注, 编号, then the drop-downs
+    // 送货车号, 业务员, 付款方式, last 客户编码 (which renumbers the note
+    // under a [CN] rule).
     void fillCustomer(const KeHuRecord& customer);
     // The same from a DT_客户档案 record (columns by name; Null = "").
     void fillCustomer(const QSqlRecord& customer);
@@ -172,7 +173,7 @@ public:
     // ---- amounts and totals (SongHuoDan2_totals.cpp) ----
     // 金额 of the current row when 数量 and 单价 both hold text.
     void jsJinE();
-    // The totals Label(0), Label(1) ("#0.00") and Label(2) in capitals.
+    // The totals notetotal::Quantity, Amount ("#0.00") and Capitals.
     void TongJiJinE();
 
     // ---- drop-downs and picker (SongHuoDan2_products.cpp) ----
@@ -201,7 +202,7 @@ public:
     // Shows the first input problem and puts the cursor on it; true when the
     // note may be saved.
     bool check_input();
-    // Saves under the number (trimmed Text1(0)) and shows what went wrong;
+    // Saves under the number (trimmed 送货单号) and shows what went wrong;
     // true when saved.
     bool saveDanJu(const QString& number);
     // 保存: rights, check, save, then a new note or the saved one reloaded.
@@ -220,9 +221,9 @@ public:
     void reset();
     // Command1(notecmd::Save, Close, Previous, Next and the six state actions).
     void Command1_Click(int index);
-    // Button1(0) 查找.
+    // notetoolcmd::Find 查找.
     void Button1_Click(int index);
-    // PushButton(0) 打印预览, (1) 直接打印.
+    // noteprintcmd::Preview 打印预览, Print 直接打印.
     void PushButton_Click(int index);
     // The number of the stored note shown ("" for a new note).
     QString loadedNumber() const { return m_loadedNo; }
@@ -352,8 +353,8 @@ private:
     QLabel* m_fieldLabel[24] = {};
     QLabel* m_label8[24] = {};
     QLineEdit* m_text4 = nullptr;
-    QComboBox* m_combo1[4] = {};
-    QLabel* m_label[3] = {};
+    QComboBox* m_combo1[notelist::Count] = {};
+    QLabel* m_label[notetotal::Count] = {};
     QLabel* m_label3 = nullptr;
     QTableWidget* m_ms1 = nullptr;
     QLineEdit* m_text3 = nullptr;
@@ -361,17 +362,17 @@ private:
     QTableView* m_grid1 = nullptr;
     ProductListModel* m_grid1Model = nullptr;
     QFrame* m_frame3 = nullptr;
-    QPushButton* m_sscommand2[3] = {};
+    QPushButton* m_sscommand2[productstripcmd::Count] = {};
     QTableWidget* m_grid2 = nullptr;
     QCalendarWidget* m_rq1 = nullptr;
     QDate m_rq1Date;             // the calendar's value, also before it is made
     QPushButton* m_command1[notecmd::Count] = {};
-    QPushButton* m_command2[2] = {};
+    QPushButton* m_command2[linecmd::Count] = {};
     QPushButton* m_command4 = nullptr;
     QPushButton* m_command5 = nullptr;
     QPushButton* m_command6 = nullptr;
-    QPushButton* m_pushButton[2] = {};
-    QPushButton* m_button1[2] = {};
+    QPushButton* m_pushButton[noteprintcmd::Count] = {};
+    QPushButton* m_button1[notetoolcmd::Count] = {};
     QFrame* m_frame1 = nullptr;
     QFrame* m_frame2 = nullptr;
     QFrame* m_frame4 = nullptr;

@@ -3,7 +3,8 @@
 namespace orl {
 
 // Indices of the entry window's (SongHuoDan2) indexed control sets. The
-// controls keep their own names (Command1, Text1); call sites say which one.
+// controls keep their own names (Command1, Text1, Combo1, ...); call sites
+// say which one.
 
 // Command1 buttons.
 namespace notecmd {
@@ -58,5 +59,63 @@ enum : int {
 // The 预备字段1..7 boxes in field order (客户编码 stands between 4 and 5).
 inline constexpr int kSpare[7] = {Spare1, Spare2, Spare3, Spare4, Spare5, Spare6, Spare7};
 } // namespace notebox
+
+// Combo1 drop-downs.
+namespace notelist {
+enum : int {
+    Vehicle = 0,        // 送货车号
+    Salesman = 1,       // 业务员
+    Payment = 2,        // 付款方式
+    DeliveryMethod = 3, // 送货方式
+    Count = 4
+};
+} // namespace notelist
+
+// Label totals.
+namespace notetotal {
+enum : int {
+    Quantity = 0, // 数量
+    Amount = 1,   // 金额
+    Capitals = 2, // 金额大写 (hidden; saved with the note)
+    Count = 3
+};
+} // namespace notetotal
+
+// Command2 line buttons.
+namespace linecmd {
+enum : int {
+    AddRows = 0,   // + 添加行
+    DeleteRow = 1, // - 删除行
+    Count = 2
+};
+} // namespace linecmd
+
+// PushButton print buttons.
+namespace noteprintcmd {
+enum : int {
+    Preview = 0, // 打印预览
+    Print = 1,   // 直接打印
+    Count = 2
+};
+} // namespace noteprintcmd
+
+// Button1 buttons.
+namespace notetoolcmd {
+enum : int {
+    Find = 0,     // 查找
+    Settings = 1, // 参数设置 (its menu)
+    Count = 2
+};
+} // namespace notetoolcmd
+
+// SSCommand2 buttons under the product drop-down.
+namespace productstripcmd {
+enum : int {
+    Add = 0,   // 添加
+    Edit = 1,  // 编辑
+    Clear = 2, // 置空
+    Count = 3
+};
+} // namespace productstripcmd
 
 } // namespace orl

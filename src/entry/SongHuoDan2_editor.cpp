@@ -46,8 +46,9 @@ void SongHuoDan2::connectEditor()
     connect(m_ms1->horizontalScrollBar(), &QScrollBar::valueChanged, this, [this] { MS1_Scroll(); });
     connect(m_ms1->verticalScrollBar(), &QScrollBar::valueChanged, this, [this] { MS1_Scroll(); });
     connect(m_command3, &QPushButton::clicked, this, &SongHuoDan2::Command3_Click);
-    connect(m_command2[0], &QPushButton::clicked, this, [this] { Command2_Click(0); });
-    connect(m_command2[1], &QPushButton::clicked, this, [this] { Command2_Click(1); });
+    connect(m_command2[linecmd::AddRows], &QPushButton::clicked, this, [this] { Command2_Click(linecmd::AddRows); });
+    connect(m_command2[linecmd::DeleteRow], &QPushButton::clicked, this,
+            [this] { Command2_Click(linecmd::DeleteRow); });
     m_command3->setFixedSize(px(240), px(270));
 
     // 表格操作: only 删除此行 acts; the unnamed items are placeholders.
@@ -56,7 +57,7 @@ void SongHuoDan2::connectEditor()
         QAction* a = m_menuBiaoGe->addAction(QString::fromUtf8(name));
         a->setObjectName(QString::fromUtf8(name));
         if (QByteArray(name) == "删除此行")
-            connect(a, &QAction::triggered, this, [this] { Command2_Click(1); });
+            connect(a, &QAction::triggered, this, [this] { Command2_Click(linecmd::DeleteRow); });
         else
             markNotProvided(a);
     }
@@ -422,7 +423,7 @@ void SongHuoDan2::showProductList(bool show)
 
 void SongHuoDan2::Command2_Click(int index)
 {
-    if (index == 0) {
+    if (index == linecmd::AddRows) {
         setRows(Rows() + 5);
         set_row_no();
         return;

@@ -81,15 +81,15 @@ void SongHuoDan2::new_DanJu()
         // The header is cleared first (客户编码 included), so the number is
         // computed once, for no customer, and nothing staged moves.
         FlagGuard g(m_settingNumber);
-        for (int i = 1; i < 24; ++i)
+        for (int i = notebox::Number + 1; i < notebox::Count; ++i) // every box but the number
             m_text1[i]->clear();
     }
     const QString number = getDanHao2();
     showNumber(number);
     set_dh_edit();
     m_frame4->hide();
-    m_label[0]->clear();
-    m_label[1]->clear();
+    m_label[notetotal::Quantity]->clear();
+    m_label[notetotal::Amount]->clear();
     const QDateTime t = now();
     m_text4->setText(t.date().toString(QStringLiteral("yyyy-MM-dd")));
     m_rq1Date = t.date();
@@ -120,7 +120,7 @@ void SongHuoDan2::new_DanJu()
 
 void SongHuoDan2::load_combo()
 {
-    for (int i = 0; i < 4; ++i) {
+    for (int i = 0; i < notelist::Count; ++i) {
         QComboBox* c = m_combo1[i];
         c->clear();
         c->addItem(QString());
@@ -215,9 +215,9 @@ void SongHuoDan2::fillCustomer(const KeHuRecord& c)
     m_text1[notebox::Phone]->setText(c.phone);
     m_text1[notebox::Remark]->setText(c.remark);
     m_text1[notebox::CustomerId]->setText(c.idText());
-    m_combo1[0]->setEditText(c.vehicle);
-    m_combo1[1]->setEditText(c.salesperson);
-    m_combo1[2]->setEditText(c.payment);
+    m_combo1[notelist::Vehicle]->setEditText(c.vehicle);
+    m_combo1[notelist::Salesman]->setEditText(c.salesperson);
+    m_combo1[notelist::Payment]->setEditText(c.payment);
     m_text1[notebox::CustomerCode]->setText(c.code);
 }
 

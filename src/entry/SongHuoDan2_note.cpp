@@ -71,9 +71,9 @@ NoteHeader SongHuoDan2::noteHeader() const
 {
     NoteHeader h;
     h.number = m_text1[notebox::Number]->text();
-    h.quantity = m_label[0]->text();
-    h.amount = m_label[1]->text();
-    h.capitals = m_label[2]->text();
+    h.quantity = m_label[notetotal::Quantity]->text();
+    h.amount = m_label[notetotal::Amount]->text();
+    h.capitals = m_label[notetotal::Capitals]->text();
     h.createdAt = m_text1[notebox::CreatedAt]->text();
     h.creator = m_text1[notebox::Creator]->text();
     h.customerId = m_text1[notebox::CustomerId]->text();
@@ -81,15 +81,15 @@ NoteHeader SongHuoDan2::noteHeader() const
     h.address = m_text1[notebox::Address]->text();
     h.contact = m_text1[notebox::Contact]->text();
     h.phone = m_text1[notebox::Phone]->text();
-    h.vehicle = m_combo1[0]->currentText();
+    h.vehicle = m_combo1[notelist::Vehicle]->currentText();
     h.deliveryDate = m_text4->text();
-    h.salesman = m_combo1[1]->currentText();
-    h.payment = m_combo1[2]->currentText();
+    h.salesman = m_combo1[notelist::Salesman]->currentText();
+    h.payment = m_combo1[notelist::Payment]->currentText();
     h.contract = m_text1[notebox::Contract]->text();
     h.remark = m_text1[notebox::Remark]->text();
     for (int i = 0; i < 7; ++i)
         h.spare[i] = m_text1[notebox::kSpare[i]]->text();
-    h.deliveryMethod = m_combo1[3]->currentText();
+    h.deliveryMethod = m_combo1[notelist::DeliveryMethod]->currentText();
     return h;
 }
 
@@ -239,9 +239,9 @@ bool SongHuoDan2::load_main_xx(const QString& number)
     setStoredNote(true);
     showNumber(m_loadedNo);
     // The total quantity is shown like a line quantity: every decimal it holds.
-    m_label[0]->setText(format_val_at_least(valueText(r, QStringLiteral("数量")), getGeShi(m_db, QStringLiteral("数量格式"))));
-    m_label[1]->setText(format_val(valueText(r, QStringLiteral("金额")), QStringLiteral("#0.00")));
-    m_label[2]->setText(valueText(r, QStringLiteral("金额大写")));
+    m_label[notetotal::Quantity]->setText(format_val_at_least(valueText(r, QStringLiteral("数量")), getGeShi(m_db, QStringLiteral("数量格式"))));
+    m_label[notetotal::Amount]->setText(format_val(valueText(r, QStringLiteral("金额")), QStringLiteral("#0.00")));
+    m_label[notetotal::Capitals]->setText(valueText(r, QStringLiteral("金额大写")));
     m_text1[notebox::CreatedAt]->setText(timeText(r, QStringLiteral("制单时间"), QStringLiteral("yyyy-MM-dd HH:mm:ss")));
     m_text1[notebox::Creator]->setText(valueText(r, QStringLiteral("制单人")));
     showState(r);
@@ -250,15 +250,15 @@ bool SongHuoDan2::load_main_xx(const QString& number)
     m_text1[notebox::Address]->setText(valueText(r, QStringLiteral("客户地址")));
     m_text1[notebox::Contact]->setText(valueText(r, QStringLiteral("联系人")));
     m_text1[notebox::Phone]->setText(valueText(r, QStringLiteral("联系电话")));
-    m_combo1[0]->setCurrentText(valueText(r, QStringLiteral("送货车号")));
+    m_combo1[notelist::Vehicle]->setCurrentText(valueText(r, QStringLiteral("送货车号")));
     m_text4->setText(timeText(r, QStringLiteral("送货日期"), QStringLiteral("yyyy-MM-dd")));
-    m_combo1[1]->setCurrentText(valueText(r, QStringLiteral("业务员")));
-    m_combo1[2]->setCurrentText(valueText(r, QStringLiteral("付款方式")));
+    m_combo1[notelist::Salesman]->setCurrentText(valueText(r, QStringLiteral("业务员")));
+    m_combo1[notelist::Payment]->setCurrentText(valueText(r, QStringLiteral("付款方式")));
     m_text1[notebox::Contract]->setText(valueText(r, QStringLiteral("合同号码")));
     m_text1[notebox::Remark]->setText(valueText(r, QStringLiteral("备注")));
     for (int i = 0; i < 7; ++i)
         m_text1[notebox::kSpare[i]]->setText(valueText(r, QStringLiteral("预备字段%1").arg(i + 1)));
-    m_combo1[3]->setCurrentText(valueText(r, QStringLiteral("送货方式")));
+    m_combo1[notelist::DeliveryMethod]->setCurrentText(valueText(r, QStringLiteral("送货方式")));
     return true;
 }
 
@@ -385,7 +385,7 @@ bool SongHuoDan2::gethyd(const QString& number)
 
 void SongHuoDan2::Button1_Click(int index)
 {
-    if (index != 0)
+    if (index != notetoolcmd::Find)
         return;
     const auto answer = prompt().input(QStringLiteral("请输入送货单号："), QStringLiteral("输入"), QString(), this);
     if (!answer || answer->trimmed().isEmpty())
@@ -508,9 +508,9 @@ void SongHuoDan2::PushButton_Click(int index)
     connect(m_printJob.get(), &NotePrintJob::stateChanged, this, [this](const QString&, const QString& state) {
         m_label2->setText(state);
     });
-    if (index == 0)
+    if (index == noteprintcmd::Preview)
         m_printJob->preview(this);
-    else if (index == 1)
+    else if (index == noteprintcmd::Print)
         m_printJob->print(true, this);
 }
 

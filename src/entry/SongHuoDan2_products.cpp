@@ -184,12 +184,12 @@ void SongHuoDan2::Grid2_DblClick()
 void SongHuoDan2::SSCommand2_Click(int index)
 {
     showProductList(false);
-    if (index == 0) {
+    if (index == productstripcmd::Add) {
         ChanPinAdd dialog(m_db, this);
         dialog.openForAdd();
         dialog.exec();
         productsChanged();
-    } else if (index == 1 && rsCpCount() > 0) {
+    } else if (index == productstripcmd::Edit && rsCpCount() > 0) {
         edit_ChanPin();
     }
 }

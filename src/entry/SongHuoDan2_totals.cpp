@@ -36,12 +36,12 @@ void SongHuoDan2::TongJiJinE()
     const linecalc::Totals t = linecalc::totals(rows);
     // The quantity is shown like a line quantity (数量格式, every decimal it
     // holds); the amount in "#0.00", whatever 金额格式 says.
-    m_label[0]->setText(formatAtLeast(t.quantity, getGeShi(m_db, QStringLiteral("数量格式"))));
-    m_label[1]->setText(formatNumber(t.amount, QStringLiteral("#0.00")));
+    m_label[notetotal::Quantity]->setText(formatAtLeast(t.quantity, getGeShi(m_db, QStringLiteral("数量格式"))));
+    m_label[notetotal::Amount]->setText(formatNumber(t.amount, QStringLiteral("#0.00")));
     // The label carries what saving stores: never the refusal text (the
     // save check refuses such a total).
     const QString capitals = getDaXie(t.amount);
-    m_label[2]->setText(capitals == daXieTooLongText() ? QString() : capitals);
+    m_label[notetotal::Capitals]->setText(capitals == daXieTooLongText() ? QString() : capitals);
 }
 
 } // namespace orl

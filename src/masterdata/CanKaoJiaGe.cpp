@@ -47,11 +47,11 @@ CanKaoJiaGe::CanKaoJiaGe(Database& db, QWidget* parent) : QDialog(parent), m_db(
 
     auto* head = new QGridLayout;
     head->addWidget(new QLabel(QStringLiteral("当前客户："), this), 0, 0);
-    m_label2.insert(0, panelLabel(this, QStringLiteral("Label2_0")));
-    m_label2.value(0)->setFrameShape(QFrame::NoFrame);
-    head->addWidget(m_label2.value(0), 0, 1, 1, 3);
+    m_label2.insert(refpricelabel::Customer, panelLabel(this, QStringLiteral("Label2_0")));
+    m_label2.value(refpricelabel::Customer)->setFrameShape(QFrame::NoFrame);
+    head->addWidget(m_label2.value(refpricelabel::Customer), 0, 1, 1, 3);
     head->addWidget(new QLabel(QStringLiteral("当前商品："), this), 1, 0);
-    for (int i = 0; i < 3; ++i) {
+    for (int i = refpricepanel::Name; i <= refpricepanel::Unit; ++i) {
         m_panel.insert(i, panelLabel(this, QStringLiteral("SSPanel1_%1").arg(i)));
         head->addWidget(m_panel.value(i), 1, 1 + i);
     }
@@ -63,14 +63,14 @@ CanKaoJiaGe::CanKaoJiaGe(Database& db, QWidget* parent) : QDialog(parent), m_db(
     m_group->setExclusive(true);
     const QStringList captions{QStringLiteral("通用售价："), QStringLiteral("此客户单价："),
                                QStringLiteral("最后一次售价：")};
-    for (int i = 0; i < 3; ++i) {
+    for (int i = 0; i < refpriceoption::Count; ++i) {
         auto* option = new QRadioButton(captions.at(i), this);
         option->setObjectName(QStringLiteral("SSOption_%1").arg(i));
         m_group->addButton(option, i);
         m_option.insert(i, option);
         auto* value = panelLabel(this, QStringLiteral("Label2_%1").arg(i + 1));
         value->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-        m_label2.insert(i + 1, value);
+        m_label2.insert(refpricelabel::General + i, value);
         prices->addWidget(option, i, 0);
         prices->addWidget(value, i, 1);
     }
@@ -131,10 +131,10 @@ void CanKaoJiaGe::setForm()
 {
     clearOptions();
     m_chosen.clear();
-    m_label2.value(0)->setText(m_strKhmc);
-    m_panel.value(0)->setText(m_strCpmc);
-    m_panel.value(1)->setText(m_strGuige);
-    m_panel.value(2)->setText(m_strDw);
+    m_label2.value(refpricelabel::Customer)->setText(m_strKhmc);
+    m_panel.value(refpricepanel::Name)->setText(m_strCpmc);
+    m_panel.value(refpricepanel::Spec)->setText(m_strGuige);
+    m_panel.value(refpricepanel::Unit)->setText(m_strDw);
 
     const QString format = getGeShi(m_db, QStringLiteral("单价格式"));
     const QString code = clean_input(m_strCpbh);
@@ -160,9 +160,9 @@ void CanKaoJiaGe::setForm()
         lookUp(last, QStringLiteral("getLastDanJia"),
                [&] { return getLastDanJia(m_db, clean_input(m_strKhmc), code); });
     }
-    m_label2.value(1)->setText(format_val_at_least(general, format));
-    m_label2.value(2)->setText(format_val_at_least(customer, format));
-    m_label2.value(3)->setText(format_val_at_least(last, format));
+    m_label2.value(refpricelabel::General)->setText(format_val_at_least(general, format));
+    m_label2.value(refpricelabel::Agreed)->setText(format_val_at_least(customer, format));
+    m_label2.value(refpricelabel::Last)->setText(format_val_at_least(last, format));
 }
 
 int CanKaoJiaGe::exec()
@@ -174,21 +174,21 @@ int CanKaoJiaGe::exec()
 QString CanKaoJiaGe::getXuanZeJia() const
 {
     QString price;
-    for (int i = 0; i < 3; ++i) {
+    for (int i = 0; i < refpriceoption::Count; ++i) {
         if (m_option.value(i)->isChecked())
-            price = m_label2.value(i + 1)->text();
+            price = m_label2.value(refpricelabel::General + i)->text();
     }
     return price;
 }
 
 void CanKaoJiaGe::pushButtonClick(int index)
 {
-    if (index == 0) {
+    if (index == refpricecmd::Ok) {
         m_chosen = getXuanZeJia();
         if (m_target)
             m_target->setText(m_chosen);
         accept();
-    } else if (index == 1) {
+    } else if (index == refpricecmd::Cancel) {
         reject();
     }
 }

@@ -12,6 +12,39 @@ class QRadioButton;
 namespace orl {
 class Database;
 
+// Indices of the price-reference dialog's (CanKaoJiaGe) indexed controls:
+// Label2 values, SSPanel1 product panels, SSOption price options and
+// PushButton buttons. Option i's price stands in Label2(i + 1).
+namespace refpricelabel {
+enum : int {
+    Customer = 0, // 当前客户
+    General = 1,  // 通用售价
+    Agreed = 2,   // 此客户单价
+    Last = 3      // 最后一次售价
+};
+} // namespace refpricelabel
+namespace refpricepanel {
+enum : int {
+    Name = 0, // 产品名称
+    Spec = 1, // 规格
+    Unit = 2  // 单位
+};
+} // namespace refpricepanel
+namespace refpriceoption {
+enum : int {
+    General = 0, // 通用售价
+    Agreed = 1,  // 此客户单价
+    Last = 2,    // 最后一次售价
+    Count = 3
+};
+} // namespace refpriceoption
+namespace refpricecmd {
+enum : int {
+    Ok = 0,    // 确定
+    Cancel = 1 // 取消
+};
+} // namespace refpricecmd
+
 // The price-reference dialog "参考价格": for the product of the current note
 // line it shows the general price (DT_产品档案 by 产品编号), this customer's
 // price (DT_客户单价 by 客户编码 and 产品编号) and the last price sold to this
@@ -57,14 +90,13 @@ public:
     // The price text of the option chosen at the last 确定; empty before.
     QString chosenPrice() const { return m_chosen; }
 
-    // Buttons: 0 确定, 1 取消.
+    // Buttons by refpricecmd::.
     void pushButtonClick(int index);
 
-    // Label2(0) customer, (1) general, (2) this customer's, (3) last price.
+    // Label2 by refpricelabel::, SSPanel1 by refpricepanel::, SSOption by
+    // refpriceoption::.
     QLabel* label2(int index) const { return m_label2.value(index); }
-    // SSPanel1(0) product name, (1) specification, (2) unit.
     QLabel* ssPanel1(int index) const { return m_panel.value(index); }
-    // SSOption(0) general, (1) this customer's, (2) last price.
     QRadioButton* ssOption(int index) const { return m_option.value(index); }
     QPushButton* pushButton(int index) const { return m_button.value(index); }
 

@@ -36,19 +36,19 @@ DanJiaByKeHuAdd::DanJiaByKeHuAdd(Database& db, QWidget* parent) : QDialog(parent
     };
     form->addWidget(new QLabel(QStringLiteral("客户名称"), this), 0, 0);
     auto* nameRow = new QHBoxLayout;
-    nameRow->addWidget(box(0), 1);
+    nameRow->addWidget(box(custpricebox::CustomerName), 1);
     auto* pick = new QPushButton(QStringLiteral("…"), this);
     pick->setObjectName(QStringLiteral("PushButton1_4"));
     pick->setToolTip(QStringLiteral("选择客户"));
     pick->setFixedWidth(28);
     pick->setAutoDefault(false);
-    m_push.insert(4, pick);
+    m_push.insert(custpricecmd::PickCustomer, pick);
     nameRow->addWidget(pick);
     form->addLayout(nameRow, 0, 1);
     form->addWidget(new QLabel(QStringLiteral("客户编码"), this), 1, 0);
-    form->addWidget(box(3), 1, 1);
+    form->addWidget(box(custpricebox::CustomerCode), 1, 1);
     form->addWidget(new QLabel(QStringLiteral("单    价"), this), 2, 0);
-    form->addWidget(box(1), 2, 1);
+    form->addWidget(box(custpricebox::Price), 2, 1);
     form->addWidget(new QLabel(QStringLiteral("备    注"), this), 3, 0, Qt::AlignTop);
     m_remark = new QPlainTextEdit(this);
     m_remark->setObjectName(QStringLiteral("text1_2"));
@@ -59,13 +59,13 @@ DanJiaByKeHuAdd::DanJiaByKeHuAdd(Database& db, QWidget* parent) : QDialog(parent
     m_text2->setObjectName(QStringLiteral("Text2"));
     m_text2->hide();
     // Name and code come from the picker, so the two stay a pair.
-    m_text1.value(0)->setReadOnly(true);
-    m_text1.value(3)->setReadOnly(true);
+    m_text1.value(custpricebox::CustomerName)->setReadOnly(true);
+    m_text1.value(custpricebox::CustomerCode)->setReadOnly(true);
 
     auto* buttons = new QHBoxLayout;
     buttons->addStretch();
     const char* captions[] = {"保存增加", "保存修改", "取消"};
-    for (int i = 0; i < 3; ++i) {
+    for (int i = custpricecmd::SaveNew; i <= custpricecmd::Cancel; ++i) {
         auto* b = new QPushButton(QString::fromUtf8(captions[i]), this);
         b->setObjectName(QStringLiteral("PushButton1_%1").arg(i));
         b->setAutoDefault(false);
@@ -77,9 +77,9 @@ DanJiaByKeHuAdd::DanJiaByKeHuAdd(Database& db, QWidget* parent) : QDialog(parent
     outer->addLayout(form, 1);
     outer->addLayout(buttons);
 
-    connect(m_push.value(0), &QPushButton::clicked, this, &DanJiaByKeHuAdd::saveNew);
-    connect(m_push.value(1), &QPushButton::clicked, this, &DanJiaByKeHuAdd::saveChanges);
-    connect(m_push.value(2), &QPushButton::clicked, this, &QDialog::reject);
+    connect(m_push.value(custpricecmd::SaveNew), &QPushButton::clicked, this, &DanJiaByKeHuAdd::saveNew);
+    connect(m_push.value(custpricecmd::SaveChanges), &QPushButton::clicked, this, &DanJiaByKeHuAdd::saveChanges);
+    connect(m_push.value(custpricecmd::Cancel), &QPushButton::clicked, this, &QDialog::reject);
     connect(pick, &QPushButton::clicked, this, &DanJiaByKeHuAdd::chooseCustomer);
     clear_inputs();
 }
@@ -98,33 +98,33 @@ void DanJiaByKeHuAdd::openForAdd(const QString& chanPinBianHao)
     clear_inputs();
     m_openedCode.clear();
     m_text2->setText(masterdata::trimBlanks(chanPinBianHao));
-    m_push.value(0)->show();
-    m_push.value(1)->hide();
-    m_push.value(4)->setFocus(); // the customer comes first
+    m_push.value(custpricecmd::SaveNew)->show();
+    m_push.value(custpricecmd::SaveChanges)->hide();
+    m_push.value(custpricecmd::PickCustomer)->setFocus(); // the customer comes first
 }
 
 void DanJiaByKeHuAdd::openForEdit(const KeHuDanJiaRow& row)
 {
     clear_inputs();
-    m_text1.value(0)->setText(row.keHuMingCheng);
+    m_text1.value(custpricebox::CustomerName)->setText(row.keHuMingCheng);
     // The price as stored, every decimal it holds; a save writes it back
     // only when it was edited.
     m_shownPrice = row.danJia;
-    m_text1.value(1)->setText(row.danJia);
+    m_text1.value(custpricebox::Price)->setText(row.danJia);
     m_remark->setPlainText(row.beiZhu);
-    m_text1.value(3)->setText(row.keHuBianMa);
+    m_text1.value(custpricebox::CustomerCode)->setText(row.keHuBianMa);
     m_text2->setText(row.chanPinBianHao);
     m_openedCode = row.keHuBianMa;
-    m_push.value(0)->hide();
-    m_push.value(1)->show();
-    m_text1.value(1)->setFocus();
+    m_push.value(custpricecmd::SaveNew)->hide();
+    m_push.value(custpricecmd::SaveChanges)->show();
+    m_text1.value(custpricebox::Price)->setFocus();
 }
 
 void DanJiaByKeHuAdd::chooseCustomer()
 {
     KeHu::choose(QStringLiteral("DanJiaByKeHuAdd"), this, [this](const KeHuRecord& c) {
-        m_text1.value(3)->setText(c.code);
-        m_text1.value(0)->setText(c.name);
+        m_text1.value(custpricebox::CustomerCode)->setText(c.code);
+        m_text1.value(custpricebox::CustomerName)->setText(c.name);
     });
 }
 
@@ -150,8 +150,8 @@ bool DanJiaByKeHuAdd::finish(KeHuDanJiaStore::Save result, const QString& proced
 bool DanJiaByKeHuAdd::saveNew()
 {
     try {
-        return finish(KeHuDanJiaStore(m_db).add(m_text2->text(), m_text1.value(3)->text(), m_text1.value(1)->text(),
-                                                m_remark->toPlainText()),
+        return finish(KeHuDanJiaStore(m_db).add(m_text2->text(), m_text1.value(custpricebox::CustomerCode)->text(),
+                                                m_text1.value(custpricebox::Price)->text(), m_remark->toPlainText()),
                       QStringLiteral("insert_kdj"));
     } catch (const DbError& e) {
         showError(kSource, QStringLiteral("insert_kdj"), e.text(), this);
@@ -162,8 +162,8 @@ bool DanJiaByKeHuAdd::saveNew()
 bool DanJiaByKeHuAdd::saveChanges()
 {
     try {
-        const QString price = m_text1.value(1)->text();
-        return finish(KeHuDanJiaStore(m_db).update(m_text2->text(), m_openedCode, m_text1.value(3)->text(),
+        const QString price = m_text1.value(custpricebox::Price)->text();
+        return finish(KeHuDanJiaStore(m_db).update(m_text2->text(), m_openedCode, m_text1.value(custpricebox::CustomerCode)->text(),
                                                    price == m_shownPrice ? std::nullopt : std::optional(price),
                                                    m_remark->toPlainText()),
                       QStringLiteral("up_kdj"));

@@ -11,6 +11,25 @@ class QPushButton;
 namespace orl {
 class Database;
 
+// Indices of the customer-price dialog's (DanJiaByKeHuAdd) text1 boxes
+// and PushButton1 buttons.
+namespace custpricebox {
+enum : int {
+    CustomerName = 0, // 客户名称 (from the picker)
+    Price = 1,        // 单价
+    Remark = 2,       // 备注 (the multi-line remark())
+    CustomerCode = 3  // 客户编码 (from the picker)
+};
+} // namespace custpricebox
+namespace custpricecmd {
+enum : int {
+    SaveNew = 0,     // 保存增加
+    SaveChanges = 1, // 保存修改
+    Cancel = 2,      // 取消
+    PickCustomer = 4 // … (选择客户)
+};
+} // namespace custpricecmd
+
 // The dialog "新客户单价": one customer's price for one product. Opened by
 // the price window to add (boxes empty, 保存增加) or to edit a listed price
 // (boxes filled, 保存修改). The customer comes from the customer picker
@@ -32,7 +51,7 @@ public:
     // The customer button: the customer picker fills name and code.
     void chooseCustomer();
 
-    // text1(0) 客户名称, (1) 单价, (3) 客户编码; the remark box is remark().
+    // text1(custpricebox::...); the remark box is remark().
     QLineEdit* text1(int index) const { return m_text1.value(index); }
     QPlainTextEdit* remark() const { return m_remark; }
     QLineEdit* text2() const { return m_text2; }

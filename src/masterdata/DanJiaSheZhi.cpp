@@ -46,11 +46,11 @@ DanJiaSheZhi::DanJiaSheZhi(Database& db, ChanPin* products, const ProductRecord&
         head->addWidget(c, row, col, Qt::AlignRight);
         head->addWidget(v, row, col + 1);
     };
-    pair(0, QStringLiteral("产品编号："), 3, 0, 0);
-    pair(1, QStringLiteral("产品名称："), 4, 0, 2);
-    pair(2, QStringLiteral("规    格："), 5, 1, 0);
-    pair(6, QStringLiteral("单 价："), 8, 1, 2);
-    pair(7, QStringLiteral("成本价："), 9, 2, 0);
+    pair(pricelabel::CodeCaption, QStringLiteral("产品编号："), pricelabel::Code, 0, 0);
+    pair(pricelabel::NameCaption, QStringLiteral("产品名称："), pricelabel::Name, 0, 2);
+    pair(pricelabel::SpecCaption, QStringLiteral("规    格："), pricelabel::Spec, 1, 0);
+    pair(pricelabel::PriceCaption, QStringLiteral("单 价："), pricelabel::Price, 1, 2);
+    pair(pricelabel::CostCaption, QStringLiteral("成本价："), pricelabel::Cost, 2, 0);
     head->setColumnStretch(1, 1);
     head->setColumnStretch(3, 2);
 
@@ -68,12 +68,12 @@ DanJiaSheZhi::DanJiaSheZhi(Database& db, ChanPin* products, const ProductRecord&
         bar->addWidget(b);
         return b;
     };
-    button(m_push2, QStringLiteral("PushButton2_"), 0, QStringLiteral("上一产品"));
-    button(m_push2, QStringLiteral("PushButton2_"), 1, QStringLiteral("下一产品"));
+    button(m_push2, QStringLiteral("PushButton2_"), productstepcmd::Previous, QStringLiteral("上一产品"));
+    button(m_push2, QStringLiteral("PushButton2_"), productstepcmd::Next, QStringLiteral("下一产品"));
     bar->addStretch();
-    button(m_push1, QStringLiteral("PushButton1_"), 1, QStringLiteral("新增"));
-    button(m_push1, QStringLiteral("PushButton1_"), 2, QStringLiteral("修改"));
-    button(m_push1, QStringLiteral("PushButton1_"), 0, QStringLiteral("删除"));
+    button(m_push1, QStringLiteral("PushButton1_"), pricecmd::Add, QStringLiteral("新增"));
+    button(m_push1, QStringLiteral("PushButton1_"), pricecmd::Edit, QStringLiteral("修改"));
+    button(m_push1, QStringLiteral("PushButton1_"), pricecmd::Delete, QStringLiteral("删除"));
 
     auto* outer = new QVBoxLayout(this);
     outer->addWidget(hint);
@@ -81,11 +81,11 @@ DanJiaSheZhi::DanJiaSheZhi(Database& db, ChanPin* products, const ProductRecord&
     outer->addWidget(m_grid, 1);
     outer->addLayout(bar);
 
-    connect(m_push1.value(0), &QPushButton::clicked, this, &DanJiaSheZhi::del);
-    connect(m_push1.value(1), &QPushButton::clicked, this, &DanJiaSheZhi::add_kdj);
-    connect(m_push1.value(2), &QPushButton::clicked, this, &DanJiaSheZhi::edit_kdj);
-    connect(m_push2.value(0), &QPushButton::clicked, this, &DanJiaSheZhi::previousProduct);
-    connect(m_push2.value(1), &QPushButton::clicked, this, &DanJiaSheZhi::nextProduct);
+    connect(m_push1.value(pricecmd::Delete), &QPushButton::clicked, this, &DanJiaSheZhi::del);
+    connect(m_push1.value(pricecmd::Add), &QPushButton::clicked, this, &DanJiaSheZhi::add_kdj);
+    connect(m_push1.value(pricecmd::Edit), &QPushButton::clicked, this, &DanJiaSheZhi::edit_kdj);
+    connect(m_push2.value(productstepcmd::Previous), &QPushButton::clicked, this, &DanJiaSheZhi::previousProduct);
+    connect(m_push2.value(productstepcmd::Next), &QPushButton::clicked, this, &DanJiaSheZhi::nextProduct);
     connect(m_grid, &ListGrid::cellDoubleClicked, this, [this](int, int) { edit_kdj(); });
 
     showProduct(product);
@@ -97,16 +97,16 @@ DanJiaSheZhi::~DanJiaSheZhi() = default;
 
 void DanJiaSheZhi::showProduct(const ProductRecord& p)
 {
-    m_label1.value(3)->setText(p.chanPinBianHao);
-    m_label1.value(4)->setText(p.chanPinMingCheng);
-    m_label1.value(5)->setText(p.guiGe);
-    m_label1.value(8)->setText(p.danJia);
-    m_label1.value(9)->setText(p.chengBenJia);
+    m_label1.value(pricelabel::Code)->setText(p.chanPinBianHao);
+    m_label1.value(pricelabel::Name)->setText(p.chanPinMingCheng);
+    m_label1.value(pricelabel::Spec)->setText(p.guiGe);
+    m_label1.value(pricelabel::Price)->setText(p.danJia);
+    m_label1.value(pricelabel::Cost)->setText(p.chengBenJia);
 }
 
 QString DanJiaSheZhi::productCode() const
 {
-    return masterdata::trimBlanks(m_label1.value(3)->text());
+    return masterdata::trimBlanks(m_label1.value(pricelabel::Code)->text());
 }
 
 void DanJiaSheZhi::init_grid()
@@ -129,10 +129,10 @@ void DanJiaSheZhi::load_kdj()
     // Greyed where a press could change nothing: no price to edit or delete,
     // no product before or after this one.
     const bool rows = m_grid->rowCount() > 0;
-    m_push1.value(0)->setEnabled(rows);
-    m_push1.value(2)->setEnabled(rows);
-    m_push2.value(0)->setEnabled(m_products && m_products->canMovePrevious());
-    m_push2.value(1)->setEnabled(m_products && m_products->canMoveNext());
+    m_push1.value(pricecmd::Delete)->setEnabled(rows);
+    m_push1.value(pricecmd::Edit)->setEnabled(rows);
+    m_push2.value(productstepcmd::Previous)->setEnabled(m_products && m_products->canMovePrevious());
+    m_push2.value(productstepcmd::Next)->setEnabled(m_products && m_products->canMoveNext());
 }
 
 bool DanJiaSheZhi::event(QEvent* e)

@@ -17,6 +17,39 @@ class DanJiaByKeHuAdd;
 class ListGrid;
 struct ProductRecord;
 
+// Indices of the price window's (DanJiaSheZhi) Label1 captions and the
+// product values beside them.
+namespace pricelabel {
+enum : int {
+    CodeCaption = 0,  // 产品编号：
+    NameCaption = 1,  // 产品名称：
+    SpecCaption = 2,  // 规    格：
+    Code = 3,         // the product's 产品编号
+    Name = 4,         // its 产品名称
+    Spec = 5,         // its 规格
+    PriceCaption = 6, // 单 价：
+    CostCaption = 7,  // 成本价：
+    Price = 8,        // its 单价
+    Cost = 9          // its 成本价
+};
+} // namespace pricelabel
+
+// Indices of its PushButton1 (the prices) and PushButton2 (the products)
+// buttons.
+namespace pricecmd {
+enum : int {
+    Delete = 0, // 删除
+    Add = 1,    // 新增
+    Edit = 2    // 修改
+};
+} // namespace pricecmd
+namespace productstepcmd {
+enum : int {
+    Previous = 0, // 上一产品
+    Next = 1      // 下一产品
+};
+} // namespace productstepcmd
+
 // The price window "设置单价": the customer prices of one product, with
 // 新增, 修改 (also a double-click) and 删除, and 上一产品 / 下一产品 to step
 // through the product window's list (whose current product moves along).

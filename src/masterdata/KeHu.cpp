@@ -251,9 +251,9 @@ void KeHu::edit_customer()
     dialog.setBoxText(customerbox::Address, c->address);
     dialog.setBoxText(customerbox::Contact, c->contact);
     dialog.setBoxText(customerbox::Phone, c->phone);
-    dialog.combo1(0)->setCurrentText(c->vehicle);
-    dialog.combo1(1)->setCurrentText(c->salesperson);
-    dialog.combo1(2)->setCurrentText(c->payment);
+    dialog.combo1(customerlist::Vehicle)->setCurrentText(c->vehicle);
+    dialog.combo1(customerlist::Salesman)->setCurrentText(c->salesperson);
+    dialog.combo1(customerlist::Payment)->setCurrentText(c->payment);
     dialog.setBoxText(customerbox::Email, c->email);
     dialog.setBoxText(customerbox::Fax, c->fax);
     dialog.setBoxText(customerbox::Mobile, c->mobile);

@@ -42,7 +42,7 @@ KeHuAdd::KeHuAdd(QWidget* parent) : QDialog(parent)
     m_remark->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     m_remark->setTabChangesFocus(true);
     m_remark->setFixedHeight(60);
-    for (int i = 0; i < 3; ++i) {
+    for (int i = 0; i < customerlist::Count; ++i) {
         m_combo1[i] = new QComboBox(this);
         m_combo1[i]->setObjectName(QStringLiteral("Combo1_%1").arg(i));
         m_combo1[i]->setEditable(true);
@@ -79,9 +79,9 @@ KeHuAdd::KeHuAdd(QWidget* parent) : QDialog(parent)
     addRow(QStringLiteral("客户地址"), m_text1[customerbox::Address]);
     addRow(QStringLiteral("联系人"), m_text1[customerbox::Contact]);
     addRow(QStringLiteral("联系电话"), m_text1[customerbox::Phone]);
-    addRow(QStringLiteral("送货车号"), m_combo1[0]);
-    addRow(QStringLiteral("业务员"), m_combo1[1]);
-    addRow(QStringLiteral("付款方式"), m_combo1[2]);
+    addRow(QStringLiteral("送货车号"), m_combo1[customerlist::Vehicle]);
+    addRow(QStringLiteral("业务员"), m_combo1[customerlist::Salesman]);
+    addRow(QStringLiteral("付款方式"), m_combo1[customerlist::Payment]);
     addRow(QStringLiteral("E-Mail"), m_text1[customerbox::Email]);
     addRow(QStringLiteral("传真"), m_text1[customerbox::Fax]);
     addRow(QStringLiteral("手机"), m_text1[customerbox::Mobile]);
@@ -108,11 +108,23 @@ KeHuAdd::KeHuAdd(QWidget* parent) : QDialog(parent)
     m_command1[entrydlgcmd::SaveChanges]->setVisible(false);
     outer->addWidget(frame);
 
-    QWidget* order[] = {m_text1[customerbox::Code],    m_text1[customerbox::Name],    m_text1[customerbox::Pinyin],
-                        m_text1[customerbox::Address], m_text1[customerbox::Contact], m_text1[customerbox::Phone],
-                        m_combo1[0],                   m_combo1[1],                   m_combo1[2],
-                        m_text1[customerbox::Email],   m_text1[customerbox::Fax],     m_text1[customerbox::Mobile],
-                        m_remark, m_text1[customerbox::ShortName], m_command1[entrydlgcmd::Save], m_command1[entrydlgcmd::SaveChanges], m_command1[entrydlgcmd::Cancel]};
+    QWidget* order[] = {m_text1[customerbox::Code],
+                        m_text1[customerbox::Name],
+                        m_text1[customerbox::Pinyin],
+                        m_text1[customerbox::Address],
+                        m_text1[customerbox::Contact],
+                        m_text1[customerbox::Phone],
+                        m_combo1[customerlist::Vehicle],
+                        m_combo1[customerlist::Salesman],
+                        m_combo1[customerlist::Payment],
+                        m_text1[customerbox::Email],
+                        m_text1[customerbox::Fax],
+                        m_text1[customerbox::Mobile],
+                        m_remark,
+                        m_text1[customerbox::ShortName],
+                        m_command1[entrydlgcmd::Save],
+                        m_command1[entrydlgcmd::SaveChanges],
+                        m_command1[entrydlgcmd::Cancel]};
     for (size_t i = 1; i < std::size(order); ++i)
         setTabOrder(order[i - 1], order[i]);
 
@@ -156,7 +168,7 @@ void KeHuAdd::setBoxText(int index, const QString& text)
 
 QComboBox* KeHuAdd::combo1(int index) const
 {
-    return index >= 0 && index < 3 ? m_combo1[index] : nullptr;
+    return index >= 0 && index < customerlist::Count ? m_combo1[index] : nullptr;
 }
 
 QPushButton* KeHuAdd::command1(int index) const
@@ -176,8 +188,9 @@ void KeHuAdd::fill_lists()
 {
     KeHuStore store(conn());
     using Reader = QStringList (KeHuStore::*)();
-    const Reader readers[3] = {&KeHuStore::vehicles, &KeHuStore::salespeople, &KeHuStore::paymentMethods};
-    for (int i = 0; i < 3; ++i) {
+    const Reader readers[customerlist::Count] = {&KeHuStore::vehicles, &KeHuStore::salespeople,
+                                                 &KeHuStore::paymentMethods};
+    for (int i = 0; i < customerlist::Count; ++i) {
         QComboBox* box = m_combo1[i];
         box->clear();
         box->addItem(QString());
@@ -207,9 +220,9 @@ KeHuRecord KeHuAdd::values() const
     c.remark = trimBlanks(boxText(customerbox::Remark));
     c.shortName = clean_input(boxText(customerbox::ShortName));
     c.code = clean_input(boxText(customerbox::Code));
-    c.vehicle = m_combo1[0]->currentText();
-    c.salesperson = m_combo1[1]->currentText();
-    c.payment = m_combo1[2]->currentText();
+    c.vehicle = m_combo1[customerlist::Vehicle]->currentText();
+    c.salesperson = m_combo1[customerlist::Salesman]->currentText();
+    c.payment = m_combo1[customerlist::Payment]->currentText();
     return c;
 }
 

@@ -30,19 +30,28 @@ enum : int {
 };
 } // namespace customerbox
 
+// Indices of its drop-downs (combo1), the customer's defaults for a note.
+namespace customerlist {
+enum : int {
+    Vehicle = 0,  // 送货车号
+    Salesman = 1, // 业务员
+    Payment = 2,  // 付款方式
+    Count = 3
+};
+} // namespace customerlist
+
 // The customer dialog: adds a customer to DT_客户档案 or changes one. It
 // keeps no mode of its own: the opener (the customer list) shows 保存
 // (entrydlgcmd::Save) for an add, or 保存修改 (entrydlgcmd::SaveChanges) for an edit, puts
-// "自动生成" or the row's 编号 into the disabled key box text1(0) and, for an
+// "自动生成" or the row's 编号 into the disabled key box (customerbox::Id) and, for an
 // edit, fills the other boxes. After every successful save it emits saved()
 // so the list reloads; an add leaves the dialog open and empty for the next
 // customer, an edit closes it.
 //
 // 备注 reads with CR LF line breaks.
 //
-// Boxes by index: 0 序号 (编号), 1 客户名称, 2 客户地址, 3 联系人, 4 联系电话,
-// 5 E-Mail, 6 传真, 7 手机, 8 拼音码, 9 备注 (multi-line), 10 简称, 11 客户编码;
-// drop-downs: 0 送货车号, 1 业务员, 2 付款方式; buttons: 0 保存, 1 取消, 2 保存修改.
+// Boxes by customerbox::, drop-downs by customerlist::, buttons by
+// entrydlgcmd::.
 class KeHuAdd : public QDialog {
     Q_OBJECT
 public:
@@ -77,7 +86,7 @@ private:
 
     QLineEdit* m_text1[kBoxCount] = {};
     QPlainTextEdit* m_remark = nullptr;
-    QComboBox* m_combo1[3] = {};
+    QComboBox* m_combo1[customerlist::Count] = {};
     QPushButton* m_command1[3] = {};
 };
 

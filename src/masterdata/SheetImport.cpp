@@ -58,31 +58,31 @@ QVariant cellIn(const SheetCells& cells, qsizetype from, qsizetype to, int colum
 
 const ImportSpec& productImportSpec()
 {
-    static const ImportSpec spec{
-        QStringLiteral("DaoRuExcel"),
-        QStringLiteral("从EXCEL文件中导入产品档案..."),
-        QStringLiteral("DT_产品档案"),
-        {field("产品编号：", "产品编号", false, "产品编号不能为空"),
-         field("产品名称：", "产品名称", false, "产品编名称不能为空"), field("规格：", "规格"),
-         field("单位：", "单位"), field("单价：", "单价", true), field("成本价：", "成本价", true),
-         field("产品类别：", "产品类别"), field("备注：", "备注")},
-        1,
-        {{QStringLiteral("状态"), QStringLiteral("有效")}}};
+    static const ImportSpec spec{QStringLiteral("DaoRuExcel"),
+                                 QStringLiteral("从EXCEL文件中导入产品档案..."),
+                                 QStringLiteral("DT_产品档案"),
+                                 {field("产品编号：", "产品编号", false, "产品编号不能为空"),
+                                  field("产品名称：", "产品名称", false, "产品编名称不能为空"), field("规格：", "规格"),
+                                  field("单位：", "单位"), field("单价：", "单价", true),
+                                  field("成本价：", "成本价", true), field("产品类别：", "产品类别"),
+                                  field("备注：", "备注")},
+                                 productfield::Name,
+                                 {{QStringLiteral("状态"), QStringLiteral("有效")}}};
     return spec;
 }
 
 const ImportSpec& customerImportSpec()
 {
-    static const ImportSpec spec{
-        QStringLiteral("DaoRuKeHuExcel"),
-        QStringLiteral("从EXCEL中导入客户档案..."),
-        QStringLiteral("DT_客户档案"),
-        {field("客户名称：", "客户名称", false, "客户名称不能为空"), field("地址：", "地址"),
-         field("联系人：", "联系人"), field("联系电话：", "联系电话"), field("送货车号：", "送货车号"),
-         field("业务员：", "业务员"), field("付款方式：", "付款方式"), field("email：", "email"),
-         field("传真：", "传真"), field("手机：", "手机"), field("备注：", "备注"), field("简称：", "简称")},
-        0,
-        {}};
+    static const ImportSpec spec{QStringLiteral("DaoRuKeHuExcel"),
+                                 QStringLiteral("从EXCEL中导入客户档案..."),
+                                 QStringLiteral("DT_客户档案"),
+                                 {field("客户名称：", "客户名称", false, "客户名称不能为空"), field("地址：", "地址"),
+                                  field("联系人：", "联系人"), field("联系电话：", "联系电话"),
+                                  field("送货车号：", "送货车号"), field("业务员：", "业务员"),
+                                  field("付款方式：", "付款方式"), field("email：", "email"), field("传真：", "传真"),
+                                  field("手机：", "手机"), field("备注：", "备注"), field("简称：", "简称")},
+                                 customerfield::Name,
+                                 {}};
     return spec;
 }
 

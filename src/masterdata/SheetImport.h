@@ -32,6 +32,37 @@ struct ImportSpec {
 const ImportSpec& productImportSpec();
 const ImportSpec& customerImportSpec();
 
+// Indices of the fields of the two specs, which are also the importer's
+// combo1 drop-downs (the column of each field).
+namespace productfield {
+enum : int {
+    Code = 0,     // 产品编号
+    Name = 1,     // 产品名称
+    Spec = 2,     // 规格
+    Unit = 3,     // 单位
+    Price = 4,    // 单价
+    Cost = 5,     // 成本价
+    Category = 6, // 产品类别
+    Remark = 7    // 备注
+};
+} // namespace productfield
+namespace customerfield {
+enum : int {
+    Name = 0,      // 客户名称
+    Address = 1,   // 地址
+    Contact = 2,   // 联系人
+    Phone = 3,     // 联系电话
+    Vehicle = 4,   // 送货车号
+    Salesman = 5,  // 业务员
+    Payment = 6,   // 付款方式
+    Email = 7,     // email
+    Fax = 8,       // 传真
+    Mobile = 9,    // 手机
+    Remark = 10,   // 备注
+    ShortName = 11 // 简称
+};
+} // namespace customerfield
+
 // The first failed check before a run: its message and what gets the focus
 // (a combo index, or one of the two values below).
 struct ImportProblem {

@@ -27,15 +27,15 @@ void YeWuYuanAdd::openForEdit(const QString& bianHao, const QString& name, const
 {
     setCaption(QStringLiteral("修改业务员"));
     showEditMode();
-    text1(0)->setText(bianHao);
-    text1(1)->setText(name);
-    text1(2)->setText(phone);
+    text1(salespersonbox::Id)->setText(bianHao);
+    text1(salespersonbox::Name)->setText(name);
+    text1(salespersonbox::Phone)->setText(phone);
 }
 
 bool YeWuYuanAdd::save_add()
 {
     try {
-        YeWuYuanStore(m_db).add(text1(1)->text(), text1(2)->text());
+        YeWuYuanStore(m_db).add(text1(salespersonbox::Name)->text(), text1(salespersonbox::Phone)->text());
     } catch (const DbError& e) {
         reportFailure(e.text());
         return false;
@@ -46,7 +46,8 @@ bool YeWuYuanAdd::save_add()
 bool YeWuYuanAdd::save_edit()
 {
     try {
-        YeWuYuanStore(m_db).update(text1(0)->text(), text1(1)->text(), text1(2)->text());
+        YeWuYuanStore(m_db).update(text1(salespersonbox::Id)->text(), text1(salespersonbox::Name)->text(),
+                                   text1(salespersonbox::Phone)->text());
     } catch (const DbError& e) {
         reportFailure(e.text());
         return false;

@@ -7,9 +7,18 @@ namespace orl {
 class Database;
 class YeWuYuan;
 
+// Indices of the salesperson dialog's (YeWuYuanAdd) text1 boxes.
+namespace salespersonbox {
+enum : int {
+    Id = 0,   // 编号 (disabled)
+    Name = 1, // 姓名
+    Phone = 2 // 联系电话
+};
+} // namespace salespersonbox
+
 // The salesperson dialog. Add: 保存 and 取消; edit: 保存修改 and 取消, with
 // the row's 编号 in the disabled key box. After a successful save it shows
-// "成功！", reloads the list and closes. Boxes: 0 编号, 1 姓名, 2 联系电话.
+// "成功！", reloads the list and closes. Boxes: salespersonbox::.
 class YeWuYuanAdd : public masterdata::SmallEntryDialog {
     Q_OBJECT
 public:

@@ -29,15 +29,15 @@ void ZiLiaoAdd::openForEdit(const QString& leiBie, const QString& xuHao, const Q
 {
     setCaption(QStringLiteral("修改") + leiBie);
     showEditMode();
-    text1(0)->setText(xuHao);
-    text1(1)->setText(name);
+    text1(picklistbox::Id)->setText(xuHao);
+    text1(picklistbox::Name)->setText(name);
     LeiBie = leiBie;
 }
 
 bool ZiLiaoAdd::save_add()
 {
     try {
-        ZiLiaoStore(m_db).add(text1(1)->text(), LeiBie);
+        ZiLiaoStore(m_db).add(text1(picklistbox::Name)->text(), LeiBie);
     } catch (const DbError& e) {
         reportFailure(e.text());
         return false;
@@ -48,7 +48,7 @@ bool ZiLiaoAdd::save_add()
 bool ZiLiaoAdd::save_edit()
 {
     try {
-        ZiLiaoStore(m_db).rename(text1(0)->text(), text1(1)->text());
+        ZiLiaoStore(m_db).rename(text1(picklistbox::Id)->text(), text1(picklistbox::Name)->text());
     } catch (const DbError& e) {
         reportFailure(e.text());
         return false;

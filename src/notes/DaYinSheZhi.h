@@ -18,6 +18,15 @@ enum : int {
 };
 } // namespace printsetcmd
 
+// Indices of its text1 boxes (shown empty, never saved).
+namespace printsetbox {
+enum : int {
+    Creator = 0,  // 制单人
+    Footnote = 1, // 附  注 (multi-line)
+    Copies = 2    // 几联以及颜色说明
+};
+} // namespace printsetbox
+
 // "打印设置": the print setting 显示单价 ("-1" = notes print without unit
 // prices and amounts by default). The three text boxes are shown empty and
 // never saved.
@@ -28,13 +37,13 @@ public:
     DaYinSheZhi(Database& db, QWidget* parent = nullptr);
     ~DaYinSheZhi() override;
 
-    // 1 确定 (save), 0 取消.
+    // printsetcmd::Confirm saves, printsetcmd::Cancel closes.
     void command1Click(int index);
     // Saves the check box in one transaction; "设置成功" only after commit.
     bool save();
 
     QCheckBox* ssCheck1(int index = 0) const { return index == 0 ? m_check : nullptr; }
-    QWidget* text1(int index) const;
+    QWidget* text1(int index) const; // printsetbox::
     QPushButton* command1(int index) const { return m_command1.value(index); }
 
 private:

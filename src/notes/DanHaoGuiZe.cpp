@@ -33,13 +33,14 @@ DanHaoGuiZe::DanHaoGuiZe(Database& db, const QString& rule, QWidget* parent) : Q
     m_label2->setStyleSheet(QStringLiteral("color: #0000ff; font-weight: bold;"));
     m_label2->setTextInteractionFlags(Qt::TextSelectableByMouse);
 
-    const QString captions[9] = {QStringLiteral("客户编号：[CN]"), QStringLiteral("年（四位数）：[YYYY]"),
-                                 QStringLiteral("年（二位数）：[YY]"), QStringLiteral("月：[MM]"),
-                                 QStringLiteral("日：[DD]"),         QStringLiteral("连接符：[LINK]"),
-                                 QStringLiteral("前缀：[PRE]"),      QStringLiteral("后缀：[POST]"),
-                                 QStringLiteral("流水号：[NUM]")};
+    const QString captions[rulecmd::Count] = {
+        QStringLiteral("客户编号：[CN]"),     QStringLiteral("年（四位数）：[YYYY]"),
+        QStringLiteral("年（二位数）：[YY]"), QStringLiteral("月：[MM]"),
+        QStringLiteral("日：[DD]"),           QStringLiteral("连接符：[LINK]"),
+        QStringLiteral("前缀：[PRE]"),        QStringLiteral("后缀：[POST]"),
+        QStringLiteral("流水号：[NUM]")};
     auto* buttons = new QVBoxLayout;
-    for (int i = 0; i < 9; ++i) {
+    for (int i = 0; i < rulecmd::Count; ++i) {
         m_command[i] = new QPushButton(captions[i], this);
         m_command[i]->setObjectName(QStringLiteral("Command_%1").arg(i));
         m_command[i]->setAutoDefault(false);

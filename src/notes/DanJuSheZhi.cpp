@@ -35,8 +35,8 @@ const QString kHeaderTable = QStringLiteral("T_开单_主信息");
 
 const QStringList kFormatEntries = {QStringLiteral("#0"), QStringLiteral("#0.0"), QStringLiteral("#0.00"),
                                     QStringLiteral("#0.000"), QStringLiteral("#0.0000")};
-const char* const kFormatKeys[5] = {"数量格式", "单价格式", "金额格式", "单重格式", "重量格式"};
-const char* const kFormatLabels[5] = {"数量", "单价", "金额", "单重", "重量"};
+const char* const kFormatKeys[doclist::FormatCount] = {"数量格式", "单价格式", "金额格式", "单重格式", "重量格式"};
+const char* const kFormatLabels[doclist::FormatCount] = {"数量", "单价", "金额", "单重", "重量"};
 
 const QStringList kRemarkEntries = {QStringLiteral("设为空白"), QStringLiteral("从产品档案中提取")};
 const QStringList kRangeEntries = {QStringLiteral("所有产品"), QStringLiteral("单一客户产品")};
@@ -77,9 +77,9 @@ DanJuSheZhi::DanJuSheZhi(QWidget* parent, Database* db) : QDialog(parent), m_db(
     m_tabs = new QTabWidget(this);
     m_tabs->setObjectName(QStringLiteral("SSTab1"));
     m_tabs->addTab(buildNumberingTab(), QStringLiteral("【送货单号】规则"));
-    m_tabs->addTab(buildLayoutTab(0), QStringLiteral("产品明细"));
+    m_tabs->addTab(buildLayoutTab(kLinesLayout), QStringLiteral("产品明细"));
     m_tabs->addTab(buildFormatsTab(), QStringLiteral("小数位数"));
-    m_tabs->addTab(buildLayoutTab(1), QStringLiteral("单据主信息"));
+    m_tabs->addTab(buildLayoutTab(kHeaderLayout), QStringLiteral("单据主信息"));
     m_tabs->addTab(buildDefaultsTab(), QStringLiteral("默认值"));
     m_tabs->addTab(buildRememberTab(), QStringLiteral("自动记忆"));
     auto* outer = new QVBoxLayout(this);
@@ -118,21 +118,21 @@ QWidget* DanJuSheZhi::buildNumberingTab()
     auto* page = new QWidget;
     auto* step1 = new QGroupBox(QStringLiteral("第一步：设置基本元素"), page);
     auto* g1 = new QGridLayout(step1);
-    const QString labels[4] = {QStringLiteral("前缀："), QStringLiteral("起始编号："), QStringLiteral("后缀："),
-                               QStringLiteral("连接符：")};
-    for (int i = 0; i < 5; ++i) {
+    const QString labels[docbox::Rule] = {QStringLiteral("前缀："), QStringLiteral("起始编号："),
+                                          QStringLiteral("后缀："), QStringLiteral("连接符：")};
+    for (int i = 0; i < docbox::Count; ++i) {
         m_text[i] = new QLineEdit(page);
         m_text[i]->setObjectName(QStringLiteral("text_%1").arg(i));
     }
-    for (int i = 0; i < 4; ++i) {
+    for (int i = 0; i < docbox::Rule; ++i) {
         g1->addWidget(new QLabel(labels[i], step1), i / 2, (i % 2) * 2);
         g1->addWidget(m_text[i], i / 2, (i % 2) * 2 + 1);
     }
 
     auto* step2 = new QGroupBox(QStringLiteral("第二步：设置元素组合规则"), page);
     auto* g2 = new QGridLayout(step2);
-    g2->addWidget(m_text[4], 0, 0);
-    g2->addWidget(addButton(0, QStringLiteral("设置"), step2), 0, 1);
+    g2->addWidget(m_text[docbox::Rule], 0, 0);
+    g2->addWidget(addButton(doccmd::EditRule, QStringLiteral("设置"), step2), 0, 1);
     m_preview = new QLabel(QStringLiteral("示例"), step2);
     m_preview->setObjectName(QStringLiteral("Label_5"));
     m_preview->setStyleSheet(QStringLiteral("color: #0000ff; font-weight: bold;"));
@@ -141,18 +141,19 @@ QWidget* DanJuSheZhi::buildNumberingTab()
     effect->addWidget(new QLabel(QStringLiteral("效果："), step2));
     effect->addWidget(m_preview, 1);
     g2->addLayout(effect, 1, 0, 1, 2);
-    connect(m_text[4], &QLineEdit::textChanged, this, [this] { showPreview(); });
+    connect(m_text[docbox::Rule], &QLineEdit::textChanged, this, [this] { showPreview(); });
 
-    m_check[0] = new QCheckBox(QStringLiteral("允许手动修改【送货单号】"), page);
-    m_check[0]->setObjectName(QStringLiteral("SSCheck_0"));
+    m_check[doccheck::EditableNumber] = new QCheckBox(QStringLiteral("允许手动修改【送货单号】"), page);
+    m_check[doccheck::EditableNumber]->setObjectName(QStringLiteral("SSCheck_0"));
 
     auto* v = new QVBoxLayout(page);
     v->addWidget(step1);
     v->addWidget(step2);
-    v->addWidget(m_check[0]);
+    v->addWidget(m_check[doccheck::EditableNumber]);
     v->addStretch(1);
-    v->addLayout(buttonRow({addButton(5, QStringLiteral("帮助"), page), addButton(1, QStringLiteral("确定"), page),
-                            addButton(2, QStringLiteral("取消"), page)}));
+    v->addLayout(buttonRow({addButton(doccmd::NumberingHelp, QStringLiteral("帮助"), page),
+                            addButton(doccmd::NumberingOk, QStringLiteral("确定"), page),
+                            addButton(doccmd::NumberingCancel, QStringLiteral("取消"), page)}));
     return page;
 }
 
@@ -160,7 +161,7 @@ QWidget* DanJuSheZhi::buildLayoutTab(int which)
 {
     auto* page = new QWidget;
     auto* grid = new QTableWidget(0, 4, page);
-    grid->setObjectName(which == 0 ? QStringLiteral("Grid1") : QStringLiteral("Grid2"));
+    grid->setObjectName(which == kLinesLayout ? QStringLiteral("Grid1") : QStringLiteral("Grid2"));
     grid->setHorizontalHeaderLabels(
         {QStringLiteral("字段名"), QStringLiteral("显示名"), QStringLiteral("显示"), QStringLiteral("列宽")});
     grid->verticalHeader()->setDefaultSectionSize(22);
@@ -174,7 +175,7 @@ QWidget* DanJuSheZhi::buildLayoutTab(int which)
 
     auto* v = new QVBoxLayout(page);
     v->addWidget(grid, 1);
-    if (which == 0) {
+    if (which == kLinesLayout) {
         auto* hint = new QLabel(QStringLiteral("产品编号至备注八列总是显示，列宽为 0 时用默认宽度；成本价在列宽不为 0 时显示；"
                                                "其余各列勾选“显示”后才出现在开单表格中。列宽的单位是缇（15 缇为 1 像素）。"),
                                 page);
@@ -182,10 +183,12 @@ QWidget* DanJuSheZhi::buildLayoutTab(int which)
         hint->setWordWrap(true);
         v->addWidget(hint);
     }
-    if (which == 0)
-        v->addLayout(buttonRow({addButton(7, QStringLiteral("确定"), page), addButton(8, QStringLiteral("取消"), page)}));
+    if (which == kLinesLayout)
+        v->addLayout(buttonRow({addButton(doccmd::LinesOk, QStringLiteral("确定"), page),
+                                addButton(doccmd::LinesCancel, QStringLiteral("取消"), page)}));
     else
-        v->addLayout(buttonRow({addButton(10, QStringLiteral("确定"), page), addButton(9, QStringLiteral("取消"), page)}));
+        v->addLayout(buttonRow({addButton(doccmd::HeaderOk, QStringLiteral("确定"), page),
+                                addButton(doccmd::HeaderCancel, QStringLiteral("取消"), page)}));
     return page;
 }
 
@@ -193,7 +196,7 @@ QWidget* DanJuSheZhi::buildFormatsTab()
 {
     auto* page = new QWidget;
     auto* g = new QGridLayout;
-    for (int i = 0; i < 5; ++i) {
+    for (int i = 0; i < doclist::FormatCount; ++i) {
         m_combo[i] = new QComboBox(page);
         m_combo[i]->setObjectName(QStringLiteral("Combo1_%1").arg(i));
         m_combo[i]->setEditable(true);
@@ -218,18 +221,19 @@ QWidget* DanJuSheZhi::buildFormatsTab()
     g->addLayout(negative, 5, 1, 1, 2);
     g->setColumnStretch(3, 1);
 
-    m_check[1] = new QCheckBox(QStringLiteral("金额，采用四舍五入"), page);
-    m_check[1]->setObjectName(QStringLiteral("SSCheck_1"));
-    m_check[2] = new QCheckBox(QStringLiteral("重量，采用四舍五入"), page);
-    m_check[2]->setObjectName(QStringLiteral("SSCheck_2"));
+    m_check[doccheck::RoundAmount] = new QCheckBox(QStringLiteral("金额，采用四舍五入"), page);
+    m_check[doccheck::RoundAmount]->setObjectName(QStringLiteral("SSCheck_1"));
+    m_check[doccheck::RoundWeight] = new QCheckBox(QStringLiteral("重量，采用四舍五入"), page);
+    m_check[doccheck::RoundWeight]->setObjectName(QStringLiteral("SSCheck_2"));
 
     auto* v = new QVBoxLayout(page);
     v->addLayout(g);
-    v->addWidget(m_check[1]);
-    v->addWidget(m_check[2]);
+    v->addWidget(m_check[doccheck::RoundAmount]);
+    v->addWidget(m_check[doccheck::RoundWeight]);
     v->addStretch(1);
-    v->addLayout(buttonRow({addButton(6, QStringLiteral("帮助"), page), addButton(3, QStringLiteral("确定"), page),
-                            addButton(4, QStringLiteral("取消"), page)}));
+    v->addLayout(buttonRow({addButton(doccmd::FormatsHelp, QStringLiteral("帮助"), page),
+                            addButton(doccmd::FormatsOk, QStringLiteral("确定"), page),
+                            addButton(doccmd::FormatsCancel, QStringLiteral("取消"), page)}));
     return page;
 }
 
@@ -238,19 +242,22 @@ QWidget* DanJuSheZhi::buildDefaultsTab()
     auto* page = new QWidget;
     auto* frame = new QGroupBox(QStringLiteral("开单时的默认值设置"), page);
     auto* g = new QGridLayout(frame);
-    const QString labels[3] = {QStringLiteral("产品备注"), QStringLiteral("产品显示范围"), QStringLiteral("产品单价")};
-    for (int i = 5; i < 8; ++i) {
+    const QString labels[doclist::Count - doclist::RemarkDefault] = {
+        QStringLiteral("产品备注"), QStringLiteral("产品显示范围"), QStringLiteral("产品单价")};
+    for (int i = doclist::RemarkDefault; i < doclist::Count; ++i) {
+        const int row = i - doclist::RemarkDefault;
         m_combo[i] = new QComboBox(frame);
         m_combo[i]->setObjectName(QStringLiteral("Combo1_%1").arg(i));
         m_combo[i]->setEditable(false);
-        g->addWidget(new QLabel(labels[i - 5], frame), i - 5, 0);
-        g->addWidget(m_combo[i], i - 5, 1);
+        g->addWidget(new QLabel(labels[row], frame), row, 0);
+        g->addWidget(m_combo[i], row, 1);
     }
     g->setColumnStretch(2, 1);
     auto* v = new QVBoxLayout(page);
     v->addWidget(frame);
     v->addStretch(1);
-    v->addLayout(buttonRow({addButton(11, QStringLiteral("确定"), page), addButton(12, QStringLiteral("取消"), page)}));
+    v->addLayout(buttonRow({addButton(doccmd::DefaultsOk, QStringLiteral("确定"), page),
+                            addButton(doccmd::DefaultsCancel, QStringLiteral("取消"), page)}));
     return page;
 }
 
@@ -259,16 +266,17 @@ QWidget* DanJuSheZhi::buildRememberTab()
     auto* page = new QWidget;
     auto* frame = new QGroupBox(QStringLiteral("开单时自动记忆功能"), page);
     auto* f = new QVBoxLayout(frame);
-    m_check[3] = new QCheckBox(QStringLiteral("开单时，自动记忆新客户信息"), frame);
-    m_check[3]->setObjectName(QStringLiteral("SSCheck_3"));
-    m_check[4] = new QCheckBox(QStringLiteral("开单时，自动记忆新产品信息"), frame);
-    m_check[4]->setObjectName(QStringLiteral("SSCheck_4"));
-    f->addWidget(m_check[3]);
-    f->addWidget(m_check[4]);
+    m_check[doccheck::RememberCustomer] = new QCheckBox(QStringLiteral("开单时，自动记忆新客户信息"), frame);
+    m_check[doccheck::RememberCustomer]->setObjectName(QStringLiteral("SSCheck_3"));
+    m_check[doccheck::RememberProduct] = new QCheckBox(QStringLiteral("开单时，自动记忆新产品信息"), frame);
+    m_check[doccheck::RememberProduct]->setObjectName(QStringLiteral("SSCheck_4"));
+    f->addWidget(m_check[doccheck::RememberCustomer]);
+    f->addWidget(m_check[doccheck::RememberProduct]);
     auto* v = new QVBoxLayout(page);
     v->addWidget(frame);
     v->addStretch(1);
-    v->addLayout(buttonRow({addButton(13, QStringLiteral("确定"), page), addButton(14, QStringLiteral("取消"), page)}));
+    v->addLayout(buttonRow({addButton(doccmd::RememberOk, QStringLiteral("确定"), page),
+                            addButton(doccmd::RememberCancel, QStringLiteral("取消"), page)}));
     return page;
 }
 
@@ -276,19 +284,19 @@ void DanJuSheZhi::load()
 {
     for (QLineEdit* t : m_text)
         t->clear();
-    for (int i = 0; i < 5; ++i) {
+    for (int i = 0; i < doclist::FormatCount; ++i) {
         m_combo[i]->clear();
         m_combo[i]->addItems(kFormatEntries);
     }
-    m_combo[5]->clear();
-    m_combo[5]->addItems(kRemarkEntries);
-    m_combo[6]->clear();
-    m_combo[6]->addItems(kRangeEntries);
-    m_combo[7]->clear();
-    m_combo[7]->addItems(kPriceEntries);
-    for (int i = 0; i < 8; ++i)
-        m_combo[i]->setCurrentIndex(0);
-    m_check[0]->setChecked(true);
+    m_combo[doclist::RemarkDefault]->clear();
+    m_combo[doclist::RemarkDefault]->addItems(kRemarkEntries);
+    m_combo[doclist::ProductRange]->clear();
+    m_combo[doclist::ProductRange]->addItems(kRangeEntries);
+    m_combo[doclist::PriceRule]->clear();
+    m_combo[doclist::PriceRule]->addItems(kPriceEntries);
+    for (QComboBox* c : m_combo)
+        c->setCurrentIndex(0);
+    m_check[doccheck::EditableNumber]->setChecked(true);
 
     // The last row of a name wins; a value that cannot be read leaves its
     // control as set above.
@@ -309,44 +317,44 @@ void DanJuSheZhi::load()
         }
     };
     QString v;
-    const char* const textKeys[5] = {"前缀", "起始编号", "后缀", "连接符", "组合规则"};
-    for (int i = 0; i < 5; ++i)
+    const char* const textKeys[docbox::Count] = {"前缀", "起始编号", "后缀", "连接符", "组合规则"};
+    for (int i = 0; i < docbox::Count; ++i)
         if (value(textKeys[i], &v))
             m_text[i]->setText(v);
     if (value("可修改单号", &v)) {
         const double n = vbVal(v).value_or(0);
         if (n == -1)
-            m_check[0]->setChecked(true);
+            m_check[doccheck::EditableNumber]->setChecked(true);
         else if (n == 0 && !v.trimmed().isEmpty())
-            m_check[0]->setChecked(false);
+            m_check[doccheck::EditableNumber]->setChecked(false);
     }
-    for (int i = 0; i < 5; ++i)
+    for (int i = 0; i < doclist::FormatCount; ++i)
         if (value(kFormatKeys[i], &v) && !v.isEmpty())
             m_combo[i]->setEditText(v);
     if (value("负数颜色", &v))
         setColor(v);
     if (value("金额四舍五入", &v))
-        applyTick(m_check[1], v);
+        applyTick(m_check[doccheck::RoundAmount], v);
     if (value("重量四舍五入", &v))
-        applyTick(m_check[2], v);
-    if (value("备注显示方式", &v) && m_combo[5]->findText(v) >= 0)
-        m_combo[5]->setCurrentIndex(m_combo[5]->findText(v));
-    if (value("产品选择范围", &v) && m_combo[6]->findText(v) >= 0)
-        m_combo[6]->setCurrentIndex(m_combo[6]->findText(v));
+        applyTick(m_check[doccheck::RoundWeight], v);
+    if (value("备注显示方式", &v) && m_combo[doclist::RemarkDefault]->findText(v) >= 0)
+        m_combo[doclist::RemarkDefault]->setCurrentIndex(m_combo[doclist::RemarkDefault]->findText(v));
+    if (value("产品选择范围", &v) && m_combo[doclist::ProductRange]->findText(v) >= 0)
+        m_combo[doclist::ProductRange]->setCurrentIndex(m_combo[doclist::ProductRange]->findText(v));
     if (value("产品单价", &v)) {
         bool ok = false;
         const int i = v.trimmed().toInt(&ok);
-        if (ok && i >= 0 && i < m_combo[7]->count())
-            m_combo[7]->setCurrentIndex(i);
+        if (ok && i >= 0 && i < m_combo[doclist::PriceRule]->count())
+            m_combo[doclist::PriceRule]->setCurrentIndex(i);
     }
     // A remember switch without a row is off, as its readers take it.
     if (value("记忆客户", &v))
-        m_check[3]->setChecked(v == QLatin1String("-1"));
+        m_check[doccheck::RememberCustomer]->setChecked(v == QLatin1String("-1"));
     if (value("记忆产品", &v))
-        m_check[4]->setChecked(v == QLatin1String("-1"));
+        m_check[doccheck::RememberProduct]->setChecked(v == QLatin1String("-1"));
 
-    fillLayout(0);
-    fillLayout(1);
+    fillLayout(kLinesLayout);
+    fillLayout(kHeaderLayout);
     showPreview();
 }
 
@@ -372,7 +380,7 @@ void DanJuSheZhi::fillLayout(int which)
     grid->setRowCount(0);
     QList<FieldLayoutRow> rows;
     try {
-        rows = DocSettings(m_db).fieldRows(which == 0 ? kLineTable : kHeaderTable);
+        rows = DocSettings(m_db).fieldRows(which == kLinesLayout ? kLineTable : kHeaderTable);
     } catch (const DbError& e) {
         showError(kSource, QStringLiteral("Form_Load"), e.text(), this);
         return;
@@ -396,14 +404,14 @@ void DanJuSheZhi::fillLayout(int which)
 
 void DanJuSheZhi::showPreview()
 {
-    m_preview->setText(DanHaoRule(m_db).preview(m_text[4]->text()));
+    m_preview->setText(DanHaoRule(m_db).preview(m_text[docbox::Rule]->text()));
 }
 
 void DanJuSheZhi::editRule()
 {
-    DanHaoGuiZe editor(m_db, m_text[4]->text(), this);
+    DanHaoGuiZe editor(m_db, m_text[docbox::Rule]->text(), this);
     if (editor.exec() == QDialog::Accepted)
-        m_text[4]->setText(editor.rule());
+        m_text[docbox::Rule]->setText(editor.rule());
 }
 
 bool DanJuSheZhi::store(const SettingPairs& pairs, const QString& procedure)
@@ -425,26 +433,28 @@ void DanJuSheZhi::saved()
 
 bool DanJuSheZhi::saveNumbering()
 {
-    QString values[5];
-    for (int i = 0; i < 5; ++i)
+    QString values[docbox::Count];
+    for (int i = 0; i < docbox::Count; ++i)
         values[i] = m_text[i]->text().trimmed();
-    const QString refusal = DocSettings::numberingRefusal(values[1], values[4]);
+    const QString refusal = DocSettings::numberingRefusal(values[docbox::Start], values[docbox::Rule]);
     if (!refusal.isEmpty()) {
         prompt().message(refusal, QStringLiteral("提示"), Prompt::Exclamation, Prompt::Ok, this);
         return false;
     }
     // A fixed number is a legitimate set-up, but only once its owner knows.
-    DanHaoSettings typed{values[4], values[0], values[2], values[3], values[1]};
+    DanHaoSettings typed{values[docbox::Rule], values[docbox::Prefix], values[docbox::Suffix], values[docbox::Joiner],
+                         values[docbox::Start]};
     const QString question = DocSettings::numberingQuestion(
-        values[4], DanHaoRule::preview(typed, values[4], QDate::currentDate()), m_check[0]->isChecked());
+        values[docbox::Rule], DanHaoRule::preview(typed, values[docbox::Rule], QDate::currentDate()),
+        m_check[doccheck::EditableNumber]->isChecked());
     if (!question.isEmpty() && !askYesNo(question, QStringLiteral("询问"), this))
         return false;
-    if (!store({{QStringLiteral("前缀"), values[0]},
-                {QStringLiteral("起始编号"), values[1]},
-                {QStringLiteral("后缀"), values[2]},
-                {QStringLiteral("连接符"), values[3]},
-                {QStringLiteral("组合规则"), values[4]},
-                {QStringLiteral("可修改单号"), tick(m_check[0])}},
+    if (!store({{QStringLiteral("前缀"), values[docbox::Prefix]},
+                {QStringLiteral("起始编号"), values[docbox::Start]},
+                {QStringLiteral("后缀"), values[docbox::Suffix]},
+                {QStringLiteral("连接符"), values[docbox::Joiner]},
+                {QStringLiteral("组合规则"), values[docbox::Rule]},
+                {QStringLiteral("可修改单号"), tick(m_check[doccheck::EditableNumber])}},
                QStringLiteral("XiuGaiCS")))
         return false;
     // The preview reads the stored values, which have just changed.
@@ -457,7 +467,7 @@ bool DanJuSheZhi::saveFormats()
     SettingPairs pairs;
     QStringList empty;
     int firstEmpty = -1;
-    for (int i = 0; i < 5; ++i) {
+    for (int i = 0; i < doclist::FormatCount; ++i) {
         const QString format = m_combo[i]->currentText().trimmed();
         if (format.isEmpty()) {
             empty << QString::fromUtf8(kFormatLabels[i]);
@@ -471,28 +481,29 @@ bool DanJuSheZhi::saveFormats()
         return false;
     }
     pairs.append({QStringLiteral("负数颜色"), m_color->currentData().toString()});
-    pairs.append({QStringLiteral("金额四舍五入"), tick(m_check[1])});
-    pairs.append({QStringLiteral("重量四舍五入"), tick(m_check[2])});
+    pairs.append({QStringLiteral("金额四舍五入"), tick(m_check[doccheck::RoundAmount])});
+    pairs.append({QStringLiteral("重量四舍五入"), tick(m_check[doccheck::RoundWeight])});
     return store(pairs, QStringLiteral("XiuGaiCS"));
 }
 
 bool DanJuSheZhi::saveDefaults()
 {
-    return store({{QStringLiteral("备注显示方式"), clean_input(m_combo[5]->currentText())},
-                  {QStringLiteral("产品选择范围"), clean_input(m_combo[6]->currentText())},
-                  {QStringLiteral("产品单价"), QString::number(m_combo[7]->currentIndex())}},
+    return store({{QStringLiteral("备注显示方式"), clean_input(m_combo[doclist::RemarkDefault]->currentText())},
+                  {QStringLiteral("产品选择范围"), clean_input(m_combo[doclist::ProductRange]->currentText())},
+                  {QStringLiteral("产品单价"), QString::number(m_combo[doclist::PriceRule]->currentIndex())}},
                  QStringLiteral("up_qt_cs"));
 }
 
 bool DanJuSheZhi::saveRemember()
 {
-    return store({{QStringLiteral("记忆客户"), tick(m_check[3])}, {QStringLiteral("记忆产品"), tick(m_check[4])}},
+    return store({{QStringLiteral("记忆客户"), tick(m_check[doccheck::RememberCustomer])},
+                  {QStringLiteral("记忆产品"), tick(m_check[doccheck::RememberProduct])}},
                  QStringLiteral("set_JiYi"));
 }
 
 bool DanJuSheZhi::saveLayout(bool lines)
 {
-    QTableWidget* grid = m_grid[lines ? 0 : 1];
+    QTableWidget* grid = m_grid[lines ? kLinesLayout : kHeaderLayout];
     QList<FieldLayoutRow> rows;
     for (int r = 0; r < grid->rowCount(); ++r) {
         FieldLayoutRow f;
@@ -510,7 +521,7 @@ bool DanJuSheZhi::saveLayout(bool lines)
         showError(kSource, QStringLiteral("up_ZiDuan"), e.text() + QStringLiteral("\r\n本页的设置没有保存。"), this);
         return false;
     }
-    fillLayout(lines ? 0 : 1);
+    fillLayout(lines ? kLinesLayout : kHeaderLayout);
     saved();
     return true;
 }
@@ -544,16 +555,21 @@ QString DanJuSheZhi::formatsHelp()
 void DanJuSheZhi::commandClick(int index)
 {
     switch (index) {
-    case 0: editRule(); break;
-    case 1: saveNumbering(); break;
-    case 3: saveFormats(); break;
-    case 7: saveLayout(true); break;
-    case 10: saveLayout(false); break;
-    case 11: saveDefaults(); break;
-    case 13: saveRemember(); break;
-    case 5: help(numberingHelp()); break;
-    case 6: help(formatsHelp()); break;
-    case 2: case 4: case 8: case 9: case 12: case 14: reject(); break;
+    case doccmd::EditRule: editRule(); break;
+    case doccmd::NumberingOk: saveNumbering(); break;
+    case doccmd::FormatsOk: saveFormats(); break;
+    case doccmd::LinesOk: saveLayout(true); break;
+    case doccmd::HeaderOk: saveLayout(false); break;
+    case doccmd::DefaultsOk: saveDefaults(); break;
+    case doccmd::RememberOk: saveRemember(); break;
+    case doccmd::NumberingHelp: help(numberingHelp()); break;
+    case doccmd::FormatsHelp: help(formatsHelp()); break;
+    case doccmd::NumberingCancel:
+    case doccmd::FormatsCancel:
+    case doccmd::LinesCancel:
+    case doccmd::HeaderCancel:
+    case doccmd::DefaultsCancel:
+    case doccmd::RememberCancel: reject(); break;
     default: break;
     }
 }

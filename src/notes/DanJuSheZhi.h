@@ -15,6 +15,69 @@ class QTableWidget;
 namespace orl {
 class Database;
 
+// Indices of the document settings' (DanJuSheZhi) indexed controls.
+// text boxes, on the 【送货单号】规则 tab.
+namespace docbox {
+enum : int {
+    Prefix = 0, // 前缀
+    Start = 1,  // 起始编号
+    Suffix = 2, // 后缀
+    Joiner = 3, // 连接符
+    Rule = 4,   // 组合规则
+    Count = 5
+};
+} // namespace docbox
+
+// SSCheck tick boxes.
+namespace doccheck {
+enum : int {
+    EditableNumber = 0,   // 允许手动修改【送货单号】
+    RoundAmount = 1,      // 金额，采用四舍五入
+    RoundWeight = 2,      // 重量，采用四舍五入
+    RememberCustomer = 3, // 开单时，自动记忆新客户信息
+    RememberProduct = 4,  // 开单时，自动记忆新产品信息
+    Count = 5
+};
+} // namespace doccheck
+
+// Combo1 lists: the five number formats (each with its sample), then the
+// defaults of a new line.
+namespace doclist {
+enum : int {
+    QuantityFormat = 0,   // 数量
+    PriceFormat = 1,      // 单价
+    AmountFormat = 2,     // 金额
+    UnitWeightFormat = 3, // 单重
+    WeightFormat = 4,     // 重量
+    FormatCount = 5,
+    RemarkDefault = 5, // 产品备注
+    ProductRange = 6,  // 产品显示范围
+    PriceRule = 7,     // 产品单价
+    Count = 8
+};
+} // namespace doclist
+
+// Command buttons, by tab.
+namespace doccmd {
+enum : int {
+    EditRule = 0,        // 设置 (the rule editor)
+    NumberingOk = 1,     // 确定 (【送货单号】规则)
+    NumberingCancel = 2, // 取消
+    NumberingHelp = 5,   // 帮助
+    FormatsOk = 3,       // 确定 (小数位数)
+    FormatsCancel = 4,   // 取消
+    FormatsHelp = 6,     // 帮助
+    LinesOk = 7,         // 确定 (产品明细)
+    LinesCancel = 8,     // 取消
+    HeaderOk = 10,       // 确定 (单据主信息)
+    HeaderCancel = 9,    // 取消
+    DefaultsOk = 11,     // 确定 (默认值)
+    DefaultsCancel = 12, // 取消
+    RememberOk = 13,     // 确定 (自动记忆)
+    RememberCancel = 14  // 取消
+};
+} // namespace doccmd
+
 // "界面自定义": the document settings in six tabs - the numbering rule, the
 // line-grid columns, the number formats, the spare header fields, the
 // defaults of a new line and the remembering switches. Each tab's 确定
@@ -26,10 +89,9 @@ public:
     explicit DanJuSheZhi(QWidget* parent = nullptr, Database* db = nullptr);
     ~DanJuSheZhi() override;
 
-    // The buttons Command(0..14) as the window numbers them: 0 设置 (rule
-    // editor), 1 numbering 确定, 3 formats 确定, 7 line columns 确定,
-    // 10 header fields 确定, 11 defaults 确定, 13 remember 确定; 2, 4, 8, 9,
-    // 12, 14 取消; 5, 6 帮助 (what the numbering and the format tab mean).
+    // The buttons Command(doccmd::...): 设置 opens the rule editor, each
+    // tab's 确定 saves it, 取消 closes, 帮助 says what the numbering and the
+    // format tab mean.
     void commandClick(int index);
 
     // The tab saves; true after a commit.
@@ -44,19 +106,22 @@ public:
     void editRule();
 
     QTabWidget* tabs() const { return m_tabs; }
-    QLineEdit* text(int index) const { return index >= 0 && index < 5 ? m_text[index] : nullptr; }
+    QLineEdit* text(int index) const { return index >= 0 && index < docbox::Count ? m_text[index] : nullptr; }
     QLabel* previewLabel() const { return m_preview; }
-    QCheckBox* ssCheck(int index) const { return index >= 0 && index < 5 ? m_check[index] : nullptr; }
-    QComboBox* combo1(int index) const { return index >= 0 && index < 8 ? m_combo[index] : nullptr; }
+    QCheckBox* ssCheck(int index) const { return index >= 0 && index < doccheck::Count ? m_check[index] : nullptr; }
+    QComboBox* combo1(int index) const { return index >= 0 && index < doclist::Count ? m_combo[index] : nullptr; }
     QComboBox* colorPicker() const { return m_color; }
-    QTableWidget* grid1() const { return m_grid[0]; }
-    QTableWidget* grid2() const { return m_grid[1]; }
+    QTableWidget* grid1() const { return m_grid[kLinesLayout]; }
+    QTableWidget* grid2() const { return m_grid[kHeaderLayout]; }
     QPushButton* command(int index) const { return m_command.value(index); }
-    // The sample beside format box i (0..4).
-    QLabel* sample(int index) const { return index >= 0 && index < 5 ? m_sample[index] : nullptr; }
+    // The sample beside format box i (doclist::QuantityFormat .. WeightFormat).
+    QLabel* sample(int index) const { return index >= 0 && index < doclist::FormatCount ? m_sample[index] : nullptr; }
 
     // Columns of the layout grids.
     enum LayoutColumn { FieldColumn, CaptionColumn, ShownColumn, WidthColumn };
+    // The two layout grids: the line columns (产品明细), the header fields (单据主信息).
+    static constexpr int kLinesLayout = 0;
+    static constexpr int kHeaderLayout = 1;
 
 private:
     QWidget* buildNumberingTab();
@@ -77,12 +142,12 @@ private:
 
     Database& m_db;
     QTabWidget* m_tabs = nullptr;
-    QLineEdit* m_text[5] = {};
+    QLineEdit* m_text[docbox::Count] = {};
     QLabel* m_preview = nullptr;
-    QCheckBox* m_check[5] = {};
-    QComboBox* m_combo[8] = {};
+    QCheckBox* m_check[doccheck::Count] = {};
+    QComboBox* m_combo[doclist::Count] = {};
     QComboBox* m_color = nullptr;
-    QLabel* m_sample[5] = {};
+    QLabel* m_sample[doclist::FormatCount] = {};
     QTableWidget* m_grid[2] = {};
     QHash<int, QPushButton*> m_command;
 };

@@ -115,7 +115,7 @@ void GeShiGL::onCheckClicked(int row, int column, bool checked)
 void GeShiGL::commandClick(int index)
 {
     switch (index) {
-    case 0: {
+    case formatcmd::OpenLocal: {
         m_txtFilePath->clear();
         const QString path = prompt().openFile(QStringLiteral("全部格式文件"), QString(),
                                                QStringLiteral("全部格式文件 (*)"), this);
@@ -126,9 +126,9 @@ void GeShiGL::commandClick(int index)
             prompt().message(QStringLiteral("加载成功！"), QStringLiteral("提示"), Prompt::NoIcon, Prompt::Ok, this);
         break;
     }
-    case 1: deleteCurrent(); break;
-    case 2: save_GeShi_file(); break;
-    case 3: windows().showModal(QStringLiteral("XiaZaiGeShi"), this); break;
+    case formatcmd::Delete: deleteCurrent(); break;
+    case formatcmd::SaveAsFile: save_GeShi_file(); break;
+    case formatcmd::Download: windows().showModal(QStringLiteral("XiaZaiGeShi"), this); break;
     default: break;
     }
 }

@@ -8,6 +8,16 @@ class QLineEdit;
 class QPushButton;
 
 namespace orl {
+
+// Indices of the format manager's (GeShiGL) Command buttons.
+namespace formatcmd {
+enum : int {
+    OpenLocal = 0,  // 打开本地格式
+    Delete = 1,     // 删除
+    SaveAsFile = 2, // 保存为文档
+    Download = 3    // 下载最新格式
+};
+} // namespace formatcmd
 class Database;
 class ListGrid;
 
@@ -27,7 +37,7 @@ public:
     // True when a format row was inserted or replaced.
     bool load_new_gs(const QString& path);
 
-    // 0 打开本地格式, 1 删除, 2 保存为文档, 3 下载最新格式.
+    // formatcmd::.
     void commandClick(int index);
 
     // Stores the ticks of the 默认 column (clears every mark, sets the ticked

@@ -35,7 +35,7 @@ GeShiList::GeShiList(Database& db, QWidget* parent) : QDialog(parent), m_db(db)
     m_grid1->setObjectName(QStringLiteral("Grid1"));
     m_grid1->setDataRowHeight(13);
     m_grid1->setHeaderRowHeight(17);
-    connect(m_grid1, &ListGrid::cellDoubleClicked, this, [this](int, int) { commandClick(0); });
+    connect(m_grid1, &ListGrid::cellDoubleClicked, this, [this](int, int) { commandClick(pickformatcmd::Ok); });
 
     m_check = new QCheckBox(QStringLiteral("不显示单价"), this);
     m_check->setObjectName(QStringLiteral("SSCheck"));
@@ -52,8 +52,8 @@ GeShiList::GeShiList(Database& db, QWidget* parent) : QDialog(parent), m_db(db)
     auto* buttons = new QHBoxLayout;
     buttons->addWidget(m_check);
     buttons->addStretch(1);
-    for (int i = 0; i < 2; ++i) {
-        auto* b = new QPushButton(i == 0 ? QStringLiteral("确定") : QStringLiteral("取消"), this);
+    for (int i = pickformatcmd::Ok; i <= pickformatcmd::Cancel; ++i) {
+        auto* b = new QPushButton(i == pickformatcmd::Ok ? QStringLiteral("确定") : QStringLiteral("取消"), this);
         b->setObjectName(QStringLiteral("Command_%1").arg(i));
         b->setAutoDefault(false);
         connect(b, &QPushButton::clicked, this, [this, i] { commandClick(i); });
@@ -99,12 +99,12 @@ void GeShiList::load_list()
 
 void GeShiList::commandClick(int index)
 {
-    if (index == 1) {
+    if (index == pickformatcmd::Cancel) {
         m_chosenName.clear();
         reject();
         return;
     }
-    if (index != 0 || m_grid1->rowCount() == 0)
+    if (index != pickformatcmd::Ok || m_grid1->rowCount() == 0)
         return;
     const int row = std::max(m_grid1->currentRow(), 0);
     const qint64 id = m_grid1->gridModel()->value(row, 0).toLongLong();

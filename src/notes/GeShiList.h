@@ -7,6 +7,14 @@ class QLabel;
 class QPushButton;
 
 namespace orl {
+
+// Indices of the format picker's (GeShiList) Command buttons.
+namespace pickformatcmd {
+enum : int {
+    Ok = 0,    // 确定
+    Cancel = 1 // 取消
+};
+} // namespace pickformatcmd
 class Database;
 class ListGrid;
 
@@ -38,7 +46,7 @@ public:
     // The flag of the last confirmed choice of this program run ("" before).
     static QString lastChosenFlag();
 
-    // 0 确定 (also a double-click on the list), 1 取消.
+    // pickformatcmd:: (确定 also on a double-click on the list).
     void commandClick(int index);
     // The confirmed name (trimmed), empty after 取消 or closing.
     QString chosenName() const { return m_chosenName; }

@@ -49,8 +49,8 @@ PiLiangCL::PiLiangCL(SongHuoDanList* list, QWidget* parent) : QDialog(parent), m
     m_cancel->setObjectName(QStringLiteral("PushButton_1"));
     m_ok->setAutoDefault(false);
     m_cancel->setAutoDefault(false);
-    connect(m_ok, &QPushButton::clicked, this, [this] { PushButton_Click(0); });
-    connect(m_cancel, &QPushButton::clicked, this, [this] { PushButton_Click(1); });
+    connect(m_ok, &QPushButton::clicked, this, [this] { PushButton_Click(batchstatecmd::Ok); });
+    connect(m_cancel, &QPushButton::clicked, this, [this] { PushButton_Click(batchstatecmd::Cancel); });
     auto* buttons = new QHBoxLayout;
     buttons->addStretch();
     buttons->addWidget(m_ok);
@@ -64,7 +64,7 @@ PiLiangCL::PiLiangCL(SongHuoDanList* list, QWidget* parent) : QDialog(parent), m
 
 void PiLiangCL::PushButton_Click(int index)
 {
-    if (index != 0) {
+    if (index != batchstatecmd::Ok) {
         reject();
         return;
     }

@@ -8,6 +8,21 @@ class QRadioButton;
 
 namespace orl {
 
+// Indices of the batch state window's (PiLiangCL) SSOption scopes and
+// PushButton buttons.
+namespace batchscope {
+enum : int {
+    AllRows = 0,     // 表格中的所有数据
+    SelectedRows = 1 // 已选择的数据
+};
+} // namespace batchscope
+namespace batchstatecmd {
+enum : int {
+    Ok = 0,    // 确定
+    Cancel = 1 // 取消
+};
+} // namespace batchstatecmd
+
 class SongHuoDanList;
 
 // "批量处理": sets one state on the list's current note or on every listed
@@ -18,12 +33,12 @@ class PiLiangCL : public QDialog {
 public:
     explicit PiLiangCL(SongHuoDanList* list, QWidget* parent = nullptr);
 
-    // 0 确定, 1 取消.
+    // batchstatecmd::.
     void PushButton_Click(int index);
 
-    QRadioButton* ssOption(int index) const { return index == 0 ? m_all : m_selected; }
+    QRadioButton* ssOption(int index) const { return index == batchscope::AllRows ? m_all : m_selected; }
     QComboBox* combo1() const { return m_combo1; }
-    QPushButton* pushButton(int index) const { return index == 0 ? m_ok : m_cancel; }
+    QPushButton* pushButton(int index) const { return index == batchstatecmd::Ok ? m_ok : m_cancel; }
 
 private:
     QPointer<SongHuoDanList> m_list;

@@ -45,19 +45,20 @@ PiLiangDaYin::PiLiangDaYin(QWidget* parent, Database* db) : QDialog(parent), m_d
     m_frame->setFrameShape(QFrame::StyledPanel);
     auto* bar = new QHBoxLayout(m_frame);
     bar->addWidget(new QLabel(QStringLiteral("单据状态："), m_frame));
-    const QString states[4] = {zhuangtai::WeiDaYin, zhuangtai::YiDaYin, zhuangtai::YiQianHui,
-                               zhuangtai::YiShouKuan};
-    for (int i = 0; i < 4; ++i) {
+    const QString states[batchstate::Count] = {zhuangtai::WeiDaYin, zhuangtai::YiDaYin, zhuangtai::YiQianHui,
+                                               zhuangtai::YiShouKuan};
+    for (int i = 0; i < batchstate::Count; ++i) {
         m_check[i] = new QCheckBox(states[i], m_frame);
         m_check[i]->setObjectName(QStringLiteral("SSCheck_%1").arg(i));
-        m_check[i]->setChecked(i == 0);
+        m_check[i]->setChecked(i == batchstate::Unprinted);
         connect(m_check[i], &QCheckBox::clicked, this, [this] { SSCheck_Click(); });
         bar->addWidget(m_check[i]);
     }
     bar->addSpacing(12);
-    const QString captions[5] = {QStringLiteral("查询"), QStringLiteral("立即打印"), QStringLiteral("全选中"),
-                                 QStringLiteral("全取消"), QStringLiteral("设置默认打印机")};
-    for (int i = 0; i < 5; ++i) {
+    const QString captions[batchcmd::Count] = {QStringLiteral("查询"), QStringLiteral("立即打印"),
+                                               QStringLiteral("全选中"), QStringLiteral("全取消"),
+                                               QStringLiteral("设置默认打印机")};
+    for (int i = 0; i < batchcmd::Count; ++i) {
         m_button[i] = new QPushButton(captions[i], m_frame);
         m_button[i]->setObjectName(QStringLiteral("Button1_%1").arg(i));
         m_button[i]->setAutoDefault(false);
@@ -168,13 +169,13 @@ void PiLiangDaYin::Button1_Click(int index)
     if (m_printing)
         return;
     switch (index) {
-    case 0:
+    case batchcmd::Query:
         if (has_state()) {
             PaintSuspender suspend(*m_grid);
             jiazai();
         }
         break;
-    case 1: {
+    case batchcmd::PrintNow: {
         if (tickedNumbers().isEmpty()) {
             prompt().message(QStringLiteral("没有勾选要打印的单据。\r\n请在“选择”列勾选单据，或点击“全选中”。"),
                              QStringLiteral("提示"), Prompt::Exclamation, Prompt::Ok, this);
@@ -196,13 +197,13 @@ void PiLiangDaYin::Button1_Click(int index)
         pl_print(*target, geShi, xs);
         break;
     }
-    case 2:
+    case batchcmd::TickAll:
         set_all_check(true);
         break;
-    case 3:
+    case batchcmd::ClearAll:
         set_all_check(false);
         break;
-    case 4:
+    case batchcmd::SetPrinter:
         windows().showModal(QStringLiteral("Printer_set"), this);
         break;
     default:

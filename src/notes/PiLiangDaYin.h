@@ -11,6 +11,28 @@ class BatchPrintTarget;
 class Database;
 class ListGrid;
 
+// Indices of the batch print window's (PiLiangDaYin) state tick boxes
+// SSCheck and its Button1 buttons.
+namespace batchstate {
+enum : int {
+    Unprinted = 0,  // 未打印
+    Printed = 1,    // 已打印
+    SignedBack = 2, // 已签回
+    Paid = 3,       // 已收款
+    Count = 4
+};
+} // namespace batchstate
+namespace batchcmd {
+enum : int {
+    Query = 0,      // 查询
+    PrintNow = 1,   // 立即打印
+    TickAll = 2,    // 全选中
+    ClearAll = 3,   // 全取消
+    SetPrinter = 4, // 设置默认打印机
+    Count = 5
+};
+} // namespace batchcmd
+
 // "批量打印": lists the notes in the ticked states (未打印 at first) with a tick
 // column, and prints the ticked ones one after the other, in list order,
 // through the note print job on the default printer without a dialog.
@@ -22,7 +44,7 @@ public:
     explicit PiLiangDaYin(QWidget* parent = nullptr, Database* db = nullptr);
     ~PiLiangDaYin() override;
 
-    // 0 查询, 1 立即打印, 2 全选中, 3 全取消, 4 设置默认打印机.
+    // batchcmd::.
     void Button1_Click(int index);
     // A click on a state box (after its tick changed).
     void SSCheck_Click();
@@ -31,8 +53,8 @@ public:
     void setPrintTarget(BatchPrintTarget* target) { m_target = target; }
     bool isPrinting() const { return m_printing; }
 
-    QCheckBox* ssCheck(int index) const { return index >= 0 && index < 4 ? m_check[index] : nullptr; }
-    QPushButton* button1(int index) const { return index >= 0 && index < 5 ? m_button[index] : nullptr; }
+    QCheckBox* ssCheck(int index) const { return index >= 0 && index < batchstate::Count ? m_check[index] : nullptr; }
+    QPushButton* button1(int index) const { return index >= 0 && index < batchcmd::Count ? m_button[index] : nullptr; }
     QLabel* label1() const { return m_label1; }
     ListGrid* grid1() const { return m_grid; }
 
@@ -60,8 +82,8 @@ private:
 
     Database& m_db;
     QFrame* m_frame = nullptr;
-    QCheckBox* m_check[4] = {};
-    QPushButton* m_button[5] = {};
+    QCheckBox* m_check[batchstate::Count] = {};
+    QPushButton* m_button[batchcmd::Count] = {};
     QLabel* m_label1 = nullptr;
     ListGrid* m_grid = nullptr;
     BatchPrintTarget* m_target = nullptr;

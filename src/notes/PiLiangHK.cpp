@@ -135,8 +135,8 @@ PiLiangHK::PiLiangHK(QWidget* parent, Database* db) : QDialog(parent), m_db(db ?
     connect(m_command5, &QPushButton::clicked, this, &PiLiangHK::Command5_Click);
     connect(m_rq1, &frmcalendar::dateChosen, this, &PiLiangHK::rq1_Chosen);
     connect(m_rq1, &QDialog::rejected, m_ssframe1, &QWidget::hide);
-    connect(m_ok, &QPushButton::clicked, this, [this] { Command_Click(0); });
-    connect(m_cancel, &QPushButton::clicked, this, [this] { Command_Click(1); });
+    connect(m_ok, &QPushButton::clicked, this, [this] { Command_Click(signbackcmd::Ok); });
+    connect(m_cancel, &QPushButton::clicked, this, [this] { Command_Click(signbackcmd::Cancel); });
     // The calendar closes when the focus leaves it.
     connect(qApp, &QApplication::focusChanged, this, [this](QWidget*, QWidget* now) {
         if (m_ssframe1->isVisible() && now && !m_ssframe1->isAncestorOf(now))
@@ -317,7 +317,7 @@ void PiLiangHK::resizeEvent(QResizeEvent* event)
 
 void PiLiangHK::Command_Click(int index)
 {
-    if (index != 0) {
+    if (index != signbackcmd::Ok) {
         reject();
         return;
     }

@@ -12,6 +12,14 @@ class QTableWidget;
 
 namespace orl {
 
+// Indices of the batch sign-back window's (PiLiangHK) Command buttons.
+namespace signbackcmd {
+enum : int {
+    Ok = 0,    // 确定
+    Cancel = 1 // 取消
+};
+} // namespace signbackcmd
+
 class Database;
 class frmcalendar;
 
@@ -33,7 +41,7 @@ public:
     // Looks up one (trimmed) number; answers false with the refusal's text,
     // or true with the note's delivery date.
     bool check_danhao(const QString& danHao, QString* deliveryDate, QString* refusal = nullptr);
-    // 0 确定, 1 取消.
+    // signbackcmd::.
     void Command_Click(int index);
     // ▼ beside the date box: shows or hides the calendar.
     void Command5_Click();
@@ -48,7 +56,7 @@ public:
     QScrollArea* reportArea() const { return m_reportArea; }
     QFrame* calendarFrame() const { return m_ssframe1; }
     frmcalendar* calendar() const { return m_rq1; }
-    QPushButton* command(int index) const { return index == 0 ? m_ok : m_cancel; }
+    QPushButton* command(int index) const { return index == signbackcmd::Ok ? m_ok : m_cancel; }
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;

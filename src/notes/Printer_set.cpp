@@ -16,19 +16,20 @@ Printer_set::Printer_set(QWidget* parent) : QDialog(parent)
     setObjectName(QStringLiteral("Printer_set"));
     setWindowTitle(QStringLiteral("设置默认打印机"));
 
-    m_label[0] = new QLabel(QStringLiteral("选择一个有效的打印机："), this);
-    m_label[0]->setObjectName(QStringLiteral("Label_0"));
+    auto* chooseLabel = new QLabel(QStringLiteral("选择一个有效的打印机："), this);
+    chooseLabel->setObjectName(QStringLiteral("Label_0"));
     m_combo1 = new QComboBox(this);
     m_combo1->setObjectName(QStringLiteral("Combo1"));
     m_combo1->setEditable(false);
     m_combo1->setMinimumWidth(360);
-    m_label[1] = new QLabel(QStringLiteral("设置完毕后，重启本软件后生效！"), this);
-    m_label[1]->setObjectName(QStringLiteral("Label_1"));
+    auto* restartLabel = new QLabel(QStringLiteral("设置完毕后，重启本软件后生效！"), this);
+    restartLabel->setObjectName(QStringLiteral("Label_1"));
 
     auto* buttons = new QHBoxLayout;
     buttons->addStretch(1);
-    for (int i = 0; i < 2; ++i) {
-        auto* b = new QPushButton(i == 0 ? QStringLiteral("设为默认") : QStringLiteral("关闭"), this);
+    for (int i = printercmd::SetDefault; i <= printercmd::Close; ++i) {
+        auto* b =
+            new QPushButton(i == printercmd::SetDefault ? QStringLiteral("设为默认") : QStringLiteral("关闭"), this);
         b->setObjectName(QStringLiteral("Command_%1").arg(i));
         b->setAutoDefault(false);
         connect(b, &QPushButton::clicked, this, [this, i] { commandClick(i); });
@@ -37,9 +38,9 @@ Printer_set::Printer_set(QWidget* parent) : QDialog(parent)
     }
 
     auto* layout = new QVBoxLayout(this);
-    layout->addWidget(m_label[0]);
+    layout->addWidget(chooseLabel);
     layout->addWidget(m_combo1);
-    layout->addWidget(m_label[1]);
+    layout->addWidget(restartLabel);
     layout->addLayout(buttons);
 
     loadPrinters();
@@ -58,9 +59,9 @@ void Printer_set::loadPrinters()
 
 void Printer_set::commandClick(int index)
 {
-    if (index == 0)
+    if (index == printercmd::SetDefault)
         setChosenAsDefault();
-    else if (index == 1)
+    else if (index == printercmd::Close)
         reject();
 }
 

@@ -8,6 +8,14 @@ class QPushButton;
 
 namespace orl {
 
+// Indices of the default-printer window's (Printer_set) Command buttons.
+namespace printercmd {
+enum : int {
+    SetDefault = 0, // 设为默认
+    Close = 1       // 关闭
+};
+} // namespace printercmd
+
 // "设置默认打印机": lists the installed printers ("device,driver,port") and
 // makes the chosen one the current user's default printer through the
 // printer service. The change applies to print jobs started afterwards.
@@ -17,7 +25,7 @@ public:
     explicit Printer_set(QWidget* parent = nullptr);
     ~Printer_set() override;
 
-    // 0 设为默认, 1 关闭.
+    // printercmd::.
     void commandClick(int index);
     // Makes the chosen printer the default; true when it was stored. The
     // success message comes only after the service stored the choice.
@@ -30,7 +38,6 @@ private:
     void loadPrinters();
 
     QComboBox* m_combo1 = nullptr;
-    QLabel* m_label[2] = {nullptr, nullptr};
     QHash<int, QPushButton*> m_command;
 };
 

@@ -6,6 +6,14 @@ class QPushButton;
 class QTableWidget;
 
 namespace orl {
+
+// Indices of the format download window's (XiaZaiGeShi) Command buttons.
+namespace downloadcmd {
+enum : int {
+    Download = 0, // 确定下载
+    Refresh = 1   // 刷新网络...
+};
+} // namespace downloadcmd
 class Downloader;
 class GeShiGL;
 
@@ -33,7 +41,7 @@ public:
 
     QLabel* label() const { return m_label; }
     QTableWidget* grid1() const { return m_grid; }
-    QPushButton* command(int index) const { return index == 0 ? m_command0 : m_command1; }
+    QPushButton* command(int index) const { return index == downloadcmd::Download ? m_command0 : m_command1; }
     QString text1() const { return m_text1; }
 
 signals:

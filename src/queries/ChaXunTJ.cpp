@@ -29,10 +29,10 @@ const QString kSource = QStringLiteral("ChaXunTJ");
 constexpr int kNarrowTwips = 8160;
 constexpr int kWideTwips = 11580;
 
-const char* const kStatisticCaptions[12] = {
-    "统计(按客户及月份)", "统计(按客户)",   "统计(按送货车号及月份)", "统计(按送货车号)",
-    "统计(按业务员及月份)", "统计(按业务员)", "统计(按产品利润)",       "统计(按产品及月份)",
-    "统计(按产品类别)",   "统计(按产品类别及月份)", "统计(按单据状态)",     "统计(按单据状态)"};
+const char* const kStatisticCaptions[querystat::Count] = {
+    "统计(按客户及月份)",   "统计(按客户)",           "统计(按送货车号及月份)", "统计(按送货车号)",
+    "统计(按业务员及月份)", "统计(按业务员)",         "统计(按产品利润)",       "统计(按产品及月份)",
+    "统计(按产品类别)",     "统计(按产品类别及月份)", "统计(按单据状态)",       "统计(按单据状态)"};
 
 QLabel* blueLabel(const QString& text, QWidget* parent)
 {
@@ -68,10 +68,10 @@ ChaXunTJ::ChaXunTJ(QWidget* parent, Database* db)
         m_text[i]->setObjectName(QStringLiteral("text_%1").arg(i));
         m_text[i]->installEventFilter(this);
     }
-    for (int i = 0; i < 6; ++i) {
+    for (int i = 0; i < querylist::Count; ++i) {
         m_combo[i] = new QComboBox(panel);
         m_combo[i]->setObjectName(QStringLiteral("Combo_%1").arg(i));
-        m_combo[i]->setEditable(i >= 3);
+        m_combo[i]->setEditable(i >= querylist::Payment);
     }
     const auto caption = [&](const QString& t) { return new QLabel(t, panel); };
     const auto to = [&] { return new QLabel(QStringLiteral("至"), panel); };
@@ -82,75 +82,75 @@ ChaXunTJ::ChaXunTJ(QWidget* parent, Database* db)
     };
     int row = 0;
     g->addWidget(caption(QStringLiteral("单号")), row, 0);
-    g->addWidget(m_text[0], row, 1);
+    g->addWidget(m_text[querybox::NumberFrom], row, 1);
     g->addWidget(to(), row, 2);
-    g->addWidget(m_text[1], row++, 3);
-    m_hidden[0] = caption(QStringLiteral("客户编号"));
-    g->addWidget(m_hidden[0], row, 0);
-    g->addWidget(m_text[2], row++, 1, 1, 3);
+    g->addWidget(m_text[querybox::NumberTo], row++, 3);
+    m_customerIdCaption = caption(QStringLiteral("客户编号"));
+    g->addWidget(m_customerIdCaption, row, 0);
+    g->addWidget(m_text[querybox::CustomerId], row++, 1, 1, 3);
     g->addWidget(caption(QStringLiteral("客户名称")), row, 0);
-    g->addWidget(m_text[3], row, 1, 1, 3);
-    g->addWidget(picker(3, QStringLiteral("选择客户")), row++, 4);
-    m_hidden[1] = caption(QStringLiteral("产品编号"));
-    g->addWidget(m_hidden[1], row, 0);
-    g->addWidget(m_text[4], row++, 1, 1, 3);
+    g->addWidget(m_text[querybox::CustomerName], row, 1, 1, 3);
+    g->addWidget(picker(querycmd::PickCustomer, QStringLiteral("选择客户")), row++, 4);
+    m_productIdCaption = caption(QStringLiteral("产品编号"));
+    g->addWidget(m_productIdCaption, row, 0);
+    g->addWidget(m_text[querybox::ProductId], row++, 1, 1, 3);
     g->addWidget(caption(QStringLiteral("产品名称")), row, 0);
-    g->addWidget(m_text[5], row, 1, 1, 3);
-    g->addWidget(picker(4, QStringLiteral("选择产品")), row++, 4);
+    g->addWidget(m_text[querybox::ProductName], row, 1, 1, 3);
+    g->addWidget(picker(querycmd::PickProduct, QStringLiteral("选择产品")), row++, 4);
     g->addWidget(caption(QStringLiteral("规格")), row, 0);
-    g->addWidget(m_text[6], row++, 1, 1, 3);
+    g->addWidget(m_text[querybox::Spec], row++, 1, 1, 3);
     g->addWidget(caption(QStringLiteral("合同号码")), row, 0);
-    g->addWidget(m_text[7], row++, 1, 1, 3);
+    g->addWidget(m_text[querybox::Contract], row++, 1, 1, 3);
     g->addWidget(caption(QStringLiteral("付款方式")), row, 0);
-    g->addWidget(m_combo[3], row++, 1, 1, 3);
+    g->addWidget(m_combo[querylist::Payment], row++, 1, 1, 3);
     g->addWidget(caption(QStringLiteral("业务员")), row, 0);
-    g->addWidget(m_combo[4], row++, 1, 1, 3);
+    g->addWidget(m_combo[querylist::Salesman], row++, 1, 1, 3);
     g->addWidget(caption(QStringLiteral("送货车号")), row, 0);
-    g->addWidget(m_combo[5], row++, 1, 1, 3);
+    g->addWidget(m_combo[querylist::Vehicle], row++, 1, 1, 3);
     g->addWidget(caption(QStringLiteral("送货日期")), row, 0);
-    g->addWidget(m_text[8], row, 1);
+    g->addWidget(m_text[querybox::DeliveredFrom], row, 1);
     g->addWidget(to(), row, 2);
-    g->addWidget(m_text[9], row, 3);
-    g->addWidget(m_combo[0], row++, 4);
+    g->addWidget(m_text[querybox::DeliveredTo], row, 3);
+    g->addWidget(m_combo[querylist::DeliveredPreset], row++, 4);
     g->addWidget(caption(QStringLiteral("制单日期")), row, 0);
-    g->addWidget(m_text[10], row, 1);
+    g->addWidget(m_text[querybox::CreatedFrom], row, 1);
     g->addWidget(to(), row, 2);
-    g->addWidget(m_text[11], row, 3);
-    g->addWidget(m_combo[1], row++, 4);
+    g->addWidget(m_text[querybox::CreatedTo], row, 3);
+    g->addWidget(m_combo[querylist::CreatedPreset], row++, 4);
     g->addWidget(caption(QStringLiteral("制单人")), row, 0);
-    g->addWidget(m_text[12], row++, 1, 1, 3);
+    g->addWidget(m_text[querybox::Creator], row++, 1, 1, 3);
     g->addWidget(caption(QStringLiteral("单据状态")), row, 0);
-    g->addWidget(m_combo[2], row++, 1, 1, 3);
+    g->addWidget(m_combo[querylist::State], row++, 1, 1, 3);
     // Picked keys are kept but narrow nothing, so they stay out of sight.
-    for (int i : {0, 1})
-        m_hidden[i]->hide();
-    m_text[2]->hide();
-    m_text[4]->hide();
+    m_customerIdCaption->hide();
+    m_productIdCaption->hide();
+    m_text[querybox::CustomerId]->hide();
+    m_text[querybox::ProductId]->hide();
     // State tick boxes: nothing shows or changes them.
-    const char* const states[4] = {"未打印", "已打印", "已签回", "已收款"};
-    for (int i = 0; i < 4; ++i) {
+    const char* const states[querystate::Count] = {"未打印", "已打印", "已签回", "已收款"};
+    for (int i = 0; i < querystate::Count; ++i) {
         m_check[i] = new QCheckBox(QString::fromUtf8(states[i]), panel);
         m_check[i]->setObjectName(QStringLiteral("SSCheck_%1").arg(i));
-        m_check[i]->setChecked(i == 0 || i == 2);
+        m_check[i]->setChecked(i == querystate::Unprinted || i == querystate::SignedBack);
         m_check[i]->hide();
     }
     leftLayout->addWidget(panel);
 
     auto* bottom = new QHBoxLayout;
-    m_command[0] = new QPushButton(QStringLiteral("全部清空"), left);
-    m_command[6] = new QPushButton(QStringLiteral("筛选送货单"), left);
-    m_command[6]->hide();
+    m_command[querycmd::ClearAll] = new QPushButton(QStringLiteral("全部清空"), left);
+    m_command[querycmd::Filter] = new QPushButton(QStringLiteral("筛选送货单"), left);
+    m_command[querycmd::Filter]->hide();
     m_frame3 = new QFrame(left);
     m_frame3->setObjectName(QStringLiteral("Frame3"));
     auto* f3 = new QHBoxLayout(m_frame3);
     f3->setContentsMargins(0, 0, 0, 0);
-    m_command[1] = new QPushButton(QStringLiteral("生成对账单！"), m_frame3);
-    m_command[2] = new QPushButton(QStringLiteral("取消"), m_frame3);
-    f3->addWidget(m_command[1]);
-    f3->addWidget(m_command[2]);
-    bottom->addWidget(m_command[0]);
+    m_command[querycmd::Statement] = new QPushButton(QStringLiteral("生成对账单！"), m_frame3);
+    m_command[querycmd::Cancel] = new QPushButton(QStringLiteral("取消"), m_frame3);
+    f3->addWidget(m_command[querycmd::Statement]);
+    f3->addWidget(m_command[querycmd::Cancel]);
+    bottom->addWidget(m_command[querycmd::ClearAll]);
     bottom->addStretch();
-    bottom->addWidget(m_command[6]);
+    bottom->addWidget(m_command[querycmd::Filter]);
     bottom->addWidget(m_frame3);
     leftLayout->addLayout(bottom);
 
@@ -159,7 +159,7 @@ ChaXunTJ::ChaXunTJ(QWidget* parent, Database* db)
     m_frame2->setObjectName(QStringLiteral("Frame2"));
     auto* right = new QVBoxLayout(m_frame2);
     right->addWidget(blueLabel(QStringLiteral("第二步：统计查询及报表"), m_frame2));
-    for (int i = 0; i < 12; ++i) {
+    for (int i = 0; i < querystat::Count; ++i) {
         m_stats[i] = new QPushButton(QString::fromUtf8(kStatisticCaptions[i]), m_frame2);
         m_stats[i]->setObjectName(QStringLiteral("SSCommand2_%1").arg(i));
         m_stats[i]->installEventFilter(this);
@@ -168,22 +168,22 @@ ChaXunTJ::ChaXunTJ(QWidget* parent, Database* db)
         connect(m_stats[i], &QPushButton::clicked, this, [this, i] { statisticsAction(i); });
     }
     right->addStretch();
-    m_command[5] = new QPushButton(QStringLiteral("取消"), m_frame2);
-    right->addWidget(m_command[5]);
+    m_command[querycmd::StatsCancel] = new QPushButton(QStringLiteral("取消"), m_frame2);
+    right->addWidget(m_command[querycmd::StatsCancel]);
     m_frame2->hide();
 
-    for (int i = 0; i < 7; ++i) {
+    for (int i = 0; i < querycmd::Count; ++i) {
         m_command[i]->setObjectName(QStringLiteral("Command_%1").arg(i));
         m_command[i]->setAutoDefault(false);
     }
-    connect(m_command[0], &QPushButton::clicked, this, [this] { clearAll(); });
-    connect(m_command[1], &QPushButton::clicked, this, [this] { statementAction(); });
-    connect(m_command[2], &QPushButton::clicked, this, [this] { reject(); });
-    connect(m_command[3], &QPushButton::clicked, this, [this] { pickCustomer(); });
-    connect(m_command[4], &QPushButton::clicked, this, [this] { pickProduct(); });
-    connect(m_command[5], &QPushButton::clicked, this, [this] { reject(); });
-    connect(m_command[6], &QPushButton::clicked, this, [this] { filterAction(); });
-    for (int i : {0, 1})
+    connect(m_command[querycmd::ClearAll], &QPushButton::clicked, this, [this] { clearAll(); });
+    connect(m_command[querycmd::Statement], &QPushButton::clicked, this, [this] { statementAction(); });
+    connect(m_command[querycmd::Cancel], &QPushButton::clicked, this, [this] { reject(); });
+    connect(m_command[querycmd::PickCustomer], &QPushButton::clicked, this, [this] { pickCustomer(); });
+    connect(m_command[querycmd::PickProduct], &QPushButton::clicked, this, [this] { pickProduct(); });
+    connect(m_command[querycmd::StatsCancel], &QPushButton::clicked, this, [this] { reject(); });
+    connect(m_command[querycmd::Filter], &QPushButton::clicked, this, [this] { filterAction(); });
+    for (int i : {querylist::DeliveredPreset, querylist::CreatedPreset})
         connect(m_combo[i], &QComboBox::currentIndexChanged, this, [this, i] { applyPreset(i); });
 
     auto* outer = new QHBoxLayout(this);
@@ -192,18 +192,25 @@ ChaXunTJ::ChaXunTJ(QWidget* parent, Database* db)
     outer->addWidget(m_frame2, 1);
 
     // 全部清空 first, so it holds the focus when the window opens.
-    QWidget* order[] = {m_command[0], m_text[0],  m_text[1],  m_text[3],  m_text[5],  m_text[6],  m_text[7],
-                        m_text[8],    m_text[9],  m_combo[0], m_text[10], m_text[11], m_combo[1], m_text[12],
-                        m_combo[2],   m_combo[3], m_combo[4], m_combo[5], m_command[3], m_command[4]};
+    QWidget* order[] = {
+        m_command[querycmd::ClearAll],       m_text[querybox::NumberFrom],    m_text[querybox::NumberTo],
+        m_text[querybox::CustomerName],      m_text[querybox::ProductName],   m_text[querybox::Spec],
+        m_text[querybox::Contract],          m_text[querybox::DeliveredFrom], m_text[querybox::DeliveredTo],
+        m_combo[querylist::DeliveredPreset], m_text[querybox::CreatedFrom],   m_text[querybox::CreatedTo],
+        m_combo[querylist::CreatedPreset],   m_text[querybox::Creator],       m_combo[querylist::State],
+        m_combo[querylist::Payment],         m_combo[querylist::Salesman],    m_combo[querylist::Vehicle],
+        m_command[querycmd::PickCustomer],   m_command[querycmd::PickProduct]};
     for (size_t i = 1; i < std::size(order); ++i)
         setTabOrder(order[i - 1], order[i]);
-    QWidget* prev = m_command[4];
+    QWidget* prev = m_command[querycmd::PickProduct];
     for (QPushButton* b : m_stats) {
         setTabOrder(prev, b);
         prev = b;
     }
-    for (QWidget* w : {static_cast<QWidget*>(m_command[1]), static_cast<QWidget*>(m_command[2]),
-                       static_cast<QWidget*>(m_command[5]), static_cast<QWidget*>(m_command[6])}) {
+    for (QWidget* w :
+         {static_cast<QWidget*>(m_command[querycmd::Statement]), static_cast<QWidget*>(m_command[querycmd::Cancel]),
+          static_cast<QWidget*>(m_command[querycmd::StatsCancel]),
+          static_cast<QWidget*>(m_command[querycmd::Filter])}) {
         setTabOrder(prev, w);
         prev = w;
     }
@@ -211,7 +218,7 @@ ChaXunTJ::ChaXunTJ(QWidget* parent, Database* db)
     clear_conditions();
     load_condition_lists();
     setWidthTwips(kNarrowTwips);
-    m_command[0]->setFocus();
+    m_command[querycmd::ClearAll]->setFocus();
 }
 
 ChaXunTJ::~ChaXunTJ() = default;
@@ -268,14 +275,15 @@ void ChaXunTJ::setMode(QueryMode mode)
     const bool statistics = mode == QueryMode::Statistics;
     m_frame2->setVisible(statistics);
     m_frame3->setVisible(!statistics);
-    m_command[6]->setVisible(mode == QueryMode::Filter);
-    m_command[1]->setVisible(mode != QueryMode::Filter);
+    m_command[querycmd::Filter]->setVisible(mode == QueryMode::Filter);
+    m_command[querycmd::Statement]->setVisible(mode != QueryMode::Filter);
+    QComboBox* preset = m_combo[querylist::DeliveredPreset];
     if (mode == QueryMode::Statement)
-        m_combo[0]->setCurrentIndex(m_combo[0]->findText(QStringLiteral("本月")));
+        preset->setCurrentIndex(preset->findText(QStringLiteral("本月")));
     else if (statistics)
-        m_combo[0]->setCurrentIndex(m_combo[0]->findText(QStringLiteral("本年")));
+        preset->setCurrentIndex(preset->findText(QStringLiteral("本年")));
     setWidthTwips(statistics ? kWideTwips : kNarrowTwips);
-    m_command[0]->setFocus();
+    m_command[querycmd::ClearAll]->setFocus();
 }
 
 void ChaXunTJ::clear_conditions()
@@ -302,17 +310,18 @@ void ChaXunTJ::fillList(QComboBox* box, QStringList (KeHuStore::*read)())
 
 void ChaXunTJ::load_condition_lists()
 {
-    fillList(m_combo[5], &KeHuStore::vehicles);
-    fillList(m_combo[4], &KeHuStore::salespeople);
-    fillList(m_combo[3], &KeHuStore::paymentMethods);
+    fillList(m_combo[querylist::Vehicle], &KeHuStore::vehicles);
+    fillList(m_combo[querylist::Salesman], &KeHuStore::salespeople);
+    fillList(m_combo[querylist::Payment], &KeHuStore::paymentMethods);
     {
-        const QSignalBlocker block(m_combo[2]);
-        m_combo[2]->clear();
-        m_combo[2]->addItems({QString(), QStringLiteral("未打印"), QStringLiteral("已打印"), QStringLiteral("已签回"),
-                              QStringLiteral("已收款"), QStringLiteral("已作废")});
-        m_combo[2]->setCurrentIndex(0);
+        QComboBox* state = m_combo[querylist::State];
+        const QSignalBlocker block(state);
+        state->clear();
+        state->addItems({QString(), QStringLiteral("未打印"), QStringLiteral("已打印"), QStringLiteral("已签回"),
+                         QStringLiteral("已收款"), QStringLiteral("已作废")});
+        state->setCurrentIndex(0);
     }
-    for (int i : {0, 1}) {
+    for (int i : {querylist::DeliveredPreset, querylist::CreatedPreset}) {
         const QSignalBlocker block(m_combo[i]);
         m_combo[i]->clear();
         m_combo[i]->addItems({QString(), QStringLiteral("本月"), QStringLiteral("上月"), QStringLiteral("本年"),
@@ -326,7 +335,7 @@ void ChaXunTJ::applyPreset(int combo)
     if (m_combo[combo]->currentIndex() < 0)
         return;
     const DateRange r = datePreset(m_combo[combo]->currentText(), today());
-    const int from = combo == 0 ? 8 : 10;
+    const int from = combo == querylist::DeliveredPreset ? querybox::DeliveredFrom : querybox::CreatedFrom;
     m_text[from]->setText(r.from);
     m_text[from + 1]->setText(r.to);
 }
@@ -340,23 +349,23 @@ void ChaXunTJ::clearAll()
 QueryConditions ChaXunTJ::conditions() const
 {
     QueryConditions c;
-    c.danHaoFrom = m_text[0]->text();
-    c.danHaoTo = m_text[1]->text();
-    c.keHuBianHao = m_text[2]->text();
-    c.keHuMingCheng = m_text[3]->text();
-    c.chanPinBianHao = m_text[4]->text();
-    c.chanPinMingCheng = m_text[5]->text();
-    c.guiGe = m_text[6]->text();
-    c.heTongHaoMa = m_text[7]->text();
-    c.fuKuanFangShi = m_combo[3]->currentText();
-    c.yeWuYuan = m_combo[4]->currentText();
-    c.songHuoCheHao = m_combo[5]->currentText();
-    c.songHuoRiQiFrom = m_text[8]->text();
-    c.songHuoRiQiTo = m_text[9]->text();
-    c.zhiDanRiQiFrom = m_text[10]->text();
-    c.zhiDanRiQiTo = m_text[11]->text();
-    c.zhiDanRen = m_text[12]->text();
-    c.danJuZhuangTai = m_combo[2]->currentText();
+    c.danHaoFrom = m_text[querybox::NumberFrom]->text();
+    c.danHaoTo = m_text[querybox::NumberTo]->text();
+    c.keHuBianHao = m_text[querybox::CustomerId]->text();
+    c.keHuMingCheng = m_text[querybox::CustomerName]->text();
+    c.chanPinBianHao = m_text[querybox::ProductId]->text();
+    c.chanPinMingCheng = m_text[querybox::ProductName]->text();
+    c.guiGe = m_text[querybox::Spec]->text();
+    c.heTongHaoMa = m_text[querybox::Contract]->text();
+    c.fuKuanFangShi = m_combo[querylist::Payment]->currentText();
+    c.yeWuYuan = m_combo[querylist::Salesman]->currentText();
+    c.songHuoCheHao = m_combo[querylist::Vehicle]->currentText();
+    c.songHuoRiQiFrom = m_text[querybox::DeliveredFrom]->text();
+    c.songHuoRiQiTo = m_text[querybox::DeliveredTo]->text();
+    c.zhiDanRiQiFrom = m_text[querybox::CreatedFrom]->text();
+    c.zhiDanRiQiTo = m_text[querybox::CreatedTo]->text();
+    c.zhiDanRen = m_text[querybox::Creator]->text();
+    c.danJuZhuangTai = m_combo[querylist::State]->currentText();
     return c;
 }
 
@@ -438,8 +447,8 @@ void ChaXunTJ::pickCustomer()
     picker->lY = kSource;
     picker->setWindowState(picker->windowState() | Qt::WindowMaximized);
     connect(picker, &KeHu::customerPicked, this, [this](const KeHuRecord& k) {
-        m_text[2]->setText(k.idText());
-        m_text[3]->setText(k.name);
+        m_text[querybox::CustomerId]->setText(k.idText());
+        m_text[querybox::CustomerName]->setText(k.name);
     });
     windows().showModal(QStringLiteral("KeHu"), this);
 }
@@ -453,9 +462,9 @@ void ChaXunTJ::pickProduct()
     picker->lY = kSource;
     picker->setWindowState(picker->windowState() | Qt::WindowMaximized);
     connect(picker, &ChanPin::picked, this, [this](const ProductRecord& p) {
-        m_text[4]->setText(p.chanPinBianHao);
-        m_text[5]->setText(p.chanPinMingCheng);
-        m_text[6]->setText(p.guiGe);
+        m_text[querybox::ProductId]->setText(p.chanPinBianHao);
+        m_text[querybox::ProductName]->setText(p.chanPinMingCheng);
+        m_text[querybox::Spec]->setText(p.guiGe);
     });
     windows().showModal(QStringLiteral("ChanPin"), this);
 }
@@ -468,11 +477,11 @@ bool ChaXunTJ::eventFilter(QObject* watched, QEvent* event)
             p.setColor(QPalette::Base, event->type() == QEvent::FocusIn ? QColor(0, 255, 0) : QColor(255, 255, 255));
             box->setPalette(p);
         } else if (event->type() == QEvent::MouseButtonDblClick) {
-            if (box == m_text[3]) {
+            if (box == m_text[querybox::CustomerName]) {
                 pickCustomer();
                 return true;
             }
-            if (box == m_text[5]) {
+            if (box == m_text[querybox::ProductName]) {
                 pickProduct();
                 return true;
             }

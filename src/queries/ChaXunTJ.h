@@ -15,12 +15,70 @@ namespace orl {
 
 class KeHuStore;
 
+// Indices of the query window's Combo lists (its text boxes: querybox).
+namespace querylist {
+enum : int {
+    DeliveredPreset = 0, // period preset (本月, 上月, ...) filling 送货日期
+    CreatedPreset = 1,   // period preset filling 制单日期
+    State = 2,           // 单据状态
+    Payment = 3,         // 付款方式
+    Salesman = 4,        // 业务员
+    Vehicle = 5,         // 送货车号
+    Count = 6
+};
+} // namespace querylist
+
+// Indices of its state tick boxes SSCheck (kept hidden).
+namespace querystate {
+enum : int {
+    Unprinted = 0,  // 未打印
+    Printed = 1,    // 已打印
+    SignedBack = 2, // 已签回
+    Paid = 3,       // 已收款
+    Count = 4
+};
+} // namespace querystate
+
+// Indices of its Command buttons.
+namespace querycmd {
+enum : int {
+    ClearAll = 0,     // 全部清空
+    Statement = 1,    // 生成对账单！
+    Cancel = 2,       // 取消 (beside 生成对账单！)
+    PickCustomer = 3, // 选择客户
+    PickProduct = 4,  // 选择产品
+    StatsCancel = 5,  // 取消 (under the statistics)
+    Filter = 6,       // 筛选送货单
+    Count = 7
+};
+} // namespace querycmd
+
+// Indices of its statistics buttons SSCommand2, as statistics::query numbers
+// them; the last two are kept hidden.
+namespace querystat {
+enum : int {
+    ByCustomerMonth = 0, // 统计(按客户及月份)
+    ByCustomer = 1,      // 统计(按客户)
+    ByVehicleMonth = 2,  // 统计(按送货车号及月份)
+    ByVehicle = 3,       // 统计(按送货车号)
+    BySalesmanMonth = 4, // 统计(按业务员及月份)
+    BySalesman = 5,      // 统计(按业务员)
+    ProductProfit = 6,   // 统计(按产品利润)
+    ByProductMonth = 7,  // 统计(按产品及月份)
+    ByCategory = 8,      // 统计(按产品类别)
+    ByCategoryMonth = 9, // 统计(按产品类别及月份)
+    ByState = 10,        // 统计(按单据状态), hidden
+    ByStateSpare = 11,   // 统计(按单据状态), hidden
+    Count = 12
+};
+} // namespace querystat
+
 // The query conditions ("第一步：设置查询条件"): the one window in which the
 // operator states conditions on delivery notes. The opener chooses its mode
 // with setMode: filter the note list that opened it (筛选送货单), build an
 // account statement (生成对账单！) or run a statistic (the ten buttons of the
-// right-hand column). Boxes text(0..12) and lists Combo(0..5) keep the
-// system's numbering (see QueryConditions for their meaning).
+// right-hand column). Boxes text(querybox::...) and lists
+// combo(querylist::...) keep the system's numbering.
 class ChaXunTJ : public QDialog {
     Q_OBJECT
 public:
@@ -45,19 +103,19 @@ public:
     void clearAll();                 // 全部清空
     void statementAction();          // 生成对账单！
     void filterAction();             // 筛选送货单
-    void statisticsAction(int index); // SSCommand2(index)
+    void statisticsAction(int index); // ssCommand2(index), querystat::
     void pickCustomer();             // 选择客户, double-click on 客户名称
     void pickProduct();              // 选择产品, double-click on 产品名称
 
     QLineEdit* text(int index) const;
     QComboBox* combo(int index) const;
     QCheckBox* ssCheck(int index) const;
-    QPushButton* command(int index) const;      // 0 全部清空, 1 生成对账单！, 2/5 取消, 3/4 pickers, 6 筛选送货单
-    QPushButton* ssCommand2(int index) const;   // the statistics buttons 0..11
+    QPushButton* command(int index) const;      // querycmd::
+    QPushButton* ssCommand2(int index) const;   // querystat::
     QFrame* frame2() const { return m_frame2; } // the statistics column
     QFrame* frame3() const { return m_frame3; } // 生成对账单！ and 取消
 
-    static constexpr int kTextCount = 13;
+    static constexpr int kTextCount = querybox::Count;
     static constexpr int kStatisticsCount = 10;
 
 protected:
@@ -76,13 +134,14 @@ private:
     QueryMode m_mode = QueryMode::Filter;
     QDate m_today;
     QLineEdit* m_text[kTextCount] = {};
-    QComboBox* m_combo[6] = {};
-    QCheckBox* m_check[4] = {};
-    QPushButton* m_command[7] = {};
-    QPushButton* m_stats[12] = {};
+    QComboBox* m_combo[querylist::Count] = {};
+    QCheckBox* m_check[querystate::Count] = {};
+    QPushButton* m_command[querycmd::Count] = {};
+    QPushButton* m_stats[querystat::Count] = {};
     QFrame* m_frame2 = nullptr;
     QFrame* m_frame3 = nullptr;
-    QLabel* m_hidden[2] = {};
+    QLabel* m_customerIdCaption = nullptr; // hidden with its box
+    QLabel* m_productIdCaption = nullptr;
 };
 
 } // namespace orl

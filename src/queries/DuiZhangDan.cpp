@@ -156,12 +156,12 @@ DuiZhangDan::DuiZhangDan(QWidget* parent, Database* db)
     panel(QStringLiteral("合 计："));
     tl->addSpacing(40);
     panel(QStringLiteral(" 数量："));
-    m_label[0] = panel(QString());
+    m_label[statementtotal::Quantity] = panel(QString());
     tl->addSpacing(40);
     panel(QStringLiteral(" 金额："));
-    m_label[2] = panel(QString());
+    m_label[statementtotal::Amount] = panel(QString());
     tl->addStretch();
-    for (int i : {0, 2}) {
+    for (int i : {statementtotal::Quantity, statementtotal::Amount}) {
         m_label[i]->setObjectName(QStringLiteral("Label_%1").arg(i));
         m_label[i]->setMinimumWidth(120);
     }
@@ -189,7 +189,7 @@ QPushButton* DuiZhangDan::command1(int index) const
 
 QLabel* DuiZhangDan::label(int index) const
 {
-    return index >= 0 && index < 3 ? m_label[index] : nullptr;
+    return index >= 0 && index < statementtotal::Count ? m_label[index] : nullptr;
 }
 
 void DuiZhangDan::setShiJian(const QDate& ks, const QDate& js)
@@ -204,8 +204,8 @@ void DuiZhangDan::load()
     StatementStore::Totals totals;
     if (!jiazai(&totals))
         return;
-    m_label[0]->setText(totals.quantity);
-    m_label[2]->setText(totals.amount);
+    m_label[statementtotal::Quantity]->setText(totals.quantity);
+    m_label[statementtotal::Amount]->setText(totals.amount);
 }
 
 void DuiZhangDan::showTable(StatementTable table, bool numbersRight)
@@ -340,8 +340,8 @@ void DuiZhangDan::printStatement(bool preview)
 SheetTable DuiZhangDan::exportSheet() const
 {
     // The all-fields view shows its numbers as stored: no format of its own.
-    return statementSheet(m_model->table(), m_label[0]->text(), m_label[2]->text(),
-                          m_view == View::AllFields ? nullptr : &m_formats);
+    return statementSheet(m_model->table(), m_label[statementtotal::Quantity]->text(),
+                          m_label[statementtotal::Amount]->text(), m_view == View::AllFields ? nullptr : &m_formats);
 }
 
 void DuiZhangDan::exportExcel()

@@ -59,6 +59,15 @@ enum : int {
 };
 } // namespace groupcmd
 
+// Indices of the statement window's Label totals.
+namespace statementtotal {
+enum : int {
+    Quantity = 0, // 数量
+    Amount = 2,   // 金额
+    Count = 3
+};
+} // namespace statementtotal
+
 // The account statement ("对账单"): one row per note line meeting the
 // conditions, by delivery date, entry order and line order, with the total
 // quantity and amount below. 分组合并 / 取消合并 merge the note columns,
@@ -91,7 +100,7 @@ public:
     QPushButton* command1(int index) const;
     QTableView* grid() const { return m_grid; }
     StatementModel* model() const { return m_model; }
-    QLabel* label(int index) const; // 0 = 数量, 2 = 金额
+    QLabel* label(int index) const; // statementtotal::
 
     // The customer a printout is for: the 客户名称 of the current row of
     // the statement or all-fields view (the first row until the user picks
@@ -127,7 +136,7 @@ private:
     ButtonBar* m_bar = nullptr;
     QPushButton* m_command[3] = {};
     QPushButton* m_command1[10] = {};
-    QLabel* m_label[3] = {};
+    QLabel* m_label[statementtotal::Count] = {};
     bool m_merged = false;
     QList<CellSpan> m_spans;
 };

@@ -148,15 +148,15 @@ std::optional<ConditionProblem> checkConditions(const QueryConditions& c, QueryM
         return ConditionProblem{QStringLiteral("必须选择一种或多种单据状态！"), -1};
     if (mode == QueryMode::Statement) {
         if (trimBlanks(c.songHuoRiQiFrom).isEmpty())
-            return ConditionProblem{QStringLiteral("请填写送货日期！"), 8};
+            return ConditionProblem{QStringLiteral("请填写送货日期！"), querybox::DeliveredFrom};
         if (trimBlanks(c.songHuoRiQiTo).isEmpty())
-            return ConditionProblem{QStringLiteral("请填写送货日期！"), 9};
+            return ConditionProblem{QStringLiteral("请填写送货日期！"), querybox::DeliveredTo};
     }
     const QString* dates[] = {&c.songHuoRiQiFrom, &c.songHuoRiQiTo, &c.zhiDanRiQiFrom, &c.zhiDanRiQiTo};
     for (int i = 0; i < 4; ++i) {
         const QString v = trimBlanks(*dates[i]);
         if (!v.isEmpty() && !dateOf(v).isValid())
-            return ConditionProblem{QStringLiteral("日期格式不正确！"), 8 + i};
+            return ConditionProblem{QStringLiteral("日期格式不正确！"), querybox::DeliveredFrom + i};
     }
     return std::nullopt;
 }

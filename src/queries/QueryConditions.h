@@ -53,6 +53,27 @@ struct DateRange {
 };
 DateRange datePreset(const QString& entry, const QDate& today);
 
+// Indices of the query window's (ChaXunTJ) text boxes, in the order the
+// conditions above are listed.
+namespace querybox {
+enum : int {
+    NumberFrom = 0,    // 单号 (from)
+    NumberTo = 1,      // 单号 (至)
+    CustomerId = 2,    // 客户编号 (hidden, filled by the customer picker)
+    CustomerName = 3,  // 客户名称
+    ProductId = 4,     // 产品编号 (hidden, filled by the product picker)
+    ProductName = 5,   // 产品名称
+    Spec = 6,          // 规格
+    Contract = 7,      // 合同号码
+    DeliveredFrom = 8, // 送货日期 (from)
+    DeliveredTo = 9,   // 送货日期 (至)
+    CreatedFrom = 10,  // 制单日期 (from)
+    CreatedTo = 11,    // 制单日期 (至)
+    Creator = 12,      // 制单人
+    Count = 13
+};
+} // namespace querybox
+
 // A refused set of conditions: the message and the condition box to focus
 // (the index of the window's text boxes; -1 when none).
 struct ConditionProblem {

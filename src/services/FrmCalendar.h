@@ -32,6 +32,8 @@ public:
     void lblnumber_Click(int index);
     void cmdok_Click();
 
+    // Day labels lblnumber count from 0: day d is dayIndex(d).
+    static constexpr int dayIndex(int day) { return day - 1; }
     QLabel* dayLabel(int index) const { return m_days[index]; }
     QLabel* weekdayLabel() const { return m_lblday; }
     QLabel* dateLabel() const { return m_lbldate; }

@@ -61,17 +61,31 @@ struct NavButton {
 };
 
 // Panel contents by frame: button indexes and captions.
-const NavButton kTopRow[] = {{0, "产品档案"}, {1, "客户档案"}, {2, "业务员档案"}, {3, "视频教程"}};
-const NavButton kPanel0[] = {{4, "送货开单"}, {5, "送货单列表"}, {6, "批量签回"}, {7, "批量打印"}, {8, "收款入账"}};
-const NavButton kPanel1[] = {{9, "汇总统计"}, {10, "送货单明细"}, {13, "对账单"}};
-const NavButton kPanel2[] = {{11, "送货车号"}, {12, "付款方式"}, {14, "计量单位"}, {15, "开票方式"}, {16, "送货方式"},
-                             {17, "客户类别"}, {18, "地区资料"}, {19, "颜色"},     {20, "产品类别"}};
-const NavButton kPanel3[] = {{21, "操作员设置"}, {22, "修改密码"}, {23, "优化数据库"},   {25, "打印格式管理"},
-                             {26, "数据恢复"},   {27, "数据备份"}, {28, "系统参数设置"}, {29, "公司资料"}};
+const NavButton kTopRow[] = {{mainnav::Products, "产品档案"},
+                             {mainnav::Customers, "客户档案"},
+                             {mainnav::Salespeople, "业务员档案"},
+                             {mainnav::Tutorial, "视频教程"}};
+const NavButton kPanel0[] = {{mainnav::NewNote, "送货开单"},
+                             {mainnav::NoteList, "送货单列表"},
+                             {mainnav::SignBack, "批量签回"},
+                             {mainnav::BatchPrint, "批量打印"},
+                             {mainnav::Payments, "收款入账"}};
+const NavButton kPanel1[] = {
+    {mainnav::Statistics, "汇总统计"}, {mainnav::NoteLines, "送货单明细"}, {mainnav::Statement, "对账单"}};
+const NavButton kPanel2[] = {{mainnav::Vehicles, "送货车号"},        {mainnav::PaymentMethods, "付款方式"},
+                             {mainnav::Units, "计量单位"},           {mainnav::InvoiceKinds, "开票方式"},
+                             {mainnav::DeliveryMethods, "送货方式"}, {mainnav::CustomerKinds, "客户类别"},
+                             {mainnav::Regions, "地区资料"},         {mainnav::Colours, "颜色"},
+                             {mainnav::ProductKinds, "产品类别"}};
+const NavButton kPanel3[] = {{mainnav::Operators, "操作员设置"},  {mainnav::Password, "修改密码"},
+                             {mainnav::Compact, "优化数据库"},    {mainnav::Formats, "打印格式管理"},
+                             {mainnav::Restore, "数据恢复"},      {mainnav::Backup, "数据备份"},
+                             {mainnav::Settings, "系统参数设置"}, {mainnav::Company, "公司资料"}};
 
 bool isPickList(int index)
 {
-    return index == 11 || index == 12 || (index >= 14 && index <= 20);
+    return index == mainnav::Vehicles || index == mainnav::PaymentMethods
+           || (index >= mainnav::Units && index <= mainnav::ProductKinds);
 }
 
 } // namespace
@@ -99,30 +113,30 @@ MainForm* MainForm::instance()
 QString MainForm::windowNameFor(int index)
 {
     switch (index) {
-    case 0: return QStringLiteral("ChanPin");
-    case 1: return QStringLiteral("KeHu");
-    case 2: return QStringLiteral("YeWuYuan");
-    case 4: return QStringLiteral("SongHuoDan2");
-    case 5: return QStringLiteral("SongHuoDanList");
-    case 6: return QStringLiteral("PiLiangHK");
-    case 7: return QStringLiteral("PiLiangDaYin");
-    case 9:
-    case 13: return QStringLiteral("ChaXunTJ");
-    case 21: return QStringLiteral("CaoZuoYuan");
-    case 22: return QStringLiteral("MiMa");
-    case 23: return QStringLiteral("YaSuoDB");
-    case 25: return QStringLiteral("GeShiGL");
-    case 26: return QStringLiteral("HuiFuDB");
-    case 27: return QStringLiteral("BeiFen");
-    case 28: return QStringLiteral("XiTongSheZhi");
-    case 29: return QStringLiteral("GongSiXX");
+    case mainnav::Products: return QStringLiteral("ChanPin");
+    case mainnav::Customers: return QStringLiteral("KeHu");
+    case mainnav::Salespeople: return QStringLiteral("YeWuYuan");
+    case mainnav::NewNote: return QStringLiteral("SongHuoDan2");
+    case mainnav::NoteList: return QStringLiteral("SongHuoDanList");
+    case mainnav::SignBack: return QStringLiteral("PiLiangHK");
+    case mainnav::BatchPrint: return QStringLiteral("PiLiangDaYin");
+    case mainnav::Statistics:
+    case mainnav::Statement: return QStringLiteral("ChaXunTJ");
+    case mainnav::Operators: return QStringLiteral("CaoZuoYuan");
+    case mainnav::Password: return QStringLiteral("MiMa");
+    case mainnav::Compact: return QStringLiteral("YaSuoDB");
+    case mainnav::Formats: return QStringLiteral("GeShiGL");
+    case mainnav::Restore: return QStringLiteral("HuiFuDB");
+    case mainnav::Backup: return QStringLiteral("BeiFen");
+    case mainnav::Settings: return QStringLiteral("XiTongSheZhi");
+    case mainnav::Company: return QStringLiteral("GongSiXX");
     default: return isPickList(index) ? QStringLiteral("ZiLiao") : QString();
     }
 }
 
 bool MainForm::administratorOnly(int index)
 {
-    return index == 21 || index == 26 || index == 29;
+    return index == mainnav::Operators || index == mainnav::Restore || index == mainnav::Company;
 }
 
 MainForm::MainForm(QWidget* parent)
@@ -134,10 +148,10 @@ MainForm::MainForm(QWidget* parent)
     // Loading: version in the banner, panels stacked at the marker's place
     // with only 送货管理 shown, the exchange file, the hidden tutorial button.
     step([&] { m_label4->setText(programVersion()); });
-    step([&] { showPanel(0); });
+    step([&] { showPanel(mainpanel::Delivery); });
     step([&] { save_version_info(conn()); });
     step([&] {
-        m_nav[3]->setVisible(false);
+        m_nav[mainnav::Tutorial]->setVisible(false);
         if (auto* line = findChild<QFrame*>(QStringLiteral("Line2_2")))
             line->setVisible(false);
     });
@@ -254,8 +268,8 @@ void MainForm::build()
     lf.setBold(true);
     label1->setFont(lf);
     leftLayout->addWidget(label1);
-    const char* leftCaptions[5] = {"送货管理", "送货统计", "对 账 单", "基础资料", "系统设置"};
-    for (int i = 0; i < 5; ++i) {
+    const char* leftCaptions[mainleft::Count] = {"送货管理", "送货统计", "对 账 单", "基础资料", "系统设置"};
+    for (int i = 0; i < mainleft::Count; ++i) {
         auto* b = new QPushButton(QString::fromUtf8(leftCaptions[i]), left);
         b->setObjectName(QStringLiteral("SSCommand1_%1").arg(i));
         b->setMinimumHeight(44);
@@ -315,8 +329,8 @@ void MainForm::build()
     marker->setObjectName(QStringLiteral("Command1"));
     marker->setToolTip(QStringLiteral("位置标签"));
     marker->setVisible(false);
-    const char* frameCaptions[4] = {"送货管理", "送货统计", "基础资料", "系统设置"};
-    for (int p = 0; p < 4; ++p) {
+    const char* frameCaptions[mainpanel::Count] = {"送货管理", "送货统计", "基础资料", "系统设置"};
+    for (int p = 0; p < mainpanel::Count; ++p) {
         auto* g = new QGroupBox(QString::fromUtf8(frameCaptions[p]), stack);
         g->setObjectName(QStringLiteral("Frame1_%1").arg(p));
         g->setFlat(true);
@@ -326,12 +340,12 @@ void MainForm::build()
     }
     // 送货管理 draws the working order of a note with arrows between steps.
     {
-        auto* grid = new QGridLayout(m_panels[0]);
+        auto* grid = new QGridLayout(m_panels[mainpanel::Delivery]);
         grid->setContentsMargins(12, 24, 12, 12);
         grid->setHorizontalSpacing(8);
         grid->setVerticalSpacing(14);
         auto arrow = [this](const char* name, const char* glyph) {
-            auto* l = new QLabel(QString::fromUtf8(glyph), m_panels[0]);
+            auto* l = new QLabel(QString::fromUtf8(glyph), m_panels[mainpanel::Delivery]);
             l->setObjectName(QString::fromUtf8(name));
             l->setAlignment(Qt::AlignCenter);
             QFont f = l->font();
@@ -339,15 +353,15 @@ void MainForm::build()
             l->setFont(f);
             return l;
         };
-        grid->addWidget(makeNav(kPanel0[0], m_panels[0]), 0, 0);
+        grid->addWidget(makeNav(kPanel0[0], m_panels[mainpanel::Delivery]), 0, 0);
         grid->addWidget(arrow("Image1_0", "→"), 0, 1);
-        grid->addWidget(makeNav(kPanel0[1], m_panels[0]), 0, 2);
+        grid->addWidget(makeNav(kPanel0[1], m_panels[mainpanel::Delivery]), 0, 2);
         grid->addWidget(arrow("Image1_1", "→"), 0, 3);
-        grid->addWidget(makeNav(kPanel0[2], m_panels[0]), 0, 4);
+        grid->addWidget(makeNav(kPanel0[2], m_panels[mainpanel::Delivery]), 0, 4);
         grid->addWidget(arrow("Image2", "↓"), 1, 2);
         grid->addWidget(arrow("Image3", "↓"), 1, 4);
-        grid->addWidget(makeNav(kPanel0[3], m_panels[0]), 2, 2);
-        grid->addWidget(makeNav(kPanel0[4], m_panels[0]), 2, 4);
+        grid->addWidget(makeNav(kPanel0[3], m_panels[mainpanel::Delivery]), 2, 2);
+        grid->addWidget(makeNav(kPanel0[4], m_panels[mainpanel::Delivery]), 2, 4);
     }
     auto fillGrid = [&](QGroupBox* g, const NavButton* buttons, int count, int columns) {
         auto* grid = new QGridLayout(g);
@@ -356,10 +370,10 @@ void MainForm::build()
         for (int i = 0; i < count; ++i)
             grid->addWidget(makeNav(buttons[i], g), i / columns, i % columns);
     };
-    fillGrid(m_panels[1], kPanel1, int(std::size(kPanel1)), 3);
-    fillGrid(m_panels[2], kPanel2, int(std::size(kPanel2)), 4);
-    fillGrid(m_panels[3], kPanel3, int(std::size(kPanel3)), 4);
-    for (int i : {8, 10}) { // 收款入账, 送货单明细
+    fillGrid(m_panels[mainpanel::Statistics], kPanel1, int(std::size(kPanel1)), 3);
+    fillGrid(m_panels[mainpanel::MasterData], kPanel2, int(std::size(kPanel2)), 4);
+    fillGrid(m_panels[mainpanel::System], kPanel3, int(std::size(kPanel3)), 4);
+    for (int i : {mainnav::Payments, mainnav::NoteLines}) {
         markNotProvided(m_nav[i]);
         m_nav[i]->unsetCursor();
     }
@@ -376,17 +390,17 @@ void MainForm::build()
 
 QAbstractButton* MainForm::leftButton(int index) const
 {
-    return index >= 0 && index < 5 ? m_left[index] : nullptr;
+    return index >= 0 && index < mainleft::Count ? m_left[index] : nullptr;
 }
 
 QAbstractButton* MainForm::navButton(int index) const
 {
-    return index >= 0 && index < 30 ? m_nav[index] : nullptr;
+    return index >= 0 && index < mainnav::Count ? m_nav[index] : nullptr;
 }
 
 QGroupBox* MainForm::panel(int index) const
 {
-    return index >= 0 && index < 4 ? m_panels[index] : nullptr;
+    return index >= 0 && index < mainpanel::Count ? m_panels[index] : nullptr;
 }
 
 int MainForm::visiblePanel() const
@@ -424,11 +438,11 @@ void MainForm::SSCommand1_Click(int index)
 {
     showPanel(-1);
     switch (index) {
-    case 0: showPanel(0); break;
-    case 1: showPanel(1); break;
-    case 2: openStatementConditions(); break;
-    case 3: showPanel(2); break;
-    case 4: showPanel(3); break;
+    case mainleft::Delivery: showPanel(mainpanel::Delivery); break;
+    case mainleft::Statistics: showPanel(mainpanel::Statistics); break;
+    case mainleft::Statement: openStatementConditions(); break;
+    case mainleft::MasterData: showPanel(mainpanel::MasterData); break;
+    case mainleft::System: showPanel(mainpanel::System); break;
     default: break;
     }
 }

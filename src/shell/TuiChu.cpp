@@ -47,8 +47,9 @@ TuiChu::TuiChu(QWidget* parent)
     layout->addSpacing(12);
 
     auto* buttons = new QHBoxLayout;
-    const QString captions[3] = {QStringLiteral("备份并退出"), QStringLiteral("直接退出"), QStringLiteral("取消退出")};
-    for (int i = 0; i < 3; ++i) {
+    const QString captions[exitcmd::Count] = {QStringLiteral("备份并退出"), QStringLiteral("直接退出"),
+                                              QStringLiteral("取消退出")};
+    for (int i = 0; i < exitcmd::Count; ++i) {
         m_buttons[i] = new QPushButton(captions[i], this);
         m_buttons[i]->setObjectName(QStringLiteral("PushButton_%1").arg(i));
         m_buttons[i]->setAutoDefault(false);
@@ -82,7 +83,7 @@ void TuiChu::setFilePath(const QString& path)
 
 QPushButton* TuiChu::pushButton(int index) const
 {
-    return index >= 0 && index < 3 ? m_buttons[index] : nullptr;
+    return index >= 0 && index < exitcmd::Count ? m_buttons[index] : nullptr;
 }
 
 void TuiChu::Command_Click()
@@ -108,7 +109,7 @@ void TuiChu::endProgram()
 void TuiChu::PushButton_Click(int index)
 {
     switch (index) {
-    case 0:
+    case exitcmd::BackUpAndExit:
         Command_Click();
         if (m_txtFilePath->text().trimmed().isEmpty())
             return;
@@ -118,10 +119,10 @@ void TuiChu::PushButton_Click(int index)
                          Prompt::Information, Prompt::Ok, this);
         endProgram();
         break;
-    case 1:
+    case exitcmd::Exit:
         endProgram();
         break;
-    case 2:
+    case exitcmd::Cancel:
         reject();
         break;
     default:

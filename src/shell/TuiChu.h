@@ -7,6 +7,16 @@ class QPushButton;
 
 namespace orl {
 
+// Indices of the exit window's (TuiChu) PushButton buttons.
+namespace exitcmd {
+enum : int {
+    BackUpAndExit = 0, // 备份并退出
+    Exit = 1,          // 直接退出
+    Cancel = 2,        // 取消退出
+    Count = 3
+};
+} // namespace exitcmd
+
 // Exit options ("退出选项"): back up the database then exit, exit at once, or
 // go back to the program. The only way out once the main window is shown.
 class TuiChu : public QDialog {
@@ -23,7 +33,7 @@ public:
     // The save dialog "备份数据库..." with the proposed name; a confirmed
     // file goes into txtFilePath, a cancelled dialog leaves it as it was.
     void Command_Click();
-    // 0 备份并退出, 1 直接退出, 2 取消退出.
+    // exitcmd::.
     void PushButton_Click(int index);
 
     QString filePath() const;
@@ -32,7 +42,7 @@ public:
 
 private:
     void endProgram();
-    QPushButton* m_buttons[3] = {};
+    QPushButton* m_buttons[exitcmd::Count] = {};
     QLineEdit* m_txtFilePath = nullptr;
 };
 

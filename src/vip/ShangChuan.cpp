@@ -58,10 +58,10 @@ ShangChuan::ShangChuan(QWidget* parent) : QDialog(parent)
     m_pb1->setRange(0, 100);
     m_pb1->reset();
 
-    const QString captions[3] = {QStringLiteral("开始上传↑↑↑↑↑"), QStringLiteral("开始测试"),
-                                 QStringLiteral("停止上传测试")};
+    const QString captions[uploadcmd::Count] = {QStringLiteral("开始上传↑↑↑↑↑"), QStringLiteral("开始测试"),
+                                                QStringLiteral("停止上传测试")};
     auto* buttons = new QHBoxLayout;
-    for (int i = 0; i < 3; ++i) {
+    for (int i = 0; i < uploadcmd::Count; ++i) {
         m_command[i] = new QPushButton(captions[i], this);
         m_command[i]->setObjectName(QStringLiteral("Command%1").arg(i + 1));
         m_command[i]->setAutoDefault(false);
@@ -81,11 +81,11 @@ ShangChuan::ShangChuan(QWidget* parent) : QDialog(parent)
     outer->addWidget(m_pb1);
     outer->addLayout(buttons);
 
-    connect(m_command[0], &QPushButton::clicked, this, [this] { Command1_Click(); });
-    connect(m_command[1], &QPushButton::clicked, this, [this] { Command2_Click(); });
-    connect(m_command[2], &QPushButton::clicked, this, [this] { Command3_Click(); });
+    connect(command(uploadcmd::Upload), &QPushButton::clicked, this, [this] { Command1_Click(); });
+    connect(command(uploadcmd::Test), &QPushButton::clicked, this, [this] { Command2_Click(); });
+    connect(command(uploadcmd::StopTest), &QPushButton::clicked, this, [this] { Command3_Click(); });
     // 停止上传测试 acts only while the test runs.
-    m_command[2]->setEnabled(false);
+    command(uploadcmd::StopTest)->setEnabled(false);
 
     load_grid();
 }
@@ -94,7 +94,7 @@ ShangChuan::~ShangChuan() = default;
 
 QPushButton* ShangChuan::command(int index) const
 {
-    return index >= 1 && index <= 3 ? m_command[index - 1] : nullptr;
+    return index >= uploadcmd::Upload && index <= uploadcmd::StopTest ? m_command[index - uploadcmd::Upload] : nullptr;
 }
 
 bool ShangChuan::load_grid()
@@ -125,13 +125,13 @@ int ShangChuan::run()
     if (m_running)
         return 0;
     m_running = true;
-    m_command[1]->setEnabled(false);
+    command(uploadcmd::Test)->setEnabled(false);
     const int sent = upload();
     // Every end of a run, early or not, gives the window back as it was
     // before: start buttons and list usable, no status line.
     m_running = false;
-    m_command[0]->setEnabled(true);
-    m_command[1]->setEnabled(!m_testStarted);
+    command(uploadcmd::Upload)->setEnabled(true);
+    command(uploadcmd::Test)->setEnabled(!m_testStarted);
     m_grid1->setEnabled(true);
     m_label4->hide();
     return sent;
@@ -139,7 +139,7 @@ int ShangChuan::run()
 
 int ShangChuan::upload()
 {
-    m_command[0]->setEnabled(false);
+    command(uploadcmd::Upload)->setEnabled(false);
     m_grid1->setEnabled(false);
     m_label3->hide();
 
@@ -250,8 +250,8 @@ void ShangChuan::Command2_Click()
     if (m_running)
         return;
     m_testStarted = true;
-    m_command[1]->setEnabled(false);
-    m_command[2]->setEnabled(true);
+    command(uploadcmd::Test)->setEnabled(false);
+    command(uploadcmd::StopTest)->setEnabled(true);
     m_testRunning = true;
     while (m_testRunning && !m_closing) {
         QCoreApplication::processEvents();
@@ -271,7 +271,7 @@ void ShangChuan::Command2_Click()
             break;
     }
     m_testRunning = false;
-    m_command[2]->setEnabled(false);
+    command(uploadcmd::StopTest)->setEnabled(false);
 }
 
 void ShangChuan::Command3_Click()

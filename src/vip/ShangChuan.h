@@ -8,6 +8,17 @@ class QPushButton;
 namespace orl {
 class ListGrid;
 
+// The upload window's (ShangChuan) buttons, numbered as their names
+// Command1..Command3.
+namespace uploadcmd {
+enum : int {
+    Upload = 1,   // 开始上传↑↑↑↑↑ (Command1)
+    Test = 2,     // 开始测试 (Command2)
+    StopTest = 3, // 停止上传测试 (Command3)
+    Count = 3
+};
+} // namespace uploadcmd
+
 // The upload of the current operator's unsent consumption records to the
 // head office over one connection per run, one call of its procedure per
 // record; a record the head office took is marked as uploaded at once.
@@ -34,7 +45,7 @@ public:
     QLabel* label3() const { return m_label3; }
     QLabel* label4() const { return m_label4; }
     QProgressBar* pb1() const { return m_pb1; }
-    QPushButton* command(int index) const;
+    QPushButton* command(int index) const; // uploadcmd::
     bool testRunning() const { return m_testRunning; }
 
 signals:
@@ -58,7 +69,7 @@ private:
     QLabel* m_label3 = nullptr;
     QLabel* m_label4 = nullptr;
     QProgressBar* m_pb1 = nullptr;
-    QPushButton* m_command[3] = {};
+    QPushButton* m_command[uploadcmd::Count] = {}; // Command1 first
     int m_row = -1;
     bool m_running = false;
     bool m_testRunning = false;

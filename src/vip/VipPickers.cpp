@@ -97,8 +97,8 @@ void KeHuList::hand(int row)
 {
     // An empty (NULL) cell hands over the empty text.
     xiaofei* r = registerWindow();
-    r->setText1(0, valueText(grid1()->gridModel()->value(row, QStringLiteral("姓名"))));
-    r->setText1(1, valueText(grid1()->gridModel()->value(row, QStringLiteral("编号"))));
+    r->setText1(vipbox::MemberName, valueText(grid1()->gridModel()->value(row, QStringLiteral("姓名"))));
+    r->setText1(vipbox::MemberId, valueText(grid1()->gridModel()->value(row, QStringLiteral("编号"))));
 }
 
 XiangMuList::XiangMuList(QWidget* parent)
@@ -119,8 +119,8 @@ void XiangMuList::hand(int row)
 {
     const QString name = valueText(grid1()->gridModel()->value(row, QStringLiteral("消费项目名称")));
     xiaofei* r = registerWindow();
-    const QString old = r->text1(2);
-    r->setText1(2, old.isEmpty() ? name : old + QStringLiteral("，") + name);
+    const QString old = r->text1(vipbox::Items);
+    r->setText1(vipbox::Items, old.isEmpty() ? name : old + QStringLiteral("，") + name);
 }
 
 } // namespace orl

@@ -177,17 +177,17 @@ QPushButton* xiaofei::button(const QString& objectName) const
 QWidget* xiaofei::text1Box(int index) const
 {
     switch (index) {
-    case 0: return m_name;
-    case 1: return m_memberId;
-    case 2: return m_items;
-    case 3: return m_amount;
+    case vipbox::MemberName: return m_name;
+    case vipbox::MemberId: return m_memberId;
+    case vipbox::Items: return m_items;
+    case vipbox::Amount: return m_amount;
     default: return nullptr;
     }
 }
 
 QString xiaofei::text1(int index) const
 {
-    if (index == 2)
+    if (index == vipbox::Items)
         return m_items->toPlainText();
     auto* e = qobject_cast<QLineEdit*>(text1Box(index));
     return e ? e->text() : QString();
@@ -195,7 +195,7 @@ QString xiaofei::text1(int index) const
 
 void xiaofei::setText1(int index, const QString& text)
 {
-    if (index == 2) {
+    if (index == vipbox::Items) {
         m_items->setPlainText(text);
         return;
     }
@@ -259,7 +259,7 @@ void xiaofei::SSCommand2_Click()
     if (prompt().message(QStringLiteral("你真的要清空所有数据吗?"), QStringLiteral("提示"), Prompt::Question,
                          Prompt::YesNo, this) != Prompt::AnswerYes)
         return;
-    for (int i = 0; i < 4; ++i)
+    for (int i = 0; i < vipbox::Count; ++i)
         setText1(i, QString());
 }
 

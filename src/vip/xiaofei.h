@@ -10,6 +10,17 @@ namespace orl {
 class Database;
 class ListGrid;
 
+// Indices of the consumption register's (xiaofei) Text1 boxes.
+namespace vipbox {
+enum : int {
+    MemberName = 0, // 客户名字
+    MemberId = 1,   // 客户编号
+    Items = 2,      // 消费项目 (multi-line)
+    Amount = 3,     // 消费金额
+    Count = 4
+};
+} // namespace vipbox
+
 // The consumption register (VIP客户消费登记): a member and items picked or
 // typed, an amount typed, saved as one record of the current operator; the
 // operator's records are listed under the boxes. On a database that holds
@@ -21,7 +32,7 @@ public:
     explicit xiaofei(QWidget* parent = nullptr);
     ~xiaofei() override;
 
-    // Boxes by the system's index: 0 客户名字, 1 客户编号, 2 消费项目, 3 消费金额.
+    // Boxes by vipbox::.
     QString text1(int index) const;
     void setText1(int index, const QString& text);
     QWidget* text1Box(int index) const;

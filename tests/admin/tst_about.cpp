@@ -113,7 +113,7 @@ void TstAbout::checkOnShow_data()
     QTest::addColumn<QString>("label8");
     QTest::addColumn<bool>("upgrade");    // 确定升级↑↑ enabled
     QTest::addColumn<bool>("upToDate");   // the tick shown (ticked, disabled)
-    QTest::addColumn<bool>("failure");    // Label(9) shown
+    QTest::addColumn<bool>("failure");    // aboutlabel::Failure shown
     QTest::newRow("newer") << 200 << versionPage(QStringLiteral("2.2.1000")) << "2.2.1000" << true << false << false;
     QTest::newRow("the running version") << 200 << versionPage(programVersion()) << programVersion() << false << true
                                          << false;
@@ -136,16 +136,16 @@ void TstAbout::checkOnShow()
     s.show();
     About& a = s.about;
     test::TestEnv& env = s.env;
-    QCOMPARE(a.label(8)->text(), label8);
-    QCOMPARE(a.command(0)->isEnabled(), upgrade);
+    QCOMPARE(a.label(aboutlabel::Newest)->text(), label8);
+    QCOMPARE(a.command(aboutcmd::Upgrade)->isEnabled(), upgrade);
     QCOMPARE(!a.ssCheck()->isHidden(), upToDate);
     if (upToDate) {
         QVERIFY(a.ssCheck()->isChecked());
         QVERIFY(!a.ssCheck()->isEnabled());
     }
-    QCOMPARE(!a.label(9)->isHidden(), failure);
-    QCOMPARE(a.label(9)->text(), About::failureText());
-    QCOMPARE(a.label(6)->text(), programVersion());
+    QCOMPARE(!a.label(aboutlabel::Failure)->isHidden(), failure);
+    QCOMPARE(a.label(aboutlabel::Failure)->text(), About::failureText());
+    QCOMPARE(a.label(aboutlabel::Current)->text(), programVersion());
     // Activating the window again does not ask again.
     a.hide();
     a.show();
@@ -162,8 +162,8 @@ void TstAbout::markersBeyond20000BytesCountAsAbsent()
     ShownAbout s(m_server);
     s.show();
     About& a = s.about;
-    QVERIFY(!a.label(9)->isHidden());
-    QVERIFY(!a.command(0)->isEnabled());
+    QVERIFY(!a.label(aboutlabel::Failure)->isHidden());
+    QVERIFY(!a.command(aboutcmd::Upgrade)->isEnabled());
 }
 
 void TstAbout::cancelOnTheBackupQuestionStartsNothing()
@@ -173,10 +173,10 @@ void TstAbout::cancelOnTheBackupQuestionStartsNothing()
     s.show();
     About& a = s.about;
     test::TestEnv& env = s.env;
-    QVERIFY(a.command(0)->isEnabled());
+    QVERIFY(a.command(aboutcmd::Upgrade)->isEnabled());
     env.prompt.answer(Prompt::AnswerCancel);
     const int requests = m_server.requests().size();
-    QTest::mouseClick(a.command(0), Qt::LeftButton);
+    QTest::mouseClick(a.command(aboutcmd::Upgrade), Qt::LeftButton);
     QCOMPARE(env.prompt.shown.size(), 1);
     QCOMPARE(env.prompt.shown[0].text,
              QStringLiteral("升级前，请备份一下数据库！\r\n\r\n如果已备份好数据库，请点击确定。"));
@@ -200,7 +200,7 @@ void TstAbout::upgradeDownloadsStartsUpdateAndEnds()
     About& a = s.about;
     test::TestEnv& env = s.env;
     env.prompt.answer(Prompt::AnswerOk);
-    a.commandClick(0);
+    a.commandClick(aboutcmd::Upgrade);
     QCOMPARE(env.prompt.texts(),
              (QStringList{env.prompt.shown.value(0).text, QStringLiteral("升级安装包下载成功，关闭本软件继续下一步操作。"),
                           QString()}));
@@ -220,7 +220,7 @@ void TstAbout::failedUpgradeDownloadSaysWhyAndChecksAgain()
     test::writeFile(env.path(QStringLiteral("update")), "old updater");
     QSignalSpy done(&a, &About::checkDone);
     env.prompt.answer(Prompt::AnswerOk);
-    a.commandClick(0);
+    a.commandClick(aboutcmd::Upgrade);
     QCOMPARE(env.prompt.shown.size(), 3);
     QVERIFY(env.prompt.shown[1].text.startsWith(XiaZaiUP::failureText() + QStringLiteral("\r\n\r\n原因：下载不完整")));
     QCOMPARE(env.prompt.shown[1].title, QStringLiteral("异常错误"));
@@ -231,7 +231,7 @@ void TstAbout::failedUpgradeDownloadSaysWhyAndChecksAgain()
     QVERIFY(f.open(QIODevice::ReadOnly));
     QCOMPARE(f.readAll(), QByteArray("old updater"));
     QTRY_COMPARE(done.size(), 1);   // checked again after the download
-    QVERIFY(a.command(0)->isEnabled());
+    QVERIFY(a.command(aboutcmd::Upgrade)->isEnabled());
 }
 
 void TstAbout::downloadDialogShowsProgress()

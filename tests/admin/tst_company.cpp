@@ -91,7 +91,7 @@ void TstCompany::logoRoundTripIsByteExact()
     GongSiXX w;
     typeTexts(w, sampleTexts());
     w.txtFilePath()->setText(writeFile(env, QStringLiteral("logo.bin"), bytes));
-    QTest::mouseClick(w.command(4), Qt::LeftButton);
+    QTest::mouseClick(w.command(companycmd::Save), Qt::LeftButton);
     QCOMPARE(env.prompt.texts(), QStringList{QStringLiteral("操作成功")});
     QCOMPARE(storedLogo(env.db()), bytes);
     QCOMPARE(env.db().scalar(QStringLiteral("SELECT count(*) FROM DT_公司资料")).toInt(), 1);
@@ -101,7 +101,7 @@ void TstCompany::logoRoundTripIsByteExact()
     env.prompt.clear();
     const QString out = env.path(QStringLiteral("out.bin"));
     env.prompt.answerFile(out);
-    QTest::mouseClick(w.command(2), Qt::LeftButton);
+    QTest::mouseClick(w.command(companycmd::SaveLogoAs), Qt::LeftButton);
     QCOMPARE(env.prompt.last()->text, QStringLiteral("图片保存成功！"));
     QCOMPARE(test::hashOf(out), test::hashOf(env.path(QStringLiteral("logo.bin"))));
     QCOMPARE(w.txtFilePath()->text(), out);
@@ -112,7 +112,7 @@ void TstCompany::textsAreBoundAndTrimmed()
     test::TestEnv env;
     GongSiXX w;
     typeTexts(w, sampleTexts());
-    QTest::mouseClick(w.command(4), Qt::LeftButton);
+    QTest::mouseClick(w.command(companycmd::Save), Qt::LeftButton);
     QCOMPARE(env.prompt.shown.size(), 1);
     QCOMPARE(env.prompt.shown[0].text, QStringLiteral("操作成功！"));
     QCOMPARE(env.prompt.shown[0].title, QStringLiteral("系统信息"));
@@ -142,7 +142,7 @@ void TstCompany::withoutRowSaveCreatesIt()
     typeTexts(w, sampleTexts());
     if (withLogo)
         w.txtFilePath()->setText(writeFile(env, QStringLiteral("logo.png"), pngBytes()));
-    QTest::mouseClick(w.command(4), Qt::LeftButton);
+    QTest::mouseClick(w.command(companycmd::Save), Qt::LeftButton);
     QCOMPARE(env.db().scalar(QStringLiteral("SELECT count(*) FROM DT_公司资料 WHERE 序号 = 1")).toInt(), 1);
     QCOMPARE(CompanyStore(env.db()).loadTexts()->at(2), QStringLiteral("O'Brien & Co."));
     QCOMPARE(storedLogo(env.db()), withLogo ? pngBytes() : QByteArray());
@@ -156,7 +156,7 @@ void TstCompany::failedLogoSaveKeepsOldRow()
     env.db().exec(QStringLiteral("CREATE TRIGGER refuse BEFORE INSERT ON DT_公司资料 "
                                  "BEGIN SELECT RAISE(ABORT, '磁盘已满'); END"));
     GongSiXX w;
-    w.text(0)->setText(QStringLiteral("新名字"));
+    w.text(companybox::FullName)->setText(QStringLiteral("新名字"));
     w.txtFilePath()->setText(writeFile(env, QStringLiteral("logo.png"), pngBytes(Qt::green)));
     QVERIFY(!w.save_zl());
     QCOMPARE(env.prompt.shown.size(), 1);
@@ -194,7 +194,7 @@ void TstCompany::unusableLogoFilesAreReported()
     }
     GongSiXX w;
     w.txtFilePath()->setText(path);
-    QTest::mouseClick(w.command(4), Qt::LeftButton);
+    QTest::mouseClick(w.command(companycmd::Save), Qt::LeftButton);
     QCOMPARE(env.prompt.shown.size(), 1);
     QVERIFY2(env.prompt.shown[0].text.startsWith(message), qPrintable(env.prompt.shown[0].text));
     QVERIFY(env.prompt.shown[0].text.contains(QStringLiteral("没有保存")));
@@ -208,24 +208,24 @@ void TstCompany::choosingPictureShowsItAt80()
     GongSiXX w;
     // A WMF cannot be shown here: said, and not taken.
     env.prompt.answerFile(writeFile(env, QStringLiteral("logo.WMF"), randomBytes(300)));
-    QTest::mouseClick(w.command(0), Qt::LeftButton);
+    QTest::mouseClick(w.command(companycmd::ChooseLogo), Qt::LeftButton);
     QVERIFY(env.prompt.last()->text.contains(QStringLiteral("WMF")));
     QVERIFY(w.txtFilePath()->text().isEmpty());
     // Not a picture at all.
     env.prompt.answerFile(writeFile(env, QStringLiteral("notes.jpg"), "just text"));
-    QTest::mouseClick(w.command(0), Qt::LeftButton);
+    QTest::mouseClick(w.command(companycmd::ChooseLogo), Qt::LeftButton);
     QVERIFY(env.prompt.last()->text.contains(QStringLiteral("不是可以显示的图片")));
     QVERIFY(w.txtFilePath()->text().isEmpty());
     // Cancelled: nothing changes.
     env.prompt.clear();
-    QTest::mouseClick(w.command(0), Qt::LeftButton);
+    QTest::mouseClick(w.command(companycmd::ChooseLogo), Qt::LeftButton);
     QCOMPARE(env.prompt.shown.size(), 1);
     QCOMPARE(env.prompt.shown[0].kind, QStringLiteral("open"));
     QVERIFY(GongSiXX::imageFilter().contains(QStringLiteral("*.png")));
 
     const QString png = writeFile(env, QStringLiteral("logo.png"), pngBytes());
     env.prompt.answerFile(png);
-    QTest::mouseClick(w.command(0), Qt::LeftButton);
+    QTest::mouseClick(w.command(companycmd::ChooseLogo), Qt::LeftButton);
     QCOMPARE(w.txtFilePath()->text(), png);
     QVERIFY(!w.image1()->pixmap().isNull());
     QCOMPARE(w.image1()->size(), QSize(80, 80));
@@ -240,15 +240,15 @@ void TstCompany::deleteLogoAsksAndKeepsTexts()
     CompanyStore(env.db()).saveWithLogo(sampleTexts(), pngBytes());
     GongSiXX w;
     QVERIFY(!w.image1()->pixmap().isNull());
-    w.text(0)->setText(QStringLiteral("未保存的名字"));
+    w.text(companybox::FullName)->setText(QStringLiteral("未保存的名字"));
     env.prompt.answer(Prompt::AnswerNo);
-    QTest::mouseClick(w.command(1), Qt::LeftButton);
+    QTest::mouseClick(w.command(companycmd::DeleteLogo), Qt::LeftButton);
     QCOMPARE(env.prompt.shown[0].text, QStringLiteral("此操作不能恢复！确定要删除图标？"));
     QCOMPARE(env.prompt.shown[0].buttons, Prompt::YesNo);
     QCOMPARE(storedLogo(env.db()), pngBytes());
 
     env.prompt.answer(Prompt::AnswerYes);
-    QTest::mouseClick(w.command(1), Qt::LeftButton);
+    QTest::mouseClick(w.command(companycmd::DeleteLogo), Qt::LeftButton);
     QVERIFY(env.db().scalar(QStringLiteral("SELECT 公司标志 FROM DT_公司资料")).isNull());
     QVERIFY(w.image1()->pixmap().isNull());
     QCOMPARE(CompanyStore(env.db()).loadTexts()->at(0), QStringLiteral("佛山市南海区恒通五金有限公司"));
@@ -259,7 +259,7 @@ void TstCompany::saveLogoAsWithoutLogo()
     test::TestEnv env;
     GongSiXX w;
     env.prompt.answerFile(env.path(QStringLiteral("x.jpg")));
-    QTest::mouseClick(w.command(2), Qt::LeftButton);
+    QTest::mouseClick(w.command(companycmd::SaveLogoAs), Qt::LeftButton);
     QCOMPARE(env.prompt.last()->text, QStringLiteral("没有找到图片."));
     QCOMPARE(env.prompt.last()->title, QStringLiteral("错误"));
     QVERIFY(!QFile::exists(env.path(QStringLiteral("x.jpg"))));
@@ -271,7 +271,7 @@ void TstCompany::saveLogoAsWithoutLogo()
     env.prompt.clear();
     env.prompt.answerFile(existing);
     env.prompt.answer(Prompt::AnswerNo);
-    QTest::mouseClick(w.command(2), Qt::LeftButton);
+    QTest::mouseClick(w.command(companycmd::SaveLogoAs), Qt::LeftButton);
     QCOMPARE(env.prompt.texts().mid(1),
              (QStringList{QStringLiteral("文件“%1”已存在，是否替换？").arg(QDir::toNativeSeparators(existing)),
                           QStringLiteral("Operation Failed"), QStringLiteral("保存失败！,")}));

@@ -145,7 +145,7 @@ void TstMaintenance::backupWindowDefaultsAndQuestions()
 
     // The folder db_back does not exist: declining ends with the failure.
     env.prompt.answer(Prompt::AnswerNo);
-    QTest::mouseClick(w.pushButton(0), Qt::LeftButton);
+    QTest::mouseClick(w.pushButton(copycmd::Start), Qt::LeftButton);
     QCOMPARE(env.prompt.texts().mid(1), (QStringList{QStringLiteral("Operation Failed"), QStringLiteral("备份数据库失败！,")}));
     QVERIFY(env.prompt.shown[0].text.contains(QStringLiteral("不存在，是否创建")));
     QVERIFY(!QFileInfo::exists(proposed));
@@ -153,7 +153,7 @@ void TstMaintenance::backupWindowDefaultsAndQuestions()
     // Yes creates it and backs up.
     env.prompt.clear();
     env.prompt.answer(Prompt::AnswerYes);
-    QTest::mouseClick(w.pushButton(0), Qt::LeftButton);
+    QTest::mouseClick(w.pushButton(copycmd::Start), Qt::LeftButton);
     QCOMPARE(env.prompt.texts().mid(1), QStringList{QStringLiteral("数据备份成功！\r\n请妥善保管！")});
     QCOMPARE(env.prompt.shown[1].title, QStringLiteral("操作成功"));
     QVERIFY(checkBackupFile(proposed, nullptr));
@@ -163,7 +163,7 @@ void TstMaintenance::backupWindowDefaultsAndQuestions()
     const QByteArray first = test::hashOf(proposed);
     env.prompt.clear();
     env.prompt.answer(Prompt::AnswerNo);
-    QTest::mouseClick(w.pushButton(0), Qt::LeftButton);
+    QTest::mouseClick(w.pushButton(copycmd::Start), Qt::LeftButton);
     QVERIFY(env.prompt.shown[0].text.contains(QStringLiteral("已存在，是否替换")));
     QCOMPARE(env.prompt.shown.last().text, QStringLiteral("备份数据库失败！,"));
     QCOMPARE(test::hashOf(proposed), first);
@@ -171,7 +171,7 @@ void TstMaintenance::backupWindowDefaultsAndQuestions()
     // An empty path is refused before anything is asked.
     env.prompt.clear();
     w.txtFilePath()->setText(QStringLiteral("  "));
-    QTest::mouseClick(w.pushButton(0), Qt::LeftButton);
+    QTest::mouseClick(w.pushButton(copycmd::Start), Qt::LeftButton);
     QCOMPARE(env.prompt.texts(), QStringList{QStringLiteral("备份路径，不能为空！")});
 }
 
@@ -222,7 +222,7 @@ void TstMaintenance::restoreRefusesForeignFiles()
 
     HuiFuDB w;
     w.txtFilePath()->setText(source);
-    QTest::mouseClick(w.pushButton(0), Qt::LeftButton);
+    QTest::mouseClick(w.pushButton(copycmd::Start), Qt::LeftButton);
     const QStringList texts = env.prompt.texts();
     // A file that is not there or cannot be read is named before anything is asked.
     const bool unreadable = kind == QLatin1String("missing") || kind == QLatin1String("folder");
@@ -255,7 +255,7 @@ void TstMaintenance::restoreOfRealBackupShowsItsData()
     QTest::mouseClick(w.command(), Qt::LeftButton);
     QCOMPARE(w.txtFilePath()->text(), backup);
     env.prompt.clear();
-    QTest::mouseClick(w.pushButton(0), Qt::LeftButton);
+    QTest::mouseClick(w.pushButton(copycmd::Start), Qt::LeftButton);
     QCOMPARE(env.prompt.shown.size(), 2);
     QVERIFY(env.prompt.shown[0].text.contains(QStringLiteral("确定要恢复吗")));
     QCOMPARE(env.prompt.shown[1].text, QStringLiteral("恢复数据成功！"));
@@ -270,7 +270,7 @@ void TstMaintenance::restoreOfRealBackupShowsItsData()
     // Declining the question changes nothing.
     env.prompt.clear();
     env.prompt.answer(Prompt::AnswerNo);
-    QTest::mouseClick(w.pushButton(0), Qt::LeftButton);
+    QTest::mouseClick(w.pushButton(copycmd::Start), Qt::LeftButton);
     QCOMPARE(env.prompt.texts().mid(1), (QStringList{QStringLiteral("Operation Failed"), QStringLiteral("恢复数据失败！,")}));
     QCOMPARE(notes(env.db()), 2);
 }
@@ -291,7 +291,7 @@ void TstMaintenance::failedReconnectPutsOldDatabaseBack()
         return conn_access();
     });
     w.txtFilePath()->setText(backup);
-    QTest::mouseClick(w.pushButton(0), Qt::LeftButton);
+    QTest::mouseClick(w.pushButton(copycmd::Start), Qt::LeftButton);
     QCOMPARE(calls, 2);
     QVERIFY(env.prompt.texts().last().startsWith(QStringLiteral("恢复数据失败！,")));
     QCOMPARE(notes(env.db()), 2);
@@ -324,7 +324,7 @@ void TstMaintenance::olderBackupIsBroughtUpToDate()
 
     HuiFuDB w;
     w.txtFilePath()->setText(backup);
-    QTest::mouseClick(w.pushButton(0), Qt::LeftButton);
+    QTest::mouseClick(w.pushButton(copycmd::Start), Qt::LeftButton);
     QCOMPARE(env.prompt.texts().mid(1), QStringList{QStringLiteral("恢复数据成功！")});
     Database& db = env.db();
     QCOMPARE(db.scalar(QStringLiteral("SELECT BanBenHao FROM 版本号")).toString(), QStringLiteral("2.4"));
@@ -356,7 +356,7 @@ void TstMaintenance::backupThatCannotBeBroughtUpToDateIsRefused()
 
     HuiFuDB w;
     w.txtFilePath()->setText(backup);
-    QTest::mouseClick(w.pushButton(0), Qt::LeftButton);
+    QTest::mouseClick(w.pushButton(copycmd::Start), Qt::LeftButton);
     const QStringList texts = env.prompt.texts();
     QCOMPARE(texts.size(), 2);
     QVERIFY2(texts[1].startsWith(QStringLiteral("恢复数据失败！,")), qPrintable(texts[1]));
@@ -384,7 +384,7 @@ void TstMaintenance::newerBackupAsksNamingBothVersions()
     HuiFuDB w;
     w.txtFilePath()->setText(backup);
     env.prompt.answer(Prompt::AnswerNo);
-    QTest::mouseClick(w.pushButton(0), Qt::LeftButton);
+    QTest::mouseClick(w.pushButton(copycmd::Start), Qt::LeftButton);
     const QString question = env.prompt.shown.at(0).text;
     QVERIFY2(question.contains(QStringLiteral("2.7")) && question.contains(QStringLiteral("2.4")), qPrintable(question));
     QCOMPARE(env.prompt.shown.at(0).icon, Prompt::Question);
@@ -393,7 +393,7 @@ void TstMaintenance::newerBackupAsksNamingBothVersions()
     QCOMPARE(test::hashOf(dbFile), before);
 
     env.prompt.clear();
-    QTest::mouseClick(w.pushButton(0), Qt::LeftButton);
+    QTest::mouseClick(w.pushButton(copycmd::Start), Qt::LeftButton);
     QCOMPARE(env.prompt.texts().mid(1), QStringList{QStringLiteral("恢复数据成功！")});
     QCOMPARE(env.db().scalar(QStringLiteral("SELECT BanBenHao FROM 版本号")).toString(), QStringLiteral("2.7"));
     QCOMPARE(notes(env.db()), 1);
@@ -410,7 +410,7 @@ void TstMaintenance::restoreRemovesWhatAnInterruptedOneLeft()
         test::writeFile(env.path(f), QByteArray(4096, 'x'));
     HuiFuDB w;
     w.txtFilePath()->setText(backup);
-    QTest::mouseClick(w.pushButton(0), Qt::LeftButton);
+    QTest::mouseClick(w.pushButton(copycmd::Start), Qt::LeftButton);
     QCOMPARE(env.prompt.texts().mid(1), QStringList{QStringLiteral("恢复数据成功！")});
     QCOMPARE(leftovers(env), QStringList());
 }
@@ -431,7 +431,7 @@ void TstMaintenance::restoreLeavesAnOldCopyItKeptAlone()
 
     HuiFuDB w;
     w.txtFilePath()->setText(backup);
-    QTest::mouseClick(w.pushButton(0), Qt::LeftButton);
+    QTest::mouseClick(w.pushButton(copycmd::Start), Qt::LeftButton);
     const QString text = env.prompt.texts().last();
     QVERIFY2(text.startsWith(QStringLiteral("恢复数据失败！,")) && text.contains(QDir::toNativeSeparators(kept)),
              qPrintable(text));
@@ -452,15 +452,16 @@ void TstMaintenance::compactionReportsSizes()
     env.db().run(QStringLiteral("PRAGMA wal_checkpoint(TRUNCATE)"));
     YaSuoDB w;
     const QString before = size_text(appPath(QStringLiteral("db.mdb")));
-    QCOMPARE(w.panel(0)->text(), before);
-    QVERIFY(w.panel(1)->text().isEmpty());
-    QVERIFY(w.panel(2)->isHidden());
-    QTest::mouseClick(w.pushButton(0), Qt::LeftButton);
+    QCOMPARE(w.panel(compactpanel::Before)->text(), before);
+    QVERIFY(w.panel(compactpanel::After)->text().isEmpty());
+    QVERIFY(w.panel(compactpanel::Busy)->isHidden());
+    QTest::mouseClick(w.pushButton(compactcmd::Start), Qt::LeftButton);
     QCOMPARE(env.prompt.shown.size(), 1);
     QCOMPARE(env.prompt.shown[0].text, QStringLiteral("数据库优化完毕！\r\n\r\n优化前为：") + before
-                                           + QStringLiteral("  \r\n优化后为：") + w.panel(1)->text() + QStringLiteral("  "));
-    QVERIFY(w.panel(1)->text() != before);
-    QVERIFY(w.panel(2)->isHidden());
+                                           + QStringLiteral("  \r\n优化后为：") + w.panel(compactpanel::After)->text()
+                                           + QStringLiteral("  "));
+    QVERIFY(w.panel(compactpanel::After)->text() != before);
+    QVERIFY(w.panel(compactpanel::Busy)->isHidden());
     verifyWorking(env);
 }
 

@@ -81,7 +81,7 @@ void TstOperators::administratorCannotBeDeleted()
              (QStringList{QStringLiteral("系统管理员"), QStringLiteral("张三")}));
     QCOMPARE(w.grid1()->headerText(0), QStringLiteral("编号"));
     w.grid1()->setCurrentRow(0);
-    QTest::mouseClick(w.pushButton(2), Qt::LeftButton);
+    QTest::mouseClick(w.pushButton(operatorcmd::Delete), Qt::LeftButton);
     QCOMPARE(env.prompt.texts(), (QStringList{QStringLiteral("确实要删除吗？"), QStringLiteral("系统管理员不能删除！")}));
     QCOMPARE(env.prompt.shown[1].icon, Prompt::Critical);
     QCOMPARE(test::columnTexts(*w.grid1(), QStringLiteral("姓名")).size(), 2);
@@ -89,9 +89,9 @@ void TstOperators::administratorCannotBeDeleted()
     env.prompt.clear();
     w.grid1()->setCurrentRow(rowOf(w, QStringLiteral("张三")));
     env.prompt.answer(Prompt::AnswerNo);
-    QTest::mouseClick(w.pushButton(2), Qt::LeftButton);
+    QTest::mouseClick(w.pushButton(operatorcmd::Delete), Qt::LeftButton);
     QCOMPARE(test::columnTexts(*w.grid1(), QStringLiteral("姓名")).size(), 2);
-    QTest::mouseClick(w.pushButton(2), Qt::LeftButton); // Yes
+    QTest::mouseClick(w.pushButton(operatorcmd::Delete), Qt::LeftButton); // Yes
     QCOMPARE(test::columnTexts(*w.grid1(), QStringLiteral("姓名")), QStringList{QStringLiteral("系统管理员")});
 }
 
@@ -105,15 +105,15 @@ void TstOperators::administratorNameRefusesRenameAndRights()
     for (int row : {0, 1}) {
         env.prompt.clear();
         w.grid1()->setCurrentRow(row);
-        QTest::mouseClick(w.pushButton(1), Qt::LeftButton);
-        QTest::mouseClick(w.pushButton(3), Qt::LeftButton);
+        QTest::mouseClick(w.pushButton(operatorcmd::Rename), Qt::LeftButton);
+        QTest::mouseClick(w.pushButton(operatorcmd::Rights), Qt::LeftButton);
         QCOMPARE(env.prompt.texts(), (QStringList{QStringLiteral("不允许修改[系统管理员]这个用户名！"),
                                                   QStringLiteral("[系统管理员]拥有所有权限，无需设置！")}));
     }
     QCOMPARE(env.db().scalar(QStringLiteral("SELECT count(*) FROM 权限表")).toInt(), 0);
     env.prompt.clear();
     w.grid1()->setCurrentRow(1);
-    QTest::mouseClick(w.pushButton(2), Qt::LeftButton);
+    QTest::mouseClick(w.pushButton(operatorcmd::Delete), Qt::LeftButton);
     QCOMPARE(env.db().scalar(QStringLiteral("SELECT count(*) FROM 用户表 WHERE YongHuID = ?"), {id}).toInt(), 0);
 }
 
@@ -153,9 +153,9 @@ void TstOperators::addAndRenameThroughDialog()
     CaoZuoYuanAdd add(env.db(), &list);
     add.openForAdd();
     QCOMPARE(add.windowTitle(), QStringLiteral("增加操作员"));
-    QVERIFY(add.command(2)->isHidden());
-    add.text(0)->setText(QStringLiteral(" 王五 "));
-    QTest::mouseClick(add.command(0), Qt::LeftButton);
+    QVERIFY(add.command(operatordlgcmd::SaveChanges)->isHidden());
+    add.text(operatorbox::Name)->setText(QStringLiteral(" 王五 "));
+    QTest::mouseClick(add.command(operatordlgcmd::Save), Qt::LeftButton);
     QCOMPARE(test::columnTexts(*list.grid1(), QStringLiteral("姓名")).last(), QStringLiteral("王五"));
     QVERIFY(env.prompt.shown.isEmpty());
 
@@ -163,10 +163,10 @@ void TstOperators::addAndRenameThroughDialog()
     CaoZuoYuanAdd edit(env.db(), &list);
     edit.openForEdit(list.selectedId(), list.selectedName());
     QCOMPARE(edit.windowTitle(), QStringLiteral("修改操作员"));
-    QVERIFY(edit.command(0)->isHidden());
-    QCOMPARE(edit.text(0)->text(), QStringLiteral("王五"));
-    edit.text(0)->setText(QStringLiteral("王五'六"));
-    QTest::mouseClick(edit.command(2), Qt::LeftButton);
+    QVERIFY(edit.command(operatordlgcmd::Save)->isHidden());
+    QCOMPARE(edit.text(operatorbox::Name)->text(), QStringLiteral("王五"));
+    edit.text(operatorbox::Name)->setText(QStringLiteral("王五'六"));
+    QTest::mouseClick(edit.command(operatordlgcmd::SaveChanges), Qt::LeftButton);
     QCOMPARE(test::columnTexts(*list.grid1(), QStringLiteral("姓名")).last(), QStringLiteral("王五'六"));
 
     // A name the database refuses keeps the dialog open with both messages.
@@ -174,7 +174,7 @@ void TstOperators::addAndRenameThroughDialog()
     CaoZuoYuanAdd failing(env.db(), &list);
     failing.openForAdd();
     failing.show();
-    QTest::mouseClick(failing.command(0), Qt::LeftButton);
+    QTest::mouseClick(failing.command(operatordlgcmd::Save), Qt::LeftButton);
     QCOMPARE(env.prompt.shown.size(), 2);
     QVERIFY(env.prompt.shown[0].text.startsWith(QStringLiteral("出错:CaoZuoYuanAdd.frm，过程：insertCP,")));
     QCOMPARE(env.prompt.shown[1].text, QStringLiteral("添加出错！"));
@@ -208,16 +208,16 @@ void TstOperators::passwordChange()
     OperatorStore(env.db()).setPassword(id, stored);
     MiMa w(env.db(), QStringLiteral("张三"), id);
     w.show();
-    w.text(0)->setText(oldEntry);
-    w.text(1)->setText(newEntry);
-    w.text(2)->setText(confirm);
-    QTest::mouseClick(w.command(0), Qt::LeftButton);
+    w.text(passwordbox::Old)->setText(oldEntry);
+    w.text(passwordbox::New)->setText(newEntry);
+    w.text(passwordbox::Confirm)->setText(confirm);
+    QTest::mouseClick(w.command(passwordcmd::Ok), Qt::LeftButton);
     QCOMPARE(env.prompt.texts(), QStringList{message});
     QCOMPARE(*OperatorStore(env.db()).passwordOf(id), storedAfter);
     const bool changed = message == QStringLiteral("密码修改成功！");
     QCOMPARE(w.isVisible(), !changed);
     if (!changed) // the boxes stay as typed
-        QCOMPARE(w.text(1)->text(), newEntry);
+        QCOMPARE(w.text(passwordbox::New)->text(), newEntry);
 }
 
 void TstOperators::passwordPrefillRunsOnceWhenShown()
@@ -225,27 +225,27 @@ void TstOperators::passwordPrefillRunsOnceWhenShown()
     test::TestEnv env;
     const QString id = addOperator(env.db(), QStringLiteral("张三"));
     MiMa w(env.db(), QStringLiteral(" 张三 "), id);
-    QVERIFY(w.text(0)->text().isEmpty());
+    QVERIFY(w.text(passwordbox::Old)->text().isEmpty());
     w.show();
-    QCOMPARE(w.text(0)->text(), QStringLiteral("736"));
+    QCOMPARE(w.text(passwordbox::Old)->text(), QStringLiteral("736"));
     QCOMPARE(w.label4()->text(), QStringLiteral(" 张三 "));
-    QCOMPARE(w.text(3)->text(), id);
-    QVERIFY(w.text(3)->isHidden());
-    QCOMPARE(w.text(0)->echoMode(), QLineEdit::Password);
+    QCOMPARE(w.text(passwordbox::Id)->text(), id);
+    QVERIFY(w.text(passwordbox::Id)->isHidden());
+    QCOMPARE(w.text(passwordbox::Old)->echoMode(), QLineEdit::Password);
 
     // Typed text survives the window becoming active again (as after a message box).
-    w.text(0)->setText(QStringLiteral("我打的"));
+    w.text(passwordbox::Old)->setText(QStringLiteral("我打的"));
     QEvent activate(QEvent::WindowActivate);
     QApplication::sendEvent(&w, &activate);
     w.hide();
     w.show();
-    QCOMPARE(w.text(0)->text(), QStringLiteral("我打的"));
+    QCOMPARE(w.text(passwordbox::Old)->text(), QStringLiteral("我打的"));
 
     // An account with its own password is not pre-filled.
     OperatorStore(env.db()).setPassword(id, QStringLiteral("secret"));
     MiMa other(env.db(), QStringLiteral("张三"), id);
     other.show();
-    QVERIFY(other.text(0)->text().isEmpty());
+    QVERIFY(other.text(passwordbox::Old)->text().isEmpty());
 }
 
 void TstOperators::selectAllDeniesEveryGuardedPairForThatOperatorOnly()
@@ -259,7 +259,7 @@ void TstOperators::selectAllDeniesEveryGuardedPairForThatOperatorOnly()
         w.show();
         QCOMPARE(w.windowTitle(), QStringLiteral("权限设置"));
         QCOMPARE(w.text1()->text(), QStringLiteral("张三"));
-        QTest::mouseClick(w.button1(0), Qt::LeftButton);
+        QTest::mouseClick(w.button1(rightscmd::TickAll), Qt::LeftButton);
         w.close();
     }
     QCOMPARE(allowedCount(db, zhang), 0);
@@ -272,7 +272,7 @@ void TstOperators::selectAllDeniesEveryGuardedPairForThatOperatorOnly()
     {
         QuanXian w(db, zhang, QStringLiteral("张三"));
         w.show();
-        QTest::mouseClick(w.button1(1), Qt::LeftButton);
+        QTest::mouseClick(w.button1(rightscmd::ClearAll), Qt::LeftButton);
         w.reject();
     }
     QCOMPARE(allowedCount(db, zhang), 15);
@@ -319,7 +319,7 @@ void TstOperators::failedRightsSaveKeepsOldRights()
     {
         QuanXian w(db, id, QStringLiteral("张三"));
         w.show();
-        QTest::mouseClick(w.button1(0), Qt::LeftButton);
+        QTest::mouseClick(w.button1(rightscmd::TickAll), Qt::LeftButton);
         w.close();
     }
     QCOMPARE(env.prompt.shown.size(), 1);

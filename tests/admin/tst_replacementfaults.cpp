@@ -260,7 +260,7 @@ void TstReplacementFaults::restoreOntoAFullDisk()
 
     HuiFuDB w;
     w.txtFilePath()->setText(backup);
-    QTest::mouseClick(w.pushButton(0), Qt::LeftButton);
+    QTest::mouseClick(w.pushButton(copycmd::Start), Qt::LeftButton);
     const QStringList texts = env.prompt.texts();
     QVERIFY2(texts.size() == 2 && texts[1].startsWith(QStringLiteral("恢复数据失败！,磁盘空间不足")),
              qPrintable(texts.join(QLatin1Char('|'))));

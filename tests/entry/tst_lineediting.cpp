@@ -174,10 +174,10 @@ void TestLineEditing::typingFillsALine()
     QCOMPARE(w->Col(), int(col::DanJia));
     f.type(QStringLiteral("3.5"));
     QCOMPARE(w->TextMatrix(1, col::JinE), QStringLiteral("42.00"));
-    QCOMPARE(w->Label(0)->text(), QStringLiteral("12.00"));
-    QCOMPARE(w->Label(1)->text(), QStringLiteral("42.00"));
-    QCOMPARE(w->Label(2)->text(), getDaXie(42.0));
-    QVERIFY(w->Label(2)->text().startsWith(QStringLiteral("肆拾贰元")));
+    QCOMPARE(w->Label(notetotal::Quantity)->text(), QStringLiteral("12.00"));
+    QCOMPARE(w->Label(notetotal::Amount)->text(), QStringLiteral("42.00"));
+    QCOMPARE(w->Label(notetotal::Capitals)->text(), getDaXie(42.0));
+    QVERIFY(w->Label(notetotal::Capitals)->text().startsWith(QStringLiteral("肆拾贰元")));
 
     const QList<QSqlRecord> s = staged(db, f.no());
     QCOMPARE(s.size(), 1);
@@ -187,12 +187,12 @@ void TestLineEditing::typingFillsALine()
 
     // A second line adds to the totals; clearing a quantity gives 金额 0.00.
     f.line(2, QStringLiteral("螺母"), QStringLiteral("2"), QStringLiteral("0.25"));
-    QCOMPARE(w->Label(1)->text(), QStringLiteral("42.50"));
+    QCOMPARE(w->Label(notetotal::Amount)->text(), QStringLiteral("42.50"));
     w->setCurrentCell(1, col::ShuLiang);
     f.key(Qt::Key_Backspace); // the whole value is selected
     QCOMPARE(w->TextMatrix(1, col::JinE), QStringLiteral("0.00"));
-    QCOMPARE(w->Label(0)->text(), QStringLiteral("2.00"));
-    QCOMPARE(w->Label(1)->text(), QStringLiteral("0.50"));
+    QCOMPARE(w->Label(notetotal::Quantity)->text(), QStringLiteral("2.00"));
+    QCOMPARE(w->Label(notetotal::Amount)->text(), QStringLiteral("0.50"));
     QVERIFY(f.env.prompt.shown.isEmpty());
 }
 
@@ -232,7 +232,7 @@ void TestLineEditing::nonNumericIsRefused()
     QCOMPARE(w->TextMatrix(1, column), typed); // the cell keeps what was typed
     if (column != col::JinE)
         QCOMPARE(w->TextMatrix(1, col::JinE), amount);
-    QCOMPARE(w->Label(1)->text(), amount);
+    QCOMPARE(w->Label(notetotal::Amount)->text(), amount);
     QCOMPARE(::staged(db, f.no()).size(), staged);
     if (staged)
         QCOMPARE(::staged(db, f.no())[0].value(QStringLiteral("数量")).toDouble(), 1.0);
@@ -375,14 +375,14 @@ void TestLineEditing::blankLineIsWithdrawn()
     SongHuoDan2* w = f.open();
     f.line(1, QStringLiteral("螺丝"), QStringLiteral("2"), QStringLiteral("3"));
     QCOMPARE(staged(db, f.no()).size(), 1);
-    QCOMPARE(w->Label(1)->text(), QStringLiteral("6.00"));
+    QCOMPARE(w->Label(notetotal::Amount)->text(), QStringLiteral("6.00"));
     // Emptying the line cell by cell: the last blank cell drops it.
     for (int c : {int(col::ChanPinMingCheng), int(col::ShuLiang), int(col::DanJia), int(col::JinE)}) {
         w->setCurrentCell(1, c);
         w->Text3()->clear();
     }
     QVERIFY(staged(db, f.no()).isEmpty());
-    QCOMPARE(w->Label(1)->text(), QStringLiteral("0.00"));
+    QCOMPARE(w->Label(notetotal::Amount)->text(), QStringLiteral("0.00"));
     QCOMPARE(w->Rows(), 29); // the empty row stays
 }
 
@@ -391,15 +391,15 @@ void TestLineEditing::totalsInDoublePrecisionAndAfterAmountEdits()
     Fixture f;
     SongHuoDan2* w = f.open();
     f.line(1, QStringLiteral("设备"), QStringLiteral("1"), QStringLiteral("1000000.01"));
-    QCOMPARE(w->Label(1)->text(), QStringLiteral("1000000.01"));
+    QCOMPARE(w->Label(notetotal::Amount)->text(), QStringLiteral("1000000.01"));
     f.line(2, QStringLiteral("设备"), QStringLiteral("1"), QStringLiteral("999999.99"));
-    QCOMPARE(w->Label(1)->text(), QStringLiteral("2000000.00"));
-    QCOMPARE(w->Label(2)->text(), getDaXie(2000000.0));
+    QCOMPARE(w->Label(notetotal::Amount)->text(), QStringLiteral("2000000.00"));
+    QCOMPARE(w->Label(notetotal::Capitals)->text(), getDaXie(2000000.0));
 
     // Typing an amount directly refreshes the totals too.
     w->setCurrentCell(2, col::JinE);
     f.type(QStringLiteral("5"));
-    QCOMPARE(w->Label(1)->text(), QStringLiteral("1000005.01"));
+    QCOMPARE(w->Label(notetotal::Amount)->text(), QStringLiteral("1000005.01"));
     QCOMPARE(f.env.db().scalar(QStringLiteral("select 金额 from T_开单_明细_temp where 序号 = ?"),
                                {w->TextMatrix(2, col::XuHao)}).toDouble(),
              5.0);
@@ -423,7 +423,7 @@ void TestLineEditing::storedValueSurvivesItsFormat()
 
     f.type(QStringLiteral("4")); // a new price in 单价
     QCOMPARE(w->TextMatrix(1, col::JinE), QStringLiteral("10.00"));
-    QCOMPARE(w->Label(0)->text(), QStringLiteral("2.50"));
+    QCOMPARE(w->Label(notetotal::Quantity)->text(), QStringLiteral("2.50"));
     const QList<QSqlRecord> s = staged(db, f.no());
     QCOMPARE(s.size(), 1);
     QCOMPARE(s[0].value(QStringLiteral("数量")).toDouble(), 2.5);
@@ -440,7 +440,7 @@ void TestLineEditing::rowButtons()
     Fixture f;
     Database& db = f.env.db();
     SongHuoDan2* w = f.open();
-    w->Command2(0)->click();
+    w->Command2(linecmd::AddRows)->click();
     QCOMPARE(w->Rows(), 34);
     QCOMPARE(w->TextMatrix(33, col::RowNo), QStringLiteral("33"));
 
@@ -450,20 +450,20 @@ void TestLineEditing::rowButtons()
     w->setCurrentCell(1, col::ShuLiang);
 
     f.env.prompt.answer(Prompt::AnswerNo);
-    w->Command2(1)->click();
+    w->Command2(linecmd::DeleteRow)->click();
     QCOMPARE(f.env.prompt.last()->text, QStringLiteral("你真的要删除此行数据吗?"));
     QCOMPARE(f.env.prompt.last()->icon, Prompt::Question);
     QCOMPARE(f.env.prompt.last()->buttons, Prompt::YesNo);
     QCOMPARE(w->TextMatrix(1, col::ChanPinMingCheng), QStringLiteral("螺丝"));
 
     f.env.prompt.answer(Prompt::AnswerYes);
-    w->Command2(1)->click();
+    w->Command2(linecmd::DeleteRow)->click();
     QCOMPARE(w->Rows(), 33);
     QCOMPARE(w->TextMatrix(1, col::ChanPinMingCheng), QStringLiteral("螺母"));
     QCOMPARE(w->TextMatrix(1, col::RowNo), QStringLiteral("1"));
     QCOMPARE(w->TextMatrix(32, col::RowNo), QStringLiteral("32"));
     QCOMPARE(staged(db, f.no()).size(), 1);
-    QCOMPARE(w->Label(1)->text(), QStringLiteral("1.00"));
+    QCOMPARE(w->Label(notetotal::Amount)->text(), QStringLiteral("1.00"));
     QVERIFY(w->Text3()->isHidden());
 
     // A row that never held the cursor goes without touching the staging table.
@@ -472,7 +472,7 @@ void TestLineEditing::rowButtons()
     w->MS1()->blockSignals(false);
     QCOMPARE(w->TextMatrix(20, col::XuHao), QString());
     f.env.prompt.answer(Prompt::AnswerYes);
-    w->Command2(1)->click();
+    w->Command2(linecmd::DeleteRow)->click();
     QCOMPARE(w->Rows(), 32);
     QCOMPARE(staged(db, f.no()).size(), 1);
 
@@ -490,7 +490,7 @@ void TestLineEditing::rowButtons()
     del->trigger();
     QCOMPARE(w->Rows(), 31);
     QVERIFY(staged(db, f.no()).isEmpty());
-    QCOMPARE(w->Label(1)->text(), QStringLiteral("0.00"));
+    QCOMPARE(w->Label(notetotal::Amount)->text(), QStringLiteral("0.00"));
 }
 
 void TestLineEditing::deletingTheOnlyRowClearsIt()
@@ -502,12 +502,12 @@ void TestLineEditing::deletingTheOnlyRowClearsIt()
     f.line(1, QStringLiteral("螺丝"), QStringLiteral("2"), QStringLiteral("3"));
     QCOMPARE(staged(db, f.no()).size(), 1);
     f.env.prompt.answer(Prompt::AnswerYes);
-    w->Command2(1)->click();
+    w->Command2(linecmd::DeleteRow)->click();
     QCOMPARE(w->Rows(), 2);
     for (int c = 1; c <= col::BeiZhu; ++c)
         QCOMPARE(w->TextMatrix(1, c), QString());
     QVERIFY(staged(db, f.no()).isEmpty());
-    QCOMPARE(w->Label(1)->text(), QStringLiteral("0.00"));
+    QCOMPARE(w->Label(notetotal::Amount)->text(), QStringLiteral("0.00"));
     // The row takes a new line at once.
     f.line(1, QStringLiteral("螺母"), QStringLiteral("1"), QStringLiteral("4"));
     QCOMPARE(staged(db, f.no()).size(), 1);
@@ -578,12 +578,12 @@ void TestLineEditing::productDropDown()
     QCOMPARE(w->TextMatrix(1, col::ShuLiang), QStringLiteral("4"));
     QCOMPARE(w->TextMatrix(1, col::BeiZhu), QStringLiteral("镀锌"));
     QCOMPARE(w->TextMatrix(1, col::JinE), QStringLiteral("10.00"));
-    QCOMPARE(w->Label(1)->text(), QStringLiteral("10.00"));
+    QCOMPARE(w->Label(notetotal::Amount)->text(), QStringLiteral("10.00"));
     QCOMPARE(staged(db, f.no()).size(), 1);
 
     // The strip's 置空 only closes the list.
     w->Command3()->click();
-    w->SSCommand2(2)->click();
+    w->SSCommand2(productstripcmd::Clear)->click();
     QVERIFY(w->Grid1()->isHidden());
     QVERIFY(w->Frame3()->isHidden());
     QVERIFY(f.env.prompt.shown.isEmpty());
@@ -610,7 +610,7 @@ void TestLineEditing::productListShowsEditedProducts()
     const auto edited = test::onModal<ChanPinAdd>([&db](ChanPinAdd&) {
         db.exec(QStringLiteral("UPDATE DT_产品档案 SET 产品名称 = '垫片', 单价 = 9 WHERE 产品编号 = 'A2'"));
     });
-    w->SSCommand2(1)->click();
+    w->SSCommand2(productstripcmd::Edit)->click();
     QVERIFY(*edited);
     w->Text3()->setText(QStringLiteral("垫"));
     QCOMPARE(w->Grid1()->model()->rowCount(), 1);
@@ -653,14 +653,14 @@ void TestLineEditing::pickListDropDown()
         if (!dialog)
             return;
         opened = true;
-        dialog->ssOption(0)->setChecked(true);
-        dialog->pushButtonClick(0);
+        dialog->ssOption(refpriceoption::General)->setChecked(true);
+        dialog->pushButtonClick(refpricecmd::Ok);
     });
     w->Command3()->click();
     QVERIFY(opened);
     QCOMPARE(w->TextMatrix(1, col::DanJia), QStringLiteral("4.00"));
     QCOMPARE(w->TextMatrix(1, col::JinE), QStringLiteral("8.00"));
-    QCOMPARE(w->Label(1)->text(), QStringLiteral("8.00"));
+    QCOMPARE(w->Label(notetotal::Amount)->text(), QStringLiteral("8.00"));
 }
 
 void TestLineEditing::productPickerFillsTheRow()
@@ -707,7 +707,7 @@ void TestLineEditing::productPickerFillsTheRow()
     QCOMPARE(w->TextMatrix(1, col::DanJia), QStringLiteral("3.00")); // the customer's price
     QCOMPARE(w->TextMatrix(1, col::BeiZhu), QStringLiteral("我的备注")); // the picker leaves remarks alone
     QCOMPARE(w->TextMatrix(1, col::JinE), QStringLiteral("6.00"));
-    QCOMPARE(w->Label(1)->text(), QStringLiteral("6.00"));
+    QCOMPARE(w->Label(notetotal::Amount)->text(), QStringLiteral("6.00"));
     QCOMPARE(w->Col(), int(col::ChanPinBianHao));
     QVERIFY(w->Text3()->isHidden());
     QCOMPARE(staged(db, f.no()).size(), 1);
@@ -840,7 +840,7 @@ void TestLineEditing::numbersBeyondTheCapitals()
     w->setCurrentCell(1, col::DanJia);
     f.type(QStringLiteral("2000000"));
     QCOMPARE(w->TextMatrix(1, col::JinE), QStringLiteral("2000000000000.00"));
-    QVERIFY(w->Label(2)->text() != daXieTooLongText());
+    QVERIFY(w->Label(notetotal::Capitals)->text() != daXieTooLongText());
     // Staging keeps the line as it was before the amount grew too large.
     QCOMPARE(staged(db, f.no()).first().value(QStringLiteral("金额")).toDouble(), 200000000000.0);
     f.env.prompt.clear();

@@ -304,7 +304,7 @@ void TestNoteRoad::saveReloadsExactlyTheSavedLines()
     QCOMPARE(names, (QStringList{"螺丝", "螺母", "垫片", "", ""}));
     QVERIFY(w->TextMatrix(1, col::XuHao).toLongLong() > 0);
     QCOMPARE(w->cellValue(2, col::ShuLiang), QStringLiteral("2.5"));
-    QCOMPARE(w->Label(1)->text(), QStringLiteral("62.00"));
+    QCOMPARE(w->Label(notetotal::Amount)->text(), QStringLiteral("62.00"));
     QCOMPARE(w->Label2()->text(), zhuangtai::WeiDaYin);
     QVERIFY(w->Frame4()->isVisibleTo(w));
     QVERIFY(w->Command1(notecmd::SignBack)->isVisibleTo(w) && w->Command1(notecmd::SignBack)->isEnabled());
@@ -443,7 +443,7 @@ void TestNoteRoad::printingMovesUnprintedToPrinted()
     const QString pdf = f.env.path(QStringLiteral("printed.pdf"));
     report::Report::setPrintRedirect(pdf);
     const QString number = f.savedNote();
-    w->PushButton_Click(1);
+    w->PushButton_Click(noteprintcmd::Print);
     QVERIFY(QFile::exists(pdf));
     QCOMPARE(f.state(number), zhuangtai::YiDaYin);
     QCOMPARE(w->Label2()->text(), zhuangtai::YiDaYin);
@@ -453,7 +453,7 @@ void TestNoteRoad::printingMovesUnprintedToPrinted()
     // A note signed back keeps its state when printed.
     setNoteState(f.db(), zhuangtai::YiQianHui, number);
     QFile::remove(pdf);
-    w->PushButton_Click(1);
+    w->PushButton_Click(noteprintcmd::Print);
     QVERIFY(QFile::exists(pdf));
     QCOMPARE(f.state(number), zhuangtai::YiQianHui);
 }
@@ -470,7 +470,7 @@ void TestNoteRoad::cancelledFormatChoicePrintsNothing()
     const QString number = f.no();
     f.env.prompt.answer(Prompt::AnswerYes); // save the staged lines first
     test::rejectNextModal();
-    w->PushButton_Click(1);
+    w->PushButton_Click(noteprintcmd::Print);
     QCOMPARE(f.env.prompt.texts().first(), QStringLiteral("数据已改动，是否保存数据？"));
     QVERIFY(!QFile::exists(pdf));
     QCOMPARE(f.state(number), zhuangtai::WeiDaYin); // saved, not printed
@@ -509,7 +509,7 @@ void TestNoteRoad::findAsksAboutStagedLines()
     f.db().exec(QStringLiteral("insert into T_开单_主信息 (送货单号, 客户名称, 单据状态) values ('OLD-1', '老客户', '已收款')"));
     SongHuoDan2* w = f.open();
     f.env.prompt.answerInput(QStringLiteral(" OLD-1"));
-    w->Button1_Click(0);
+    w->Button1_Click(notetoolcmd::Find);
     QCOMPARE(f.env.prompt.texts().last(), QStringLiteral("此单号不存在，请重新输入"));
 
     f.customer(QStringLiteral("甲公司"));
@@ -517,13 +517,13 @@ void TestNoteRoad::findAsksAboutStagedLines()
     f.env.prompt.clear();
     f.env.prompt.answerInput(QStringLiteral("OLD-1"));
     f.env.prompt.answer(Prompt::AnswerCancel);
-    w->Button1_Click(0);
+    w->Button1_Click(notetoolcmd::Find);
     QCOMPARE(f.env.prompt.texts().last(), QStringLiteral("是否保存数据？"));
     QVERIFY(!w->storedNote());
 
     f.env.prompt.answerInput(QStringLiteral("OLD-1"));
     f.env.prompt.answer(Prompt::AnswerNo);
-    w->Button1_Click(0);
+    w->Button1_Click(notetoolcmd::Find);
     QCOMPARE(f.no(), QStringLiteral("OLD-1"));
     QCOMPARE(w->Label2()->text(), zhuangtai::YiShouKuan);
     QVERIFY(w->Command1(notecmd::UndoPayment)->isEnabled());
@@ -593,9 +593,9 @@ void TestNoteRoad::brokenStagingTableKeepsTheWindow()
     f.env.prompt.clear();
     f.env.prompt.answerInput(QStringLiteral("OLD-1"));
     if (path == 0)
-        w->Button1_Click(0);
+        w->Button1_Click(notetoolcmd::Find);
     else if (path == 1)
-        w->PushButton_Click(0);
+        w->PushButton_Click(noteprintcmd::Preview);
     else
         w->Command1_Click(path);
     QStringList messages;
@@ -669,7 +669,7 @@ void TestNoteRoad::failedBrowseFindAndLineQueriesAreShown()
         w->Command1_Click(notecmd::Next);
     else if (action == QLatin1String("find")) {
         f.env.prompt.answerInput(number);
-        w->Button1_Click(0);
+        w->Button1_Click(notetoolcmd::Find);
     } else {
         w->reset();
         w->load_data(number);
@@ -709,7 +709,7 @@ void TestNoteRoad::costIsANumberBeforeItIsStored()
 
     f.retype(1, col::ShuLiang, QStringLiteral("5"));
     QCOMPARE(w->TextMatrix(1, col::JinE), QStringLiteral("50.00"));
-    QCOMPARE(w->Label(1)->text(), QStringLiteral("50.00"));
+    QCOMPARE(w->Label(notetotal::Amount)->text(), QStringLiteral("50.00"));
     f.env.prompt.clear();
     f.clickSave();
     QCOMPARE(f.messages(), QStringList{QStringLiteral("第1行,成本价必须为数字")});

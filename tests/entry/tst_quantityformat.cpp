@@ -74,13 +74,13 @@ QMap<QString, QString> placesShowing(const QString& quantityFormat)
     line(2, QStringLiteral("槽钢"), QStringLiteral("10.25"));
     shown[QStringLiteral("grid after typing 数量")] = w->TextMatrix(1, col::ShuLiang);
     shown[QStringLiteral("grid after typing 金额")] = w->TextMatrix(1, col::JinE);
-    shown[QStringLiteral("totals on typing 数量")] = w->Label(0)->text();
-    shown[QStringLiteral("totals on typing 金额")] = w->Label(1)->text();
+    shown[QStringLiteral("totals on typing 数量")] = w->Label(notetotal::Quantity)->text();
+    shown[QStringLiteral("totals on typing 金额")] = w->Label(notetotal::Amount)->text();
 
     env.prompt.answer(Prompt::AnswerNo); // no new note: the saved one is loaded again
     w->DanJu_BaoCun();
-    shown[QStringLiteral("totals on loading 数量")] = w->Label(0)->text();
-    shown[QStringLiteral("totals on loading 金额")] = w->Label(1)->text();
+    shown[QStringLiteral("totals on loading 数量")] = w->Label(notetotal::Quantity)->text();
+    shown[QStringLiteral("totals on loading 金额")] = w->Label(notetotal::Amount)->text();
     shown[QStringLiteral("grid on loading 数量")] = w->TextMatrix(1, col::ShuLiang);
 
     {
@@ -100,12 +100,12 @@ QMap<QString, QString> placesShowing(const QString& quantityFormat)
         statement.sql_where = where_statement(c);
         statement.load();
         shown[QStringLiteral("statement 数量")] = statement.model()->index(0, 7).data().toString();
-        shown[QStringLiteral("statement total 数量")] = statement.label(0)->text();
+        shown[QStringLiteral("statement total 数量")] = statement.label(statementtotal::Quantity)->text();
     }
 
     const QString pdf = env.path(QStringLiteral("note.pdf"));
     report::Report::setPrintRedirect(pdf);
-    w->PushButton_Click(1);
+    w->PushButton_Click(noteprintcmd::Print);
     report::Report::setPrintRedirect(QString());
     windows().unload(QStringLiteral("SongHuoDan2"));
     // The printed line of 角钢, its words.
@@ -230,7 +230,7 @@ private slots:
         QCOMPARE(w->TextMatrix(1, col::DanJia), QStringLiteral("27.90"));
         QCOMPARE(w->TextMatrix(3, col::DanJia), QStringLiteral("0.335"));
         QCOMPARE(w->TextMatrix(3, col::JinE), QStringLiteral("1.01"));
-        QCOMPARE(w->Label(0)->text(), QStringLiteral("18.833")); // the sum delivered, not 18.83
+        QCOMPARE(w->Label(notetotal::Quantity)->text(), QStringLiteral("18.833")); // the sum delivered, not 18.83
         windows().unload(QStringLiteral("SongHuoDan2"));
         QCOMPARE(db.scalar(QStringLiteral("SELECT 数量 FROM T_开单_主信息 WHERE 送货单号 = ?"), {number}).toDouble(),
                  18.833);
@@ -282,7 +282,7 @@ private slots:
         const auto at = [&](int r, int column) { return statement.model()->index(r, column).data().toString(); };
         QCOMPARE((QStringList{at(0, 7), at(1, 7), at(2, 7), at(2, 8), at(0, 9)}),
                  (QStringList{"12.5", "3.333", "3", "0.335", "348.75"}));
-        QCOMPARE(statement.label(0)->text(), QStringLiteral("18.833"));
+        QCOMPARE(statement.label(statementtotal::Quantity)->text(), QStringLiteral("18.833"));
         const SheetTable sheet = statement.exportSheet();
         QCOMPARE(sheet.formats.value(7), QStringLiteral("General"));
         QCOMPARE(sheet.formats.value(8), QStringLiteral("#0.00####"));

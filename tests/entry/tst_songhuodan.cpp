@@ -61,13 +61,13 @@ void TstSongHuoDan::sheetSetUp()
     QCOMPARE(w.windowTitle(), QStringLiteral("送货单"));
     QCOMPARE(w.Text1(oldnotebox::Number)->text(), QStringLiteral("系统自动生成"));
     QVERIFY(!w.Text1(oldnotebox::Number)->isEnabled());
-    QCOMPARE(w.Label1(1)->text(), QStringLiteral("客户名称"));
-    QCOMPARE(w.Label1(9)->text(), QStringLiteral("送货日期"));
-    QCOMPARE(w.Label1(13)->text(), QStringLiteral("制单人"));
+    QCOMPARE(w.Label1(oldnotelabel::CustomerName)->text(), QStringLiteral("客户名称"));
+    QCOMPARE(w.Label1(oldnotelabel::DeliveryDate)->text(), QStringLiteral("送货日期"));
+    QCOMPARE(w.Label1(oldnotelabel::Creator)->text(), QStringLiteral("制单人"));
     for (int i = 0; i < 3; ++i)
         QCOMPARE(w.Combo1(i)->count(), 0);
-    QCOMPARE(w.Command2(0)->text(), QStringLiteral("+ 添加行"));
-    QCOMPARE(w.Command2(1)->text(), QStringLiteral("- 删除行"));
+    QCOMPARE(w.Command2(linecmd::AddRows)->text(), QStringLiteral("+ 添加行"));
+    QCOMPARE(w.Command2(linecmd::DeleteRow)->text(), QStringLiteral("- 删除行"));
     QVERIFY(w.Frame2()->isAncestorOf(w.Text1(oldnotebox::CreatedAt)));
     QVERIFY(w.Frame2()->isAncestorOf(w.Text1(oldnotebox::Creator)));
     // The toolbar shows its navigation and state buttons, hides the rest.
@@ -194,14 +194,14 @@ void TstSongHuoDan::rowsFromButtonsAndKeys()
     LineSheet* s = w.fpSpread1();
     s->setFocus();
 
-    w.Command2(0)->click();
+    w.Command2(linecmd::AddRows)->click();
     QCOMPARE(s->MaxRows(), 6);
 
     // Deleting the active row moves the rows below it up.
     s->SetText(ChanPinMingCheng, 3, QStringLiteral("螺丝"));
     s->SetText(ChanPinMingCheng, 4, QStringLiteral("螺母"));
     s->setActiveCell(ChanPinMingCheng, 3);
-    w.Command2(1)->click();
+    w.Command2(linecmd::DeleteRow)->click();
     QCOMPARE(s->MaxRows(), 5);
     QCOMPARE(s->GetText(ChanPinMingCheng, 3), QStringLiteral("螺母"));
 
@@ -247,11 +247,11 @@ void TstSongHuoDan::rowsFromButtonsAndKeys()
     // Deleting every row, then once more on the empty sheet, is harmless.
     while (s->MaxRows() > 0) {
         s->setActiveCell(1, 1);
-        w.Command2(1)->click();
+        w.Command2(linecmd::DeleteRow)->click();
     }
-    w.Command2(1)->click();
+    w.Command2(linecmd::DeleteRow)->click();
     QCOMPARE(s->MaxRows(), 0);
-    w.Command2(0)->click();
+    w.Command2(linecmd::AddRows)->click();
     QCOMPARE(s->MaxRows(), 1);
 }
 

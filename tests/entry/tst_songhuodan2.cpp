@@ -156,10 +156,10 @@ void TestSongHuoDan2::headerListsHoldTheirEntries()
                 {QString::fromUtf8(name), QString::fromUtf8(kind)});
     db.exec(QStringLiteral("INSERT INTO DT_业务员 (姓名) VALUES ('李四'), ('王五')"));
     SongHuoDan2* w = f.open();
-    QCOMPARE(items(w->Combo1(0)), (QStringList{"", "粤A123", "粤B456"}));
-    QCOMPARE(items(w->Combo1(1)), (QStringList{"", "李四", "王五"}));
-    QCOMPARE(items(w->Combo1(2)), (QStringList{"", "现金", "月结"}));
-    QCOMPARE(items(w->Combo1(3)), (QStringList{"", "自提"}));
+    QCOMPARE(items(w->Combo1(notelist::Vehicle)), (QStringList{"", "粤A123", "粤B456"}));
+    QCOMPARE(items(w->Combo1(notelist::Salesman)), (QStringList{"", "李四", "王五"}));
+    QCOMPARE(items(w->Combo1(notelist::Payment)), (QStringList{"", "现金", "月结"}));
+    QCOMPARE(items(w->Combo1(notelist::DeliveryMethod)), (QStringList{"", "自提"}));
     for (int i = 0; i < 4; ++i) {
         QCOMPARE(w->Combo1(i)->currentText(), QString());
         QVERIFY(w->Combo1(i)->isEditable());
@@ -167,9 +167,9 @@ void TestSongHuoDan2::headerListsHoldTheirEntries()
     // An empty list holds the empty entry only, and a value can be typed.
     db.exec(QStringLiteral("DELETE FROM DT_业务员"));
     w->load_combo();
-    QCOMPARE(items(w->Combo1(1)), QStringList{""});
-    w->Combo1(1)->setEditText(QStringLiteral("新人"));
-    QCOMPARE(w->Combo1(1)->currentText(), QStringLiteral("新人"));
+    QCOMPARE(items(w->Combo1(notelist::Salesman)), QStringList{""});
+    w->Combo1(notelist::Salesman)->setEditText(QStringLiteral("新人"));
+    QCOMPARE(w->Combo1(notelist::Salesman)->currentText(), QStringLiteral("新人"));
 }
 
 void TestSongHuoDan2::spareFieldsFollowFieldTable()
@@ -314,7 +314,7 @@ void TestSongHuoDan2::customerPickFillsHeaderInOrder()
     QCOMPARE(w->Text1(notebox::Address)->text(), QStringLiteral("长街1号"));
     QCOMPARE(w->Text1(notebox::Remark)->text(), QStringLiteral("老客户"));
     QVERIFY(w->Text1(notebox::CustomerId)->text().toLongLong() > 0);
-    QCOMPARE(w->Combo1(1)->currentText(), QStringLiteral("李四"));
+    QCOMPARE(w->Combo1(notelist::Salesman)->currentText(), QStringLiteral("李四"));
     QCOMPARE(w->Text1(notebox::CustomerCode)->text(), QStringLiteral("C01"));
     QCOMPARE(w->Text1(notebox::Contract)->text(), QStringLiteral("HT-9")); // untouched
     // The [CN] rule renumbers the note and its staged line moves along.

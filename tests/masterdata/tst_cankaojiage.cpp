@@ -70,7 +70,8 @@ void openFor(CanKaoJiaGe& dlg, const QString& customerCode, const QString& custo
 
 QStringList shownPrices(CanKaoJiaGe& dlg)
 {
-    return {dlg.label2(1)->text(), dlg.label2(2)->text(), dlg.label2(3)->text()};
+    return {dlg.label2(refpricelabel::General)->text(), dlg.label2(refpricelabel::Agreed)->text(),
+            dlg.label2(refpricelabel::Last)->text()};
 }
 
 } // namespace
@@ -129,10 +130,10 @@ void TstCanKaoJiaGe::showsTheThreePrices()
     CanKaoJiaGe dlg(env.db());
     openFor(dlg, customerCode, customer, code);
     QCOMPARE(shownPrices(dlg), prices);
-    QCOMPARE(dlg.label2(0)->text(), customer);
-    QCOMPARE(dlg.ssPanel1(0)->text(), QStringLiteral("不锈钢六角螺栓"));
-    QCOMPARE(dlg.ssPanel1(1)->text(), QStringLiteral("M8×40"));
-    QCOMPARE(dlg.ssPanel1(2)->text(), QStringLiteral("盒"));
+    QCOMPARE(dlg.label2(refpricelabel::Customer)->text(), customer);
+    QCOMPARE(dlg.ssPanel1(refpricepanel::Name)->text(), QStringLiteral("不锈钢六角螺栓"));
+    QCOMPARE(dlg.ssPanel1(refpricepanel::Spec)->text(), QStringLiteral("M8×40"));
+    QCOMPARE(dlg.ssPanel1(refpricepanel::Unit)->text(), QStringLiteral("盒"));
     for (int i = 0; i < 3; ++i)
         QVERIFY(!dlg.ssOption(i)->isChecked());
     QVERIFY(env.prompt.shown.isEmpty());
@@ -181,7 +182,7 @@ void TstCanKaoJiaGe::confirmReturnsTheChosenPrice()
             d.ssOption((option + 1) % 3)->click();
             d.ssOption(option)->click();
         }
-        d.pushButton(0)->click();
+        d.pushButton(refpricecmd::Ok)->click();
     });
     QCOMPARE(dlg.exec(), int(QDialog::Accepted));
     QCOMPARE(dlg.chosenPrice(), price);
@@ -201,11 +202,11 @@ void TstCanKaoJiaGe::cancelAndCloseWriteNothing()
         dlg.setCustomer(kCustomerCode, kCustomer);
         dlg.setProduct(kProduct, QStringLiteral("不锈钢六角螺栓"), QString(), QString());
         test::onModal<CanKaoJiaGe>([closeBox](CanKaoJiaGe& d) {
-            d.ssOption(1)->click();
+            d.ssOption(refpriceoption::Agreed)->click();
             if (closeBox)
                 d.close();
             else
-                d.pushButton(1)->click();
+                d.pushButton(refpricecmd::Cancel)->click();
         });
         QCOMPARE(dlg.exec(), int(QDialog::Rejected));
         QCOMPARE(text3.text(), QStringLiteral("12.00"));
@@ -225,8 +226,8 @@ void TstCanKaoJiaGe::secondOpeningKeepsNothingOfTheFirst()
     dlg.setCustomer(kCustomerCode, kCustomer);
     dlg.setProduct(kProduct, QStringLiteral("不锈钢六角螺栓"), QStringLiteral("M8×40"), QStringLiteral("盒"));
     test::onModal<CanKaoJiaGe>([](CanKaoJiaGe& d) {
-        d.ssOption(2)->click();
-        d.pushButton(0)->click();
+        d.ssOption(refpriceoption::Last)->click();
+        d.pushButton(refpricecmd::Ok)->click();
     });
     QCOMPARE(dlg.exec(), int(QDialog::Accepted));
     QCOMPARE(text3.text(), QStringLiteral("32.40"));
@@ -237,9 +238,11 @@ void TstCanKaoJiaGe::secondOpeningKeepsNothingOfTheFirst()
     QStringList seen;
     bool anyChecked = true;
     test::onModal<CanKaoJiaGe>([&](CanKaoJiaGe& d) {
-        seen = shownPrices(d) << d.label2(0)->text() << d.ssPanel1(1)->text() << d.ssPanel1(2)->text();
-        anyChecked = d.ssOption(0)->isChecked() || d.ssOption(1)->isChecked() || d.ssOption(2)->isChecked();
-        d.pushButton(0)->click();
+        seen = shownPrices(d) << d.label2(refpricelabel::Customer)->text() << d.ssPanel1(refpricepanel::Spec)->text()
+                              << d.ssPanel1(refpricepanel::Unit)->text();
+        anyChecked = d.ssOption(refpriceoption::General)->isChecked() || d.ssOption(refpriceoption::Agreed)->isChecked()
+                     || d.ssOption(refpriceoption::Last)->isChecked();
+        d.pushButton(refpricecmd::Ok)->click();
     });
     QCOMPARE(dlg.exec(), int(QDialog::Accepted));
     QCOMPARE(seen, (QStringList{QStringLiteral("12.25"), QStringLiteral("0.00"), QStringLiteral("0.00"), QString(),

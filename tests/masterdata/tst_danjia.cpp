@@ -117,8 +117,8 @@ void TstDanJia::listsPricesOfTheProduct()
     env.db().exec(QStringLiteral("INSERT INTO DT_客户档案 (客户名称, 客户编码) VALUES ('甲分店', 'C1')"));
     PriceWindow f(env.db());
     DanJiaSheZhi& w = f.w;
-    QCOMPARE(w.label1(3)->text(), QStringLiteral("P1"));
-    QCOMPARE(w.label1(8)->text(), QStringLiteral("10"));
+    QCOMPARE(w.label1(pricelabel::Code)->text(), QStringLiteral("P1"));
+    QCOMPARE(w.label1(pricelabel::Price)->text(), QStringLiteral("10"));
     QCOMPARE(listedNames(w), (QStringList{"甲商行", "甲分店"}));
     QVERIFY(w.grid1()->isColumnHidden(0));
     QVERIFY(w.grid1()->isColumnHidden(1));
@@ -135,14 +135,14 @@ void TstDanJia::addAndDuplicate()
 
     // 新增 for a customer that has a price already: refused, the dialog stays.
     auto ran = test::onModal<DanJiaByKeHuAdd>([&env](DanJiaByKeHuAdd& d) {
-        QVERIFY(d.pushButton1(0)->isVisible());
-        QVERIFY(!d.pushButton1(1)->isVisible());
+        QVERIFY(d.pushButton1(custpricecmd::SaveNew)->isVisible());
+        QVERIFY(!d.pushButton1(custpricecmd::SaveChanges)->isVisible());
         QCOMPARE(d.text2()->text(), QStringLiteral("P1"));
         auto picked = pickCustomer(QStringLiteral("甲商行"));
-        d.pushButton1(4)->click();
+        d.pushButton1(custpricecmd::PickCustomer)->click();
         QVERIFY(*picked);
-        QCOMPARE(d.text1(3)->text(), QStringLiteral("C1"));
-        d.text1(1)->setText(QStringLiteral("8"));
+        QCOMPARE(d.text1(custpricebox::CustomerCode)->text(), QStringLiteral("C1"));
+        d.text1(custpricebox::Price)->setText(QStringLiteral("8"));
         QVERIFY(!d.saveNew());
         QVERIFY(d.isVisible());
         QCOMPARE(env.prompt.texts(), QStringList{kDuplicate});
@@ -150,14 +150,14 @@ void TstDanJia::addAndDuplicate()
         // Another customer: saved, trimmed, the dialog closes.
         env.prompt.clear();
         auto second = pickCustomer(QStringLiteral("乙商行"));
-        d.pushButton1(4)->click();
+        d.pushButton1(custpricecmd::PickCustomer)->click();
         QVERIFY(*second);
-        d.text1(1)->setText(QStringLiteral("  7.25 "));
+        d.text1(custpricebox::Price)->setText(QStringLiteral("  7.25 "));
         d.remark()->setPlainText(QStringLiteral(" 老客户 "));
         QVERIFY(d.saveNew());
         QCOMPARE(env.prompt.texts(), QStringList{QStringLiteral("操作成功")});
     });
-    w.pushButton1(1)->click();
+    w.pushButton1(pricecmd::Add)->click();
     QVERIFY(*ran);
     QCOMPARE(prices(env.db(), "P1"), (QStringList{"C1=9", "C2=7.25"}));
     QCOMPARE(env.db().scalar(QStringLiteral("SELECT 备注 FROM DT_客户单价 WHERE 客户编码 = 'C2'")).toString(),
@@ -172,18 +172,18 @@ void TstDanJia::editAfterCustomerChange()
     PriceWindow f(env.db());
     DanJiaSheZhi& w = f.w;
     auto ran = test::onModal<DanJiaByKeHuAdd>([&env](DanJiaByKeHuAdd& d) {
-        QVERIFY(d.pushButton1(1)->isVisible());
-        QVERIFY(!d.pushButton1(0)->isVisible());
-        QCOMPARE(d.text1(0)->text(), QStringLiteral("甲商行"));
-        QCOMPARE(d.text1(1)->text(), QStringLiteral("10"));
+        QVERIFY(d.pushButton1(custpricecmd::SaveChanges)->isVisible());
+        QVERIFY(!d.pushButton1(custpricecmd::SaveNew)->isVisible());
+        QCOMPARE(d.text1(custpricebox::CustomerName)->text(), QStringLiteral("甲商行"));
+        QCOMPARE(d.text1(custpricebox::Price)->text(), QStringLiteral("10"));
         auto picked = pickCustomer(QStringLiteral("丙商行"));
-        d.pushButton1(4)->click();
+        d.pushButton1(custpricecmd::PickCustomer)->click();
         QVERIFY(*picked);
-        d.text1(1)->setText(QStringLiteral("11"));
+        d.text1(custpricebox::Price)->setText(QStringLiteral("11"));
         QVERIFY(d.saveChanges());
         QCOMPARE(env.prompt.texts(), QStringList{QStringLiteral("操作成功")});
     });
-    w.pushButton1(2)->click();
+    w.pushButton1(pricecmd::Edit)->click();
     QVERIFY(*ran);
     // The row opened moved to the new customer; the other is untouched.
     QCOMPARE(prices(env.db(), "P1"), (QStringList{"C2=20", "C3=11"}));
@@ -232,14 +232,14 @@ void TstDanJia::editRefusedOntoExistingPrice()
     seedTwoPrices(env.db());
     DanJiaByKeHuAdd d(env.db());
     openOnFirstPrice(d);
-    d.text1(3)->setText(QStringLiteral("C2"));
-    d.text1(1)->setText(QStringLiteral("99"));
+    d.text1(custpricebox::CustomerCode)->setText(QStringLiteral("C2"));
+    d.text1(custpricebox::Price)->setText(QStringLiteral("99"));
     QVERIFY(!d.saveChanges());
     QCOMPARE(env.prompt.texts(), QStringList{kDuplicate});
     QCOMPARE(prices(env.db(), "P1"), (QStringList{"C1=10", "C2=20"}));
     // The same customer with a new price is a plain change.
     env.prompt.clear();
-    d.text1(3)->setText(QStringLiteral(" C1 "));
+    d.text1(custpricebox::CustomerCode)->setText(QStringLiteral(" C1 "));
     QVERIFY(d.saveChanges());
     QCOMPARE(prices(env.db(), "P1"), (QStringList{"C1=99", "C2=20"}));
 }
@@ -252,7 +252,7 @@ void TstDanJia::editOfVanishedPriceIsAFailure()
     DanJiaByKeHuAdd d(env.db());
     openOnFirstPrice(d);
     env.db().exec(QStringLiteral("DELETE FROM DT_客户单价"));
-    d.text1(1)->setText(QStringLiteral("12"));
+    d.text1(custpricebox::Price)->setText(QStringLiteral("12"));
     QVERIFY(!d.saveChanges());
     QCOMPARE(env.prompt.shown.size(), 1);
     QVERIFY(env.prompt.shown[0].text.startsWith(QStringLiteral("出错:DanJiaByKeHuAdd.frm，过程：up_kdj,")));
@@ -267,12 +267,12 @@ void TstDanJia::deleteAsksFirst()
     DanJiaSheZhi& w = f.w;
     w.grid1()->setCurrentRow(1);
     env.prompt.answer(Prompt::AnswerNo);
-    w.pushButton1(0)->click();
+    w.pushButton1(pricecmd::Delete)->click();
     QCOMPARE(prices(env.db(), "P1").size(), 2);
     QCOMPARE(env.prompt.shown[0].title, QStringLiteral("询问"));
     env.prompt.clear();
     env.prompt.answer(Prompt::AnswerYes);
-    w.pushButton1(0)->click();
+    w.pushButton1(pricecmd::Delete)->click();
     QCOMPARE(env.prompt.texts(), (QStringList{"确定要删除吗？", "删除成功！"}));
     QCOMPARE(prices(env.db(), "P1"), QStringList{"C1=10"});
     QCOMPARE(listedNames(w), QStringList{"甲商行"});
@@ -280,8 +280,8 @@ void TstDanJia::deleteAsksFirst()
     env.prompt.clear();
     env.db().exec(QStringLiteral("DELETE FROM DT_客户单价"));
     w.load_kdj();
-    w.pushButton1(0)->click();
-    w.pushButton1(2)->click();
+    w.pushButton1(pricecmd::Delete)->click();
+    w.pushButton1(pricecmd::Edit)->click();
     QVERIFY(env.prompt.shown.isEmpty());
 }
 
@@ -292,22 +292,22 @@ void TstDanJia::steppingThroughProducts()
     price(env.db(), "P2", "C2", "22");
     PriceWindow f(env.db());
     DanJiaSheZhi& w = f.w;
-    w.pushButton2(0)->click(); // at the first product: nothing moves
-    QCOMPARE(w.label1(3)->text(), QStringLiteral("P1"));
+    w.pushButton2(productstepcmd::Previous)->click(); // at the first product: nothing moves
+    QCOMPARE(w.label1(pricelabel::Code)->text(), QStringLiteral("P1"));
     QCOMPARE(f.list.currentProduct()->chanPinBianHao, QStringLiteral("P1"));
-    w.pushButton2(1)->click();
-    QCOMPARE(w.label1(3)->text(), QStringLiteral("P2"));
-    QCOMPARE(w.label1(4)->text(), QStringLiteral("产品2"));
-    QCOMPARE(w.label1(5)->text(), QStringLiteral("规格2"));
-    QCOMPARE(w.label1(9)->text(), QStringLiteral("10"));
+    w.pushButton2(productstepcmd::Next)->click();
+    QCOMPARE(w.label1(pricelabel::Code)->text(), QStringLiteral("P2"));
+    QCOMPARE(w.label1(pricelabel::Name)->text(), QStringLiteral("产品2"));
+    QCOMPARE(w.label1(pricelabel::Spec)->text(), QStringLiteral("规格2"));
+    QCOMPARE(w.label1(pricelabel::Cost)->text(), QStringLiteral("10"));
     QCOMPARE(listedNames(w), QStringList{"乙商行"});
     QCOMPARE(f.list.currentProduct()->chanPinBianHao, QStringLiteral("P2"));
-    w.pushButton2(1)->click();
-    w.pushButton2(1)->click(); // past the last product: stays
-    QCOMPARE(w.label1(3)->text(), QStringLiteral("P3"));
+    w.pushButton2(productstepcmd::Next)->click();
+    w.pushButton2(productstepcmd::Next)->click(); // past the last product: stays
+    QCOMPARE(w.label1(pricelabel::Code)->text(), QStringLiteral("P3"));
     QCOMPARE(listedNames(w), QStringList{});
-    w.pushButton2(0)->click();
-    QCOMPARE(w.label1(3)->text(), QStringLiteral("P2"));
+    w.pushButton2(productstepcmd::Previous)->click();
+    QCOMPARE(w.label1(pricelabel::Code)->text(), QStringLiteral("P2"));
     QVERIFY(env.prompt.shown.isEmpty());
 }
 
@@ -320,10 +320,10 @@ void TstDanJia::productWindowOpensThePriceWindow()
     list.grid1()->setCurrentRow(2);
     const auto ran = test::onModal<DanJiaSheZhi>([](DanJiaSheZhi& w) {
         QCOMPARE(w.windowTitle(), QStringLiteral("设置单价"));
-        QCOMPARE(w.label1(3)->text(), QStringLiteral("P3"));
-        QCOMPARE(w.label1(8)->text(), QStringLiteral("30"));
-        w.pushButton2(0)->click();
-        QCOMPARE(w.label1(3)->text(), QStringLiteral("P2"));
+        QCOMPARE(w.label1(pricelabel::Code)->text(), QStringLiteral("P3"));
+        QCOMPARE(w.label1(pricelabel::Price)->text(), QStringLiteral("30"));
+        w.pushButton2(productstepcmd::Previous)->click();
+        QCOMPARE(w.label1(pricelabel::Code)->text(), QStringLiteral("P2"));
     });
     list.command1(masterlistcmd::CustomerPrices)->click();
     QVERIFY(*ran);

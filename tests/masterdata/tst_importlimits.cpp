@@ -143,7 +143,7 @@ void TstImportLimits::hostileSheets()
     DaoRuKeHuExcel w(env.db());
     const bool loaded = w.loadFile(file);
     if (loaded) {
-        w.combo1(0)->setCurrentText(nameColumn);
+        w.combo1(customerfield::Name)->setCurrentText(nameColumn);
         w.text1()->setText(QStringLiteral("1"));
         QVERIFY(w.start());
     }

@@ -228,9 +228,9 @@ void TestKeHu::addSavesEveryFieldAndReloadsKeepingSearch()
         QVERIFY(!d.command1(entrydlgcmd::SaveChanges)->isVisible());
         QCOMPARE(d.boxText(customerbox::Id), QStringLiteral("自动生成"));
         QVERIFY(!d.text1(customerbox::Id)->isEnabled());
-        QCOMPARE(d.combo1(0)->count(), 2);
-        QCOMPARE(d.combo1(0)->itemText(0), QString());
-        QCOMPARE(d.combo1(1)->itemText(1), QStringLiteral("小王"));
+        QCOMPARE(d.combo1(customerlist::Vehicle)->count(), 2);
+        QCOMPARE(d.combo1(customerlist::Vehicle)->itemText(0), QString());
+        QCOMPARE(d.combo1(customerlist::Salesman)->itemText(1), QStringLiteral("小王"));
 
         d.setBoxText(customerbox::Code, QStringLiteral(" K-9 "));
         d.setBoxText(customerbox::Name, QStringLiteral("张家\r\n港"));
@@ -240,9 +240,9 @@ void TestKeHu::addSavesEveryFieldAndReloadsKeepingSearch()
         d.setBoxText(customerbox::Address, QStringLiteral("港城路"));
         d.setBoxText(customerbox::Contact, QStringLiteral("老张"));
         d.setBoxText(customerbox::Phone, QStringLiteral("0512-1"));
-        d.combo1(0)->setCurrentText(QStringLiteral("沪A123"));
-        d.combo1(1)->setCurrentText(QStringLiteral("不在名单"));
-        d.combo1(2)->setCurrentText(QStringLiteral("月结"));
+        d.combo1(customerlist::Vehicle)->setCurrentText(QStringLiteral("沪A123"));
+        d.combo1(customerlist::Salesman)->setCurrentText(QStringLiteral("不在名单"));
+        d.combo1(customerlist::Payment)->setCurrentText(QStringLiteral("月结"));
         d.setBoxText(customerbox::Email, QStringLiteral("z@g.cn"));
         d.setBoxText(customerbox::Fax, QStringLiteral("0512-2"));
         d.setBoxText(customerbox::Mobile, QStringLiteral("13900"));
@@ -382,9 +382,9 @@ void TestKeHu::editFillsEveryBoxAndSaves()
         QCOMPARE(d.boxText(customerbox::Address), full.address);
         QCOMPARE(d.boxText(customerbox::Contact), full.contact);
         QCOMPARE(d.boxText(customerbox::Phone), full.phone);
-        QCOMPARE(d.combo1(0)->currentText(), full.vehicle);
-        QCOMPARE(d.combo1(1)->currentText(), full.salesperson);
-        QCOMPARE(d.combo1(2)->currentText(), full.payment);
+        QCOMPARE(d.combo1(customerlist::Vehicle)->currentText(), full.vehicle);
+        QCOMPARE(d.combo1(customerlist::Salesman)->currentText(), full.salesperson);
+        QCOMPARE(d.combo1(customerlist::Payment)->currentText(), full.payment);
         QCOMPARE(d.boxText(customerbox::Email), full.email);
         QCOMPARE(d.boxText(customerbox::Fax), full.fax);
         QCOMPARE(d.boxText(customerbox::Mobile), full.mobile);

@@ -491,7 +491,7 @@ void TstSheetImport::listWindowsOpenTheirImporter()
         const auto ran = test::onModal<DaoRuKeHuExcel>([](DaoRuKeHuExcel& d) {
             QCOMPARE(d.windowTitle(), QStringLiteral("从EXCEL中导入客户档案..."));
             QCOMPARE(d.comboCount(), 12);
-            QCOMPARE(d.combo1(11)->count(), 51);
+            QCOMPARE(d.combo1(customerfield::ShortName)->count(), 51);
             QVERIFY(d.progressBar1()->isHidden());
         });
         w.command1(masterlistcmd::Import)->click();
@@ -502,7 +502,7 @@ void TstSheetImport::listWindowsOpenTheirImporter()
         const auto ran = test::onModal<DaoRuExcel>([](DaoRuExcel& d) {
             QCOMPARE(d.windowTitle(), QStringLiteral("从EXCEL文件中导入产品档案..."));
             QCOMPARE(d.comboCount(), 8);
-            QCOMPARE(d.combo1(0)->currentText(), QString());
+            QCOMPARE(d.combo1(productfield::Code)->currentText(), QString());
         });
         w.importExportMenu()->actions().at(0)->trigger();
         QVERIFY(*ran);

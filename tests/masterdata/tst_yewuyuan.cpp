@@ -83,11 +83,11 @@ void TstYeWuYuan::addTrimsAndSavesAnything()
     const auto ran = onModal<YeWuYuanAdd>([&](YeWuYuanAdd& d) {
         QCOMPARE(d.windowTitle(), QStringLiteral("新增业务员"));
         QCOMPARE(d.label2()->text(), QStringLiteral("新增业务员"));
-        QCOMPARE(d.text1(0)->text(), QStringLiteral("自动生成"));
-        QVERIFY(!d.text1(0)->isEnabled());
+        QCOMPARE(d.text1(salespersonbox::Id)->text(), QStringLiteral("自动生成"));
+        QVERIFY(!d.text1(salespersonbox::Id)->isEnabled());
         QVERIFY(d.command1(entrydlgcmd::Save)->isVisible() && d.command1(entrydlgcmd::Cancel)->isVisible() && !d.command1(entrydlgcmd::SaveChanges)->isVisible());
-        d.text1(1)->setText(name);
-        d.text1(2)->setText(phone);
+        d.text1(salespersonbox::Name)->setText(name);
+        d.text1(salespersonbox::Phone)->setText(phone);
         d.command1Click(entrydlgcmd::Save);
         QVERIFY(!d.isVisible());
     });
@@ -112,11 +112,11 @@ void TstYeWuYuan::editKeepsKey()
         QCOMPARE(d.windowTitle(), QStringLiteral("修改业务员"));
         QCOMPARE(d.label2()->text(), QStringLiteral("修改业务员"));
         QVERIFY(!d.command1(entrydlgcmd::Save)->isVisible() && d.command1(entrydlgcmd::Cancel)->isVisible() && d.command1(entrydlgcmd::SaveChanges)->isVisible());
-        QCOMPARE(d.text1(0)->text(), QStringLiteral("2"));
-        QCOMPARE(d.text1(1)->text(), QStringLiteral("李四"));
-        QCOMPARE(d.text1(2)->text(), QString());
-        d.text1(1)->setText(QStringLiteral(" 李四' "));
-        d.text1(2)->setText(QStringLiteral("139"));
+        QCOMPARE(d.text1(salespersonbox::Id)->text(), QStringLiteral("2"));
+        QCOMPARE(d.text1(salespersonbox::Name)->text(), QStringLiteral("李四"));
+        QCOMPARE(d.text1(salespersonbox::Phone)->text(), QString());
+        d.text1(salespersonbox::Name)->setText(QStringLiteral(" 李四' "));
+        d.text1(salespersonbox::Phone)->setText(QStringLiteral("139"));
         d.command1Click(entrydlgcmd::SaveChanges);
     });
     emit w.grid1()->cellDoubleClicked(1, 1);   // the double-click edits too
@@ -156,7 +156,7 @@ void TstYeWuYuan::noRightsNeeded()
     env.db().exec(QStringLiteral("INSERT INTO 权限表 (YongHuID, 模块编号, 允许) SELECT 2, 模块编号, '0' FROM 软件功能表"));
     YeWuYuan w(env.db());
     const auto ran = onModal<YeWuYuanAdd>([](YeWuYuanAdd& d) {
-        d.text1(1)->setText(QStringLiteral("王五"));
+        d.text1(salespersonbox::Name)->setText(QStringLiteral("王五"));
         d.command1Click(entrydlgcmd::Save);
     });
     w.command1Click(masterlistcmd::Add);

@@ -42,9 +42,9 @@ void TstZiLiao::addStaysInItsKind()
             QCOMPARE(d.windowTitle(), QStringLiteral("新增计量单位"));
             QCOMPARE(d.label2()->text(), QStringLiteral("新增计量单位"));
             QCOMPARE(d.LeiBie, QStringLiteral("计量单位"));
-            QCOMPARE(d.text1(0)->text(), QStringLiteral("自动生成"));
+            QCOMPARE(d.text1(picklistbox::Id)->text(), QStringLiteral("自动生成"));
             QVERIFY(d.command1(entrydlgcmd::Save)->isVisible() && !d.command1(entrydlgcmd::SaveChanges)->isVisible());
-            d.text1(1)->setText(QStringLiteral(" 红'箱 "));
+            d.text1(picklistbox::Name)->setText(QStringLiteral(" 红'箱 "));
             d.command1Click(entrydlgcmd::Save);
             QVERIFY(!d.isVisible());
         });
@@ -63,7 +63,7 @@ void TstZiLiao::addStaysInItsKind()
     QCOMPARE(test::columnTexts(*colours.grid1(), QStringLiteral("名称")), QStringList{QStringLiteral("红")});
     // The same text under another kind is a row of its own.
     const auto ran = onModal<ZiLiaoAdd>([](ZiLiaoAdd& d) {
-        d.text1(1)->setText(QStringLiteral("红'箱"));
+        d.text1(picklistbox::Name)->setText(QStringLiteral("红'箱"));
         d.command1Click(entrydlgcmd::Save);
     });
     colours.command1Click(masterlistcmd::Add);
@@ -86,9 +86,9 @@ void TstZiLiao::renameKeepsKeyAndKind()
         QCOMPARE(d.windowTitle(), QStringLiteral("修改计量单位"));
         QCOMPARE(d.label2()->text(), QStringLiteral("修改计量单位"));
         QVERIFY(!d.command1(entrydlgcmd::Save)->isVisible() && d.command1(entrydlgcmd::SaveChanges)->isVisible());
-        QCOMPARE(d.text1(0)->text(), QStringLiteral("2"));
-        QCOMPARE(d.text1(1)->text(), QStringLiteral("个"));
-        d.text1(1)->setText(QStringLiteral("只"));
+        QCOMPARE(d.text1(picklistbox::Id)->text(), QStringLiteral("2"));
+        QCOMPARE(d.text1(picklistbox::Name)->text(), QStringLiteral("个"));
+        d.text1(picklistbox::Name)->setText(QStringLiteral("只"));
         d.command1Click(entrydlgcmd::SaveChanges);
     });
     w.command1Click(masterlistcmd::Edit);

@@ -89,7 +89,8 @@ QStringList keysOf(Database& db, Tab tab)
 
 int saveButton(Tab tab)
 {
-    const int buttons[] = {1, 7, 3, 10, 11, 13};
+    const int buttons[] = {doccmd::NumberingOk, doccmd::LinesOk,    doccmd::FormatsOk,
+                           doccmd::HeaderOk,    doccmd::DefaultsOk, doccmd::RememberOk};
     return buttons[tab];
 }
 
@@ -98,28 +99,28 @@ void editTab(DanJuSheZhi& w, Tab tab)
 {
     switch (tab) {
     case Numbering:
-        w.text(0)->setText(QStringLiteral("SH"));
-        w.text(1)->setText(QStringLiteral("0001"));
-        w.text(2)->setText(QStringLiteral("Z"));
-        w.text(3)->setText(QStringLiteral("/"));
-        w.text(4)->setText(QStringLiteral("[PRE][YY][LINK][NUM]"));
-        w.ssCheck(0)->setChecked(false);
+        w.text(docbox::Prefix)->setText(QStringLiteral("SH"));
+        w.text(docbox::Start)->setText(QStringLiteral("0001"));
+        w.text(docbox::Suffix)->setText(QStringLiteral("Z"));
+        w.text(docbox::Joiner)->setText(QStringLiteral("/"));
+        w.text(docbox::Rule)->setText(QStringLiteral("[PRE][YY][LINK][NUM]"));
+        w.ssCheck(doccheck::EditableNumber)->setChecked(false);
         break;
     case Formats:
         for (int i = 0; i < 5; ++i)
             w.combo1(i)->setEditText(QStringLiteral("#0.000"));
         w.colorPicker()->setCurrentIndex(1);
-        w.ssCheck(1)->setChecked(false);
-        w.ssCheck(2)->setChecked(false);
+        w.ssCheck(doccheck::RoundAmount)->setChecked(false);
+        w.ssCheck(doccheck::RoundWeight)->setChecked(false);
         break;
     case Defaults:
-        w.combo1(5)->setCurrentIndex(1);
-        w.combo1(6)->setCurrentIndex(1);
-        w.combo1(7)->setCurrentIndex(3);
+        w.combo1(doclist::RemarkDefault)->setCurrentIndex(1);
+        w.combo1(doclist::ProductRange)->setCurrentIndex(1);
+        w.combo1(doclist::PriceRule)->setCurrentIndex(3);
         break;
     case Remember:
-        w.ssCheck(3)->setChecked(true);
-        w.ssCheck(4)->setChecked(true);
+        w.ssCheck(doccheck::RememberCustomer)->setChecked(true);
+        w.ssCheck(doccheck::RememberProduct)->setChecked(true);
         break;
     case Lines:
     case Header: {
@@ -173,25 +174,25 @@ private slots:
         for (int i = 0; i < w.tabs()->count(); ++i)
             tabs << w.tabs()->tabText(i);
         QCOMPARE(tabs, (QStringList{"【送货单号】规则", "产品明细", "小数位数", "单据主信息", "默认值", "自动记忆"}));
-        QCOMPARE(w.text(0)->text(), QStringLiteral("KD"));
-        QCOMPARE(w.text(1)->text(), QStringLiteral("001"));
-        QCOMPARE(w.text(2)->text(), QStringLiteral("SS"));
-        QCOMPARE(w.text(3)->text(), QStringLiteral("-"));
-        QCOMPARE(w.text(4)->text(), QStringLiteral("[YYYY][MM][LINK][NUM]"));
-        QVERIFY(w.ssCheck(0)->isChecked());
+        QCOMPARE(w.text(docbox::Prefix)->text(), QStringLiteral("KD"));
+        QCOMPARE(w.text(docbox::Start)->text(), QStringLiteral("001"));
+        QCOMPARE(w.text(docbox::Suffix)->text(), QStringLiteral("SS"));
+        QCOMPARE(w.text(docbox::Joiner)->text(), QStringLiteral("-"));
+        QCOMPARE(w.text(docbox::Rule)->text(), QStringLiteral("[YYYY][MM][LINK][NUM]"));
+        QVERIFY(w.ssCheck(doccheck::EditableNumber)->isChecked());
         QStringList formats;
         for (int i = 0; i < 5; ++i)
             formats << w.combo1(i)->currentText();
         QCOMPARE(formats, (QStringList{"#0", "#0.00", "#0.00", "#0.00", "#0.00"}));
         QCOMPARE(w.colorPicker()->currentText(), QStringLiteral("红色"));
-        QVERIFY(w.ssCheck(1)->isChecked());
-        QVERIFY(w.ssCheck(2)->isChecked());
-        QCOMPARE(w.combo1(5)->currentText(), QStringLiteral("设为空白"));
-        QCOMPARE(w.combo1(6)->currentText(), QStringLiteral("所有产品"));
-        QCOMPARE(w.combo1(7)->currentText(), QStringLiteral("从产品档案中提取"));
+        QVERIFY(w.ssCheck(doccheck::RoundAmount)->isChecked());
+        QVERIFY(w.ssCheck(doccheck::RoundWeight)->isChecked());
+        QCOMPARE(w.combo1(doclist::RemarkDefault)->currentText(), QStringLiteral("设为空白"));
+        QCOMPARE(w.combo1(doclist::ProductRange)->currentText(), QStringLiteral("所有产品"));
+        QCOMPARE(w.combo1(doclist::PriceRule)->currentText(), QStringLiteral("从产品档案中提取"));
         // No remember rows yet: both off.
-        QVERIFY(!w.ssCheck(3)->isChecked());
-        QVERIFY(!w.ssCheck(4)->isChecked());
+        QVERIFY(!w.ssCheck(doccheck::RememberCustomer)->isChecked());
+        QVERIFY(!w.ssCheck(doccheck::RememberProduct)->isChecked());
         QCOMPARE(w.grid1()->rowCount(), 20);
         QCOMPARE(w.grid2()->rowCount(), 7);
         QCOMPARE(w.grid1()->item(1, DanJuSheZhi::FieldColumn)->text(), QStringLiteral("产品编号"));
@@ -264,8 +265,8 @@ private slots:
         QCOMPARE(rowsNamed(db, QStringLiteral("记忆客户")), 0);
         {
             DanJuSheZhi w;
-            w.ssCheck(3)->setChecked(true);
-            w.command(13)->click();
+            w.ssCheck(doccheck::RememberCustomer)->setChecked(true);
+            w.command(doccmd::RememberOk)->click();
         }
         QCOMPARE(rowsNamed(db, QStringLiteral("记忆客户")), 1);
         QCOMPARE(rowsNamed(db, QStringLiteral("记忆产品")), 1);
@@ -273,10 +274,10 @@ private slots:
         QCOMPARE(getDanJuCanShu(db, QStringLiteral("记忆产品")), QStringLiteral("0"));
         {
             DanJuSheZhi w;
-            QVERIFY(w.ssCheck(3)->isChecked());
-            w.ssCheck(3)->setChecked(false);
-            w.ssCheck(4)->setChecked(true);
-            w.command(13)->click();
+            QVERIFY(w.ssCheck(doccheck::RememberCustomer)->isChecked());
+            w.ssCheck(doccheck::RememberCustomer)->setChecked(false);
+            w.ssCheck(doccheck::RememberProduct)->setChecked(true);
+            w.command(doccmd::RememberOk)->click();
         }
         QCOMPARE(rowsNamed(db, QStringLiteral("记忆客户")), 1);
         QCOMPARE(rowsNamed(db, QStringLiteral("记忆产品")), 1);
@@ -293,18 +294,18 @@ private slots:
         Database& db = env.db();
         db.exec(QStringLiteral("delete from DT_单据参数 where 参数名称 = ?"), {QStringLiteral("单重格式")});
         DanJuSheZhi w;
-        w.combo1(0)->setEditText(QStringLiteral(" #0.0 "));
-        w.combo1(3)->setEditText(QStringLiteral("#0.000"));
-        w.command(3)->click();
+        w.combo1(doclist::QuantityFormat)->setEditText(QStringLiteral(" #0.0 "));
+        w.combo1(doclist::UnitWeightFormat)->setEditText(QStringLiteral("#0.000"));
+        w.command(doccmd::FormatsOk)->click();
         QCOMPARE(stored(db, QStringLiteral("数量格式")), QStringLiteral("#0.0"));
         QCOMPARE(stored(db, QStringLiteral("单重格式")), QStringLiteral("#0.000"));
         QCOMPARE(rowsNamed(db, QStringLiteral("单重格式")), 1);
 
-        w.text(0)->setText(QStringLiteral("O'Neil"));
-        w.command(1)->click();
+        w.text(docbox::Prefix)->setText(QStringLiteral("O'Neil"));
+        w.command(doccmd::NumberingOk)->click();
         QCOMPARE(stored(db, QStringLiteral("前缀")), QStringLiteral("O'Neil"));
         w.grid1()->item(2, DanJuSheZhi::CaptionColumn)->setText(QStringLiteral("品名（含'引号'）"));
-        w.command(7)->click();
+        w.command(doccmd::LinesOk)->click();
         QCOMPARE(db.scalar(QStringLiteral("select 显示名 from DT_表字段 where 字段名 = ?"), {QStringLiteral("产品名称")})
                      .toString(),
                  QStringLiteral("品名（含'引号'）"));
@@ -321,10 +322,10 @@ private slots:
         w.grid1()->item(12, DanJuSheZhi::ShownColumn)->setCheckState(Qt::Checked);
         w.grid1()->item(12, DanJuSheZhi::WidthColumn)->setText(QStringLiteral("九百"));
         w.grid1()->item(11, DanJuSheZhi::WidthColumn)->setText(QString());
-        w.command(7)->click();
+        w.command(doccmd::LinesOk)->click();
         w.grid2()->item(0, DanJuSheZhi::ShownColumn)->setCheckState(Qt::Checked);
         w.grid2()->item(0, DanJuSheZhi::WidthColumn)->setText(QStringLiteral("宽"));
-        w.command(10)->click();
+        w.command(doccmd::HeaderOk)->click();
         const auto row = [&db](const char* table, const char* field) {
             const QSqlRecord r = db.rows(QStringLiteral("select 显示, 列宽 from DT_表字段 where 表名 = ? and 字段名 = ?"),
                                          {QString::fromUtf8(table), QString::fromUtf8(field)})
@@ -338,7 +339,7 @@ private slots:
         // Unticking every box stores the empty text in every row.
         for (int r = 0; r < w.grid1()->rowCount(); ++r)
             w.grid1()->item(r, DanJuSheZhi::ShownColumn)->setCheckState(Qt::Unchecked);
-        w.command(7)->click();
+        w.command(doccmd::LinesOk)->click();
         QCOMPARE(db.scalar(QStringLiteral("select count(*) from DT_表字段 where 表名 = ? and 显示 <> ''"),
                            {QStringLiteral("T_开单_明细")})
                      .toInt(),
@@ -363,9 +364,9 @@ private slots:
         test::TestEnv env;
         DanJuSheZhi w;
         const auto before = snapshot(env.db());
-        w.text(0)->setText(QStringLiteral("NEW"));
-        w.text(1)->setText(start);
-        w.text(4)->setText(rule);
+        w.text(docbox::Prefix)->setText(QStringLiteral("NEW"));
+        w.text(docbox::Start)->setText(start);
+        w.text(docbox::Rule)->setText(rule);
         QVERIFY(!w.saveNumbering());
         QCOMPARE(env.prompt.shown.size(), 1);
         QVERIFY2(env.prompt.shown[0].text.contains(says), qPrintable(env.prompt.shown[0].text));
@@ -379,9 +380,9 @@ private slots:
         test::TestEnv env;
         Database& db = env.db();
         DanJuSheZhi w;
-        w.text(0)->setText(QStringLiteral("KD"));
-        w.text(1)->setText(QStringLiteral(" A01 "));
-        w.text(4)->setText(QStringLiteral("[PRE][NUM]"));
+        w.text(docbox::Prefix)->setText(QStringLiteral("KD"));
+        w.text(docbox::Start)->setText(QStringLiteral(" A01 "));
+        w.text(docbox::Rule)->setText(QStringLiteral("[PRE][NUM]"));
         QVERIFY(w.saveNumbering());
         QCOMPARE(env.prompt.texts(), QStringList{QStringLiteral("设置成功")});
         QCOMPARE(getDanJuCanShu(db, QStringLiteral("起始编号")), QStringLiteral("A01"));
@@ -417,10 +418,10 @@ private slots:
         Database& db = env.db();
         DanJuSheZhi w;
         const auto before = snapshot(db);
-        w.text(0)->setText(QStringLiteral("GD"));
-        w.text(1)->setText(QString()); // unused without [NUM]
-        w.text(4)->setText(rule);
-        w.ssCheck(0)->setChecked(editable);
+        w.text(docbox::Prefix)->setText(QStringLiteral("GD"));
+        w.text(docbox::Start)->setText(QString()); // unused without [NUM]
+        w.text(docbox::Rule)->setText(rule);
+        w.ssCheck(doccheck::EditableNumber)->setChecked(editable);
         env.prompt.answer(yes ? Prompt::AnswerYes : Prompt::AnswerNo);
         QCOMPARE(w.saveNumbering(), yes);
         const auto& q = env.prompt.shown.first();
@@ -441,8 +442,8 @@ private slots:
         QCOMPARE(DanHaoRule(db).getDanHao2(QString()), number);
         // A rule with a serial asks nothing.
         env.prompt.clear();
-        w.text(1)->setText(QStringLiteral("001"));
-        w.text(4)->setText(QStringLiteral("[PRE][NUM]"));
+        w.text(docbox::Start)->setText(QStringLiteral("001"));
+        w.text(docbox::Rule)->setText(QStringLiteral("[PRE][NUM]"));
         QVERIFY(w.saveNumbering());
         QCOMPARE(env.prompt.texts(), QStringList{QStringLiteral("设置成功")});
     }
@@ -462,9 +463,9 @@ private slots:
         Database& db = env.db();
         DanJuSheZhi w;
         const auto before = snapshot(db);
-        w.combo1(0)->setEditText(QStringLiteral("#0.0"));
-        w.combo1(2)->setEditText(QStringLiteral("  "));
-        w.combo1(4)->setEditText(QString());
+        w.combo1(doclist::QuantityFormat)->setEditText(QStringLiteral("#0.0"));
+        w.combo1(doclist::AmountFormat)->setEditText(QStringLiteral("  "));
+        w.combo1(doclist::WeightFormat)->setEditText(QString());
         env.prompt.answer(yes ? Prompt::AnswerYes : Prompt::AnswerNo);
         QCOMPARE(w.saveFormats(), yes);
         const auto& q = env.prompt.shown.first();
@@ -509,7 +510,7 @@ private slots:
             .replace(QStringLiteral("<Y2>"), today.toString(QStringLiteral("yy")))
             .replace(QStringLiteral("<D>"), today.toString(QStringLiteral("dd")));
         DanJuSheZhi w;
-        w.text(4)->setText(rule);
+        w.text(docbox::Rule)->setText(rule);
         QCOMPARE(w.previewLabel()->text(), expected);
         DanHaoGuiZe editor(env.db(), rule);
         QCOMPARE(editor.label2()->text(), expected);
@@ -523,13 +524,13 @@ private slots:
     {
         test::TestEnv env;
         DanJuSheZhi w;
-        w.text(0)->setText(QStringLiteral("XY"));
-        w.text(4)->setText(QStringLiteral("[PRE][NUM]"));
+        w.text(docbox::Prefix)->setText(QStringLiteral("XY"));
+        w.text(docbox::Rule)->setText(QStringLiteral("[PRE][NUM]"));
         QCOMPARE(w.previewLabel()->text(), QStringLiteral("KD001"));
-        w.command(1)->click();
+        w.command(doccmd::NumberingOk)->click();
         // Saving changes the stored values: the preview follows at once.
         QCOMPARE(w.previewLabel()->text(), QStringLiteral("XY001"));
-        w.text(4)->setText(QStringLiteral("[PRE][NUM] "));
+        w.text(docbox::Rule)->setText(QStringLiteral("[PRE][NUM] "));
         QCOMPARE(w.previewLabel()->text(), QStringLiteral("XY001 "));
     }
 
@@ -553,19 +554,19 @@ private slots:
         test::TestEnv env;
         DanJuSheZhi w;
         // Opened on the stored formats: 数量 "#0", the others "#0.00".
-        QCOMPARE(w.sample(0)->text(), QStringLiteral("范例：1235"));
-        QCOMPARE(w.sample(4)->text(), QStringLiteral("范例：1234.57"));
-        w.combo1(1)->setEditText(format);
-        QCOMPARE(w.sample(1)->text(), sample);
-        QCOMPARE(w.sample(2)->text(), QStringLiteral("范例：1234.57"));
+        QCOMPARE(w.sample(doclist::QuantityFormat)->text(), QStringLiteral("范例：1235"));
+        QCOMPARE(w.sample(doclist::WeightFormat)->text(), QStringLiteral("范例：1234.57"));
+        w.combo1(doclist::PriceFormat)->setEditText(format);
+        QCOMPARE(w.sample(doclist::PriceFormat)->text(), sample);
+        QCOMPARE(w.sample(doclist::AmountFormat)->text(), QStringLiteral("范例：1234.57"));
     }
 
     void helpButtonsExplainTheirTab()
     {
         test::TestEnv env;
         DanJuSheZhi w;
-        w.command(5)->click();
-        w.command(6)->click();
+        w.command(doccmd::NumberingHelp)->click();
+        w.command(doccmd::FormatsHelp)->click();
         QCOMPARE(env.prompt.shown.size(), 2);
         QCOMPARE(env.prompt.shown[0].title, QStringLiteral("帮助"));
         QVERIFY(env.prompt.shown[0].text.contains(QStringLiteral("[NUM] 流水号")));
@@ -576,29 +577,29 @@ private slots:
     {
         test::TestEnv env;
         DanJuSheZhi w;
-        w.text(4)->setText(QStringLiteral("[YYYY]"));
+        w.text(docbox::Rule)->setText(QStringLiteral("[YYYY]"));
         // The nine buttons append at the end whatever the caret; confirming
         // hands the rule back.
         auto confirmed = test::onModal<DanHaoGuiZe>([](DanHaoGuiZe& e) {
             QCOMPARE(e.text1()->text(), QStringLiteral("[YYYY]"));
             e.text1()->setCursorPosition(0);
-            for (int i = 0; i < 9; ++i)
+            for (int i = 0; i < rulecmd::Count; ++i)
                 e.command(i)->click();
             e.pushButton()->click();
         });
-        w.command(0)->click();
+        w.command(doccmd::EditRule)->click();
         QVERIFY(*confirmed);
-        QCOMPARE(w.text(4)->text(), QStringLiteral("[YYYY]") + DanHaoGuiZe::tokens().join(QString()));
+        QCOMPARE(w.text(docbox::Rule)->text(), QStringLiteral("[YYYY]") + DanHaoGuiZe::tokens().join(QString()));
 
         // Closed any other way: the rule box keeps its text.
         auto closed = test::onModal<DanHaoGuiZe>([](DanHaoGuiZe& e) {
-            e.command(8)->click();
+            e.command(rulecmd::Number)->click();
             e.close();
         });
-        const QString kept = w.text(4)->text();
-        w.command(0)->click();
+        const QString kept = w.text(docbox::Rule)->text();
+        w.command(doccmd::EditRule)->click();
         QVERIFY(*closed);
-        QCOMPARE(w.text(4)->text(), kept);
+        QCOMPARE(w.text(docbox::Rule)->text(), kept);
         QVERIFY(env.prompt.shown.isEmpty());
     }
 };

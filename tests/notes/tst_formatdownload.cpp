@@ -140,7 +140,7 @@ void TstFormatDownload::listsThePageDecodedFromGbk()
                    row(QStringLiteral("2"), QStringLiteral("送货单（宽）"), QStringLiteral("http://h/b"))));
     XiaZaiGeShi w(nullptr);
     QCOMPARE(w.windowTitle(), QStringLiteral("最新格式列表"));
-    QVERIFY(!w.command(0)->isVisibleTo(&w));
+    QVERIFY(!w.command(downloadcmd::Download)->isVisibleTo(&w));
     w.show();
     QTRY_COMPARE(w.label()->text(), XiaZaiGeShi::readyText());
     QCOMPARE(w.grid1()->rowCount(), 2);
@@ -305,7 +305,7 @@ void TstFormatDownload::managerOpensTheList()
         QTRY_COMPARE(w.label()->text(), XiaZaiGeShi::readyText());
         rows = w.grid1()->rowCount();
     });
-    manager.commandClick(3);
+    manager.commandClick(formatcmd::Download);
     QVERIFY(*ran);
     QCOMPARE(rows, 1);
 }

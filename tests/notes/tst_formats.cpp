@@ -115,7 +115,7 @@ private slots:
         GeShiGL gl2(env.db());
         gl2.grid1()->setCurrentRow(0);   // newest first: 直接
         QFile::remove(env.working(QStringLiteral("直接")));
-        gl2.commandClick(2);
+        gl2.commandClick(formatcmd::SaveAsFile);
         QCOMPARE(env.prompt.last()->text, QStringLiteral("格式保存成功！"));
         QCOMPARE(readFile(env.working(QStringLiteral("直接"))), bytes);
     }
@@ -263,7 +263,7 @@ private slots:
             QVERIFY(list->ssCheck()->isChecked());
             list->ssCheck()->setChecked(false);
             list->grid1()->setCurrentRow(0);
-            list->commandClick(0);
+            list->commandClick(pickformatcmd::Ok);
         });
         GeShiList::jk2(env.db(), nullptr, name, xs);
         QCOMPARE(name, QStringLiteral("新格式"));       // the working file's name
@@ -273,7 +273,7 @@ private slots:
                  QStringLiteral("-1"));
 
         // Cancel gives an empty name; the flag keeps the last confirmed one.
-        test::onNextModal([](QDialog* d) { qobject_cast<GeShiList*>(d)->commandClick(1); });
+        test::onNextModal([](QDialog* d) { qobject_cast<GeShiList*>(d)->commandClick(pickformatcmd::Cancel); });
         GeShiList::jk2(env.db(), nullptr, name, xs);
         QVERIFY(name.isEmpty());
         QCOMPARE(xs, QStringLiteral("0"));
@@ -303,9 +303,9 @@ private slots:
         test::onNextModal([](QDialog* d) {
             auto* list = qobject_cast<GeShiList*>(d);
             QCOMPARE(list->label3()->text(), QStringLiteral("目前共0种格式"));
-            list->commandClick(0);            // nothing to confirm: stays open
+            list->commandClick(pickformatcmd::Ok); // nothing to confirm: stays open
             QVERIFY(list->isVisible());
-            list->commandClick(1);
+            list->commandClick(pickformatcmd::Cancel);
         });
         GeShiList::jk2(env.db(), nullptr, name, xs);
         QVERIFY(name.isEmpty());
@@ -323,9 +323,9 @@ private slots:
         bool stayedOpen = false;
         test::onNextModal([&](QDialog* d) {
             auto* list = qobject_cast<GeShiList*>(d);
-            list->commandClick(0);
+            list->commandClick(pickformatcmd::Ok);
             stayedOpen = list->isVisible();
-            list->commandClick(1);
+            list->commandClick(pickformatcmd::Cancel);
         });
         GeShiList::jk2(env.db(), nullptr, name, xs);
         QVERIFY(stayedOpen);
@@ -384,11 +384,11 @@ private slots:
         // The open button: a cancelled dialog does nothing, a chosen file is
         // imported and "加载成功！" shown.
         env.prompt.clear();
-        gl.commandClick(0);
+        gl.commandClick(formatcmd::OpenLocal);
         QCOMPARE(env.prompt.shown.size(), 1);
         QCOMPARE(env.prompt.shown[0].kind, QStringLiteral("open"));
         env.prompt.answerFile(writeFile(env.path(QStringLiteral("新的.grf")), "n"));
-        gl.commandClick(0);
+        gl.commandClick(formatcmd::OpenLocal);
         QCOMPARE(env.prompt.last()->text, QStringLiteral("加载成功！"));
         QCOMPARE(gl.grid1()->text(0, 1), QStringLiteral("新的"));
     }
@@ -406,12 +406,12 @@ private slots:
         // Delete of the default row (answered No first: nothing happens).
         gl.grid1()->setCurrentRow(1);
         env.prompt.answer(Prompt::AnswerNo);
-        gl.commandClick(1);
+        gl.commandClick(formatcmd::Delete);
         QCOMPARE(store.list().size(), 2);
         QCOMPARE(env.prompt.last()->text, QStringLiteral("删除后不能恢复！\r\n\r\n确定要删除吗？"));
         gl.grid1()->setCurrentRow(1);
         env.prompt.answer(Prompt::AnswerYes);
-        gl.commandClick(1);
+        gl.commandClick(formatcmd::Delete);
         QCOMPARE(env.prompt.last()->text, QStringLiteral("操作成功！"));
         QCOMPARE(gl.grid1()->rowCount(), 1);
         QVERIFY(!store.defaultFormat());
@@ -420,7 +420,7 @@ private slots:
         writeFile(env.working(QStringLiteral("B")), "older");
         env.prompt.clear();
         env.prompt.answer(Prompt::AnswerNo);
-        gl.commandClick(2);
+        gl.commandClick(formatcmd::SaveAsFile);
         QCOMPARE(env.prompt.texts(), (QStringList{QStringLiteral("文件“%1”已经存在，是否替换？").arg(env.working("B")),
                                                   QStringLiteral("Operation Failed"),
                                                   QStringLiteral("保存失败！,操作已取消")}));
@@ -429,10 +429,10 @@ private slots:
         // Empty list: delete does nothing after Yes, save says "没有找到格式".
         gl.grid1()->setCurrentRow(0);
         env.prompt.answer(Prompt::AnswerYes);
-        gl.commandClick(1);
+        gl.commandClick(formatcmd::Delete);
         QCOMPARE(gl.grid1()->rowCount(), 0);
         env.prompt.clear();
-        gl.commandClick(2);
+        gl.commandClick(formatcmd::SaveAsFile);
         QCOMPARE(env.prompt.texts(), QStringList{QStringLiteral("没有找到格式")});
         QCOMPARE(env.prompt.last()->title, QStringLiteral("错误"));
     }

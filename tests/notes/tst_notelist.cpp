@@ -331,10 +331,10 @@ private slots:
                                            "FROM DV_送货单列表 WHERE 单据状态 IN (?, ?) ORDER BY 序号 DESC"),
                             {QStringLiteral("已签回"), QStringLiteral("已收款")}}));
         PiLiangCL cl(&w);
-        cl.ssOption(0)->setChecked(true);
+        cl.ssOption(batchscope::AllRows)->setChecked(true);
         cl.combo1()->setCurrentText(QStringLiteral("已作废"));
         env.prompt.answer(Prompt::AnswerYes);
-        cl.pushButton(0)->click();
+        cl.pushButton(batchstatecmd::Ok)->click();
         QCOMPARE(env.prompt.shown.first().text, QStringLiteral("确定要把表格中所有单据，改成[已作废]状态吗？"));
         QCOMPARE(env.prompt.shown.size(), 1);
         QCOMPARE(cl.result(), int(QDialog::Accepted));
@@ -418,10 +418,10 @@ private slots:
             auto* cl = qobject_cast<PiLiangCL*>(d);
             QVERIFY(cl);
             QCOMPARE(cl->combo1()->currentText(), QStringLiteral("未打印"));
-            QVERIFY(cl->ssOption(1)->isChecked());
-            cl->pushButton(0)->click();
+            QVERIFY(cl->ssOption(batchscope::SelectedRows)->isChecked());
+            cl->pushButton(batchstatecmd::Ok)->click();
             stayedOpen = cl->isVisible();
-            cl->pushButton(0)->click();
+            cl->pushButton(batchstatecmd::Ok)->click();
         });
         w.command1(notelistcmd::Batch)->click();
         QVERIFY(stayedOpen);

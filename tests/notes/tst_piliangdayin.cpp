@@ -59,9 +59,9 @@ void printEveryListedNote(test::TestEnv& env, const QString& pdf)
 {
     report::Report::setPrintRedirect(pdf);
     PiLiangDaYin w;
-    w.button1(2)->click();
+    w.button1(batchcmd::TickAll)->click();
     env.prompt.answer(Prompt::AnswerOk);
-    w.button1(1)->click();
+    w.button1(batchcmd::PrintNow)->click();
     report::Report::setPrintRedirect(QString());
 }
 
@@ -129,8 +129,8 @@ private slots:
         QCOMPARE(column(w, PiLiangDaYin::kTickColumn), (QStringList{"", "", ""}));
         QCOMPARE(w.label1()->text(), QStringLiteral("3条单据"));
 
-        w.ssCheck(1)->click(); // 已打印 too
-        w.ssCheck(3)->click(); // 已收款 too
+        w.ssCheck(batchstate::Printed)->click(); // 已打印 too
+        w.ssCheck(batchstate::Paid)->click();    // 已收款 too
         QCOMPARE(column(w, PiLiangDaYin::kNumberColumn),
                  (QStringList{"PD-007", "PD-006", "PD-004", "PD-002", "PD-001"}));
         QCOMPARE(w.label1()->text(), QStringLiteral("5条单据"));
@@ -140,7 +140,7 @@ private slots:
             w.ssCheck(i)->click();
         QCOMPARE(w.grid1()->rowCount(), 0);
         QCOMPARE(w.label1()->text(), QString());
-        w.button1(0)->click();
+        w.button1(batchcmd::Query)->click();
         QCOMPARE(w.grid1()->rowCount(), 0);
         // 已作废 has no box: a void note is never listed.
         for (int i = 0; i < 4; ++i)
@@ -158,7 +158,7 @@ private slots:
         FakeTarget target;
         target.window = &w;
         w.setPrintTarget(&target);
-        w.ssCheck(1)->click(); // 未打印 and 已打印: PD-007, PD-004, PD-002, PD-001
+        w.ssCheck(batchstate::Printed)->click(); // 未打印 and 已打印: PD-007, PD-004, PD-002, PD-001
         ListGridModel* m = w.grid1()->gridModel();
         m->setChecked(0, PiLiangDaYin::kTickColumn, true);
         m->setChecked(2, PiLiangDaYin::kTickColumn, true);
@@ -166,7 +166,7 @@ private slots:
         env.prompt.answer(Prompt::AnswerOk);
         w.show();
         const int needed = w.minimumSizeHint().width();
-        w.button1(1)->click();
+        w.button1(batchcmd::PrintNow)->click();
 
         QCOMPARE(env.prompt.texts(), QStringList{QStringLiteral("已选中了 3 条单据\r\n\r\n确定要批量打印吗？")});
         // The progress text fits the room the window has from the start.
@@ -197,9 +197,9 @@ private slots:
         FakeTarget target;
         target.failOn = QStringLiteral("PD-004");
         w.setPrintTarget(&target);
-        w.button1(2)->click(); // 全选中: PD-007, PD-004, PD-001
+        w.button1(batchcmd::TickAll)->click(); // 全选中: PD-007, PD-004, PD-001
         env.prompt.answer(Prompt::AnswerOk);
-        w.button1(1)->click();
+        w.button1(batchcmd::PrintNow)->click();
 
         QCOMPARE(target.printed, QStringList{"PD-007"});
         QCOMPARE(stateOf(env.db(), "PD-007"), QStringLiteral("已打印"));
@@ -236,11 +236,11 @@ private slots:
         PiLiangDaYin w;
         FakeTarget target;
         w.setPrintTarget(&target);
-        w.button1(2)->click();
+        w.button1(batchcmd::TickAll)->click();
         if (!tickAll)
-            w.button1(3)->click(); // 全取消
+            w.button1(batchcmd::ClearAll)->click(); // 全取消
         env.prompt.answer(Prompt::Answer(answer));
-        w.button1(1)->click();
+        w.button1(batchcmd::PrintNow)->click();
         QCOMPARE(env.prompt.texts(), QStringList{shown});
         QVERIFY(target.printed.isEmpty());
         QCOMPARE(stateOf(env.db(), "PD-001"), QStringLiteral("未打印"));
@@ -268,8 +268,8 @@ private slots:
         printers.running = serviceRunning;
         QVERIFY(report::Report::printRedirect().isEmpty());
         PiLiangDaYin w;
-        w.button1(2)->click();
-        w.button1(1)->click();
+        w.button1(batchcmd::TickAll)->click();
+        w.button1(batchcmd::PrintNow)->click();
         QCOMPARE(env.prompt.shown.size(), 1);
         QVERIFY2(env.prompt.shown[0].text.startsWith(text), qPrintable(env.prompt.shown[0].text));
         QCOMPARE(env.prompt.shown[0].text.contains(QStringLiteral("没有安装打印机")), serviceRunning);
@@ -330,7 +330,7 @@ private slots:
         auto opened = test::onModal<QDialog>([](QDialog& d) {
             QCOMPARE(QString::fromLatin1(d.metaObject()->className()), QStringLiteral("orl::Printer_set"));
         });
-        w.button1(4)->click();
+        w.button1(batchcmd::SetPrinter)->click();
         QVERIFY(*opened);
     }
 };

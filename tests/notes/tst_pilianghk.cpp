@@ -147,7 +147,7 @@ private slots:
         QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(w.numberBox()));
         QVERIFY(env.prompt.shown.isEmpty());
         // 确定 signs back the listed notes and starts a clean report.
-        w.command(0)->click();
+        w.command(signbackcmd::Ok)->click();
         QCOMPARE(note(env.db(), QStringLiteral("QH-06")).value(0).toString(), QStringLiteral("已签回"));
         QVERIFY(w.reportLine()->text().isEmpty());
         QVERIFY(!w.reportLine()->isVisible());
@@ -203,7 +203,7 @@ private slots:
         QCOMPARE(cell(w, 2, 2), QStringLiteral("2024-06-02"));
         QVERIFY(env.prompt.shown.isEmpty());
 
-        w.command(0)->click();
+        w.command(signbackcmd::Ok)->click();
         QCOMPARE(env.prompt.shown.size(), 1);
         QCOMPARE(env.prompt.last()->text, QStringLiteral("处理完成\r\n本次共处理3张单据"));
         QCOMPARE(env.prompt.last()->title, QStringLiteral("成功"));
@@ -223,7 +223,7 @@ private slots:
     {
         test::TestEnv env;
         PiLiangHK w;
-        w.command(0)->click();
+        w.command(signbackcmd::Ok)->click();
         QCOMPARE(env.prompt.last()->text, QStringLiteral("处理完成\r\n本次共处理0张单据"));
     }
 
@@ -237,7 +237,7 @@ private slots:
         scan(w, QStringLiteral("QH-06"));
         env.db().exec(QStringLiteral("CREATE TRIGGER locked BEFORE UPDATE ON T_开单_主信息 "
                                      "WHEN OLD.送货单号 = 'QH-02' BEGIN SELECT RAISE(ABORT, '单据已锁定'); END"));
-        w.command(0)->click();
+        w.command(signbackcmd::Ok)->click();
         QCOMPARE(env.prompt.shown.size(), 1);
         const QString text = env.prompt.last()->text;
         QVERIFY2(text.startsWith(QStringLiteral("出错:PiLiangHK.frm，过程：up_ZhuangTai,")), qPrintable(text));
@@ -257,7 +257,7 @@ private slots:
         scan(w, QStringLiteral("QH-01"));
         scan(w, QStringLiteral("QH-02"));
         env.db().exec(QStringLiteral("DELETE FROM T_开单_主信息 WHERE 送货单号 = 'QH-02'"));
-        w.command(0)->click();
+        w.command(signbackcmd::Ok)->click();
         QVERIFY(env.prompt.last()->text.contains(QStringLiteral("QH-02")));
         QCOMPARE(note(env.db(), QStringLiteral("QH-01")).value(0).toString(), QStringLiteral("未打印"));
         QCOMPARE(w.grid()->rowCount(), 2);
@@ -306,7 +306,7 @@ private slots:
         w.Command5_Click();
         QVERIFY(w.calendarFrame()->isVisible());
         QCOMPARE(w.calendar()->shownDate(), QDate(2023, 11, 20));
-        w.calendar()->lblnumber_Click(6);
+        w.calendar()->lblnumber_Click(frmcalendar::dayIndex(7));
         w.calendar()->cmdok_Click();
         QCOMPARE(w.dateBox()->text(), QStringLiteral("2023-11-07"));
         QVERIFY(!w.calendarFrame()->isVisible());
@@ -329,7 +329,7 @@ private slots:
         QVERIFY(w.calendarFrame()->isVisible());
         QTest::mouseClick(w.calendar()->weekdayLabel(), Qt::LeftButton);
         QVERIFY(w.calendarFrame()->isVisible());
-        QTest::mouseClick(w.calendar()->dayLabel(6), Qt::LeftButton);
+        QTest::mouseClick(w.calendar()->dayLabel(frmcalendar::dayIndex(7)), Qt::LeftButton);
         QCOMPARE(w.dateBox()->text(), QStringLiteral("2023-11-07"));
         QVERIFY(!w.calendarFrame()->isVisible());
 
@@ -350,7 +350,7 @@ private slots:
         QVERIFY(QTest::qWaitForWindowExposed(&w));
         w.activateWindow();
         scan(w, QStringLiteral("QH-01"));
-        QTest::mouseClick(w.command(0), Qt::LeftButton);
+        QTest::mouseClick(w.command(signbackcmd::Ok), Qt::LeftButton);
         QCOMPARE(w.grid()->rowCount(), 0);
         QTRY_VERIFY(w.numberBox()->hasFocus());
     }

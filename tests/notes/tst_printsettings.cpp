@@ -35,8 +35,8 @@ private slots:
         env.db().exec(QStringLiteral("update DT_打印参数 set 参数值='附注文字' where 参数名称='附注'"));
         DaYinSheZhi w(env.db());
         QVERIFY(!w.ssCheck1()->isChecked());               // fresh database: "0"
-        qobject_cast<QLineEdit*>(w.text1(0))->setText(QStringLiteral("张三"));
-        qobject_cast<QPlainTextEdit*>(w.text1(1))->setPlainText(QStringLiteral("新附注"));
+        qobject_cast<QLineEdit*>(w.text1(printsetbox::Creator))->setText(QStringLiteral("张三"));
+        qobject_cast<QPlainTextEdit*>(w.text1(printsetbox::Footnote))->setPlainText(QStringLiteral("新附注"));
         w.ssCheck1()->setChecked(true);
         w.command1Click(printsetcmd::Confirm);
         QCOMPARE(showPrices(env.db()), QStringLiteral("-1"));
@@ -51,7 +51,7 @@ private slots:
         QCOMPARE(GeShiList::get_XSDanJia(env.db()), QStringLiteral("-1"));
         DaYinSheZhi again(env.db());
         QVERIFY(again.ssCheck1()->isChecked());
-        QVERIFY(qobject_cast<QLineEdit*>(again.text1(0))->text().isEmpty());
+        QVERIFY(qobject_cast<QLineEdit*>(again.text1(printsetbox::Creator))->text().isEmpty());
         again.ssCheck1()->setChecked(false);
         QVERIFY(again.save());
         QCOMPARE(showPrices(env.db()), QStringLiteral("0"));
@@ -100,8 +100,8 @@ private slots:
         QCOMPARE(w.combo1()->itemText(1), QStringLiteral("Office,Generic PCL,socket://127.0.0.1:9100"));
         QCOMPARE(w.combo1()->currentIndex(), 0);
         w.combo1()->setCurrentIndex(1);
-        w.commandClick(0);
-        w.commandClick(0);   // twice: stored twice, said twice
+        w.commandClick(printercmd::SetDefault);
+        w.commandClick(printercmd::SetDefault); // twice: stored twice, said twice
         QCOMPARE(printers.setCalls, (QStringList{QStringLiteral("Office"), QStringLiteral("Office")}));
         QCOMPARE(printers.current, QStringLiteral("Office"));
         QCOMPARE(env.prompt.texts(), (QStringList{QStringLiteral("设置成功,重启本软件后有效！"),

@@ -106,18 +106,18 @@ void TstChaXunTJ::modes()
     w->show();
     QCOMPARE(w->windowTitle(), QStringLiteral("第一步：设置查询条件"));
     QCOMPARE(w->frame2()->isVisible(), wide);
-    QCOMPARE(w->ssCommand2(0)->isVisible(), wide);
-    QCOMPARE(w->command(5)->isVisible(), wide);
-    QVERIFY(!w->ssCommand2(10)->isVisible());
+    QCOMPARE(w->ssCommand2(querystat::ByCustomerMonth)->isVisible(), wide);
+    QCOMPARE(w->command(querycmd::StatsCancel)->isVisible(), wide);
+    QVERIFY(!w->ssCommand2(querystat::ByState)->isVisible());
     QCOMPARE(w->frame3()->isVisible(), !wide);
-    QCOMPARE(w->command(6)->isVisible(), filterButton);
-    QCOMPARE(w->command(1)->isVisible(), statementButton);
+    QCOMPARE(w->command(querycmd::Filter)->isVisible(), filterButton);
+    QCOMPARE(w->command(querycmd::Statement)->isVisible(), statementButton);
     QCOMPARE(w->width(), wide ? 11580 / 15 : 8160 / 15);
     const DateRange r = datePreset(preset, QDate::currentDate());
-    QCOMPARE(w->combo(0)->currentText(), preset);
-    QCOMPARE(w->text(8)->text(), r.from);
-    QCOMPARE(w->text(9)->text(), r.to);
-    QCOMPARE(w->focusWidget(), w->command(0)); // 全部清空 holds the focus
+    QCOMPARE(w->combo(querylist::DeliveredPreset)->currentText(), preset);
+    QCOMPARE(w->text(querybox::DeliveredFrom)->text(), r.from);
+    QCOMPARE(w->text(querybox::DeliveredTo)->text(), r.to);
+    QCOMPARE(w->focusWidget(), w->command(querycmd::ClearAll)); // 全部清空 holds the focus
     QVERIFY(env.prompt.shown.isEmpty());
     windows().unload(QStringLiteral("ChaXunTJ"));
 }
@@ -128,15 +128,16 @@ void TstChaXunTJ::presetsFollowTheLists()
     ChaXunTJ w;
     w.setToday(QDate(2024, 2, 10));
     w.setMode(QueryMode::Statement);
-    QCOMPARE(w.text(8)->text(), QStringLiteral("2024-02-01"));
-    QCOMPARE(w.text(9)->text(), QStringLiteral("2024-02-29"));
-    w.combo(1)->setCurrentIndex(w.combo(1)->findText(QStringLiteral("上月")));
-    QCOMPARE(w.text(10)->text(), QStringLiteral("2024-01-01"));
-    QCOMPARE(w.text(11)->text(), QStringLiteral("2024-01-31"));
-    w.combo(0)->setCurrentIndex(0); // the empty entry empties its boxes
-    QCOMPARE(w.text(8)->text(), QString());
-    QCOMPARE(w.text(9)->text(), QString());
-    QCOMPARE(w.text(10)->text(), QStringLiteral("2024-01-01"));
+    QCOMPARE(w.text(querybox::DeliveredFrom)->text(), QStringLiteral("2024-02-01"));
+    QCOMPARE(w.text(querybox::DeliveredTo)->text(), QStringLiteral("2024-02-29"));
+    w.combo(querylist::CreatedPreset)
+        ->setCurrentIndex(w.combo(querylist::CreatedPreset)->findText(QStringLiteral("上月")));
+    QCOMPARE(w.text(querybox::CreatedFrom)->text(), QStringLiteral("2024-01-01"));
+    QCOMPARE(w.text(querybox::CreatedTo)->text(), QStringLiteral("2024-01-31"));
+    w.combo(querylist::DeliveredPreset)->setCurrentIndex(0); // the empty entry empties its boxes
+    QCOMPARE(w.text(querybox::DeliveredFrom)->text(), QString());
+    QCOMPARE(w.text(querybox::DeliveredTo)->text(), QString());
+    QCOMPARE(w.text(querybox::CreatedFrom)->text(), QStringLiteral("2024-01-01"));
 }
 
 void TstChaXunTJ::conditionLists()
@@ -147,18 +148,18 @@ void TstChaXunTJ::conditionLists()
     db.exec(QStringLiteral("INSERT INTO DT_基础资料 (名称, 类别) VALUES (' 粤A ', '送货车号'), ('现金', '付款方式'), "
                            "('粤B', '送货车号'), ('吨', '计量单位')"));
     ChaXunTJ w;
-    QCOMPARE(items(w.combo(5)), (QStringList{"", "粤A", "粤B"}));
-    QCOMPARE(items(w.combo(3)), (QStringList{"", "现金"}));
-    QCOMPARE(w.combo(5)->currentIndex(), 0);
+    QCOMPARE(items(w.combo(querylist::Vehicle)), (QStringList{"", "粤A", "粤B"}));
+    QCOMPARE(items(w.combo(querylist::Payment)), (QStringList{"", "现金"}));
+    QCOMPARE(w.combo(querylist::Vehicle)->currentIndex(), 0);
     // No salespeople: only the empty entry, nothing chosen.
-    QCOMPARE(items(w.combo(4)), QStringList{""});
-    QCOMPARE(w.combo(4)->currentText(), QString());
-    QCOMPARE(items(w.combo(2)), (QStringList{"", "未打印", "已打印", "已签回", "已收款", "已作废"}));
-    QCOMPARE(w.combo(0)->currentIndex(), -1);
-    QVERIFY(w.combo(3)->isEditable());
-    QVERIFY(!w.combo(2)->isEditable());
-    QVERIFY(w.ssCheck(0)->isChecked() && !w.ssCheck(1)->isChecked() && w.ssCheck(2)->isChecked() &&
-            !w.ssCheck(3)->isChecked());
+    QCOMPARE(items(w.combo(querylist::Salesman)), QStringList{""});
+    QCOMPARE(w.combo(querylist::Salesman)->currentText(), QString());
+    QCOMPARE(items(w.combo(querylist::State)), (QStringList{"", "未打印", "已打印", "已签回", "已收款", "已作废"}));
+    QCOMPARE(w.combo(querylist::DeliveredPreset)->currentIndex(), -1);
+    QVERIFY(w.combo(querylist::Payment)->isEditable());
+    QVERIFY(!w.combo(querylist::State)->isEditable());
+    QVERIFY(w.ssCheck(querystate::Unprinted)->isChecked() && !w.ssCheck(querystate::Printed)->isChecked()
+            && w.ssCheck(querystate::SignedBack)->isChecked() && !w.ssCheck(querystate::Paid)->isChecked());
 }
 
 void TstChaXunTJ::clearAll()
@@ -170,18 +171,18 @@ void TstChaXunTJ::clearAll()
     w.setMode(QueryMode::Statement);
     for (int i = 0; i < ChaXunTJ::kTextCount; ++i)
         w.text(i)->setText(QStringLiteral("x"));
-    w.combo(2)->setCurrentIndex(3);
-    w.combo(4)->setEditText(QStringLiteral("手写"));
-    w.ssCheck(1)->setChecked(true);
-    QTest::mouseClick(w.command(0), Qt::LeftButton);
+    w.combo(querylist::State)->setCurrentIndex(3);
+    w.combo(querylist::Salesman)->setEditText(QStringLiteral("手写"));
+    w.ssCheck(querystate::Printed)->setChecked(true);
+    QTest::mouseClick(w.command(querycmd::ClearAll), Qt::LeftButton);
     for (int i = 0; i < ChaXunTJ::kTextCount; ++i)
         QCOMPARE(w.text(i)->text(), QString());
-    QCOMPARE(w.combo(0)->currentIndex(), -1);
-    QCOMPARE(w.combo(1)->currentIndex(), -1);
-    QCOMPARE(w.combo(2)->currentIndex(), 0);
-    QCOMPARE(w.combo(4)->currentText(), QString());
-    QCOMPARE(items(w.combo(4)), (QStringList{"", "王强"}));
-    QVERIFY(w.ssCheck(1)->isChecked()); // the tick boxes are not touched
+    QCOMPARE(w.combo(querylist::DeliveredPreset)->currentIndex(), -1);
+    QCOMPARE(w.combo(querylist::CreatedPreset)->currentIndex(), -1);
+    QCOMPARE(w.combo(querylist::State)->currentIndex(), 0);
+    QCOMPARE(w.combo(querylist::Salesman)->currentText(), QString());
+    QCOMPARE(items(w.combo(querylist::Salesman)), (QStringList{"", "王强"}));
+    QVERIFY(w.ssCheck(querystate::Printed)->isChecked()); // the tick boxes are not touched
 }
 
 void TstChaXunTJ::refusedConditions_data()
@@ -191,12 +192,18 @@ void TstChaXunTJ::refusedConditions_data()
     QTest::addColumn<QString>("bad");
     QTest::addColumn<QString>("message");
     QTest::addColumn<int>("focus");
-    QTest::newRow("statement, no start") << "statement" << 8 << "" << "请填写送货日期！" << 8;
-    QTest::newRow("statement, no end") << "statement" << 9 << " " << "请填写送货日期！" << 9;
-    QTest::newRow("statement, bad end") << "statement" << 9 << "2024-02-30" << "日期格式不正确！" << 9;
-    QTest::newRow("statement, bad 制单日期") << "statement" << 11 << "abc" << "日期格式不正确！" << 11;
-    QTest::newRow("filter, bad 制单日期") << "filter" << 10 << "2024.2.1" << "日期格式不正确！" << 10;
-    QTest::newRow("statistics, bad date") << "statistics" << 8 << "2024-2" << "日期格式不正确！" << 8;
+    QTest::newRow("statement, no start") << "statement" << int(querybox::DeliveredFrom) << ""
+                                         << "请填写送货日期！" << int(querybox::DeliveredFrom);
+    QTest::newRow("statement, no end") << "statement" << int(querybox::DeliveredTo) << " "
+                                       << "请填写送货日期！" << int(querybox::DeliveredTo);
+    QTest::newRow("statement, bad end") << "statement" << int(querybox::DeliveredTo) << "2024-02-30"
+                                        << "日期格式不正确！" << int(querybox::DeliveredTo);
+    QTest::newRow("statement, bad 制单日期") << "statement" << int(querybox::CreatedTo) << "abc"
+                                             << "日期格式不正确！" << int(querybox::CreatedTo);
+    QTest::newRow("filter, bad 制单日期") << "filter" << int(querybox::CreatedFrom) << "2024.2.1"
+                                          << "日期格式不正确！" << int(querybox::CreatedFrom);
+    QTest::newRow("statistics, bad date") << "statistics" << int(querybox::DeliveredFrom) << "2024-2"
+                                          << "日期格式不正确！" << int(querybox::DeliveredFrom);
 }
 
 void TstChaXunTJ::refusedConditions()
@@ -211,8 +218,8 @@ void TstChaXunTJ::refusedConditions()
     ChaXunTJ w(&list);
     w.setToday(QDate(2024, 2, 10));
     w.setMode(*ChaXunTJ::modeNamed(mode));
-    w.text(8)->setText(QStringLiteral("2024-02-01"));
-    w.text(9)->setText(QStringLiteral("2024-02-29"));
+    w.text(querybox::DeliveredFrom)->setText(QStringLiteral("2024-02-01"));
+    w.text(querybox::DeliveredTo)->setText(QStringLiteral("2024-02-29"));
     w.text(box)->setText(bad);
     w.show();
     if (mode == "statement")
@@ -220,7 +227,7 @@ void TstChaXunTJ::refusedConditions()
     else if (mode == "filter")
         w.filterAction();
     else
-        w.statisticsAction(0);
+        w.statisticsAction(querystat::ByCustomerMonth);
     QCOMPARE(env.prompt.texts(), QStringList{message});
     QCOMPARE(env.prompt.shown.first().title, QStringLiteral("提示"));
     QCOMPARE(env.prompt.shown.first().icon, Prompt::Exclamation);
@@ -247,11 +254,11 @@ void TstChaXunTJ::rightsRefused()
     ChaXunTJ w;
     w.setToday(QDate(2024, 2, 10));
     w.setMode(statement ? QueryMode::Statement : QueryMode::Statistics);
-    w.text(8)->setText(QStringLiteral("bad")); // the right is checked first
+    w.text(querybox::DeliveredFrom)->setText(QStringLiteral("bad")); // the right is checked first
     if (statement)
         w.statementAction();
     else
-        w.statisticsAction(1);
+        w.statisticsAction(querystat::ByCustomer);
     QCOMPARE(env.prompt.texts(), QStringList{kNoRight});
     QVERIFY(!windows().instance(QStringLiteral("DuiZhangDan")));
 }
@@ -263,7 +270,7 @@ void TstChaXunTJ::statementHandOver()
     ChaXunTJ w;
     w.setToday(QDate(2024, 2, 10));
     w.setMode(QueryMode::Statement);
-    w.text(3)->setText(QStringLiteral(" 甲公司 "));
+    w.text(querybox::CustomerName)->setText(QStringLiteral(" 甲公司 "));
     w.show();
     int rows = -1;
     QDate ks, js;
@@ -272,7 +279,7 @@ void TstChaXunTJ::statementHandOver()
         ks = d.ks();
         js = d.js();
     });
-    QTest::mouseClick(w.command(1), Qt::LeftButton);
+    QTest::mouseClick(w.command(querycmd::Statement), Qt::LeftButton);
     QVERIFY(*ran);
     QCOMPARE(rows, 1);
     QCOMPARE(ks, QDate(2024, 2, 1));
@@ -280,7 +287,7 @@ void TstChaXunTJ::statementHandOver()
     QVERIFY(!windows().instance(QStringLiteral("DuiZhangDan")));
     // The conditions stay for another run.
     QVERIFY(w.isVisible());
-    QCOMPARE(w.text(3)->text(), QStringLiteral(" 甲公司 "));
+    QCOMPARE(w.text(querybox::CustomerName)->text(), QStringLiteral(" 甲公司 "));
     QVERIFY(env.prompt.shown.isEmpty());
 }
 
@@ -291,10 +298,10 @@ void TstChaXunTJ::filterHandOver()
     FakeList list;
     ChaXunTJ* w = new ChaXunTJ(&list);
     w->setMode(QueryMode::Filter);
-    w->text(3)->setText(QStringLiteral("甲"));
-    w->combo(2)->setCurrentIndex(w->combo(2)->findText(QStringLiteral("未打印")));
+    w->text(querybox::CustomerName)->setText(QStringLiteral("甲"));
+    w->combo(querylist::State)->setCurrentIndex(w->combo(querylist::State)->findText(QStringLiteral("未打印")));
     w->show();
-    QTest::mouseClick(w->command(6), Qt::LeftButton);
+    QTest::mouseClick(w->command(querycmd::Filter), Qt::LeftButton);
     QCOMPARE(list.received.size(), 1);
     QueryConditions c;
     c.keHuMingCheng = QStringLiteral("甲");
@@ -325,8 +332,8 @@ void TstChaXunTJ::statisticsHandOver()
     ChaXunTJ w;
     w.setToday(QDate(2024, 2, 10));
     w.setMode(QueryMode::Statistics);
-    w.text(3)->setText(QStringLiteral("甲公司"));
-    w.statisticsAction(7);
+    w.text(querybox::CustomerName)->setText(QStringLiteral("甲公司"));
+    w.statisticsAction(querystat::ByProductMonth);
     windows().remove(QStringLiteral("TongJiList"));
     QCOMPARE(seen.value(QStringLiteral("Statistic")).toInt(), 7);
     const BoundSql where = seen.value(QStringLiteral("Where")).value<BoundSql>();
@@ -334,7 +341,7 @@ void TstChaXunTJ::statisticsHandOver()
     QCOMPARE(where.params, (QVariantList{"甲公司", "2024-01-01", "2025-01-01", "已作废"}));
 
     // With no list window registered, a press says so.
-    w.statisticsAction(0);
+    w.statisticsAction(querystat::ByCustomerMonth);
     QCOMPARE(env.prompt.texts(), QStringList{QStringLiteral("此功能尚未提供。")});
 }
 
@@ -352,11 +359,11 @@ void TstChaXunTJ::pickers()
         emit k.customerPicked(r);
         k.accept();
     });
-    QTest::mouseDClick(w.text(3), Qt::LeftButton);
+    QTest::mouseDClick(w.text(querybox::CustomerName), Qt::LeftButton);
     QCOMPARE(caption, QStringLiteral("双击，选择并返回"));
     QCOMPARE(tag, QStringLiteral("ChaXunTJ"));
-    QCOMPARE(w.text(2)->text(), QStringLiteral("42"));
-    QCOMPARE(w.text(3)->text(), QStringLiteral("乙公司"));
+    QCOMPARE(w.text(querybox::CustomerId)->text(), QStringLiteral("42"));
+    QCOMPARE(w.text(querybox::CustomerName)->text(), QStringLiteral("乙公司"));
 
     test::onModal<ChanPin>([&](ChanPin& p) {
         tag = p.lY;
@@ -367,16 +374,16 @@ void TstChaXunTJ::pickers()
         emit p.picked(r);
         p.accept();
     });
-    QTest::mouseClick(w.command(4), Qt::LeftButton);
+    QTest::mouseClick(w.command(querycmd::PickProduct), Qt::LeftButton);
     QCOMPARE(tag, QStringLiteral("ChaXunTJ"));
-    QCOMPARE(w.text(4)->text(), QStringLiteral("P9"));
-    QCOMPARE(w.text(5)->text(), QStringLiteral("膨胀螺丝"));
-    QCOMPARE(w.text(6)->text(), QStringLiteral("M8"));
+    QCOMPARE(w.text(querybox::ProductId)->text(), QStringLiteral("P9"));
+    QCOMPARE(w.text(querybox::ProductName)->text(), QStringLiteral("膨胀螺丝"));
+    QCOMPARE(w.text(querybox::Spec)->text(), QStringLiteral("M8"));
 
     // Closed without a pick: nothing is written.
     test::rejectNextModal();
-    QTest::mouseClick(w.command(3), Qt::LeftButton);
-    QCOMPARE(w.text(3)->text(), QStringLiteral("乙公司"));
+    QTest::mouseClick(w.command(querycmd::PickCustomer), Qt::LeftButton);
+    QCOMPARE(w.text(querybox::CustomerName)->text(), QStringLiteral("乙公司"));
 }
 
 void TstChaXunTJ::looks()
@@ -386,17 +393,17 @@ void TstChaXunTJ::looks()
     w.setMode(QueryMode::Statistics);
     w.show();
     QVERIFY(QTest::qWaitForWindowActive(&w));
-    w.text(7)->setFocus();
-    QCOMPARE(w.text(7)->palette().color(QPalette::Base), QColor(0, 255, 0));
-    w.text(12)->setFocus();
-    QCOMPARE(w.text(7)->palette().color(QPalette::Base), QColor(255, 255, 255));
+    w.text(querybox::Contract)->setFocus();
+    QCOMPARE(w.text(querybox::Contract)->palette().color(QPalette::Base), QColor(0, 255, 0));
+    w.text(querybox::Creator)->setFocus();
+    QCOMPARE(w.text(querybox::Contract)->palette().color(QPalette::Base), QColor(255, 255, 255));
     QEvent enter(QEvent::Enter);
-    QApplication::sendEvent(w.ssCommand2(2), &enter);
-    QVERIFY(w.ssCommand2(2)->font().bold());
-    QCOMPARE(w.ssCommand2(2)->palette().color(QPalette::ButtonText), QColor(0, 0, 255));
+    QApplication::sendEvent(w.ssCommand2(querystat::ByVehicleMonth), &enter);
+    QVERIFY(w.ssCommand2(querystat::ByVehicleMonth)->font().bold());
+    QCOMPARE(w.ssCommand2(querystat::ByVehicleMonth)->palette().color(QPalette::ButtonText), QColor(0, 0, 255));
     QEvent leave(QEvent::Leave);
-    QApplication::sendEvent(w.ssCommand2(2), &leave);
-    QVERIFY(!w.ssCommand2(2)->font().bold());
+    QApplication::sendEvent(w.ssCommand2(querystat::ByVehicleMonth), &leave);
+    QVERIFY(!w.ssCommand2(querystat::ByVehicleMonth)->font().bold());
 }
 
 QTEST_MAIN(TstChaXunTJ)

@@ -189,21 +189,21 @@ void TstDuiZhangDan::linesInOrderWithFormats()
     QCOMPARE(columnOf(w, StatementStore::JinE), (QStringList{"2.01", "3.19", "14.00", "14.00", "14.00"}));
     QCOMPARE(w.model()->headerData(StatementStore::JinE, Qt::Horizontal).toString(), QStringLiteral("金额"));
     // Totals of the stored values: 2 + 1.5 + 3 * 1.4 = 7.7; 2.01 + 3.1875 + 42 = 47.1975.
-    QCOMPARE(w.label(0)->text(), QStringLiteral("7.7"));
-    QCOMPARE(w.label(2)->text(), QStringLiteral("47.20"));
+    QCOMPARE(w.label(statementtotal::Quantity)->text(), QStringLiteral("7.7"));
+    QCOMPARE(w.label(statementtotal::Amount)->text(), QStringLiteral("47.20"));
     QVERIFY(w.command(groupcmd::Merge)->isVisibleTo(&w));
     QVERIFY(!w.command(groupcmd::Unmerge)->isVisibleTo(&w));
     QVERIFY(env.prompt.shown.isEmpty());
 
     // The subtotal layout: N2 in rows 1-2, subtotal 3; N1 row 4, subtotal 5;
     // N0 rows 6-7, subtotal 8. Totals stay.
-    w.Command_Click(2);
+    w.Command_Click(groupcmd::Subtotals);
     QCOMPARE(w.model()->rowCount(), 8);
     QCOMPARE(columnOf(w, StatementStore::ShuLiang), (QStringList{"2", "1.5", "3.5", "1.4", "1.4", "1.4", "1.4", "2.8"}));
     QCOMPARE(columnOf(w, StatementStore::JinE).at(2), QStringLiteral("5.20"));
     QVERIFY(w.model()->index(1, StatementStore::JinE).data(StatementModel::BottomBorderRole).toBool());
     QVERIFY(!w.model()->index(1, StatementStore::BeiZhu).data(StatementModel::BottomBorderRole).toBool());
-    QCOMPARE(w.label(2)->text(), QStringLiteral("47.20"));
+    QCOMPARE(w.label(statementtotal::Amount)->text(), QStringLiteral("47.20"));
 }
 
 void TstDuiZhangDan::emptyStatement_data()
@@ -230,9 +230,9 @@ void TstDuiZhangDan::emptyStatement()
     DuiZhangDan w(nullptr, &db);
     load(w, QStringLiteral("无此客户"));
     QCOMPARE(w.model()->rowCount(), 0);
-    QCOMPARE(w.label(0)->text(), quantity);
-    QCOMPARE(w.label(2)->text(), amount);
-    w.Command_Click(2);
+    QCOMPARE(w.label(statementtotal::Quantity)->text(), quantity);
+    QCOMPARE(w.label(statementtotal::Amount)->text(), amount);
+    w.Command_Click(groupcmd::Subtotals);
     QCOMPARE(w.model()->rowCount(), 0);
     QVERIFY(env.prompt.shown.isEmpty());
 }
@@ -356,7 +356,7 @@ void TstDuiZhangDan::failingQueryReported()
     DuiZhangDan w(nullptr, &db);
     load(w, QStringLiteral("甲公司"));
     w.sql_where = {QStringLiteral(" WHERE no_such_column = ?"), {1}};
-    w.Command_Click(2);
+    w.Command_Click(groupcmd::Subtotals);
     QCOMPARE(env.prompt.shown.size(), 1);
     QVERIFY(env.prompt.shown.first().text.startsWith(QStringLiteral("出错:DuiZhangDan.frm，过程：group_subtotals,")));
     QCOMPARE(w.model()->rowCount(), 5); // the grid keeps what it showed

@@ -60,13 +60,13 @@ void TstAdminWindows::companyEnteredHeadsPrintedNote()
         f.write(pngBytes(QColor(200, 30, 30), QSize(60, 60)));
     }
     GongSiXX w;
-    w.text(0)->setText(QStringLiteral("佛山市恒通五金有限公司"));
-    w.text(3)->setText(QStringLiteral("桂城街道五金城8号"));
-    w.text(5)->setText(QStringLiteral("0757-86661234"));
+    w.text(companybox::FullName)->setText(QStringLiteral("佛山市恒通五金有限公司"));
+    w.text(companybox::Address)->setText(QStringLiteral("桂城街道五金城8号"));
+    w.text(companybox::Phone)->setText(QStringLiteral("0757-86661234"));
     env.prompt.answerFile(logoFile);
-    QTest::mouseClick(w.command(0), Qt::LeftButton);
+    QTest::mouseClick(w.command(companycmd::ChooseLogo), Qt::LeftButton);
     QCOMPARE(w.txtFilePath()->text(), logoFile);
-    QTest::mouseClick(w.command(4), Qt::LeftButton);
+    QTest::mouseClick(w.command(companycmd::Save), Qt::LeftButton);
     QCOMPARE(env.prompt.last()->text, QStringLiteral("操作成功"));
 
     mainState().strTemplatePath = env.path(QStringLiteral("template888/"));
@@ -100,17 +100,17 @@ void TstAdminWindows::passwordButtonHandsOverCurrentOperator()
     mainState().strYongHuMing = QStringLiteral("张三");
     MainForm f;
     f.show();
-    QTest::mouseClick(f.leftButton(4), Qt::LeftButton);
+    QTest::mouseClick(f.leftButton(mainleft::System), Qt::LeftButton);
     QString name, shownId, old;
     auto ran = test::onModal<MiMa>([&](MiMa& m) {
         name = m.label4()->text();
-        shownId = m.text(3)->text();
-        old = m.text(0)->text();
-        m.text(1)->setText(QStringLiteral("新密码"));
-        m.text(2)->setText(QStringLiteral("新密码"));
-        QTest::mouseClick(m.command(0), Qt::LeftButton);
+        shownId = m.text(passwordbox::Id)->text();
+        old = m.text(passwordbox::Old)->text();
+        m.text(passwordbox::New)->setText(QStringLiteral("新密码"));
+        m.text(passwordbox::Confirm)->setText(QStringLiteral("新密码"));
+        QTest::mouseClick(m.command(passwordcmd::Ok), Qt::LeftButton);
     });
-    QTest::mouseClick(f.navButton(22), Qt::LeftButton);
+    QTest::mouseClick(f.navButton(mainnav::Password), Qt::LeftButton);
     QVERIFY(*ran);
     QCOMPARE(name, QStringLiteral("张三"));
     QCOMPARE(shownId, id);

@@ -100,8 +100,8 @@ void TstCalendar::leapYears()
     c.setMonth(2);
     c.setYear(year);
     QCOMPARE(c.year(), year);
-    QCOMPARE(!c.dayLabel(28)->isHidden(), has29);
-    QVERIFY(c.dayLabel(29)->isHidden() && c.dayLabel(30)->isHidden());
+    QCOMPARE(!c.dayLabel(frmcalendar::dayIndex(29))->isHidden(), has29);
+    QVERIFY(c.dayLabel(frmcalendar::dayIndex(30))->isHidden() && c.dayLabel(frmcalendar::dayIndex(31))->isHidden());
     QCOMPARE(c.shownDate(), QDate(year, 2, 10)); // a later year change acts as a month change
 }
 
@@ -109,7 +109,7 @@ void TstCalendar::dayClickShowsWeekdayAndDate()
 {
     frmcalendar c(nullptr, QDate(2015, 3, 1));
     c.show();
-    QTest::mouseClick(c.dayLabel(14), Qt::LeftButton);
+    QTest::mouseClick(c.dayLabel(frmcalendar::dayIndex(15)), Qt::LeftButton);
     QCOMPARE(c.selectedDay(), 15);
     QCOMPARE(borderedDay(c), 15);
     QCOMPARE(c.weekdayLabel()->text(), QStringLiteral("星期天"));
@@ -121,7 +121,7 @@ void TstCalendar::okRecordsDate()
     frmcalendar c(nullptr, QDate(2015, 3, 1));
     c.show();
     QSignalSpy spy(&c, &frmcalendar::dateChosen);
-    c.lblnumber_Click(19);
+    c.lblnumber_Click(frmcalendar::dayIndex(20));
     c.cmdok_Click();
     QCOMPARE(spy.size(), 1);
     QCOMPARE(c.chosenDate(), QDate(2015, 3, 20));

@@ -33,9 +33,9 @@ void TstExit::layout()
     test::TestEnv env;
     TuiChu w;
     QCOMPARE(w.windowTitle(), QStringLiteral("退出选项"));
-    QCOMPARE(w.pushButton(0)->text(), QStringLiteral("备份并退出"));
-    QCOMPARE(w.pushButton(1)->text(), QStringLiteral("直接退出"));
-    QCOMPARE(w.pushButton(2)->text(), QStringLiteral("取消退出"));
+    QCOMPARE(w.pushButton(exitcmd::BackUpAndExit)->text(), QStringLiteral("备份并退出"));
+    QCOMPARE(w.pushButton(exitcmd::Exit)->text(), QStringLiteral("直接退出"));
+    QCOMPARE(w.pushButton(exitcmd::Cancel)->text(), QStringLiteral("取消退出"));
     QVERIFY(w.filePath().isEmpty());
 }
 
@@ -47,7 +47,7 @@ void TstExit::backupThenExit()
     env.prompt.answerFile(target);
     TuiChu w;
     w.show();
-    QTest::mouseClick(w.pushButton(0), Qt::LeftButton);
+    QTest::mouseClick(w.pushButton(exitcmd::BackUpAndExit), Qt::LeftButton);
 
     QCOMPARE(env.prompt.shown.size(), 3);
     QCOMPARE(env.prompt.shown[0].kind, QStringLiteral("save"));
@@ -75,7 +75,7 @@ void TstExit::cancelledDialogWritesNothing()
     test::TestEnv env;
     TuiChu w;
     w.show();
-    w.PushButton_Click(0); // the dialog is cancelled (no scripted file)
+    w.PushButton_Click(exitcmd::BackUpAndExit); // the dialog is cancelled (no scripted file)
     QCOMPARE(env.prompt.shown.size(), 1);
     QCOMPARE(env.prompt.shown[0].kind, QStringLiteral("save"));
     QVERIFY(!env.prompt.exited);
@@ -89,7 +89,7 @@ void TstExit::cancelledDialogWritesNothing()
     w.Command_Click();
     QCOMPARE(w.filePath(), target);
     env.prompt.clear();
-    w.PushButton_Click(0);
+    w.PushButton_Click(exitcmd::BackUpAndExit);
     QVERIFY(QFile::exists(target));
     QVERIFY(env.prompt.exited);
 }
@@ -134,7 +134,7 @@ void TstExit::refusesDatabaseFileAsTarget()
     env.prompt.answerFile(env.path(name));
     TuiChu w;
     w.show();
-    w.PushButton_Click(0);
+    w.PushButton_Click(exitcmd::BackUpAndExit);
     QCOMPARE(env.prompt.shown.size(), 2);
     QVERIFY(env.prompt.shown[1].text.startsWith(QStringLiteral("备份数据库失败！,")));
     QCOMPARE(env.prompt.shown[1].title, QStringLiteral("提示"));
@@ -151,7 +151,7 @@ void TstExit::exitDirectly()
     test::TestEnv env;
     TuiChu w;
     w.show();
-    QTest::mouseClick(w.pushButton(1), Qt::LeftButton);
+    QTest::mouseClick(w.pushButton(exitcmd::Exit), Qt::LeftButton);
     QCOMPARE(env.prompt.shown.size(), 1); // nothing asked
     QCOMPARE(env.prompt.shown[0].kind, QStringLiteral("exit"));
     QVERIFY(!env.db().isOpen());
@@ -162,7 +162,7 @@ void TstExit::cancelKeepsRunning()
     test::TestEnv env;
     TuiChu w;
     w.show();
-    QTest::mouseClick(w.pushButton(2), Qt::LeftButton);
+    QTest::mouseClick(w.pushButton(exitcmd::Cancel), Qt::LeftButton);
     QCOMPARE(w.result(), int(QDialog::Rejected));
     QVERIFY(!w.isVisible());
     QVERIFY(env.prompt.shown.isEmpty());

@@ -93,7 +93,7 @@ QString conditionsLook(QDialog* d)
         return {};
     const char* modes[] = {"filter", "statement", "statistics"};
     return QStringLiteral("%1 %2 %3 %4")
-        .arg(QString::fromLatin1(modes[int(c->mode())]), c->combo(0)->currentText())
+        .arg(QString::fromLatin1(modes[int(c->mode())]), c->combo(querylist::DeliveredPreset)->currentText())
         .arg(c->frame2()->isVisible() ? "statistics column" : "-", c->frame3()->isVisible() ? "statement button" : "-");
 }
 
@@ -168,11 +168,12 @@ void TstMainForm::loadsCaptionVersionAndPanels()
     QCOMPARE(f->windowTitle(), QStringLiteral("OrleskNote打印软件      当前操作员：[ 系统管理员 ]"));
     QCOMPARE(f->versionText(), QStringLiteral("2.2.969"));
     QCOMPARE(f->visiblePanel(), 0);
-    QVERIFY(f->navButton(3)->isHidden()); // 视频教程
-    QVERIFY(!f->navButton(24));
-    QVERIFY(f->navButton(0)->isVisible() && f->navButton(1)->isVisible() && f->navButton(2)->isVisible());
-    QCOMPARE(f->panel(0)->title(), QStringLiteral("送货管理"));
-    QCOMPARE(f->panel(3)->title(), QStringLiteral("系统设置"));
+    QVERIFY(f->navButton(mainnav::Tutorial)->isHidden()); // 视频教程
+    QVERIFY(!f->navButton(mainnav::NoButton));
+    QVERIFY(f->navButton(mainnav::Products)->isVisible() && f->navButton(mainnav::Customers)->isVisible()
+            && f->navButton(mainnav::Salespeople)->isVisible());
+    QCOMPARE(f->panel(mainpanel::Delivery)->title(), QStringLiteral("送货管理"));
+    QCOMPARE(f->panel(mainpanel::System)->title(), QStringLiteral("系统设置"));
     QVERIFY(env.prompt.shown.isEmpty());
 
     IniFile ini;
@@ -211,13 +212,13 @@ void TstMainForm::statementButtonLeavesNoPanel()
     MainForm f;
     f.show();
     QString look;
-    const QString opened = press([&] { QTest::mouseClick(f.leftButton(2), Qt::LeftButton); },
+    const QString opened = press([&] { QTest::mouseClick(f.leftButton(mainleft::Statement), Qt::LeftButton); },
                                  [&](QDialog* d) { look = conditionsLook(d); });
     verifyOutcome(env, QStringLiteral("ChaXunTJ"), QStringLiteral("orl::ChaXunTJ"), opened);
     QCOMPARE(look, QStringLiteral("statement 本月 - statement button"));
     // After the condition window closes only the top row is left.
     QCOMPARE(f.visiblePanel(), -1);
-    QVERIFY(f.navButton(0)->isVisible());
+    QVERIFY(f.navButton(mainnav::Products)->isVisible());
 }
 
 void TstMainForm::navigationOpensWindows_data()
@@ -371,13 +372,13 @@ void TstMainForm::entrySettingsMenuOpensPrintSettings()
     f.show();
     QString printSettings, docSettings;
     bool menuShown = false;
-    const QString entry = press([&] { QTest::mouseClick(f.navButton(4), Qt::LeftButton); }, // 送货开单
+    const QString entry = press([&] { QTest::mouseClick(f.navButton(mainnav::NewNote), Qt::LeftButton); }, // 送货开单
                                 [&](QDialog* d) {
                                     auto* w = qobject_cast<SongHuoDan2*>(d);
                                     if (!w)
                                         return;
                                     // 参数设置 pops up its menu; its items open the two settings windows.
-                                    QTest::mouseClick(w->Button1(1), Qt::LeftButton);
+                                    QTest::mouseClick(w->Button1(notetoolcmd::Settings), Qt::LeftButton);
                                     menuShown = w->menuCanShu()->isVisible();
                                     QAction* print = nullptr;
                                     QAction* layout = nullptr;
@@ -425,7 +426,7 @@ void TstMainForm::administratorGuard()
     logIn(id, QStringLiteral("某人"));
     MainForm f;
     f.show();
-    QTest::mouseClick(f.leftButton(4), Qt::LeftButton);
+    QTest::mouseClick(f.leftButton(mainleft::System), Qt::LeftButton);
     const QString opened = press([&] { QTest::mouseClick(f.navButton(index), Qt::LeftButton); });
     const QString refusal = QStringLiteral("只有[系统管理员]才能做此操作！");
     if (admitted) {
@@ -530,13 +531,13 @@ void TstMainForm::closeOpensExitOptions()
     test::TestEnv env;
     MainForm f;
     f.show();
-    QTest::mouseClick(f.leftButton(3), Qt::LeftButton);
+    QTest::mouseClick(f.leftButton(mainleft::MasterData), Qt::LeftButton);
 
     // The real exit options come up modally; 取消退出 goes back.
     QString seen;
     test::onModal<TuiChu>([&](TuiChu& modal) {
         seen = modal.windowTitle();
-        modal.pushButton(2)->click();
+        modal.pushButton(exitcmd::Cancel)->click();
     });
     QVERIFY(!f.close());
     QCOMPARE(seen, QStringLiteral("退出选项"));
@@ -550,7 +551,7 @@ void TstMainForm::closeOpensExitOptions()
     seen.clear();
     test::onModal<TuiChu>([&](TuiChu& modal) {
         seen = modal.windowTitle();
-        modal.pushButton(1)->click();
+        modal.pushButton(exitcmd::Exit)->click();
     });
     f.close();
     QCOMPARE(seen, QStringLiteral("退出选项"));

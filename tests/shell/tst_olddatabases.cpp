@@ -89,7 +89,7 @@ void TstOldDatabases::restoredBaseSchemaBackupListsAndSavesNotes()
 
     HuiFuDB w;
     w.txtFilePath()->setText(backup);
-    QTest::mouseClick(w.pushButton(0), Qt::LeftButton);
+    QTest::mouseClick(w.pushButton(copycmd::Start), Qt::LeftButton);
     QCOMPARE(env.prompt.texts().mid(1), QStringList{QStringLiteral("恢复数据成功！")});
 
     env.prompt.clear();

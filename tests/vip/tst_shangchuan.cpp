@@ -110,11 +110,11 @@ void TstShangChuan::cleanup()
 
 void TstShangChuan::verifyStartState(const ShangChuan& w)
 {
-    QVERIFY(w.command(1)->isEnabled());
+    QVERIFY(w.command(uploadcmd::Upload)->isEnabled());
     QVERIFY(w.grid1()->isEnabled());
     QVERIFY(w.label4()->isHidden());
     QVERIFY(!w.testRunning());
-    QVERIFY(!w.command(3)->isEnabled()); // 停止上传测试 only while the test runs
+    QVERIFY(!w.command(uploadcmd::StopTest)->isEnabled()); // 停止上传测试 only while the test runs
 }
 
 void TstShangChuan::opensWithTheOperatorsUnsentRows()
@@ -131,7 +131,7 @@ void TstShangChuan::opensWithTheOperatorsUnsentRows()
     QVERIFY(w.label4()->isHidden());
     QVERIFY(w.pb1()->isVisible());
     QCOMPARE(w.pb1()->value(), w.pb1()->minimum() - 1); // empty
-    QCOMPARE(w.command(1)->text(), QStringLiteral("开始上传↑↑↑↑↑"));
+    QCOMPARE(w.command(uploadcmd::Upload)->text(), QStringLiteral("开始上传↑↑↑↑↑"));
 }
 
 void TstShangChuan::refusedSecondRowStopsTheRun()
@@ -349,7 +349,7 @@ void TstShangChuan::repeatTestResetsOnlyTheOperatorsRows()
     QCOMPARE(m_env->prompt.texts(), QStringList{QStringLiteral("发生错误")});
     QCOMPARE(remote(QStringLiteral("SELECT string_agg(id, ',' ORDER BY id) FROM \"消费概表\"")), QStringLiteral("T1,T2"));
     QCOMPARE(marks(m_env->db()), (QStringList{"T1=0", "T2=0", "T3=1", "T4=0"}));
-    QVERIFY(!w.command(2)->isEnabled());
+    QVERIFY(!w.command(uploadcmd::Test)->isEnabled());
     verifyStartState(w);
 }
 
@@ -361,8 +361,8 @@ void TstShangChuan::stopEndsTheRepeatTestAfterThePass()
     int sent = 0;
     connect(&w, &ShangChuan::rowSent, this, [&](int) {
         if (++sent == 1) {
-            QVERIFY(w.command(3)->isEnabled());
-            QTest::mouseClick(w.command(3), Qt::LeftButton); // 停止上传测试
+            QVERIFY(w.command(uploadcmd::StopTest)->isEnabled());
+            QTest::mouseClick(w.command(uploadcmd::StopTest), Qt::LeftButton); // 停止上传测试
         }
     });
     w.Command2_Click();
@@ -399,7 +399,7 @@ void TstShangChuan::repeatTestEndsOnAPassThatSendsNothing()
     w.Command2_Click();
     QCOMPARE(m_env->prompt.texts(), QStringList{message});
     QCOMPARE(marks(m_env->db()), rows ? (QStringList{"Z1=0", "Z2=0"}) : QStringList{"Z1=0"});
-    QVERIFY(!w.command(2)->isEnabled()); // offered once per window
+    QVERIFY(!w.command(uploadcmd::Test)->isEnabled()); // offered once per window
     verifyStartState(w);
 }
 

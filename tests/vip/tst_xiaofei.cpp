@@ -109,7 +109,7 @@ void TstXiaofei::amountRule()
     addLists(env.db());
     xiaofei w;
     w.show();
-    w.setText1(3, typed);
+    w.setText1(vipbox::Amount, typed);
     const int before = counter(env.db());
     QTest::mouseClick(w.button(QStringLiteral("SSCommand1")), Qt::LeftButton);
     QCOMPARE(env.prompt.shown.size(), 1);
@@ -121,7 +121,7 @@ void TstXiaofei::amountRule()
         QCOMPARE(shown.icon, Prompt::Exclamation);
         QCOMPARE(counter(env.db()), before); // the counter does not move
         QVERIFY(rows.isEmpty());
-        QCOMPARE(w.text1(3), typed);
+        QCOMPARE(w.text1(vipbox::Amount), typed);
         return;
     }
     QCOMPARE(shown.text, QStringLiteral("成功！"));
@@ -152,10 +152,10 @@ void TstXiaofei::storesTextsAsTypedWithDistinctNumbers()
     logIn(QStringLiteral("7"), QStringLiteral("O'Neil 小王"));
     xiaofei w;
     w.show();
-    w.setText1(0, QStringLiteral("张'三"));
-    w.setText1(1, QStringLiteral("K-0'1"));
-    w.setText1(2, QStringLiteral("洗头，O'Brien's \"特价\" 50%"));
-    w.setText1(3, QStringLiteral("88.8"));
+    w.setText1(vipbox::MemberName, QStringLiteral("张'三"));
+    w.setText1(vipbox::MemberId, QStringLiteral("K-0'1"));
+    w.setText1(vipbox::Items, QStringLiteral("洗头，O'Brien's \"特价\" 50%"));
+    w.setText1(vipbox::Amount, QStringLiteral("88.8"));
     const QDateTime before = QDateTime::currentDateTime().addSecs(-1);
     w.SSCommand1_Click();
     w.SSCommand1_Click();
@@ -182,7 +182,7 @@ void TstXiaofei::storesTextsAsTypedWithDistinctNumbers()
     QCOMPARE(rows[0].value(QStringLiteral("id")).toString(), day + QStringLiteral("1"));
     QCOMPARE(rows[1].value(QStringLiteral("id")).toString(), day + QStringLiteral("2"));
     // The boxes keep their contents; the list was reloaded after each save.
-    QCOMPARE(w.text1(2), QStringLiteral("洗头，O'Brien's \"特价\" 50%"));
+    QCOMPARE(w.text1(vipbox::Items), QStringLiteral("洗头，O'Brien's \"特价\" 50%"));
     QCOMPARE(w.label3()->text(), QStringLiteral("2条记录"));
     QCOMPARE(test::columnTexts(*w.grid1(), QStringLiteral("流水编号")),
              (QStringList{day + QStringLiteral("2"), day + QStringLiteral("1")}));
@@ -194,7 +194,7 @@ void TstXiaofei::failedInsertIsReported()
     addLists(env.db());
     xiaofei w;
     env.db().exec(QStringLiteral("create trigger refuse before insert on 消费概表 begin select raise(abort, 'disk is full'); end"));
-    w.setText1(3, QStringLiteral("5"));
+    w.setText1(vipbox::Amount, QStringLiteral("5"));
     const int before = counter(env.db());
     w.SSCommand1_Click();
     QCOMPARE(env.prompt.shown.size(), 2);
@@ -206,7 +206,7 @@ void TstXiaofei::failedInsertIsReported()
     QCOMPARE(env.prompt.shown[1].icon, Prompt::Exclamation);
     QVERIFY(records(env.db()).isEmpty());
     QCOMPARE(counter(env.db()), before + 1); // the number is spent, never reused
-    QCOMPARE(w.text1(3), QStringLiteral("5"));
+    QCOMPARE(w.text1(vipbox::Amount), QStringLiteral("5"));
 }
 
 void TstXiaofei::listShowsOnlyTheOperatorsRecordsNewestFirst()
@@ -237,7 +237,7 @@ void TstXiaofei::clearAsksFirst()
         w.setText1(i, QStringLiteral("x%1").arg(i));
     env.prompt.answer(Prompt::AnswerNo);
     w.SSCommand2_Click();
-    QCOMPARE(w.text1(2), QStringLiteral("x2"));
+    QCOMPARE(w.text1(vipbox::Items), QStringLiteral("x2"));
     env.prompt.answer(Prompt::AnswerYes);
     w.SSCommand2_Click();
     for (int i = 0; i < 4; ++i)
@@ -281,10 +281,10 @@ void TstXiaofei::memberPicker()
     }
     // A member without a name hands over the empty text.
     p.text1()->setText(QStringLiteral("V003"));
-    reg->setText1(0, QStringLiteral("old"));
+    reg->setText1(vipbox::MemberName, QStringLiteral("old"));
     p.pickRow(0);
-    QCOMPARE(reg->text1(0), QString());
-    QCOMPARE(reg->text1(1), QStringLiteral("V003"));
+    QCOMPARE(reg->text1(vipbox::MemberName), QString());
+    QCOMPARE(reg->text1(vipbox::MemberId), QStringLiteral("V003"));
 
     // Through the register's button, with a double-click on the row.
     const auto ran = test::onModal<KeHuList>([](KeHuList& k) {
@@ -296,8 +296,8 @@ void TstXiaofei::memberPicker()
     });
     reg->Command1_Click();
     QVERIFY(*ran);
-    QCOMPARE(reg->text1(0), QStringLiteral("O'Brien"));
-    QCOMPARE(reg->text1(1), QStringLiteral("V001"));
+    QCOMPARE(reg->text1(vipbox::MemberName), QStringLiteral("O'Brien"));
+    QCOMPARE(reg->text1(vipbox::MemberId), QStringLiteral("V001"));
     QVERIFY(!windows().instance(QStringLiteral("KeHuList")));
     windows().unload(QStringLiteral("xiaofei"));
     QVERIFY(env.prompt.shown.isEmpty());
@@ -332,9 +332,9 @@ void TstXiaofei::itemPickerJoinsNamesAndKeepsOtherListsReading()
         QVERIFY(*ran);
     };
     pick(QStringLiteral("xt"));
-    QCOMPARE(reg->text1(2), QStringLiteral("洗头"));
+    QCOMPARE(reg->text1(vipbox::Items), QStringLiteral("洗头"));
     pick(QStringLiteral("'加"));
-    QCOMPARE(reg->text1(2), QStringLiteral("洗头，按摩'加钟"));
+    QCOMPARE(reg->text1(vipbox::Items), QStringLiteral("洗头，按摩'加钟"));
 
     QVERIFY(other.gridModel()->fetchAll());
     QCOMPARE(other.rowCount(), 300);
