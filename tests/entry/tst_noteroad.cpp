@@ -975,14 +975,14 @@ void TestNoteRoad::totalQuantityIsTheDeliveredSum()
     f.line(1, QStringLiteral("P1"), QStringLiteral("螺丝"), QStringLiteral("12.5"), QStringLiteral("1"));
     f.line(2, QStringLiteral("P2"), QStringLiteral("螺母"), QStringLiteral("3.333"), QStringLiteral("1"));
     f.line(3, QStringLiteral("P3"), QStringLiteral("垫片"), QStringLiteral("0.335"), QStringLiteral("1"));
-    QCOMPARE(w->Label(0)->text(), QStringLiteral("16.168"));
-    QCOMPARE(w->Label(1)->text(), QStringLiteral("16.17"));
+    QCOMPARE(w->Label(notetotal::Quantity)->text(), QStringLiteral("16.168"));
+    QCOMPARE(w->Label(notetotal::Amount)->text(), QStringLiteral("16.17"));
     f.clickSave();
     QCOMPARE(f.stored(QStringLiteral("数量")), 16.168);
     QCOMPARE(f.stored(QStringLiteral("金额")), 16.17);
     QCOMPARE(test::notesNotMatchingTheirLines(f.db()), QStringList());
     // Read back from the database, the bar shows the stored total.
-    QCOMPARE(w->Label(0)->text(), QStringLiteral("16.168"));
+    QCOMPARE(w->Label(notetotal::Quantity)->text(), QStringLiteral("16.168"));
 
     // A single line of 0.335 is not rounded to 0.34.
     f.env.prompt.answer(Prompt::AnswerYes);
@@ -990,13 +990,13 @@ void TestNoteRoad::totalQuantityIsTheDeliveredSum()
     w->init_grid();
     f.customer(QStringLiteral("乙公司"));
     f.line(1, QStringLiteral("P3"), QStringLiteral("垫片"), QStringLiteral("0.335"), QStringLiteral("2"));
-    QCOMPARE(w->Label(0)->text(), QStringLiteral("0.335"));
+    QCOMPARE(w->Label(notetotal::Quantity)->text(), QStringLiteral("0.335"));
     f.clickSave();
     QCOMPARE(f.stored(QStringLiteral("数量")), 0.335);
     // A whole quantity shows the format's decimals, like a line's.
     test::setSetting(f.db(), QStringLiteral("数量格式"), QStringLiteral("#0.00"));
     f.cellText(1, col::ShuLiang, QStringLiteral("2"));
-    QCOMPARE(w->Label(0)->text(), QStringLiteral("2.00"));
+    QCOMPARE(w->Label(notetotal::Quantity)->text(), QStringLiteral("2.00"));
 }
 
 void TestNoteRoad::fixedNumberRuleNeedsTheNumberEdited()
