@@ -529,8 +529,9 @@ private slots:
         w.command(1)->click();
         // Saving changes the stored values: the preview follows at once.
         QCOMPARE(w.previewLabel()->text(), QStringLiteral("XY001"));
+        // The number as it will be stored: without blanks at its ends.
         w.text(4)->setText(QStringLiteral("[PRE][NUM] "));
-        QCOMPARE(w.previewLabel()->text(), QStringLiteral("XY001 "));
+        QCOMPARE(w.previewLabel()->text(), QStringLiteral("XY001"));
     }
 
     // The sample beside a format box shows 1234.5678 as that format shows it.
