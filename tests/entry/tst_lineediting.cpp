@@ -174,7 +174,7 @@ void TestLineEditing::typingFillsALine()
     QCOMPARE(w->Col(), int(col::DanJia));
     f.type(QStringLiteral("3.5"));
     QCOMPARE(w->TextMatrix(1, col::JinE), QStringLiteral("42.00"));
-    QCOMPARE(w->Label(notetotal::Quantity)->text(), QStringLiteral("12.00"));
+    QCOMPARE(w->Label(notetotal::Quantity)->text(), QStringLiteral("12")); // like a line quantity under 数量格式 "#0"
     QCOMPARE(w->Label(notetotal::Amount)->text(), QStringLiteral("42.00"));
     QCOMPARE(w->Label(notetotal::Capitals)->text(), getDaXie(42.0));
     QVERIFY(w->Label(notetotal::Capitals)->text().startsWith(QStringLiteral("肆拾贰元")));
@@ -191,7 +191,7 @@ void TestLineEditing::typingFillsALine()
     w->setCurrentCell(1, col::ShuLiang);
     f.key(Qt::Key_Backspace); // the whole value is selected
     QCOMPARE(w->TextMatrix(1, col::JinE), QStringLiteral("0.00"));
-    QCOMPARE(w->Label(notetotal::Quantity)->text(), QStringLiteral("2.00"));
+    QCOMPARE(w->Label(notetotal::Quantity)->text(), QStringLiteral("2"));
     QCOMPARE(w->Label(notetotal::Amount)->text(), QStringLiteral("0.50"));
     QVERIFY(f.env.prompt.shown.isEmpty());
 }
@@ -423,7 +423,7 @@ void TestLineEditing::storedValueSurvivesItsFormat()
 
     f.type(QStringLiteral("4")); // a new price in 单价
     QCOMPARE(w->TextMatrix(1, col::JinE), QStringLiteral("10.00"));
-    QCOMPARE(w->Label(notetotal::Quantity)->text(), QStringLiteral("2.50"));
+    QCOMPARE(w->Label(notetotal::Quantity)->text(), QStringLiteral("2.5"));
     const QList<QSqlRecord> s = staged(db, f.no());
     QCOMPARE(s.size(), 1);
     QCOMPARE(s[0].value(QStringLiteral("数量")).toDouble(), 2.5);

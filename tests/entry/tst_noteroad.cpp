@@ -985,7 +985,6 @@ void TestNoteRoad::totalQuantityIsTheDeliveredSum()
     QCOMPARE(w->Label(notetotal::Quantity)->text(), QStringLiteral("16.168"));
 
     // A single line of 0.335 is not rounded to 0.34.
-    f.env.prompt.answer(Prompt::AnswerYes);
     w->new_DanJu();
     w->init_grid();
     f.customer(QStringLiteral("乙公司"));

@@ -511,7 +511,7 @@ void TestNoteStore::untouchedStoredLinesPassAsShown()
             {kNo});
     QVERIFY(NoteStore(db).saveDanJu(header(), shown(db), true, QStringLiteral("1")).saved());
     QVERIFY(env.prompt.shown.isEmpty());
-    QCOMPARE(db.scalar(QStringLiteral("select 数量 from T_开单_主信息")).toDouble(), 5.56);
+    QCOMPARE(db.scalar(QStringLiteral("select 数量 from T_开单_主信息")).toDouble(), 5.555); // the exact sum
     QCOMPARE(db.scalar(QStringLiteral("select 金额 from T_开单_主信息")).toDouble(), 6.26);
     QCOMPARE(test::notesNotMatchingTheirLines(db), QStringList());
 }

@@ -530,8 +530,9 @@ private slots:
         w.command(doccmd::NumberingOk)->click();
         // Saving changes the stored values: the preview follows at once.
         QCOMPARE(w.previewLabel()->text(), QStringLiteral("XY001"));
+        // The number as it will be stored: without blanks at its ends.
         w.text(docbox::Rule)->setText(QStringLiteral("[PRE][NUM] "));
-        QCOMPARE(w.previewLabel()->text(), QStringLiteral("XY001 "));
+        QCOMPARE(w.previewLabel()->text(), QStringLiteral("XY001"));
     }
 
     // The sample beside a format box shows 1234.5678 as that format shows it.
