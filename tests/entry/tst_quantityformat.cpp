@@ -29,6 +29,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMap>
+#include <QPushButton>
 #include <QRegularExpression>
 #include <QTest>
 
@@ -249,7 +250,9 @@ private slots:
             const int quantity = int(listRows.at(0).indexOf(QStringLiteral("数量")));
             QVERIFY(quantity >= 0);
             QCOMPARE(listRows.at(1).at(quantity), QVariant(18.833));
-            QCOMPARE(sheetTableFrom(*list.grid()).formats.value(quantity), QStringLiteral("General"));
+            const std::optional<SheetTable> shown = sheetTableFrom(*list.grid());
+            QVERIFY(shown);
+            QCOMPARE(shown->formats.value(quantity), QStringLiteral("General"));
         }
 
         // The preview's laid-out page of the shipped format.

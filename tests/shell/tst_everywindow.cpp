@@ -703,8 +703,10 @@ TstEveryWindow::Open TstEveryWindow::open(const QString& name, const Opening& ho
         QMetaObject::invokeMethod(o.window, "load_data", Q_ARG(QString, note));
     // The price dialog opens, as the price list opens it, on the customer's
     // price, and the user types a new one.
-    if (auto* price = qobject_cast<DanJiaByKeHuAdd*>(o.window.data()))
-        price->openForEdit({QStringLiteral("P-01"), QStringLiteral("C001"), QStringLiteral("甲公司"), QStringLiteral("2.4"), {}});
+    if (auto* price = qobject_cast<DanJiaByKeHuAdd*>(o.window.data())) {
+        price->openForEdit({QStringLiteral("P-01"), QStringLiteral("C001"), QStringLiteral("甲公司"), QStringLiteral("2.3"), {}});
+        price->text1(custpricebox::Price)->setText(QStringLiteral("2.4"));
+    }
     // Batch printing: the user ticks the note to print.
     if (o.window && name == QLatin1String("PiLiangDaYin"))
         for (ListGrid* grid : o.window->findChildren<ListGrid*>())
