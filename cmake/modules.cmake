@@ -23,6 +23,14 @@ function(orl_tests_in dir)
     set(target ${area}_${base})
     add_executable(${target} ${t})
     target_link_libraries(${target} PRIVATE orl_testsupport orl_${area} Qt6::Test)
+    if(ORL_TEST_PCH)
+      target_precompile_headers(${target} REUSE_FROM orl_pch_test)
+      # A test includes its own moc output, which leaves the generated
+      # mocs_compilation.cpp empty: loading the precompiled header for it
+      # would cost seconds for nothing.
+      set_source_files_properties(${CMAKE_CURRENT_BINARY_DIR}/${target}_autogen/mocs_compilation.cpp
+                                  PROPERTIES SKIP_PRECOMPILE_HEADERS ON)
+    endif()
     set_target_properties(${target} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
     add_test(NAME ${target} COMMAND ${target})
     # The time limits only catch a test that hangs; a slow, busy or
