@@ -22,6 +22,7 @@
 
 #include "masterdata/DanJiaByKeHuAdd.h"
 #include "platform/grid/ListGrid.h"
+#include "platform/net/Downloader.h"
 #include "platform/report/Report.h"
 #include "platform/sheet/SheetReader.h"
 #include "notes/PrinterService.h"
@@ -715,7 +716,19 @@ TstEveryWindow::Open TstEveryWindow::open(const QString& name, const Opening& ho
                     grid->gridModel()->setChecked(0, c, true);
     if (o.window) {
         o.window->show();
-        QTest::qWait(30); // what the window does on opening (a page fetch, a message) is done
+        // What the window does on opening is done: the work it defers from
+        // its show, and the page it fetches (the host refuses at once) with
+        // the message that may follow.
+        const auto fetching = [w = o.window] {
+            for (const Downloader* d : w->findChildren<Downloader*>())
+                if (d->isRunning())
+                    return true;
+            return false;
+        };
+        if (!test::settle() || !QTest::qWaitFor([&] { return !fetching(); }, test::kTimeoutEndsWithinMs)
+            || !test::settle())
+            QTest::qFail(qPrintable(name + QStringLiteral(": the window's opening work did not end")), __FILE__,
+                         __LINE__);
     }
     // The member window's clearing asks first: there is something to clear.
     if (o.window && name == QLatin1String("xiaofei"))
