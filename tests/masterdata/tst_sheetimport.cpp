@@ -94,6 +94,7 @@ private slots:
     void productListsSavedByOtherPrograms();
     void longFormulaTextOfGnumeric();
     void isoDatesOfOpenpyxl();
+    void timeSerialsOfOpenpyxl();
     void unreadableStylesImportNothing();
     void unreadableFileIsReported();
     void halfPairStopsTheImport();
@@ -363,6 +364,26 @@ void TstSheetImport::isoDatesOfOpenpyxl()
     QCOMPARE(column(env.db(), QStringLiteral("SELECT 产品编号 || '|' || 规格 || '|' || 单位 || '|' || 备注 "
                                              "FROM DT_产品档案 ORDER BY 序号")),
              (QStringList{"D-01|2024-01-02|12:30:00|2024-01-02 03:04:05", "D-02|2024-02-29|12:30:00|2024-12-31 23:59:59"}));
+}
+
+// openpyxl (3.0.9, default workbook) writes times of day as serials in
+// format 21 (h:mm:ss), durations in "[hh]:mm:ss", dates and date-times in
+// date formats: a time is never a date of 1899 or 1900, 23:59:59.9 stays
+// in its day, a duration counts its hours.
+void TstSheetImport::timeSerialsOfOpenpyxl()
+{
+    test::TestEnv env;
+    DaoRuExcel w(env.db());
+    QVERIFY(w.loadFile(QStringLiteral(ORL_SOURCE_DIR "/tests/masterdata/data/时间_openpyxl.xlsx")));
+    QVERIFY(env.prompt.shown.isEmpty());
+    map(w, {{0, "1"}, {1, "2"}, {2, "3"}, {3, "4"}, {6, "5"}, {7, "6"}}, "2");
+    QVERIFY(w.start());
+    QCOMPARE(env.prompt.texts(), QStringList{kDone});
+    QCOMPARE(column(env.db(), QStringLiteral("SELECT 产品编号 || '|' || 规格 || '|' || 单位 || '|' || 产品类别 || '|' || 备注 "
+                                             "FROM DT_产品档案 ORDER BY 序号")),
+             (QStringList{"T-01|00:00:00|36:00:00|2024-01-02|2024-01-02 03:04:05",
+                          "T-02|12:30:00|00:00:00|2024-02-29|2024-03-01",
+                          "T-03|23:59:59|01:30:00|1900-03-01|2024-12-31 23:59:59"}));
 }
 
 // A workbook whose styles part cannot be read is not loaded: without it
