@@ -221,13 +221,18 @@ public:
         }
         if (sharedStrings.isEmpty())
             sharedStrings = base + QStringLiteral("/sharedStrings.xml");
+        // Without its styles a date reads as a serial number: a styles part
+        // that the workbook names but that is not in the package is refused
+        // like one that cannot be read. A workbook that names none has none.
+        if (!styles.isEmpty() && !locate(styles)) {
+            *error = QStringLiteral("EXCEL文件已损坏（缺少样式表%1）").arg(styles);
+            return false;
+        }
         if (styles.isEmpty())
             styles = base + QStringLiteral("/styles.xml");
         m_strings = std::make_shared<TextPool>();
         if (!readSharedStrings(sharedStrings, error))
             return false;
-        // Without its styles a date reads as a serial number: a styles part
-        // that cannot be read is refused like the other parts.
         return readStyles(styles, error);
     }
 
