@@ -94,7 +94,9 @@ private slots:
     void productListsSavedByOtherPrograms();
     void longFormulaTextOfGnumeric();
     void isoDatesOfOpenpyxl();
-    void unreadableStylesImportNothing();
+    void timeSerialsOfOpenpyxl();
+    void stylesPartDecidesTheLoad_data();
+    void stylesPartDecidesTheLoad();
     void unreadableFileIsReported();
     void halfPairStopsTheImport();
     void fullDiskIsNamedAndNothingStored();
@@ -365,34 +367,92 @@ void TstSheetImport::isoDatesOfOpenpyxl()
              (QStringList{"D-01|2024-01-02|12:30:00|2024-01-02 03:04:05", "D-02|2024-02-29|12:30:00|2024-12-31 23:59:59"}));
 }
 
-// A workbook whose styles part cannot be read is not loaded: without it
-// its dates would arrive as serial numbers.
-void TstSheetImport::unreadableStylesImportNothing()
+// openpyxl (3.0.9, default workbook) writes times of day as serials in
+// format 21 (h:mm:ss), durations in "[hh]:mm:ss", dates and date-times in
+// date formats: a time is never a date of 1899 or 1900, 23:59:59.9 stays
+// in its day, a duration counts its hours.
+void TstSheetImport::timeSerialsOfOpenpyxl()
 {
     test::TestEnv env;
-    const QString file = env.path(QStringLiteral("样式坏.xlsx"));
-    QVERIFY(test::writeZip(
-        file, {{QStringLiteral("xl/workbook.xml"),
-                "<workbook xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\"><sheets>"
-                "<sheet name=\"S\" sheetId=\"1\"/></sheets></workbook>"},
-               {QStringLiteral("xl/styles.xml"),
-                "<styleSheet xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\"><cellXfs count=\"2\">"
-                "<xf numFmtId=\"0\"/><xf numFmtId=\"14\"></cellXfs></styleSheet>"},
-               {QStringLiteral("xl/worksheets/sheet1.xml"),
-                "<worksheet xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\"><sheetData>"
-                "<row r=\"1\"><c r=\"A1\" t=\"inlineStr\"><is><t>P1</t></is></c><c r=\"B1\" s=\"1\"><v>45292</v></c>"
-                "</row></sheetData></worksheet>"}}));
     DaoRuExcel w(env.db());
-    QVERIFY(!w.loadFile(file));
+    QVERIFY(w.loadFile(QStringLiteral(ORL_SOURCE_DIR "/tests/masterdata/data/时间_openpyxl.xlsx")));
+    QVERIFY(env.prompt.shown.isEmpty());
+    map(w, {{0, "1"}, {1, "2"}, {2, "3"}, {3, "4"}, {6, "5"}, {7, "6"}}, "2");
+    QVERIFY(w.start());
+    QCOMPARE(env.prompt.texts(), QStringList{kDone});
+    QCOMPARE(column(env.db(), QStringLiteral("SELECT 产品编号 || '|' || 规格 || '|' || 单位 || '|' || 产品类别 || '|' || 备注 "
+                                             "FROM DT_产品档案 ORDER BY 序号")),
+             (QStringList{"T-01|00:00:00|36:00:00|2024-01-02|2024-01-02 03:04:05",
+                          "T-02|12:30:00|00:00:00|2024-02-29|2024-03-01",
+                          "T-03|23:59:59|01:30:00|1900-03-01|2024-12-31 23:59:59"}));
+}
+
+// Without its styles part a workbook's dates would arrive as serial
+// numbers: a styles part that cannot be read, or that the workbook names
+// and the package lacks, stops the load and nothing is imported. A
+// workbook that names no styles part has none and loads.
+void TstSheetImport::stylesPartDecidesTheLoad_data()
+{
+    QTest::addColumn<QByteArray>("stylesRel");   // empty: the workbook names none
+    QTest::addColumn<QByteArray>("styles");      // empty: the package has none
+    QTest::addColumn<QString>("error");          // empty: the sheet loads
+    QTest::addColumn<QString>("cell");           // B1 as loaded
+    const QByteArray rel = "<Relationship Id=\"rId9\" Type=\"http://schemas.openxmlformats.org/officeDocument/2006/"
+                           "relationships/styles\" Target=\"styles.xml\"/>";
+    const QByteArray head = "<styleSheet xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\"><cellXfs count=\"2\">"
+                            "<xf numFmtId=\"0\"/><xf numFmtId=\"14\"";
+    QTest::newRow("malformed") << rel << head + "></cellXfs></styleSheet>" << QStringLiteral("样式表无法读取") << QString();
+    QTest::newRow("named but missing") << rel << QByteArray() << QStringLiteral("EXCEL文件已损坏（缺少样式表xl/styles.xml）")
+                                       << QString();
+    QTest::newRow("named and there") << rel << head + "/></cellXfs></styleSheet>" << QString() << QStringLiteral("2024-01-01");
+    QTest::newRow("none named, none there") << QByteArray() << QByteArray() << QString() << QStringLiteral("45292");
+}
+
+void TstSheetImport::stylesPartDecidesTheLoad()
+{
+    QFETCH(QByteArray, stylesRel);
+    QFETCH(QByteArray, styles);
+    QFETCH(QString, error);
+    QFETCH(QString, cell);
+    test::TestEnv env;
+    const QString file = env.path(QStringLiteral("样式.xlsx"));
+    QList<QPair<QString, QByteArray>> parts = {
+        {QStringLiteral("xl/workbook.xml"),
+         "<workbook xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\" "
+         "xmlns:r=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships\"><sheets>"
+         "<sheet name=\"S\" sheetId=\"1\" r:id=\"rId1\"/></sheets></workbook>"},
+        {QStringLiteral("xl/_rels/workbook.xml.rels"),
+         "<Relationships xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\">"
+         "<Relationship Id=\"rId1\" Type=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships/worksheet\" "
+         "Target=\"worksheets/sheet1.xml\"/>" + stylesRel + "</Relationships>"},
+        {QStringLiteral("xl/worksheets/sheet1.xml"),
+         "<worksheet xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\"><sheetData>"
+         "<row r=\"1\"><c r=\"A1\" t=\"inlineStr\"><is><t>P1</t></is></c><c r=\"B1\" s=\"1\"><v>45292</v></c>"
+         "</row></sheetData></worksheet>"}};
+    if (!styles.isEmpty())
+        parts.append({QStringLiteral("xl/styles.xml"), styles});
+    QVERIFY(test::writeZip(file, parts));
+    const int before = count(env.db(), QStringLiteral("DT_产品档案"));
+    DaoRuExcel w(env.db());
+    const bool loaded = w.loadFile(file);
+    map(w, {{0, "1"}, {1, "1"}, {2, "2"}}, "1");
+    if (error.isEmpty()) {
+        QVERIFY(loaded);
+        QVERIFY(w.start());
+        QCOMPARE(env.prompt.texts(), QStringList{kDone});
+        QCOMPARE(column(env.db(), QStringLiteral("SELECT 产品编号 || '|' || 规格 FROM DT_产品档案 ORDER BY 序号")).mid(before),
+                 QStringList{QStringLiteral("P1|") + cell});
+        return;
+    }
+    QVERIFY(!loaded);
     QCOMPARE(env.prompt.texts().size(), 1);
     QVERIFY2(env.prompt.texts().at(0).startsWith(QStringLiteral("出错:DaoRuExcel.frm，过程：Command1_Click,")) &&
-                 env.prompt.texts().at(0).contains(QStringLiteral("样式表无法读取")),
+                 env.prompt.texts().at(0).contains(error),
              qPrintable(env.prompt.texts().at(0)));
     env.prompt.clear();
-    map(w, {{0, "1"}, {1, "2"}}, "1");
     QVERIFY(!w.start());
     QCOMPARE(env.prompt.texts(), QStringList{QStringLiteral("请加载有数据的EXCEL表格！")});
-    QCOMPARE(count(env.db(), QStringLiteral("DT_产品档案")), 0);
+    QCOMPARE(count(env.db(), QStringLiteral("DT_产品档案")), before);
 }
 
 // A cell whose text the database would store changed (half of a surrogate

@@ -105,14 +105,14 @@ QByteArray handMadeXls()
     return test::XlsWriter::compoundFile(w.workbook());
 }
 
-// A workbook whose A1 holds the serial 45000 in style 1, beside the
-// styles part given.
-bool writeStyledDate(const QString& path, const QByteArray& styles)
+// A workbook whose A1 holds the serial (45000 unless given) in style 1,
+// beside the styles part given.
+bool writeStyledDate(const QString& path, const QByteArray& styles, const QByteArray& serial = "45000")
 {
     const QByteArray workbook =
         "<workbook xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\"><sheets><sheet name=\"S\" sheetId=\"1\"/></sheets></workbook>";
     const QByteArray sheet = "<worksheet xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\"><sheetData>"
-                             "<row r=\"1\"><c r=\"A1\" s=\"1\"><v>45000</v></c></row></sheetData></worksheet>";
+                             "<row r=\"1\"><c r=\"A1\" s=\"1\"><v>" + serial + "</v></c></row></sheetData></worksheet>";
     return writeZip(path, {{QStringLiteral("xl/workbook.xml"), workbook},
                            {QStringLiteral("xl/styles.xml"), styles},
                            {QStringLiteral("xl/worksheets/sheet1.xml"), sheet}});
@@ -764,24 +764,77 @@ private slots:
         }
     }
 
-    // Times to the nearest second, as spreadsheet programs show them.
-    void dateSerialsRoundToTheSecond_data()
+    // A serial reads as its cell's number format shows it, in an .xlsx and
+    // an .xls alike: a date (with its time to the nearest second), a time
+    // of day that never turns into a date, an elapsed time in hours. The
+    // format is a built-in id or a format code.
+    void dateSerialsFollowTheirFormat_data()
     {
         QTest::addColumn<double>("serial");
+        QTest::addColumn<QString>("format");
         QTest::addColumn<QString>("text");
         const double second = 1.0 / 86400;
-        QTest::newRow("10:00:00.7") << 45000 + (36000 + 0.7) * second << QStringLiteral("2023-03-15 10:00:01");
-        QTest::newRow("10:00:00.4") << 45000 + (36000 + 0.4) * second << QStringLiteral("2023-03-15 10:00:00");
-        QTest::newRow("23:59:59.6 is the next day") << 45000 + (86399 + 0.6) * second << QStringLiteral("2023-03-16");
-        QTest::newRow("time alone") << (3600 + 0.5001) * second << QStringLiteral("01:00:01");
-        QTest::newRow("a day") << 45000.0 << QStringLiteral("2023-03-15");
+        // Dates and date-times.
+        QTest::newRow("10:00:00.7") << 45000 + (36000 + 0.7) * second << "22" << "2023-03-15 10:00:01";
+        QTest::newRow("10:00:00.4") << 45000 + (36000 + 0.4) * second << "22" << "2023-03-15 10:00:00";
+        QTest::newRow("23:59:59.6 of a date is the next day") << 45000 + (86399 + 0.6) * second << "22"
+                                                             << "2023-03-16";
+        QTest::newRow("below a day in a date format") << (3600 + 0.5001) * second << "22" << "01:00:01";
+        QTest::newRow("a day") << 45000.0 << "14" << "2023-03-15";
+        QTest::newRow("Chinese date and time") << 45000.5 << "yyyy\"年\"m\"月\"d\"日\" h:mm" << "2023-03-15 12:00:00";
+        QTest::newRow("month names alone") << 45000.0 << "mmmm" << "2023-03-15";
+        // Times of day, from 00:00:00 to 23:59:59.
+        QTest::newRow("midnight") << 0.0 << "21" << "00:00:00";
+        QTest::newRow("12:30:00") << 0.5208333 << "21" << "12:30:00";
+        QTest::newRow("23:59:59.9 stays in its day") << 0.99999884 << "21" << "23:59:59";
+        QTest::newRow("h:mm") << 0.75 << "20" << "18:00:00";
+        QTest::newRow("h:mm AM/PM") << 0.0 << "18" << "00:00:00";
+        QTest::newRow("mm:ss holds minutes") << 0.0 << "45" << "00:00:00";
+        QTest::newRow("Chinese built-in time") << 0.0 << "32" << "00:00:00";
+        QTest::newRow("hh:mm:ss") << 0.0 << "hh:mm:ss" << "00:00:00";
+        QTest::newRow("上午/下午") << 0.99999884 << "上午/下午h\"时\"mm\"分\"ss\"秒\"" << "23:59:59";
+        QTest::newRow("locale and colour") << 0.5208333 << "[$-F400][Red]h:mm:ss AM/PM" << "12:30:00";
+        QTest::newRow("a date shown as its time") << 45000.5 << "21" << "12:00:00";
+        // Elapsed times count hours past a day.
+        QTest::newRow("[h]:mm:ss") << 1.5 << "46" << "36:00:00";
+        QTest::newRow("[hh]:mm") << 0.99999884 << "[hh]:mm" << "24:00:00";
+        // Numbers stay numbers.
+        QTest::newRow("decimals") << 45000.5 << "#,##0.00" << "45000.5";
+        QTest::newRow("general") << 0.5 << "General" << "0.5";
     }
 
-    void dateSerialsRoundToTheSecond()
+    void dateSerialsFollowTheirFormat()
     {
         QFETCH(double, serial);
+        QFETCH(QString, format);
         QFETCH(QString, text);
-        QCOMPARE(sheetDateValue(serial, false).toString(), text);
+        bool builtIn = false;
+        const int id = format.toInt(&builtIn);
+
+        const QString xlsx = out(QStringLiteral("格式.xlsx"));
+        const QByteArray numFmt = builtIn ? QByteArray()
+                                          : "<numFmts count=\"1\"><numFmt numFmtId=\"164\" formatCode=\"" +
+                                                format.toHtmlEscaped().toUtf8() + "\"/></numFmts>";
+        QVERIFY(writeStyledDate(xlsx,
+                                "<styleSheet xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\">" + numFmt +
+                                    "<cellXfs count=\"2\"><xf numFmtId=\"0\"/><xf numFmtId=\"" +
+                                    QByteArray::number(builtIn ? id : 164) + "\"/></cellXfs></styleSheet>",
+                                QByteArray::number(serial, 'g', 17)));
+
+        test::XlsWriter w;
+        if (!builtIn)
+            w.addFormat(200, format, 0);
+        w.addSheet(QStringLiteral("S"));
+        w.number(0, 0, serial, w.addXf(builtIn ? quint16(id) : 200));
+        const QString xls = out(QStringLiteral("格式.xls"));
+        QVERIFY(w.write(xls));
+
+        for (const QString& file : {xlsx, xls}) {
+            SheetReader r;
+            QString error;
+            QVERIFY2(r.open(file, &error), qPrintable(error));
+            QVERIFY2(r.text(0, 0) == text, qPrintable(file + QStringLiteral(": ") + r.text(0, 0)));
+        }
     }
 
     // ISO 8601 values of cells of type "d" as other programs write them: the

@@ -79,7 +79,15 @@ QByteArray XlsWriter::cellText(const QString& s) const
 
 void XlsWriter::addFormat(quint16 index, const QString& code, int count)
 {
-    m_formats << Format{index, code, count};
+    m_formats << Format{index, code};
+    for (int i = 0; i < count; ++i)
+        m_xfFormats << index;
+}
+
+quint16 XlsWriter::addXf(quint16 formatIndex)
+{
+    m_xfFormats << formatIndex;
+    return quint16(2 + m_xfFormats.size() - 1);
 }
 
 int XlsWriter::sharedString(const QString& text, bool rich)
@@ -252,9 +260,8 @@ QByteArray XlsWriter::workbook() const
             formatRecord(f.index, f.code);
         xf(0);
         xf(164);
-        for (const Format& f : m_formats)
-            for (int i = 0; i < f.count; ++i)
-                xf(f.index);
+        for (quint16 f : m_xfFormats)
+            xf(f);
         for (int i = 0; i < m_sheets.size(); ++i) {
             QByteArray b;
             u32(b, offsets.value(i));

@@ -29,6 +29,10 @@ public:
     // A number format and `count` XF records that use it, beside the two
     // the writer always has (XF 0 general, XF 1 a date).
     void addFormat(quint16 index, const QString& code, int count);
+    // One more XF record, showing the number format of that index (a
+    // built-in one, which has no FORMAT record, or one of addFormat);
+    // answers the XF's number for the cells.
+    quint16 addXf(quint16 formatIndex);
 
     void addSheet(const QString& name);   // the cells below go to this sheet
     void number(int row, int col, double v, quint16 xf = 0);
@@ -76,9 +80,9 @@ private:
     struct Format {
         quint16 index;
         QString code;
-        int count;
     };
     QList<Format> m_formats;
+    QList<quint16> m_xfFormats;   // the XF records after the first two
 };
 
 } // namespace orl::test

@@ -6,16 +6,31 @@
 
 namespace orl {
 
-bool isBuiltInDateFormat(int id)
+SheetFormatKind builtInFormatKind(int id)
 {
-    return (id >= 14 && id <= 22) || (id >= 27 && id <= 36) || (id >= 45 && id <= 47) || (id >= 50 && id <= 58);
+    switch (id) {
+    case 14: case 15: case 16: case 17: case 22:
+    case 27: case 28: case 29: case 30: case 31: case 36:
+    case 50: case 51: case 52: case 53: case 54: case 57: case 58:
+        return SheetFormatKind::Date;
+    case 18: case 19: case 20: case 21:
+    case 32: case 33: case 34: case 35:   // h"时"mm"分", 上午/下午h"时"mm"分"ss"秒" ...
+    case 45: case 47: case 55: case 56:
+        return SheetFormatKind::Time;
+    case 46:
+        return SheetFormatKind::Elapsed;
+    default:
+        return SheetFormatKind::Number;
+    }
 }
 
-bool isDateFormatCode(const QString& code)
+SheetFormatKind formatCodeKind(const QString& code)
 {
     QString plain;
     bool quoted = false;
+    bool elapsed = false;
     int bracket = 0;
+    QString inBracket;
     for (int i = 0; i < code.size(); ++i) {
         const QChar ch = code.at(i);
         if (quoted) {
@@ -28,30 +43,55 @@ bool isDateFormatCode(const QString& code)
         } else if (ch == QLatin1Char('\\') || ch == QLatin1Char('_') || ch == QLatin1Char('*')) {
             ++i;   // the next character is literal
         } else if (ch == QLatin1Char('[')) {
-            ++bracket;
+            if (bracket++ == 0)
+                inBracket.clear();
         } else if (ch == QLatin1Char(']')) {
             bracket = qMax(0, bracket - 1);
-        } else if (bracket == 0) {
+            // [h], [mm], [ss]: hours (minutes, seconds) counted past a day.
+            if (bracket == 0 && !inBracket.isEmpty() &&
+                std::all_of(inBracket.cbegin(), inBracket.cend(), [](QChar c) {
+                    return c == QLatin1Char('h') || c == QLatin1Char('m') || c == QLatin1Char('s');
+                }))
+                elapsed = true;
+        } else if (bracket > 0) {
+            inBracket += ch.toLower();
+        } else {
             plain += ch.toLower();
         }
     }
     if (plain.contains(QLatin1String("general")))
-        return false;
-    for (QChar ch : plain) {
-        if (ch == QLatin1Char('y') || ch == QLatin1Char('m') || ch == QLatin1Char('d') || ch == QLatin1Char('h') ||
-            ch == QLatin1Char('s'))
-            return true;
-    }
-    return false;
+        return SheetFormatKind::Number;
+    const auto has = [&plain](char c) { return plain.contains(QLatin1Char(c)); };
+    if (has('y') || has('d'))
+        return SheetFormatKind::Date;
+    if (elapsed)
+        return SheetFormatKind::Elapsed;
+    if (has('h') || has('s'))
+        return SheetFormatKind::Time;
+    if (has('m'))
+        return SheetFormatKind::Date;   // a month
+    return SheetFormatKind::Number;
 }
 
-QVariant sheetDateValue(double serial, bool date1904)
+QVariant sheetDateValue(double serial, bool date1904, SheetFormatKind kind)
 {
-    if (!std::isfinite(serial) || serial < 0 || serial > 2958466)
+    if (kind == SheetFormatKind::Number || !std::isfinite(serial) || serial < 0 || serial > 2958466)
         return serial;
+    if (kind == SheetFormatKind::Elapsed) {
+        const qint64 total = std::llround(serial * 86400.0);
+        const QLatin1Char zero('0');
+        return QStringLiteral("%1:%2:%3")
+            .arg(total / 3600, 2, 10, zero)
+            .arg(total / 60 % 60, 2, 10, zero)
+            .arg(total % 60, 2, 10, zero);
+    }
     // To the nearest second, as spreadsheet programs show a time.
     double days = std::floor(serial);
     qint64 seconds = std::llround((serial - days) * 86400.0);
+    // A time of day stays in its day: 23:59:59.9 reads 23:59:59, never the
+    // next day's midnight.
+    if (kind == SheetFormatKind::Time)
+        return QTime(0, 0).addSecs(int(std::min<qint64>(seconds, 86399))).toString(QStringLiteral("HH:mm:ss"));
     if (seconds >= 86400) {
         seconds -= 86400;
         days += 1;

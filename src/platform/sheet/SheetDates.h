@@ -4,14 +4,25 @@
 
 namespace orl {
 
-// Number formats that show a date or a time: a built-in format id, or a
-// format code with date or time parts outside quotes and brackets.
-bool isBuiltInDateFormat(int id);
-bool isDateFormatCode(const QString& code);
+// What a cell's number format shows of its number: the number, a date
+// (with or without a time), a time of day alone, or an elapsed time
+// ("[h]:mm:ss", hours past 24).
+enum class SheetFormatKind { Number, Date, Time, Elapsed };
 
-// A date serial as the reader gives it: "yyyy-MM-dd", "yyyy-MM-dd HH:mm:ss"
-// or "HH:mm:ss"; a number out of the date range stays the number.
-QVariant sheetDateValue(double serial, bool date1904);
+// A built-in format id (the ones that differ by language as a Chinese
+// spreadsheet program shows them), or a format code by its parts outside
+// quotes and brackets: a year or a day is a date, hours or seconds without
+// them a time ("m" then minutes), "m" alone a month.
+SheetFormatKind builtInFormatKind(int id);
+SheetFormatKind formatCodeKind(const QString& code);
+
+// A serial as the reader gives it in that kind of format, to the nearest
+// second: a date "yyyy-MM-dd" or "yyyy-MM-dd HH:mm:ss" (a date format's
+// value below one day is its time "HH:mm:ss"); a time of day "HH:mm:ss",
+// never past 23:59:59 and never a date; an elapsed time in hours
+// "HH:mm:ss" ("36:00:00"). A number out of the date range, or a negative
+// one, stays the number.
+QVariant sheetDateValue(double serial, bool date1904, SheetFormatKind kind = SheetFormatKind::Date);
 
 // An ISO 8601 value of an .xlsx cell of type "d" in the same texts: a
 // calendar date, a date and time or a time of day alone, extended or basic,

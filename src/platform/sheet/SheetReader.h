@@ -18,10 +18,10 @@ namespace orl {
 // sheet's range or holds a cell that cannot be read is refused with a
 // message that says so (and names the cell).
 //
-// value() gives a number as double and everything else as QString (an xlsx
-// cell formatted as a date or time is given as text "yyyy-MM-dd",
-// "yyyy-MM-dd HH:mm:ss" or "HH:mm:ss"); an empty cell gives an invalid
-// QVariant. text() is the cell as text (whole numbers without decimals).
+// value() gives a number as double and everything else as QString (a cell
+// formatted as a date or time is given as its format shows it, as text
+// "yyyy-MM-dd", "yyyy-MM-dd HH:mm:ss", "HH:mm:ss" or, for an elapsed time,
+// hours past 24 "36:00:00"); an empty cell gives an invalid QVariant. text() is the cell as text (whole numbers without decimals).
 class SheetReader {
 public:
     SheetReader();

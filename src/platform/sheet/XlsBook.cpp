@@ -384,14 +384,14 @@ private:
             return false;
         }
         // Many XF records share a few formats: each format is tested once.
-        QHash<quint16, bool> dateFormat;
+        QHash<quint16, SheetFormatKind> kinds;
         for (quint16 f : xfFormats) {
-            auto known = dateFormat.constFind(f);
-            if (known == dateFormat.constEnd()) {
+            auto known = kinds.constFind(f);
+            if (known == kinds.constEnd()) {
                 const auto code = formats.constFind(f);
-                known = dateFormat.insert(f, code != formats.constEnd() ? isDateFormatCode(*code) : isBuiltInDateFormat(f));
+                known = kinds.insert(f, code != formats.constEnd() ? formatCodeKind(*code) : builtInFormatKind(f));
             }
-            m_xfIsDate.push_back(*known);
+            m_xfKinds.push_back(*known);
         }
         return true;
     }
@@ -453,8 +453,8 @@ private:
 
     QVariant number(double v, quint16 xf) const
     {
-        if (xf < m_xfIsDate.size() && m_xfIsDate[xf]) {
-            const QVariant date = sheetDateValue(v, m_date1904);
+        if (xf < m_xfKinds.size() && m_xfKinds[xf] != SheetFormatKind::Number) {
+            const QVariant date = sheetDateValue(v, m_date1904, m_xfKinds[xf]);
             if (date.typeId() == QMetaType::QString)
                 return date;
         }
@@ -469,7 +469,7 @@ private:
     mutable bool m_undecodable = false;
     bool m_date1904 = false;
     QList<Sheet> m_sheets;
-    std::vector<bool> m_xfIsDate;
+    std::vector<SheetFormatKind> m_xfKinds;
     std::shared_ptr<TextPool> m_strings = std::make_shared<TextPool>();
     std::vector<quint64> m_sst;
 };

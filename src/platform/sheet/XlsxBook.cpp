@@ -221,13 +221,18 @@ public:
         }
         if (sharedStrings.isEmpty())
             sharedStrings = base + QStringLiteral("/sharedStrings.xml");
+        // Without its styles a date reads as a serial number: a styles part
+        // that the workbook names but that is not in the package is refused
+        // like one that cannot be read. A workbook that names none has none.
+        if (!styles.isEmpty() && !locate(styles)) {
+            *error = QStringLiteral("EXCEL文件已损坏（缺少样式表%1）").arg(styles);
+            return false;
+        }
         if (styles.isEmpty())
             styles = base + QStringLiteral("/styles.xml");
         m_strings = std::make_shared<TextPool>();
         if (!readSharedStrings(sharedStrings, error))
             return false;
-        // Without its styles a date reads as a serial number: a styles part
-        // that cannot be read is refused like the other parts.
         return readStyles(styles, error);
     }
 
@@ -447,8 +452,8 @@ private:
         return true;
     }
 
-    // The number formats of the cell styles: which style shows a date. A
-    // workbook without a styles part has none.
+    // The number formats of the cell styles: which style shows a date or a
+    // time. A workbook without a styles part has none.
     bool readStyles(const QString& part, QString* error)
     {
         const QString what = QStringLiteral("样式表");
@@ -456,7 +461,7 @@ private:
         if (!readSmallPart(part, data, error, what))
             return error->isEmpty();
         QHash<int, QString> custom;
-        QHash<int, bool> dateFormat;   // many styles share a few formats: each is tested once
+        QHash<int, SheetFormatKind> kinds;   // many styles share a few formats: each is tested once
         QXmlStreamReader x(data);
         bool inCellXfs = false;
         while (!x.atEnd()) {
@@ -469,13 +474,13 @@ private:
                     inCellXfs = true;
                 } else if (inCellXfs && x.name() == QLatin1String("xf")) {
                     const int id = x.attributes().value(QLatin1String("numFmtId")).toInt();
-                    auto known = dateFormat.constFind(id);
-                    if (known == dateFormat.constEnd()) {
+                    auto known = kinds.constFind(id);
+                    if (known == kinds.constEnd()) {
                         const auto code = custom.constFind(id);
-                        known = dateFormat.insert(id, code != custom.constEnd() ? isDateFormatCode(*code)
-                                                                                : isBuiltInDateFormat(id));
+                        known = kinds.insert(id, code != custom.constEnd() ? formatCodeKind(*code)
+                                                                           : builtInFormatKind(id));
                     }
-                    m_dateStyles.append(*known);
+                    m_styleKinds.append(*known);
                 }
             } else if (x.isEndElement() && x.name() == QLatin1String("cellXfs")) {
                 inCellXfs = false;
@@ -554,8 +559,8 @@ private:
         const double d = v.trimmed().toDouble(&ok);
         if (!ok || !std::isfinite(d))
             return out.addText(row, col, v);
-        if (style >= 0 && style < m_dateStyles.size() && m_dateStyles.at(style)) {
-            const QVariant date = sheetDateValue(d, m_date1904);
+        if (style >= 0 && style < m_styleKinds.size() && m_styleKinds.at(style) != SheetFormatKind::Number) {
+            const QVariant date = sheetDateValue(d, m_date1904, m_styleKinds.at(style));
             if (date.typeId() == QMetaType::QString)
                 return out.addText(row, col, date.toString());
         }
@@ -568,7 +573,7 @@ private:
     QList<Sheet> m_sheets;
     std::shared_ptr<TextPool> m_strings;
     std::vector<quint64> m_sharedHandles;
-    QList<bool> m_dateStyles;
+    QList<SheetFormatKind> m_styleKinds;
     bool m_date1904 = false;
 };
 
