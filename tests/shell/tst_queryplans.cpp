@@ -227,6 +227,9 @@ void TstQueryPlans::noNoteTableIsScanned_data()
     QTest::newRow("numbering") << Action([](Database& db) {
         DanHaoRule(db).getDanHao2(QStringLiteral("K1"));
     }) << "T_开单_主信息";
+    QTest::newRow("older numbering") << Action([](Database& db) {
+        DanHaoRule(db).getDanHao();
+    }) << "T_开单_主信息";
     QTest::newRow("product drop-down") << Action([](Database& db) {
         entrylists::ProductKeyFilter f;
         f.keys(db, QString(), QStringLiteral("K1"));
