@@ -366,6 +366,9 @@ QueryConditions ChaXunTJ::conditions() const
     c.zhiDanRiQiTo = m_text[querybox::CreatedTo]->text();
     c.zhiDanRen = m_text[querybox::Creator]->text();
     c.danJuZhuangTai = m_combo[querylist::State]->currentText();
+    for (QCheckBox* box : m_check)
+        if (box->isChecked())
+            c.checkedStates << box->text();
     return c;
 }
 

@@ -28,7 +28,9 @@ enum : int {
 };
 } // namespace querylist
 
-// Indices of its state tick boxes SSCheck (kept hidden).
+// Indices of its state tick boxes SSCheck (kept hidden; 未打印 and 已签回
+// start ticked). Their captions are the states where_by_checks and
+// where_stats_by_checks select.
 namespace querystate {
 enum : int {
     Unprinted = 0,  // 未打印
