@@ -153,6 +153,50 @@ BoundSql where_stats_by_checks(const QueryConditions& c)
     return buildWhereByChecks(c, kStats);
 }
 
+namespace {
+
+// In table order (the order of the key), whichever index SQLite reads.
+BoundSql lookupQuery(const QString& select, const QString& nameColumn, const QString& search, const QString& key)
+{
+    BoundSql q{select, {}};
+    if (!trimBlanks(search).isEmpty()) {
+        q.sql += QStringLiteral(" WHERE 拼音码 LIKE ? OR ") + nameColumn + QStringLiteral(" LIKE ?");
+        q.params << searchPattern(search) << searchPattern(search);
+    }
+    q.sql += QStringLiteral(" ORDER BY ") + key;
+    return q;
+}
+
+} // namespace
+
+BoundSql lookupCustomersQuery(const QString& search)
+{
+    return lookupQuery(QStringLiteral("SELECT 客户名称, 编号 AS 客户编号 FROM DT_客户档案"), QStringLiteral("客户名称"),
+                       search, QStringLiteral("编号"));
+}
+
+BoundSql lookupProductsQuery(const QString& search)
+{
+    return lookupQuery(QStringLiteral("SELECT 产品名称, 规格, 产品编号 FROM DT_产品档案"), QStringLiteral("产品名称"),
+                       search, QStringLiteral("序号"));
+}
+
+QString lookupColumn(int box)
+{
+    switch (box) {
+    case querybox::CustomerId:
+        return QStringLiteral("客户编号");
+    case querybox::CustomerName:
+        return QStringLiteral("客户名称");
+    case querybox::ProductId:
+        return QStringLiteral("产品编号");
+    case querybox::ProductName:
+        return QStringLiteral("产品名称");
+    default:
+        return QString();
+    }
+}
+
 DateRange datePreset(const QString& entry, const QDate& today)
 {
     const auto iso = [](const QDate& d) { return d.toString(QStringLiteral("yyyy-MM-dd")); };

@@ -52,6 +52,18 @@ BoundSql where_stats(const QueryConditions& c);
 BoundSql where_by_checks(const QueryConditions& c);
 BoundSql where_stats_by_checks(const QueryConditions& c);
 
+// What the query window's lookup grid (Grid1) lists, in table order (by
+// 编号 / 序号). Without a search text every customer (客户名称, 客户编号 =
+// its 编号) or product (产品名称, 规格, 产品编号); with one (blanks around
+// it dropped), those whose 拼音码 or name contains it - the text bound
+// between two '%', where % and _ keep their LIKE meaning.
+BoundSql lookupCustomersQuery(const QString& search);
+BoundSql lookupProductsQuery(const QString& search);
+// The column of the lookup grid's row that a double-click writes into the
+// box it was opened for (客户编号, 客户名称, 产品编号 or 产品名称); empty
+// for any other box.
+QString lookupColumn(int box);
+
 // The two dates a preset entry ("本月", "上月", "本年", "去年", "今天",
 // "昨天") puts into its boxes for the day today, as "yyyy-MM-dd"; the empty
 // entry (and any unknown text) gives two empty texts.
