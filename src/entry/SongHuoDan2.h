@@ -227,6 +227,10 @@ public:
     void PushButton_Click(int index);
     // The number of the stored note shown ("" for a new note).
     QString loadedNumber() const { return m_loadedNo; }
+    // The older note numbering (DanHaoRule::getDanHao); nothing calls it. A
+    // number it cannot give is said ("出错:SongHuoDan2.frm的getDanHao-参数:,"
+    // and the reason) and logged, and the answer is "".
+    QString getDanHao();
     // The print job of the last print (nullptr before).
     NotePrintJob* printJob() const { return m_printJob.get(); }
 

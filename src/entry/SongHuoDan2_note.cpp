@@ -7,6 +7,7 @@
 #include "notes/GeShiList.h"
 #include "platform/db/Database.h"
 #include "platform/prompt/Prompt.h"
+#include "services/DanHaoRule.h"
 #include "services/Log.h"
 #include "services/MainModule.h"
 #include "services/Permission.h"
@@ -333,6 +334,18 @@ bool SongHuoDan2::load_mx_xx(const QString& number)
         }
     }
     return true;
+}
+
+QString SongHuoDan2::getDanHao()
+{
+    DanHaoRule rule(m_db, [] { return now().date(); });
+    try {
+        return rule.getDanHao();
+    } catch (const DbError& e) {
+        write_log(kForm, QStringLiteral("getDanHao"), e.text());
+        showErrorParam(kForm, QStringLiteral("getDanHao"), e.text(), this);
+        return QString();
+    }
 }
 
 void SongHuoDan2::reset()

@@ -3,6 +3,7 @@
 #include "masterdata/ChanPin.h"
 #include "masterdata/KeHu.h"
 #include "masterdata/KeHuStore.h"
+#include "platform/grid/ListGrid.h"
 #include "platform/prompt/Prompt.h"
 #include "platform/Twips.h"
 #include "services/DateText.h"
@@ -28,6 +29,9 @@ namespace {
 const QString kSource = QStringLiteral("ChaXunTJ");
 constexpr int kNarrowTwips = 8160;
 constexpr int kWideTwips = 11580;
+// The lookup grid's size when it drops under a box.
+constexpr int kLookupWidthTwips = 4800;
+constexpr int kLookupHeightTwips = 3000;
 
 const char* const kStatisticCaptions[querystat::Count] = {
     "统计(按客户及月份)",   "统计(按客户)",           "统计(按送货车号及月份)", "统计(按送货车号)",
@@ -80,6 +84,15 @@ ChaXunTJ::ChaXunTJ(QWidget* parent, Database* db)
         m_command[index]->setStyleSheet(QStringLiteral("background-color: rgb(255, 224, 192);"));
         return m_command[index];
     };
+    // The lookup grid's drop buttons, one beside each of its four boxes.
+    const auto drop = [&](int box) {
+        m_drop[box] = new QPushButton(QStringLiteral("▼"), panel);
+        m_drop[box]->setObjectName(QStringLiteral("Command1_%1").arg(box));
+        m_drop[box]->setAutoDefault(false);
+        m_drop[box]->hide();
+        connect(m_drop[box], &QPushButton::clicked, this, [this, box] { Command1_Click(box); });
+        return m_drop[box];
+    };
     int row = 0;
     g->addWidget(caption(QStringLiteral("单号")), row, 0);
     g->addWidget(m_text[querybox::NumberFrom], row, 1);
@@ -87,16 +100,20 @@ ChaXunTJ::ChaXunTJ(QWidget* parent, Database* db)
     g->addWidget(m_text[querybox::NumberTo], row++, 3);
     m_customerIdCaption = caption(QStringLiteral("客户编号"));
     g->addWidget(m_customerIdCaption, row, 0);
-    g->addWidget(m_text[querybox::CustomerId], row++, 1, 1, 3);
+    g->addWidget(m_text[querybox::CustomerId], row, 1, 1, 3);
+    g->addWidget(drop(querybox::CustomerId), row++, 5);
     g->addWidget(caption(QStringLiteral("客户名称")), row, 0);
     g->addWidget(m_text[querybox::CustomerName], row, 1, 1, 3);
-    g->addWidget(picker(querycmd::PickCustomer, QStringLiteral("选择客户")), row++, 4);
+    g->addWidget(picker(querycmd::PickCustomer, QStringLiteral("选择客户")), row, 4);
+    g->addWidget(drop(querybox::CustomerName), row++, 5);
     m_productIdCaption = caption(QStringLiteral("产品编号"));
     g->addWidget(m_productIdCaption, row, 0);
-    g->addWidget(m_text[querybox::ProductId], row++, 1, 1, 3);
+    g->addWidget(m_text[querybox::ProductId], row, 1, 1, 3);
+    g->addWidget(drop(querybox::ProductId), row++, 5);
     g->addWidget(caption(QStringLiteral("产品名称")), row, 0);
     g->addWidget(m_text[querybox::ProductName], row, 1, 1, 3);
-    g->addWidget(picker(querycmd::PickProduct, QStringLiteral("选择产品")), row++, 4);
+    g->addWidget(picker(querycmd::PickProduct, QStringLiteral("选择产品")), row, 4);
+    g->addWidget(drop(querybox::ProductName), row++, 5);
     g->addWidget(caption(QStringLiteral("规格")), row, 0);
     g->addWidget(m_text[querybox::Spec], row++, 1, 1, 3);
     g->addWidget(caption(QStringLiteral("合同号码")), row, 0);
@@ -134,6 +151,12 @@ ChaXunTJ::ChaXunTJ(QWidget* parent, Database* db)
         m_check[i]->setChecked(i == querystate::Unprinted || i == querystate::SignedBack);
         m_check[i]->hide();
     }
+    // The lookup grid floats over the panel, outside its layout.
+    m_grid1 = new ListGrid(panel);
+    m_grid1->setObjectName(QStringLiteral("Grid1"));
+    m_grid1->resize(px(kLookupWidthTwips), px(kLookupHeightTwips));
+    m_grid1->hide();
+    connect(m_grid1, &ListGrid::cellDoubleClicked, this, [this] { Grid1_DblClick(); });
     leftLayout->addWidget(panel);
 
     auto* bottom = new QHBoxLayout;
@@ -241,6 +264,11 @@ QCheckBox* ChaXunTJ::ssCheck(int index) const
 QPushButton* ChaXunTJ::command(int index) const
 {
     return index >= 0 && index < 7 ? m_command[index] : nullptr;
+}
+
+QPushButton* ChaXunTJ::command1(int index) const
+{
+    return index >= querybox::CustomerId && index <= querybox::ProductName ? m_drop[index] : nullptr;
 }
 
 QPushButton* ChaXunTJ::ssCommand2(int index) const
@@ -366,6 +394,9 @@ QueryConditions ChaXunTJ::conditions() const
     c.zhiDanRiQiTo = m_text[querybox::CreatedTo]->text();
     c.zhiDanRen = m_text[querybox::Creator]->text();
     c.danJuZhuangTai = m_combo[querylist::State]->currentText();
+    for (QCheckBox* box : m_check)
+        if (box->isChecked())
+            c.checkedStates << box->text();
     return c;
 }
 
@@ -467,6 +498,52 @@ void ChaXunTJ::pickProduct()
         m_text[querybox::Spec]->setText(p.guiGe);
     });
     windows().showModal(QStringLiteral("ChanPin"), this);
+}
+
+void ChaXunTJ::Command1_Click(int index)
+{
+    QLineEdit* box = text(index);
+    if (!command1(index))
+        return;
+    m_grid1->move(box->x(), box->y() + box->height());
+    m_grid1->raise();
+    if (index == querybox::CustomerId || index == querybox::CustomerName)
+        lookup_customers(QString());
+    else
+        lookup_products(QString());
+    m_grid1->setVisible(!m_grid1->isVisible());
+    if (m_grid1->isVisible()) {
+        m_lookupIndex = index;
+        box->selectAll();
+        box->setFocus();
+    }
+}
+
+void ChaXunTJ::lookup(const BoundSql& query, const QString& procedure)
+{
+    m_grid1->gridModel()->clear();
+    QString error;
+    if (!m_grid1->bind(m_db, query.sql, query.params, &error))
+        showError(kSource, procedure, error, this);
+}
+
+void ChaXunTJ::lookup_customers(const QString& s)
+{
+    lookup(lookupCustomersQuery(s), QStringLiteral("lookup_customers"));
+}
+
+void ChaXunTJ::lookup_products(const QString& s)
+{
+    lookup(lookupProductsQuery(s), QStringLiteral("lookup_products"));
+}
+
+void ChaXunTJ::Grid1_DblClick()
+{
+    const QString column = lookupColumn(m_lookupIndex);
+    const int row = m_grid1->currentRow();
+    if (row >= 0 && m_grid1->gridModel()->columnOf(column) >= 0)
+        m_text[m_lookupIndex]->setText(m_grid1->text(row, column));
+    m_grid1->hide();
 }
 
 bool ChaXunTJ::eventFilter(QObject* watched, QEvent* event)

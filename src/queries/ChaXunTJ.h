@@ -14,6 +14,7 @@ class QPushButton;
 namespace orl {
 
 class KeHuStore;
+class ListGrid;
 
 // Indices of the query window's Combo lists (its text boxes: querybox).
 namespace querylist {
@@ -28,7 +29,9 @@ enum : int {
 };
 } // namespace querylist
 
-// Indices of its state tick boxes SSCheck (kept hidden).
+// Indices of its state tick boxes SSCheck (kept hidden; 未打印 and 已签回
+// start ticked). Their captions are the states where_by_checks and
+// where_stats_by_checks select.
 namespace querystate {
 enum : int {
     Unprinted = 0,  // 未打印
@@ -107,6 +110,26 @@ public:
     void pickCustomer();             // 选择客户, double-click on 客户名称
     void pickProduct();              // 选择产品, double-click on 产品名称
 
+    // The lookup grid Grid1 floats over the conditions under the box it was
+    // opened for. It and its drop buttons Command1(querybox::CustomerId ..
+    // ProductName) ("▼", one beside each of those boxes) are hidden, and
+    // nothing shows them.
+    // ▼ beside box index: lists every customer (客户编号, 客户名称) or
+    // product (产品编号, 产品名称) under that box, or hides the list when it
+    // was showing; shown, it remembers the box and selects its text.
+    void Command1_Click(int index);
+    // Empty Grid1, then list the customers / products found for s (every
+    // one for an empty s); a list that cannot be read is said and stays empty.
+    void lookup_customers(const QString& s);
+    void lookup_products(const QString& s);
+    // Double-click on Grid1: the current row's 客户编号, 客户名称, 产品编号
+    // or 产品名称 goes into the box the grid was opened for; then it hides.
+    void Grid1_DblClick();
+    ListGrid* grid1() const { return m_grid1; }
+    QPushButton* command1(int index) const; // querybox::CustomerId .. ProductName, else nullptr
+    // The box the lookup grid was last opened for (-1 before).
+    int lookupIndex() const { return m_lookupIndex; }
+
     QLineEdit* text(int index) const;
     QComboBox* combo(int index) const;
     QCheckBox* ssCheck(int index) const;
@@ -129,6 +152,7 @@ private:
     bool refused(const std::optional<ConditionProblem>& problem);
     bool stateTicked() const;
     void setWidthTwips(int twips);
+    void lookup(const BoundSql& query, const QString& procedure);
 
     Database& m_db;
     QueryMode m_mode = QueryMode::Filter;
@@ -140,6 +164,9 @@ private:
     QPushButton* m_stats[querystat::Count] = {};
     QFrame* m_frame2 = nullptr;
     QFrame* m_frame3 = nullptr;
+    QPushButton* m_drop[querybox::ProductName + 1] = {}; // Command1(CustomerId .. ProductName)
+    ListGrid* m_grid1 = nullptr;
+    int m_lookupIndex = -1;
     QLabel* m_customerIdCaption = nullptr; // hidden with its box
     QLabel* m_productIdCaption = nullptr;
 };

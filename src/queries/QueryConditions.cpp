@@ -50,7 +50,9 @@ public:
     BoundSql q{QStringLiteral(" WHERE 1=1"), {}};
 };
 
-BoundSql buildWhere(const QueryConditions& c, const Source& s)
+// One clause per filled condition, in the fixed order (单号 range first);
+// the state clause follows.
+WhereText conditionClauses(const QueryConditions& c, const Source& s)
 {
     const QString& h = s.header;
     const QString& l = s.line;
@@ -73,12 +75,34 @@ BoundSql buildWhere(const QueryConditions& c, const Source& s)
     w.addValue(h + QStringLiteral("制单时间"), QStringLiteral(">="), c.zhiDanRiQiFrom, isoDay(c.zhiDanRiQiFrom));
     w.addValue(h + QStringLiteral("制单时间"), QStringLiteral("<"), c.zhiDanRiQiTo, dayAfter(c.zhiDanRiQiTo));
     w.add(h + QStringLiteral("制单人"), QStringLiteral("="), c.zhiDanRen);
-    // The state comes last; a note without a state counts as not voided.
+    return w;
+}
+
+// The state from the 单据状态 list: the one chosen, or (the empty entry)
+// every state but 已作废; a note without a state counts as not voided.
+BoundSql buildWhere(const QueryConditions& c, const Source& s)
+{
+    WhereText w = conditionClauses(c, s);
     if (trimBlanks(c.danJuZhuangTai).isEmpty())
-        w.addValue(QStringLiteral("ifnull(") + h + QStringLiteral("单据状态, '')"), QStringLiteral("<>"),
+        w.addValue(QStringLiteral("ifnull(") + s.header + QStringLiteral("单据状态, '')"), QStringLiteral("<>"),
                    QStringLiteral("x"), zhuangtai::YiZuoFei);
     else
-        w.add(h + QStringLiteral("单据状态"), QStringLiteral("="), c.danJuZhuangTai);
+        w.add(s.header + QStringLiteral("单据状态"), QStringLiteral("="), c.danJuZhuangTai);
+    return w.q;
+}
+
+// The states of the ticked boxes, one OR term each in box order. No box
+// ticked selects no note (the window's checks ask for one first).
+BoundSql buildWhereByChecks(const QueryConditions& c, const Source& s)
+{
+    WhereText w = conditionClauses(c, s);
+    QStringList terms;
+    for (const QString& state : c.checkedStates) {
+        terms << s.header + QStringLiteral("单据状态 = ?");
+        w.q.params << trimBlanks(state);
+    }
+    w.q.sql += terms.isEmpty() ? QStringLiteral(" AND 1=0")
+                               : QStringLiteral(" AND (") + terms.join(QStringLiteral(" OR ")) + QLatin1Char(')');
     return w.q;
 }
 
@@ -117,6 +141,60 @@ BoundSql filter_sql(const QueryConditions& c)
 BoundSql where_stats(const QueryConditions& c)
 {
     return buildWhere(c, kStats);
+}
+
+BoundSql where_by_checks(const QueryConditions& c)
+{
+    return buildWhereByChecks(c, kNotes);
+}
+
+BoundSql where_stats_by_checks(const QueryConditions& c)
+{
+    return buildWhereByChecks(c, kStats);
+}
+
+namespace {
+
+// In table order (the order of the key), whichever index SQLite reads.
+BoundSql lookupQuery(const QString& select, const QString& nameColumn, const QString& search, const QString& key)
+{
+    BoundSql q{select, {}};
+    if (!trimBlanks(search).isEmpty()) {
+        q.sql += QStringLiteral(" WHERE 拼音码 LIKE ? OR ") + nameColumn + QStringLiteral(" LIKE ?");
+        q.params << searchPattern(search) << searchPattern(search);
+    }
+    q.sql += QStringLiteral(" ORDER BY ") + key;
+    return q;
+}
+
+} // namespace
+
+BoundSql lookupCustomersQuery(const QString& search)
+{
+    return lookupQuery(QStringLiteral("SELECT 客户名称, 编号 AS 客户编号 FROM DT_客户档案"), QStringLiteral("客户名称"),
+                       search, QStringLiteral("编号"));
+}
+
+BoundSql lookupProductsQuery(const QString& search)
+{
+    return lookupQuery(QStringLiteral("SELECT 产品名称, 规格, 产品编号 FROM DT_产品档案"), QStringLiteral("产品名称"),
+                       search, QStringLiteral("序号"));
+}
+
+QString lookupColumn(int box)
+{
+    switch (box) {
+    case querybox::CustomerId:
+        return QStringLiteral("客户编号");
+    case querybox::CustomerName:
+        return QStringLiteral("客户名称");
+    case querybox::ProductId:
+        return QStringLiteral("产品编号");
+    case querybox::ProductName:
+        return QStringLiteral("产品名称");
+    default:
+        return QString();
+    }
 }
 
 DateRange datePreset(const QString& entry, const QDate& today)

@@ -3,6 +3,7 @@
 
 #include <QDate>
 #include <QString>
+#include <QStringList>
 #include <optional>
 
 namespace orl {
@@ -24,6 +25,7 @@ struct QueryConditions {
     QString zhiDanRiQiFrom, zhiDanRiQiTo;   // 制单日期 from / to (compared by the day of 制单时间)
     QString zhiDanRen;                      // 制单人
     QString danJuZhuangTai;                 // one state, or empty: every state but 已作废
+    QStringList checkedStates;              // the states of the ticked tick boxes, in box order
 
     // True when 产品名称 or 规格 is given.
     bool hasLineCondition() const;
@@ -43,6 +45,24 @@ BoundSql where_filter(const QueryConditions& c);
 BoundSql filter_sql(const QueryConditions& c);
 // The same conditions over DV_统计基表 (the statistics), names matched exactly.
 BoundSql where_stats(const QueryConditions& c);
+// As where_statement and where_stats, but the state clause comes from the
+// tick boxes instead of the 单据状态 list: " AND (单据状态 = ? OR ...)", one
+// term per ticked state in box order. There is no box for 已作废, so these
+// never select voided notes; with no box ticked they select no note.
+BoundSql where_by_checks(const QueryConditions& c);
+BoundSql where_stats_by_checks(const QueryConditions& c);
+
+// What the query window's lookup grid (Grid1) lists, in table order (by
+// 编号 / 序号). Without a search text every customer (客户名称, 客户编号 =
+// its 编号) or product (产品名称, 规格, 产品编号); with one (blanks around
+// it dropped), those whose 拼音码 or name contains it - the text bound
+// between two '%', where % and _ keep their LIKE meaning.
+BoundSql lookupCustomersQuery(const QString& search);
+BoundSql lookupProductsQuery(const QString& search);
+// The column of the lookup grid's row that a double-click writes into the
+// box it was opened for (客户编号, 客户名称, 产品编号 or 产品名称); empty
+// for any other box.
+QString lookupColumn(int box);
 
 // The two dates a preset entry ("本月", "上月", "本年", "去年", "今天",
 // "昨天") puts into its boxes for the day today, as "yyyy-MM-dd"; the empty

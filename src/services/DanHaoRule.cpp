@@ -298,4 +298,19 @@ QString DanHaoRule::getDanHao2(const QString& customerCode)
     return numberFor(l, nextSerial(l));
 }
 
+DanHaoLayout DanHaoRule::olderLayout(const QDate& date)
+{
+    DanHaoSettings s;
+    s.rule = QStringLiteral("[YYYY][MM][DD][PRE][NUM]");
+    s.pre = QStringLiteral("KD");
+    s.start = QStringLiteral("101");
+    return layout(s, QString(), date);
+}
+
+QString DanHaoRule::getDanHao()
+{
+    const DanHaoLayout l = olderLayout(today());
+    return numberFor(l, nextSerial(l));
+}
+
 } // namespace orl

@@ -102,6 +102,20 @@ public:
     // or a stored serial has more than 18 digits (no number fits after it).
     QString getDanHao2(const QString& customerCode);
 
+    // The older numbering (getDanHao), which reads no setting: today as
+    // yyyyMMdd, "KD", then a serial of at least three digits - 101 for the
+    // first note of the day, after that one more than the highest serial of
+    // the day's stored numbers (the day's series of the rule
+    // "[YYYY][MM][DD][PRE][NUM]" with 前缀 "KD" and 起始编号 "101", read as
+    // getDanHao2 reads it). So a serial that outgrows three digits keeps
+    // counting (…KD999, …KD1000, …KD1001), and a number stored by hand never
+    // comes out again. Reads the day's range of the index of 送货单号.
+    // Throws DbError when the stored numbers cannot be read or a serial of
+    // the day has more than 18 digits.
+    QString getDanHao();
+    // The day's series of the older numbering.
+    static DanHaoLayout olderLayout(const QDate& date);
+
     // Highest serial + 1 among the stored numbers of the series (0 when
     // none). Throws DbError when they cannot be read.
     qint64 nextSerial(const DanHaoLayout& layout);

@@ -1,6 +1,6 @@
 // The query-condition window: its three modes, lists and presets, checks
 // with their messages and focus, rights, and what it hands to the statement,
-// the note list and the statistics.
+// the note list and the statistics; its hidden lookup grid and tick boxes.
 #include "TestEnv.h"
 
 #include "masterdata/ChanPin.h"
@@ -10,6 +10,7 @@
 #include "queries/DuiZhangDan.h"
 #include "queries/QueriesWindows.h"
 #include "services/MainModule.h"
+#include "platform/grid/ListGrid.h"
 #include "services/WindowRegistry.h"
 
 #include <QCheckBox>
@@ -54,6 +55,35 @@ void addNote(Database& db)
     db.exec(QStringLiteral("INSERT INTO T_开单_明细 (送货单号, 产品名称, 数量, 单价, 金额) VALUES ('N1', '螺丝', 2, 3, 6)"));
 }
 
+// Two customers and two products whose names share a text, one of each
+// without 拼音码, and a name with a quote.
+void addMasterData(Database& db)
+{
+    for (const auto& [name, py] : {std::pair{"张记五金", "ZJWJ"}, {"李氏建材", "LSJC"}, {"100%纯", nullptr},
+                                   {"O'Brien 五金", "OBWJ"}})
+        db.exec(QStringLiteral("INSERT INTO DT_客户档案 (客户名称, 拼音码) VALUES (?, ?)"),
+                {QString::fromUtf8(name), py ? QVariant(QString::fromUtf8(py)) : QVariant()});
+    for (const auto& [name, spec, code, py] :
+         {std::tuple{"螺丝", "M6", "P1", "LS"}, {"垫片", "", "P2", "DP"}, {"膨胀螺丝", "M8", "P3", "PZLS"},
+          {"100%铜", "", "P4", nullptr}})
+        db.exec(QStringLiteral("INSERT INTO DT_产品档案 (产品名称, 规格, 产品编号, 拼音码) VALUES (?, ?, ?, ?)"),
+                {QString::fromUtf8(name), QString::fromUtf8(spec), QString::fromUtf8(code),
+                 py ? QVariant(QString::fromUtf8(py)) : QVariant()});
+}
+
+// Every row of the lookup grid, its cells joined by "|".
+QStringList gridRows(ListGrid* g)
+{
+    QStringList out;
+    for (int r = 0; r < g->rowCount(); ++r) {
+        QStringList cells;
+        for (int c = 0; c < g->columnCount(); ++c)
+            cells << g->text(r, c);
+        out << cells.join(QLatin1Char('|'));
+    }
+    return out;
+}
+
 } // namespace
 
 class TstChaXunTJ : public QObject {
@@ -79,6 +109,12 @@ private slots:
     void statisticsHandOver();
     void pickers();
     void looks();
+    void lookups_data();
+    void lookups();
+    void lookupFailureIsSaid();
+    void lookupDoubleClick_data();
+    void lookupDoubleClick();
+    void lookupToggles();
 };
 
 void TstChaXunTJ::modes_data()
@@ -404,6 +440,142 @@ void TstChaXunTJ::looks()
     QEvent leave(QEvent::Leave);
     QApplication::sendEvent(w.ssCommand2(querystat::ByVehicleMonth), &leave);
     QVERIFY(!w.ssCommand2(querystat::ByVehicleMonth)->font().bold());
+}
+
+void TstChaXunTJ::lookups_data()
+{
+    QTest::addColumn<bool>("products");
+    QTest::addColumn<QString>("search");
+    QTest::addColumn<QStringList>("header");
+    QTest::addColumn<QStringList>("rows");
+
+    const QStringList customers{"客户名称", "客户编号"};
+    const QStringList products{"产品名称", "规格", "产品编号"};
+    const QStringList allCustomers{"张记五金|1", "李氏建材|2", "100%纯|3", "O'Brien 五金|4"};
+    QTest::newRow("every customer, table order") << false << "" << customers << allCustomers;
+    QTest::newRow("blanks search nothing") << false << "   " << customers << allCustomers;
+    QTest::newRow("by 拼音码, any case") << false << "zj" << customers << QStringList{"张记五金|1"};
+    QTest::newRow("by name, trimmed") << false << " 五金 " << customers << QStringList{"张记五金|1", "O'Brien 五金|4"};
+    QTest::newRow("a quote is a character") << false << "O'B" << customers << QStringList{"O'Brien 五金|4"};
+    QTest::newRow("no 拼音码, found by name") << false << "纯" << customers << QStringList{"100%纯|3"};
+    QTest::newRow("nothing found") << false << "无此客户" << customers << QStringList{};
+    QTest::newRow("every product") << true << "" << products
+                                   << QStringList{"螺丝|M6|P1", "垫片||P2", "膨胀螺丝|M8|P3", "100%铜||P4"};
+    QTest::newRow("by 拼音码 inside") << true << "ls" << products << QStringList{"螺丝|M6|P1", "膨胀螺丝|M8|P3"};
+    QTest::newRow("by name") << true << "螺丝" << products << QStringList{"螺丝|M6|P1", "膨胀螺丝|M8|P3"};
+    // A bound LIKE value keeps % and _ as wildcards, as the list searches do.
+    QTest::newRow("% stays a wildcard") << true << "100%" << products << QStringList{"100%铜||P4"};
+    QTest::newRow("_ stays a wildcard") << true << "膨_" << products << QStringList{"膨胀螺丝|M8|P3"};
+}
+
+void TstChaXunTJ::lookups()
+{
+    QFETCH(bool, products);
+    QFETCH(QString, search);
+    QFETCH(QStringList, header);
+    QFETCH(QStringList, rows);
+    test::TestEnv env;
+    addMasterData(env.db());
+    ChaXunTJ w;
+    // The other list first: each lookup starts from an empty grid.
+    if (products) {
+        w.lookup_customers(QString());
+        w.lookup_products(search);
+    } else {
+        w.lookup_products(QString());
+        w.lookup_customers(search);
+    }
+    QCOMPARE(w.grid1()->gridModel()->headerTexts(), header);
+    QCOMPARE(gridRows(w.grid1()), rows);
+    QVERIFY(!w.grid1()->isVisible());
+    QVERIFY(env.prompt.shown.isEmpty());
+}
+
+void TstChaXunTJ::lookupFailureIsSaid()
+{
+    test::TestEnv env;
+    addMasterData(env.db());
+    ChaXunTJ w;
+    w.lookup_customers(QString());
+    QCOMPARE(w.grid1()->rowCount(), 4);
+    env.db().exec(QStringLiteral("DROP TABLE DT_客户档案"));
+    w.lookup_customers(QStringLiteral("张"));
+    QCOMPARE(env.prompt.shown.size(), 1);
+    QVERIFY2(env.prompt.shown.first().text.startsWith(QStringLiteral("出错:ChaXunTJ.frm，过程：lookup_customers,")),
+             qPrintable(env.prompt.shown.first().text));
+    QCOMPARE(w.grid1()->rowCount(), 0); // not the customers of the last lookup
+}
+
+void TstChaXunTJ::lookupDoubleClick_data()
+{
+    QTest::addColumn<int>("box");
+    QTest::addColumn<int>("row");
+    QTest::addColumn<QString>("written");
+    QTest::newRow("客户编号") << int(querybox::CustomerId) << 1 << "2";
+    QTest::newRow("客户名称") << int(querybox::CustomerName) << 1 << "李氏建材";
+    QTest::newRow("产品编号") << int(querybox::ProductId) << 2 << "P3";
+    QTest::newRow("产品名称") << int(querybox::ProductName) << 2 << "膨胀螺丝";
+}
+
+void TstChaXunTJ::lookupDoubleClick()
+{
+    QFETCH(int, box);
+    QFETCH(int, row);
+    QFETCH(QString, written);
+    test::TestEnv env;
+    addMasterData(env.db());
+    ChaXunTJ w;
+    w.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&w));
+    for (int i = 0; i < ChaXunTJ::kTextCount; ++i)
+        w.text(i)->setText(QStringLiteral("原%1").arg(i));
+    // The grid and its buttons are hidden, as nothing shows them.
+    for (int i = querybox::CustomerId; i <= querybox::ProductName; ++i)
+        QVERIFY(w.command1(i) && !w.command1(i)->isVisible());
+    QVERIFY(!w.grid1()->isVisible());
+
+    w.Command1_Click(box);
+    ListGrid* g = w.grid1();
+    QVERIFY(g->isVisible());
+    QCOMPARE(w.lookupIndex(), box);
+    // Under the box, at its left edge.
+    QCOMPARE(g->pos(), QPoint(w.text(box)->x(), w.text(box)->y() + w.text(box)->height()));
+    if (w.text(box)->isVisible()) {
+        QCOMPARE(w.focusWidget(), w.text(box));
+        QCOMPARE(w.text(box)->selectedText(), w.text(box)->text());
+    }
+    const QPoint cell = g->visualRect(g->model()->index(row, 0)).center();
+    QTest::mouseClick(g->viewport(), Qt::LeftButton, {}, cell);
+    QCOMPARE(g->currentRow(), row);
+    QTest::mouseDClick(g->viewport(), Qt::LeftButton, {}, cell);
+    QVERIFY(!g->isVisible());
+    for (int i = 0; i < ChaXunTJ::kTextCount; ++i)
+        QCOMPARE(w.text(i)->text(), i == box ? written : QStringLiteral("原%1").arg(i));
+    QVERIFY(env.prompt.shown.isEmpty());
+}
+
+void TstChaXunTJ::lookupToggles()
+{
+    test::TestEnv env;
+    ChaXunTJ w;
+    w.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&w));
+    // Never opened: a double-click writes nothing.
+    w.Grid1_DblClick();
+    QCOMPARE(w.lookupIndex(), -1);
+    // A second press hides the grid; the box it was opened for stays.
+    w.Command1_Click(querybox::CustomerName);
+    QVERIFY(w.grid1()->isVisible());
+    w.Command1_Click(querybox::ProductName);
+    QVERIFY(!w.grid1()->isVisible());
+    QCOMPARE(w.lookupIndex(), int(querybox::CustomerName));
+    // An empty list: a double-click writes nothing and hides the grid.
+    w.Command1_Click(querybox::CustomerName);
+    QCOMPARE(w.grid1()->rowCount(), 0);
+    w.text(querybox::CustomerName)->setText(QStringLiteral("甲"));
+    w.Grid1_DblClick();
+    QCOMPARE(w.text(querybox::CustomerName)->text(), QStringLiteral("甲"));
+    QVERIFY(!w.grid1()->isVisible());
 }
 
 QTEST_MAIN(TstChaXunTJ)

@@ -1,6 +1,7 @@
 // The condition builders: the SQL text and bind list each condition set
 // gives, the same sets run against a small note book through the statement,
-// the filter and the statistics, the date presets and the checks.
+// the filter and the statistics, the state tick boxes' builders the same
+// way, the date presets and the checks.
 #include "TestEnv.h"
 
 #include "queries/QueryConditions.h"
@@ -37,6 +38,10 @@ QueryConditions cond(const QVariantMap& m)
         {"danJuZhuangTai", &QueryConditions::danJuZhuangTai}};
     QueryConditions c;
     for (auto it = m.begin(); it != m.end(); ++it) {
+        if (it.key() == QLatin1String("checkedStates")) {
+            c.checkedStates = it.value().toStringList();
+            continue;
+        }
         Q_ASSERT(members.contains(it.key()));
         c.*members.value(it.key()) = it.value().toString();
     }
@@ -100,6 +105,16 @@ QStringList distinct(QStringList l)
     return l;
 }
 
+// The notes of the statement's lines (in order, each once) under one WHERE,
+// and those the statistics see under the other.
+std::pair<QStringList, QSet<QString>> notesSeen(Database& db, const BoundSql& where, const BoundSql& stats)
+{
+    const QStringList statement =
+        distinct(column(db, StatementStore::statementQuery(where), StatementStore::SongHuoDanHao));
+    const QStringList seen = column(db, {QStringLiteral("SELECT 送货单号 FROM DV_统计基表") + stats.sql, stats.params});
+    return {statement, QSet<QString>(seen.begin(), seen.end())};
+}
+
 } // namespace
 
 class TstConditions : public QObject {
@@ -109,6 +124,8 @@ private slots:
     void builderText();
     void againstNotes_data();
     void againstNotes();
+    void byChecksAgainstNotes_data();
+    void byChecksAgainstNotes();
     void presets_data();
     void presets();
     void checks_data();
@@ -173,6 +190,37 @@ void TstConditions::builderText_data()
         << w + " AND DV_统计基表.客户名称 = ? AND DV_统计基表.规格 = ? AND DV_统计基表.送货日期 < ?"
                    " AND ifnull(DV_统计基表.单据状态, '') <> ?"
         << QVariantList{"甲公司", "M6", "2024-03-01", kVoid};
+
+    // The tick boxes' builders: the states of the ticked boxes, in box order.
+    const QString state = QStringLiteral("T_开单_主信息.单据状态 = ?");
+    const QString viewState = QStringLiteral("DV_统计基表.单据状态 = ?");
+    QTest::newRow("checks: the two ticked at the start")
+        << "checks" << QVariantMap{{"checkedStates", QStringList{"未打印", "已签回"}}}
+        << w + " AND (" + state + " OR " + state + ")" << QVariantList{"未打印", "已签回"};
+    QTest::newRow("checks: one box") << "checks" << QVariantMap{{"checkedStates", QStringList{"已收款"}}}
+                                     << w + " AND (" + state + ")" << QVariantList{"已收款"};
+    QTest::newRow("checks: a caption is trimmed") << "checks" << QVariantMap{{"checkedStates", QStringList{" 已打印 "}}}
+                                                  << w + " AND (" + state + ")" << QVariantList{"已打印"};
+    // The 单据状态 list plays no part, not even its 已作废.
+    QTest::newRow("checks: the state list is not read")
+        << "checks" << QVariantMap{{"danJuZhuangTai", "已作废"}, {"checkedStates", QStringList{"已打印"}}}
+        << w + " AND (" + state + ")" << QVariantList{"已打印"};
+    QTest::newRow("checks: no box ticked selects no note") << "checks" << QVariantMap{} << w + " AND 1=0"
+                                                           << QVariantList{};
+    QTest::newRow("checks: conditions first, the states last")
+        << "checks"
+        << QVariantMap{{"checkedStates", QStringList{"未打印", "已打印", "已签回", "已收款"}},
+                       {"songHuoRiQiTo", "2024-2-29"}, {"keHuMingCheng", "O'Brien's"}, {"danHaoFrom", "N1"}}
+        << w + " AND T_开单_主信息.送货单号 >= ? AND T_开单_主信息.客户名称 = ? AND T_开单_主信息.送货日期 < ?" +
+               " AND (" + state + " OR " + state + " OR " + state + " OR " + state + ")"
+        << QVariantList{"N1", "O'Brien's", "2024-03-01", "未打印", "已打印", "已签回", "已收款"};
+    QTest::newRow("checks: statistics over the view")
+        << "stats_checks" << QVariantMap{{"guiGe", "M6"}, {"checkedStates", QStringList{"未打印", "已签回"}}}
+        << w + " AND DV_统计基表.规格 = ? AND (" + viewState + " OR " + viewState + ")"
+        << QVariantList{"M6", "未打印", "已签回"};
+    QTest::newRow("checks: statistics, no box ticked")
+        << "stats_checks" << QVariantMap{{"zhiDanRen", "陈丽"}} << w + " AND DV_统计基表.制单人 = ? AND 1=0"
+        << QVariantList{"陈丽"};
 }
 
 void TstConditions::builderText()
@@ -182,10 +230,12 @@ void TstConditions::builderText()
     QFETCH(QString, sql);
     QFETCH(QVariantList, params);
     const QueryConditions c = cond(conditions);
-    const BoundSql q = builder == "statement" ? where_statement(c)
-                       : builder == "filter"  ? where_filter(c)
-                       : builder == "stats"   ? where_stats(c)
-                                              : filter_sql(c);
+    const BoundSql q = builder == "statement"      ? where_statement(c)
+                       : builder == "filter"       ? where_filter(c)
+                       : builder == "stats"        ? where_stats(c)
+                       : builder == "checks"       ? where_by_checks(c)
+                       : builder == "stats_checks" ? where_stats_by_checks(c)
+                                                   : filter_sql(c);
     QCOMPARE(q.sql, sql);
     QCOMPARE(q.params, params);
 }
@@ -244,17 +294,56 @@ void TstConditions::againstNotes()
     const QueryConditions c = cond(conditions);
 
     const BoundSql where = where_statement(c);
-    QCOMPARE(distinct(column(db, StatementStore::statementQuery(where), StatementStore::SongHuoDanHao)), statement);
+    const auto [inStatement, inStats] = notesSeen(db, where, where_stats(c));
+    QCOMPARE(inStatement, statement);
     QCOMPARE(column(db, filter_sql(c), 1), filter);
     // The statistics see the same lines as the statement.
-    const BoundSql stats = where_stats(c);
-    QStringList seen = distinct(column(db, {QStringLiteral("SELECT 送货单号 FROM DV_统计基表") + stats.sql, stats.params}));
-    QCOMPARE(QSet<QString>(seen.begin(), seen.end()), QSet<QString>(statement.begin(), statement.end()));
+    QCOMPARE(inStats, QSet<QString>(statement.begin(), statement.end()));
     // A product condition keeps only the matching lines of a note.
     if (conditions.contains("chanPinMingCheng")) {
         for (const QString& p : column(db, StatementStore::statementQuery(where), StatementStore::ChanPinMingCheng))
             QCOMPARE(p, conditions.value("chanPinMingCheng").toString());
     }
+}
+
+void TstConditions::byChecksAgainstNotes_data()
+{
+    QTest::addColumn<QVariantMap>("conditions");
+    QTest::addColumn<QStringList>("notes"); // notes of the statement's lines, in order, each once
+
+    const QStringList unprinted{"未打印"};
+    QTest::newRow("未打印 and 已签回") << QVariantMap{{"checkedStates", QStringList{"未打印", "已签回"}}}
+                                   << QStringList{"N1", "N6", "N2", "N7", "N4"};
+    QTest::newRow("已打印 alone") << QVariantMap{{"checkedStates", QStringList{"已打印"}}} << QStringList{"N3"};
+    QTest::newRow("no note in the state") << QVariantMap{{"checkedStates", QStringList{"已收款"}}} << QStringList{};
+    // No box for 已作废: ticking every box still leaves N5 out.
+    QTest::newRow("every box")
+        << QVariantMap{{"checkedStates", QStringList{"未打印", "已打印", "已签回", "已收款"}}}
+        << QStringList{"N1", "N6", "N2", "N7", "N3", "N4"};
+    QTest::newRow("no box") << QVariantMap{} << QStringList{};
+    QTest::newRow("with a customer") << QVariantMap{{"checkedStates", unprinted}, {"keHuMingCheng", "甲公司"}}
+                                     << QStringList{"N1", "N4"};
+    QTest::newRow("with a product and its specification")
+        << QVariantMap{{"checkedStates", QStringList{"未打印", "已签回"}}, {"chanPinMingCheng", "螺丝"}, {"guiGe", "M6"}}
+        << QStringList{"N1", "N4"};
+    QTest::newRow("a quote in the name") << QVariantMap{{"checkedStates", QStringList{"已签回"}},
+                                                        {"keHuMingCheng", "O'Brien's 五金"}}
+                                         << QStringList{"N2"};
+}
+
+// The statement over the note tables and the statistics over the view see
+// the same notes.
+void TstConditions::byChecksAgainstNotes()
+{
+    QFETCH(QVariantMap, conditions);
+    QFETCH(QStringList, notes);
+    test::TestEnv env;
+    Database& db = env.db();
+    addNotes(db);
+    const QueryConditions c = cond(conditions);
+    const auto [inStatement, inStats] = notesSeen(db, where_by_checks(c), where_stats_by_checks(c));
+    QCOMPARE(inStatement, notes);
+    QCOMPARE(inStats, QSet<QString>(notes.begin(), notes.end()));
 }
 
 void TstConditions::presets_data()

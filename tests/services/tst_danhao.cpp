@@ -1,13 +1,17 @@
 // The note numbering rule, with an injected date: a table of the rule's cases,
 // the two ways a serial-first rule used to hand out a number twice, and a
 // seeded property test against a brute-force reading of the rule written
-// apart from the code.
+// apart from the code. Then the older numbering (yyyyMMdd + "KD" + serial)
+// and how the entry window says that it cannot give a number.
 #include "TestEnv.h"
 
+#include "entry/SongHuoDan2.h"
+#include "platform/prompt/Prompt.h"
 #include "services/DanHaoRule.h"
 #include "updater/Schema.h"
 
 #include <QRandomGenerator>
+#include <QScopeGuard>
 #include <QTest>
 
 #include <algorithm>
@@ -49,6 +53,10 @@ private slots:
     void serialTooLargeGivesNoNumber();
     void oldIndexesAreDropped();
     void randomRulesAgreeWithBruteForce();
+    void olderNumbering_data();
+    void olderNumbering();
+    void olderNumberingIssuesEachNumberOnce();
+    void olderNumberingFailureInTheWindow();
 };
 
 void TestDanHao::rule_data()
@@ -560,5 +568,94 @@ void TestDanHao::randomRulesAgreeWithBruteForce()
     QCOMPARE(cases, 2500);
 }
 
-QTEST_GUILESS_MAIN(TestDanHao)
+void TestDanHao::olderNumbering_data()
+{
+    QTest::addColumn<QDate>("day");
+    QTest::addColumn<QStringList>("stored"); // in creation order
+    QTest::addColumn<QString>("expected");
+
+    QTest::newRow("first of the day") << kDay << QStringList{} << "20241001KD101";
+    QTest::newRow("yesterday's do not count") << kDay << QStringList{"20240930KD150"} << "20241001KD101";
+    QTest::newRow("month and day with two digits") << QDate(2024, 1, 5) << QStringList{"20240105KD101"}
+                                                   << "20240105KD102";
+    QTest::newRow("after the last") << kDay << QStringList{"20241001KD101", "20241001KD102"} << "20241001KD103";
+    // The note created last was numbered by hand below the others: reading
+    // only that one would give KD104, which is stored.
+    QTest::newRow("highest of the day, not the last created")
+        << kDay << QStringList{"20241001KD104", "20241001KD103"} << "20241001KD105";
+    QTest::newRow("past three digits") << kDay << QStringList{"20241001KD999"} << "20241001KD1000";
+    // Characters 11 to 13 of KD1000 read 100: the serial is read whole.
+    QTest::newRow("four digits keep counting") << kDay << QStringList{"20241001KD999", "20241001KD1000"}
+                                               << "20241001KD1001";
+    // The number column ignores ASCII case.
+    QTest::newRow("kd counts as KD") << kDay << QStringList{"20241001kd120"} << "20241001KD121";
+    QTest::newRow("numbers of the current rule ignored")
+        << kDay << QStringList{"202410-005", "20241001-007", "X20241001KD500", "20241001KD"} << "20241001KD101";
+    QTest::newRow("serial place beginning with a letter counts 0") << kDay << QStringList{"20241001KDA12"}
+                                                                   << "20241001KD101";
+    QTest::newRow("leading digits count") << kDay << QStringList{"20241001KD12A", "20241001KD1234"}
+                                          << "20241001KD1235";
+    // Never below 101: a hand-typed KD7 or KD050 does not restart the day.
+    QTest::newRow("narrow serials typed by hand") << kDay << QStringList{"20241001KD7", "20241001KD050"}
+                                                  << "20241001KD101";
+    QTest::newRow("a wider serial with a leading zero ignored") << kDay << QStringList{"20241001KD0150"}
+                                                                << "20241001KD101";
+    QTest::newRow("other letters ignored") << kDay << QStringList{"20241001SS300", "20241001KD-200"}
+                                           << "20241001KD101";
+}
+
+void TestDanHao::olderNumbering()
+{
+    QFETCH(QDate, day);
+    QFETCH(QStringList, stored);
+    QFETCH(QString, expected);
+    test::TestEnv env;
+    Database& db = env.db();
+    // The settings of the current rule play no part.
+    setSetting(db, QStringLiteral("组合规则"), QStringLiteral("[PRE][NUM]"));
+    setSetting(db, QStringLiteral("前缀"), QStringLiteral("20241001KD"));
+    storeNotes(db, stored);
+    DanHaoRule r(db, [day] { return day; });
+    QCOMPARE(r.getDanHao(), expected);
+}
+
+void TestDanHao::olderNumberingIssuesEachNumberOnce()
+{
+    test::TestEnv env;
+    Database& db = env.db();
+    schema::createIndexes(db);
+    storeNotes(db, {QStringLiteral("20241001KD997")});
+    DanHaoRule r(db, [] { return kDay; });
+    QStringList out;
+    for (int i = 0; i < 4; ++i) {
+        const QString n = r.getDanHao();
+        QVERIFY2(!db.scalar(QStringLiteral("SELECT 1 FROM T_开单_主信息 WHERE 送货单号 = ?"), {n}).isValid(),
+                 qPrintable(QStringLiteral("issued again: ") + n));
+        storeNotes(db, {n});
+        out << n;
+    }
+    QCOMPARE(out, (QStringList{"20241001KD998", "20241001KD999", "20241001KD1000", "20241001KD1001"}));
+}
+
+// The entry window's older numbering says why it has no number, in the
+// form of the window's write procedures, and answers "".
+void TestDanHao::olderNumberingFailureInTheWindow()
+{
+    test::TestEnv env;
+    Database& db = env.db();
+    SongHuoDan2::setClock([] { return QDateTime(kDay, QTime(9, 0)); });
+    const auto restore = qScopeGuard([] { SongHuoDan2::setClock({}); });
+    SongHuoDan2 w(nullptr, &db);
+    QCOMPARE(w.getDanHao(), QStringLiteral("20241001KD101"));
+    storeNotes(db, {QStringLiteral("20241001KD1234567890123456789")});
+    QCOMPARE(w.getDanHao(), QString());
+    QCOMPARE(env.prompt.shown.size(), 1);
+    const auto& shown = env.prompt.shown.first();
+    QVERIFY2(shown.text.startsWith(QStringLiteral("出错:SongHuoDan2.frm的getDanHao-参数:,")), qPrintable(shown.text));
+    QVERIFY2(shown.text.contains(QStringLiteral("流水号超过18位")), qPrintable(shown.text));
+    QCOMPARE(shown.title, QStringLiteral("提示"));
+    QCOMPARE(shown.icon, Prompt::Critical);
+}
+
+QTEST_MAIN(TestDanHao)
 #include "tst_danhao.moc"

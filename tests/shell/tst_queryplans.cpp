@@ -227,6 +227,9 @@ void TstQueryPlans::noNoteTableIsScanned_data()
     QTest::newRow("numbering") << Action([](Database& db) {
         DanHaoRule(db).getDanHao2(QStringLiteral("K1"));
     }) << "T_开单_主信息";
+    QTest::newRow("older numbering") << Action([](Database& db) {
+        DanHaoRule(db).getDanHao();
+    }) << "T_开单_主信息";
     QTest::newRow("product drop-down") << Action([](Database& db) {
         entrylists::ProductKeyFilter f;
         f.keys(db, QString(), QStringLiteral("K1"));
@@ -310,6 +313,17 @@ void TstQueryPlans::noNoteTableIsScanned_data()
         c.songHuoRiQiTo = QStringLiteral("2024-05-31");
         for (int i = 0; i < statistics::kCount; ++i) {
             const BoundSql q = statistics::query(i, where_stats(c));
+            db.rows(q.sql, q.params);
+        }
+    }) << "DV_统计基表";
+    QTest::newRow("a month's statement and statistics by the tick boxes") << Action([](Database& db) {
+        QueryConditions c;
+        c.songHuoRiQiFrom = QStringLiteral("2024-05-01");
+        c.songHuoRiQiTo = QStringLiteral("2024-05-31");
+        c.checkedStates = QStringList{QStringLiteral("未打印"), QStringLiteral("已签回")};
+        StatementStore(db).statement(where_by_checks(c), StatementFormats::read(db));
+        for (int i = 0; i < statistics::kCount; ++i) {
+            const BoundSql q = statistics::query(i, where_stats_by_checks(c));
             db.rows(q.sql, q.params);
         }
     }) << "DV_统计基表";
