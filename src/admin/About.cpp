@@ -103,8 +103,9 @@ About::About(QWidget* parent) : QDialog(parent), m_fetch(new Downloader(this))
     upGrid->addWidget(makeLabel(aboutlabel::Current, programVersion(), upgradeTab), 0, 1);
     upGrid->addWidget(makeLabel(aboutlabel::NewestCaption, QStringLiteral("最新版本号："), upgradeTab), 1, 0);
     upGrid->addWidget(makeLabel(aboutlabel::Newest, QString(), upgradeTab), 1, 1);
-    QLabel* failure = makeLabel(aboutlabel::Failure, failureText(), upgradeTab);
+    QLabel* failure = makeLabel(aboutlabel::Failure, QString(), upgradeTab);
     failure->setStyleSheet(QStringLiteral("QLabel { color: red; }"));
+    failure->setWordWrap(true);
     failure->hide();
     upGrid->addWidget(failure, 2, 0, 1, 2);
     m_ssCheck = new QCheckBox(QStringLiteral("当前已经是最新版本，无需升级"), upgradeTab);
@@ -162,13 +163,27 @@ void About::check_version()
     m_fetch->startToMemory(makerUrl(pagePath()), kPageBytes);
 }
 
+QString About::failureText(Downloader::Failure failure, const QString& reason)
+{
+    switch (failure) {
+    case Downloader::NoFailure:
+        return QStringLiteral("无法获得最新版本号：服务器返回的页面中没有版本号。请稍后重新打开本窗口再检测。");
+    case Downloader::Network:
+    case Downloader::Timeout:
+        return QStringLiteral("网络不通，无法获得最新版本号（%1）。请检查网络连接后，重新打开本窗口再检测。").arg(reason);
+    default:
+        return QStringLiteral("无法获得最新版本号：%1\n这是软件供应商服务器的问题，与您的网络无关；请稍后重新打开本窗口再检测。")
+            .arg(reason);
+    }
+}
+
 void About::onPage(bool ok)
 {
     if (ok)
         m_text1 = Utf8ToStr(m_fetch->data());
     const std::optional<QString> newest = ok ? newestVersionOfPage(m_text1) : std::nullopt;
     if (!newest) {
-        showCheckFailure();
+        showCheckFailure(failureText(ok ? Downloader::NoFailure : m_fetch->failure(), m_fetch->errorText()));
         emit checkDone();
         return;
     }
@@ -186,8 +201,9 @@ void About::onPage(bool ok)
     emit checkDone();
 }
 
-void About::showCheckFailure()
+void About::showCheckFailure(const QString& text)
 {
+    m_labels.value(aboutlabel::Failure)->setText(text);
     m_labels.value(aboutlabel::Failure)->show();
     m_labels.value(aboutlabel::Newest)->setText(QString());
     m_labels.value(aboutlabel::Newest)->repaint();
@@ -210,13 +226,12 @@ void About::upgrade()
         != Prompt::AnswerOk)
         return;
     const QString target = appPath(QStringLiteral("update"));
-    QString error;
-    if (!XiaZaiUP::start_download(this, makerUrl(updaterPath()), target, &error, true)) {
-        prompt().message(QStringLiteral("下载升级文件失败,") + error, QStringLiteral("提示"), Prompt::Critical, Prompt::Ok,
-                         this);
+    // The download dialog has said why it failed, with advice that fits.
+    if (!XiaZaiUP::start_download(this, makerUrl(updaterPath()), target, nullptr, true)) {
         check_version();
         return;
     }
+    QString error;
     prompt().message(QStringLiteral("升级安装包下载成功，关闭本软件继续下一步操作。"), QStringLiteral("提示"),
                      Prompt::NoIcon, Prompt::Ok, this);
     if (!startProgram(target, &error)) {

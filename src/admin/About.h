@@ -1,4 +1,6 @@
 #pragma once
+#include "platform/net/Downloader.h"
+
 #include <QDialog>
 #include <QHash>
 #include <optional>
@@ -9,7 +11,6 @@ class QPushButton;
 class QTabWidget;
 
 namespace orl {
-class Downloader;
 
 // The newest version the version page states: the text after the first
 // "最新版本" and before the first "结束", without blanks at the ends;
@@ -32,7 +33,7 @@ enum : int {
     Current = 6,        // the program's version
     NewestCaption = 7,  // 最新版本号：
     Newest = 8,         // the newest version, or the progress of the check
-    Failure = 9         // 网络不通，无法获得最新版本号 (hidden until a check fails)
+    Failure = 9         // why the check failed (hidden until a check fails)
 };
 } // namespace aboutlabel
 namespace aboutcmd {
@@ -53,7 +54,11 @@ public:
 
     static QString pagePath() { return QStringLiteral("/shd/lastbbh.html"); }
     static QString updaterPath() { return QStringLiteral("/shd/update"); }
-    static QString failureText() { return QStringLiteral("网络不通，无法获得最新版本号"); }
+    // The failure line of a version check (aboutlabel::Failure): what kept
+    // the newest version from being known and what to do. failure and
+    // reason are the page fetch's; NoFailure: the page came but states no
+    // version.
+    static QString failureText(Downloader::Failure failure, const QString& reason);
 
     // Asks for the newest version (asynchronous; checkDone follows).
     void check_version();
@@ -75,7 +80,7 @@ protected:
 
 private:
     void onPage(bool ok);
-    void showCheckFailure();
+    void showCheckFailure(const QString& text);
     void upgrade();
 
     QHash<int, QLabel*> m_labels;

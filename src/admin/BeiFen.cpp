@@ -2,7 +2,6 @@
 
 #include "services/DataBackup.h"
 
-#include <QDir>
 #include <QLineEdit>
 
 namespace orl {
@@ -16,7 +15,7 @@ BeiFen::BeiFen(QWidget* parent)
                   QStringLiteral("备份路径，不能为空！"), QStringLiteral("数据备份成功！\r\n请妥善保管！")},
                  parent)
 {
-    txtFilePath()->setText(QDir(backupFolder()).filePath(backupFileName()));
+    txtFilePath()->setText(proposedBackupPath());
 }
 
 void BeiFen::Command_Click()

@@ -6,10 +6,13 @@
 #include "services/Log.h"
 #include "services/VersionInfo.h"
 #include "updater/Migration.h"
+#include "updater/Schema.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QSqlRecord>
+#include <QTemporaryDir>
 #include <optional>
 #include <unistd.h>
 
@@ -51,8 +54,55 @@ bool checkIntegrity(Database& db, const QString& file, QString* error)
     return true;
 }
 
+// The tables of a database at the current version: those of a fresh one,
+// made once in a temporary folder. Empty when that fails (logged).
+const QStringList& currentTables()
+{
+    static const QStringList tables = [] {
+        QStringList out;
+        QTemporaryDir dir;
+        QString error;
+        const QString file = dir.filePath(QStringLiteral("schema.mdb"));
+        if (dir.isValid() && schema::createFreshDatabase(file, &error)) {
+            Database db(QStringLiteral("restore-schema"));
+            try {
+                if (db.openReadOnly(file, &error))
+                    for (const QSqlRecord& r : db.rows(QStringLiteral(
+                             "SELECT name FROM sqlite_master WHERE type = 'table' AND name NOT LIKE 'sqlite%' ORDER BY name")))
+                        out << r.value(0).toString();
+            } catch (const DbError& e) {
+                error = e.text();
+            }
+        }
+        if (out.isEmpty())
+            write_log(QStringLiteral("HuiFuDB"), QStringLiteral("currentTables"),
+                      QStringLiteral("无法列出当前版本的数据表：") + error);
+        return out;
+    }();
+    return tables;
+}
+
+// A backup that records the current version holds every table of it: one
+// that lacks a table is damaged or not ours, and no migration step would
+// add it.
+bool checkTablesOfCurrentVersion(Database& db, const QString& file, const QString& version, QString* error)
+{
+    if (compareVersions(version, knownDatabaseVersion()) != 0)
+        return true;
+    for (const QString& table : currentTables()) {
+        if (!db.scalar(QStringLiteral("SELECT 1 FROM sqlite_master WHERE type = 'table' AND name = ? COLLATE NOCASE"),
+                       {table})
+                 .isValid())
+            return fail(error, QStringLiteral("备份文件“%1”的数据库版本是 %2，但缺少表 %3：文件已损坏，"
+                                              "或者不是本软件的备份。没有恢复。")
+                                   .arg(QDir::toNativeSeparators(file), version, table));
+    }
+    return true;
+}
+
 // The tables that make it a database of this program; the version it
-// records goes to *version.
+// records goes to *version. A backup of the current version must hold
+// every table of that version.
 bool checkIdentity(Database& db, const QString& file, QString* error, QString* version = nullptr)
 {
     try {
@@ -66,8 +116,11 @@ bool checkIdentity(Database& db, const QString& file, QString* error, QString* v
         if (!v.isValid())
             return fail(error, notOurs(file, QStringLiteral("没有版本号")));
         db.run(QStringLiteral("SELECT YongHuMing || MiMa FROM 用户表 WHERE YongHuID = 1"));
+        const QString recorded = valueText(v).trimmed();
+        if (!checkTablesOfCurrentVersion(db, file, recorded, error))
+            return false;
         if (version)
-            *version = valueText(v).trimmed();
+            *version = recorded;
     } catch (const DbError& e) {
         return fail(error, notOurs(file, e.text()));
     }

@@ -6,7 +6,8 @@ namespace orl {
 
 // Checks, without writing it, that file is a database of this program: it
 // opens read-only, passes PRAGMA quick_check and holds the tables 版本号
-// (with its row) and 用户表. False with the reason otherwise.
+// (with its row) and 用户表, and every table of the current version when it
+// records that version. False with the reason otherwise.
 bool checkBackupFile(const QString& file, QString* error);
 
 // The schema version a backup records, read without writing it. False with
@@ -15,7 +16,8 @@ bool backupVersion(const QString& file, QString* version, QString* error = nullp
 
 // Puts the backup file in the place of the database file dbFile without
 // ever losing the live database:
-//  1. the backup is opened read-only and must hold 版本号 and 用户表; its
+//  1. the backup is opened read-only and must hold 版本号 and 用户表 (and
+//     every table of the current version when it records that version); its
 //     pages are copied beside dbFile, and that copy is brought to the
 //     current schema (a backup of an older version is migrated, views and
 //     indexes are made); when that fails the restore is refused and nothing

@@ -64,7 +64,7 @@ void YaSuoDB::PushButton_Click(int index)
         reject();
         return;
     }
-    if (index != 0)
+    if (index != compactcmd::Start)
         return;
     m_panel[compactpanel::Busy]->setVisible(true);
     repaint();

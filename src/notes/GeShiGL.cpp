@@ -133,8 +133,10 @@ void GeShiGL::commandClick(int index)
     }
 }
 
-bool GeShiGL::load_new_gs(const QString& path)
+bool GeShiGL::load_new_gs(const QString& path, bool* declined)
 {
+    if (declined)
+        *declined = false;
     m_txtFilePath->setText(path);
     const QString name = formatNameOfFile(path);
     if (!path.trimmed().isEmpty() && !isSafeFormatName(name)) {
@@ -153,8 +155,11 @@ bool GeShiGL::load_new_gs(const QString& path)
     if (existing) {
         if (prompt().message(QStringLiteral("该格式名称已经存在，是否替换掉？"), QStringLiteral("询问"),
                              Prompt::Exclamation, Prompt::YesNo, this)
-            != Prompt::AnswerYes)
+            != Prompt::AnswerYes) {
+            if (declined)
+                *declined = true;
             return false;  // the import is abandoned: names stay unique
+        }
         ok = upGeShiFile(name);
         init_grid();
     } else {

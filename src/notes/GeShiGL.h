@@ -34,8 +34,10 @@ public:
     ~GeShiGL() override;
 
     // Imports the template file at path (the one import path of the system).
-    // True when a format row was inserted or replaced.
-    bool load_new_gs(const QString& path);
+    // True when a format row was inserted or replaced. *declined: the user
+    // answered No to replacing the format of the same name (nothing
+    // changed, nothing to report).
+    bool load_new_gs(const QString& path, bool* declined = nullptr);
 
     // formatcmd::.
     void commandClick(int index);

@@ -1,6 +1,7 @@
 #include "notes/XiaZaiGeShi.h"
 
 #include "notes/FormatListPage.h"
+#include "notes/FormatStore.h"
 #include "notes/GeShiGL.h"
 #include "platform/net/Downloader.h"
 #include "platform/net/MakerHost.h"
@@ -58,6 +59,7 @@ XiaZaiGeShi::XiaZaiGeShi(GeShiGL* manager, QWidget* parent)
 
     m_label = new QLabel(this);
     m_label->setObjectName(QStringLiteral("Label"));
+    m_label->setWordWrap(true);
     m_grid = new QTableWidget(this);
     m_grid->setObjectName(QStringLiteral("Grid1"));
     m_grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
@@ -132,13 +134,33 @@ void XiaZaiGeShi::get_format_list()
     m_fetch->startToMemory(makerUrl(FormatListPage::path()), FormatListPage::kBytes);
 }
 
+QString XiaZaiGeShi::noListText(Downloader::Failure failure, const QString& reason)
+{
+    switch (failure) {
+    case Downloader::NoFailure:
+        return QStringLiteral("无法获得最新打印格式：服务器返回的页面不是格式列表，请稍后点击“刷新网络...”再试");
+    case Downloader::Network:
+    case Downloader::Timeout:
+        return QStringLiteral("网络错误，无法获得最新打印格式（%1），请检查网络连接后点击“刷新网络...”").arg(reason);
+    default:
+        return QStringLiteral("无法获得最新打印格式：%1\n这是软件供应商服务器的问题，与您的网络无关，请稍后点击“刷新网络...”再试")
+            .arg(reason);
+    }
+}
+
+QString XiaZaiGeShi::keptText(const QString& name)
+{
+    return QStringLiteral("  格式“%1”已经存在，没有替换。[双击格式名称，开始下载!]").arg(name);
+}
+
 void XiaZaiGeShi::onPage(bool ok)
 {
     // A failed fetch shows the failure, never the list of an earlier one.
     m_text1 = ok ? BytesToStr(m_fetch->data()) : QString();
     const FormatListPage page = parseFormatListPage(m_text1);
     if (page.status == FormatListPage::NoList) {
-        setStatus(noPageText(), QColor(255, 0, 0));
+        setStatus(noListText(ok ? Downloader::NoFailure : m_fetch->failure(), m_fetch->errorText()),
+                  QColor(255, 0, 0));
         emit listFetched();
         return;
     }
@@ -215,10 +237,17 @@ bool XiaZaiGeShi::downloadfile()
         showError(kSource, QStringLiteral("downloadfile"), QStringLiteral("打印格式管理窗口没有打开"), this);
         return false;
     }
-    if (m_manager->load_new_gs(target)) {
+    bool declined = false;
+    if (m_manager->load_new_gs(target, &declined)) {
         prompt().message(QStringLiteral("下载成功! 加载成功!"), QStringLiteral("提示"), Prompt::Information, Prompt::Ok,
                          this);
         return true;
+    }
+    if (declined) {
+        // The user kept the stored format: nothing failed, nothing to say
+        // in a dialog; the list stays open for another choice.
+        setStatus(keptText(formatNameOfFile(target)), QColor(0, 0, 255));
+        return false;
     }
     prompt().message(QStringLiteral("下载成功，但加载失败"), QStringLiteral("提示"), Prompt::Critical, Prompt::Ok, this);
     return false;

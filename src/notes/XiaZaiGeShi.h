@@ -1,4 +1,6 @@
 #pragma once
+#include "platform/net/Downloader.h"
+
 #include <QDialog>
 
 class QLabel;
@@ -14,7 +16,6 @@ enum : int {
     Refresh = 1   // 刷新网络...
 };
 } // namespace downloadcmd
-class Downloader;
 class GeShiGL;
 
 // "最新格式列表": the print formats the maker offers. Fetches the format
@@ -36,8 +37,13 @@ public:
     // Status texts.
     static QString connectingText() { return QStringLiteral("正在连接网络...."); }
     static QString readyText() { return QStringLiteral("  [双击格式名称，开始下载!]"); }
-    static QString noPageText() { return QStringLiteral("网络错误，无法获得最新打印格式"); }
     static QString brokenPageText() { return QStringLiteral("网络连接错误，无法获得最新打印格式"); }
+    // Why no list came: failure and reason are the page fetch's; NoFailure:
+    // a page came but it is no format list. "网络错误，无法获得最新打印格式"
+    // begins the text when no connection or answer came.
+    static QString noListText(Downloader::Failure failure, const QString& reason);
+    // After the user kept the stored format of that name.
+    static QString keptText(const QString& name);
 
     QLabel* label() const { return m_label; }
     QTableWidget* grid1() const { return m_grid; }

@@ -20,12 +20,21 @@ QString backupFolder()
     return appPath(QStringLiteral("db_back"));
 }
 
+QString proposedBackupPath(const QDateTime& when)
+{
+    return QDir(backupFolder()).filePath(backupFileName(when));
+}
+
 QString chooseBackupFile(const QString& title, QWidget* parent)
 {
-    // The dialog opens where the backups are kept; before the first backup
-    // made that folder, in the program folder that will hold it.
-    const QString folder = QFileInfo(backupFolder()).isDir() ? backupFolder() : appFolder();
-    return prompt().saveFile(title, QDir(folder).filePath(backupFileName()), QString(), parent);
+    // The dialog opens where the backups are kept, on a fresh install too:
+    // a dialog cannot open in a folder that is not there, so it is made.
+    // Only where it cannot be made (a read-only program folder) does the
+    // dialog open in the program folder, for the user to go elsewhere.
+    const QString folder = backupFolder();
+    if (QFileInfo(folder).isDir() || QDir().mkpath(folder))
+        return prompt().saveFile(title, proposedBackupPath(), QString(), parent);
+    return prompt().saveFile(title, QDir(appFolder()).filePath(backupFileName()), QString(), parent);
 }
 
 bool confirmCopyTarget(const QString& target, QWidget* parent, QString* error)

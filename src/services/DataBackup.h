@@ -13,9 +13,13 @@ QString backupFileName(const QDateTime& when = QDateTime::currentDateTime());
 // The folder the backups go to by default: db_back beside the program.
 QString backupFolder();
 
-// The save dialog for a backup, opened in the backup folder (the program
-// folder while that does not exist yet) with the proposed name; the chosen
-// path, or the empty text when the dialog was cancelled.
+// Where a backup is proposed: backupFolder() + "/" + backupFileName(when).
+QString proposedBackupPath(const QDateTime& when = QDateTime::currentDateTime());
+
+// The save dialog for a backup (数据备份's 另存为 and 备份并退出), proposing
+// proposedBackupPath(): a missing backup folder is made first (in the
+// program folder only when it cannot be). The chosen path, or the empty
+// text when the dialog was cancelled.
 QString chooseBackupFile(const QString& title, QWidget* parent = nullptr);
 
 // Asks what the system's file copy asked before writing target: whether to

@@ -34,8 +34,9 @@ ExportResult exportGridToExcel(ListGrid& grid, const QString& proposedName, cons
     const std::optional<SheetTable> table = sheetTableFrom(grid, &readError);
     if (!table) {
         // The list could not be read to its end: export nothing rather than
-        // a part of it.
-        showError(source, QStringLiteral("add_row"), readError, parent);
+        // a part of it, and say so.
+        showError(source, QStringLiteral("add_row"),
+                  QStringLiteral("列表没有读完（%1），没有导出任何内容。").arg(readError), parent);
         return ExportResult::Failed;
     }
     return exportToExcel(*table, proposedName, source, parent);

@@ -20,7 +20,8 @@ enum class ExportResult { Cancelled, Written, Failed };
 ExportResult exportToExcel(const SheetTable& table, const QString& proposedName, const QString& source,
                            QWidget* parent = nullptr);
 // The same for what a list grid shows. A list that cannot be read to its end
-// exports nothing: the read error is shown ("add_row") and no file is asked for.
+// exports nothing: "列表没有读完（<read error>），没有导出任何内容。" is
+// shown ("add_row") and no file is asked for.
 ExportResult exportGridToExcel(ListGrid& grid, const QString& proposedName, const QString& source,
                                QWidget* parent = nullptr);
 

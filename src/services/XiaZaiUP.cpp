@@ -34,18 +34,47 @@ XiaZaiUP::XiaZaiUP(const QUrl& url, const QString& savePath, QWidget* parent, Su
 
 XiaZaiUP::~XiaZaiUP() = default;
 
-QString XiaZaiUP::failureText(Subject subject)
+QString XiaZaiUP::advice(Downloader::Failure failure, Subject subject)
 {
-    if (subject == Subject::Format)
-        return QStringLiteral("下载打印格式的过程中，出现错误，格式没有下载。\r\n可能是您的网络不稳定造成的，\r\n"
-                              "请稍后在格式下载窗口中重新下载此格式试一下。");
-    return QStringLiteral("下载文件的过程中，出现错误。\r\n可能是您的网络不稳定造成的，\r\n请重启本软件后，重新操作升级试一下。");
+    const QString again = subject == Subject::Format ? QStringLiteral("在格式下载窗口中重新下载此格式")
+                                                     : QStringLiteral("重新操作升级");
+    switch (failure) {
+    case Downloader::Network:
+    case Downloader::Timeout:
+        return QStringLiteral("可能是您的网络不通或不稳定造成的，请检查网络连接后，%1。").arg(again);
+    case Downloader::Incomplete:
+        return QStringLiteral("可能是网络中断或服务器出错造成的，请稍后%1；多次都不行，请联系软件供应商。").arg(again);
+    case Downloader::HttpStatus:
+    case Downloader::Empty:
+    case Downloader::Compressed:
+    case Downloader::WrongKind:
+        return QStringLiteral("这是软件供应商服务器的问题，与您的网络和电脑无关；请稍后%1，仍然不行请联系软件供应商。")
+            .arg(again);
+    case Downloader::DiskFull:
+        return QStringLiteral("腾出磁盘空间后，请%1。").arg(again);
+    case Downloader::FileError:
+        return QStringLiteral("请检查该文件夹是否存在、是否允许写入，然后%1。").arg(again);
+    case Downloader::TargetBusy:
+        return QStringLiteral("请先关闭正在运行的这个程序，再%1。").arg(again);
+    case Downloader::NoFailure:
+    case Downloader::Cancelled:
+        break;
+    }
+    return {};
 }
 
-QString XiaZaiUP::failureText(const QString& reason, Subject subject)
+QString XiaZaiUP::failureText(Downloader::Failure failure, const QString& reason, Subject subject)
 {
-    return reason.isEmpty() ? failureText(subject)
-                            : failureText(subject) + QStringLiteral("\r\n\r\n原因：") + reason;
+    if (failure == Downloader::NoFailure || failure == Downloader::Cancelled)
+        return {};
+    QString text = subject == Subject::Format ? QStringLiteral("下载打印格式的过程中，出现错误，格式没有下载。")
+                                              : QStringLiteral("下载升级文件的过程中，出现错误，升级文件没有下载。");
+    if (!reason.isEmpty())
+        text += QStringLiteral("\r\n原因：") + reason;
+    const QString tip = advice(failure, subject);
+    if (!tip.isEmpty())
+        text += QStringLiteral("\r\n") + tip;
+    return text;
 }
 
 bool XiaZaiUP::start_download(QWidget* owner, const QUrl& url, const QString& savePath, QString* error,
@@ -80,9 +109,9 @@ void showDownloadProgress(QProgressBar* bar, QLabel* label, const QString& forma
 
 void XiaZaiUP::onFinished(bool ok)
 {
-    if (!ok && m_download->failure() != Downloader::Cancelled)
-        prompt().message(failureText(m_download->errorText(), m_subject), QStringLiteral("异常错误"), Prompt::Critical, Prompt::Ok,
-                         this);
+    const QString text = ok ? QString() : failureText(m_download->failure(), m_download->errorText(), m_subject);
+    if (!text.isEmpty())
+        prompt().message(text, QStringLiteral("异常错误"), Prompt::Critical, Prompt::Ok, this);
     done(ok ? Accepted : Rejected);
 }
 

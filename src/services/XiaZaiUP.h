@@ -29,18 +29,25 @@ public:
 
     // Shows the dialog over owner until the download has ended. True only
     // when the complete file is at savePath; otherwise the file there is as
-    // it was, the user has been told why (unless he cancelled) and *error
-    // says why. program: the file is a program (Downloader::setProgram);
-    // check: what else the file must pass before it takes its place.
+    // it was, the user has been told why in one message (none when he
+    // cancelled) and *error says why. program: the file is a program
+    // (Downloader::setProgram); check: what else the file must pass before
+    // it takes its place.
     static bool start_download(QWidget* owner, const QUrl& url, const QString& savePath, QString* error = nullptr,
                                bool program = false, const Downloader::Check& check = {},
                                Subject subject = Subject::Upgrade);
 
-    // "下载文件的过程中，出现错误。..." (title 异常错误); for a print format
-    // "下载打印格式的过程中，出现错误。...".
-    static QString failureText(Subject subject = Subject::Upgrade);
-    // failureText with the reason of this failure after it.
-    static QString failureText(const QString& reason, Subject subject = Subject::Upgrade);
+    // The message of a failed download (title 异常错误): what was not
+    // downloaded ("下载升级文件的过程中，出现错误，升级文件没有下载。", for a
+    // print format "下载打印格式的过程中，出现错误，格式没有下载。"), the
+    // downloader's reason and the advice for its cause. Empty for a download
+    // the user cancelled.
+    static QString failureText(Downloader::Failure failure, const QString& reason, Subject subject = Subject::Upgrade);
+    // The advice alone: check the network (no connection, no answer), try
+    // later or ask the maker (the server sent no usable file), make room
+    // (full disk), check the folder (a write failed), close the program
+    // that runs the file (file in use).
+    static QString advice(Downloader::Failure failure, Subject subject = Subject::Upgrade);
 
     Downloader* downloader() const { return m_download; }
     QLabel* label3() const { return m_label3; }

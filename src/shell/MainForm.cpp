@@ -304,7 +304,7 @@ void MainForm::build()
     };
 
     auto* topRow = new QHBoxLayout;
-    for (int i = 0; i < 4; ++i) {
+    for (int i = 0; i < int(std::size(kTopRow)); ++i) {
         if (i > 0) {
             auto* line = new QFrame(pane);
             line->setObjectName(QStringLiteral("Line2_%1").arg(i - 1));
@@ -405,7 +405,7 @@ QGroupBox* MainForm::panel(int index) const
 
 int MainForm::visiblePanel() const
 {
-    for (int i = 0; i < 4; ++i)
+    for (int i = 0; i < mainpanel::Count; ++i)
         if (!m_panels[i]->isHidden())
             return i;
     return -1;
@@ -418,9 +418,9 @@ QString MainForm::versionText() const
 
 void MainForm::showPanel(int index)
 {
-    for (int i = 0; i < 4; ++i)
+    for (int i = 0; i < mainpanel::Count; ++i)
         m_panels[i]->setVisible(false);
-    if (index >= 0 && index < 4)
+    if (index >= 0 && index < mainpanel::Count)
         m_panels[index]->setVisible(true);
 }
 
@@ -465,15 +465,15 @@ void MainForm::SSCommand2_Click(int index)
         if (name.isEmpty())
             return;
         QVariantMap args;
-        if (index == 9) {
+        if (index == mainnav::Statistics) {
             args = {{QStringLiteral("Mode"), QStringLiteral("statistics")}};
-        } else if (index == 13) {
+        } else if (index == mainnav::Statement) {
             openStatementConditions();
             return;
         } else if (isPickList(index)) {
             // The pick-list window lists the kind named by the caption.
             args = {{QStringLiteral("LeiBie"), m_nav[index]->text()}};
-        } else if (index == 22) {
+        } else if (index == mainnav::Password) {
             args = {{QStringLiteral("Label4"), mainState().strYongHuMing},
                     {QStringLiteral("text3"), mainState().strYongHuID}};
         }

@@ -6,17 +6,29 @@
 #include "LoopbackServer.h"
 #include "services/VersionInfo.h"
 #include "services/XiaZaiUP.h"
+#include "SmallFileSystem.h"
 #include "TestEnv.h"
 
 #include <QCheckBox>
 #include <QLabel>
 #include <QProgressBar>
+#include <QProcess>
 #include <QPushButton>
 #include <QtTest>
+#include <memory>
 
 using namespace orl;
+using Answer = LoopbackServer::Answer;
+Q_DECLARE_METATYPE(orl::LoopbackServer::Answer)
 
 namespace {
+Answer compressed(const QByteArray& body)
+{
+    Answer a{200, body};
+    a.gzip = Answer::GzipAlways;
+    return a;
+}
+
 QByteArray versionPage(const QString& version)
 {
     return (QStringLiteral("<html><body>欢迎 最新版本") + version + QStringLiteral("结束 最新版本9.9结束</body></html>")).toUtf8();
@@ -51,10 +63,14 @@ private slots:
 
     void checkOnShow_data();
     void checkOnShow();
+    void checkWithoutConnectionSaysSo();
     void markersBeyond20000BytesCountAsAbsent();
     void cancelOnTheBackupQuestionStartsNothing();
     void upgradeDownloadsStartsUpdateAndEnds();
-    void failedUpgradeDownloadSaysWhyAndChecksAgain();
+    void failedUpgradeDownloadSaysWhyOnceAndChecksAgain_data();
+    void failedUpgradeDownloadSaysWhyOnceAndChecksAgain();
+    void downloadFailureNamesCauseAndAdvice_data();
+    void downloadFailureNamesCauseAndAdvice();
     void downloadDialogShowsProgress();
 
 private:
@@ -108,29 +124,37 @@ void TstAbout::compare()
 
 void TstAbout::checkOnShow_data()
 {
-    QTest::addColumn<int>("status");
-    QTest::addColumn<QByteArray>("page");
+    QTest::addColumn<Answer>("answer");
     QTest::addColumn<QString>("label8");
     QTest::addColumn<bool>("upgrade");    // 确定升级↑↑ enabled
     QTest::addColumn<bool>("upToDate");   // the tick shown (ticked, disabled)
-    QTest::addColumn<bool>("failure");    // aboutlabel::Failure shown
-    QTest::newRow("newer") << 200 << versionPage(QStringLiteral("2.2.1000")) << "2.2.1000" << true << false << false;
-    QTest::newRow("the running version") << 200 << versionPage(programVersion()) << programVersion() << false << true
-                                         << false;
-    QTest::newRow("older") << 200 << versionPage(QStringLiteral("2.1.5")) << "2.1.5" << false << true << false;
-    QTest::newRow("page without marker") << 200 << QByteArray("<html>维护中</html>") << "" << false << false << true;
-    QTest::newRow("404") << 404 << versionPage(QStringLiteral("9.0")) << "" << false << false << true;
+    QTest::addColumn<QString>("failure"); // aboutlabel::Failure shown, with this text
+    const QString server = QStringLiteral("\n这是软件供应商服务器的问题，与您的网络无关；请稍后重新打开本窗口再检测。");
+    QTest::newRow("newer") << Answer{200, versionPage(QStringLiteral("2.2.1000"))} << "2.2.1000" << true << false
+                           << QString();
+    QTest::newRow("the running version") << Answer{200, versionPage(programVersion())} << programVersion() << false
+                                         << true << QString();
+    QTest::newRow("older") << Answer{200, versionPage(QStringLiteral("2.1.5"))} << "2.1.5" << false << true
+                           << QString();
+    QTest::newRow("page without marker")
+        << Answer{200, "<html>维护中</html>"} << "" << false << false
+        << QStringLiteral("无法获得最新版本号：服务器返回的页面中没有版本号。请稍后重新打开本窗口再检测。");
+    QTest::newRow("404") << Answer{404, versionPage(QStringLiteral("9.0"))} << "" << false << false
+                         << QStringLiteral("无法获得最新版本号：服务器返回错误：404 Not Found") + server;
+    // The host compresses whatever it is asked: not a network fault.
+    QTest::newRow("compressing host")
+        << compressed(versionPage(QStringLiteral("9.0"))) << "" << false << false
+        << QStringLiteral("无法获得最新版本号：服务器发来的是压缩过的内容（gzip），不是原文件，无法确认下载完整。") + server;
 }
 
 void TstAbout::checkOnShow()
 {
-    QFETCH(int, status);
-    QFETCH(QByteArray, page);
+    QFETCH(Answer, answer);
     QFETCH(QString, label8);
     QFETCH(bool, upgrade);
     QFETCH(bool, upToDate);
-    QFETCH(bool, failure);
-    m_server.setAnswer(About::pagePath(), LoopbackServer::Answer{status, page});
+    QFETCH(QString, failure);
+    m_server.setAnswer(About::pagePath(), answer);
     const int before = m_server.requests().count(About::pagePath());
     ShownAbout s(m_server);
     s.show();
@@ -143,8 +167,9 @@ void TstAbout::checkOnShow()
         QVERIFY(a.ssCheck()->isChecked());
         QVERIFY(!a.ssCheck()->isEnabled());
     }
-    QCOMPARE(!a.label(aboutlabel::Failure)->isHidden(), failure);
-    QCOMPARE(a.label(aboutlabel::Failure)->text(), About::failureText());
+    QCOMPARE(!a.label(aboutlabel::Failure)->isHidden(), !failure.isEmpty());
+    if (!failure.isEmpty())
+        QCOMPARE(a.label(aboutlabel::Failure)->text(), failure);
     QCOMPARE(a.label(aboutlabel::Current)->text(), programVersion());
     // Activating the window again does not ask again.
     a.hide();
@@ -153,6 +178,25 @@ void TstAbout::checkOnShow()
     QVERIFY(test::settle());
     QVERIFY(!a.isChecking());
     QCOMPARE(m_server.requests().count(About::pagePath()), before + 1);
+    QVERIFY(env.prompt.shown.isEmpty());
+}
+
+// No connection at all: the one case that is the network's.
+void TstAbout::checkWithoutConnectionSaysSo()
+{
+    const QString nowhere = LoopbackServer::refusingBaseUrl();
+    QVERIFY(!nowhere.isEmpty());
+    test::TestEnv env;
+    test::pointMakerHostAt(env, nowhere);
+    About a;
+    QSignalSpy done(&a, &About::checkDone);
+    a.show();
+    QTRY_COMPARE(done.size(), 1);
+    const QString text = a.label(aboutlabel::Failure)->text();
+    QVERIFY(!a.label(aboutlabel::Failure)->isHidden());
+    QVERIFY2(text.startsWith(QStringLiteral("网络不通，无法获得最新版本号（")), qPrintable(text));
+    QVERIFY2(text.endsWith(QStringLiteral("）。请检查网络连接后，重新打开本窗口再检测。")), qPrintable(text));
+    QVERIFY(!a.command(aboutcmd::Upgrade)->isEnabled());
     QVERIFY(env.prompt.shown.isEmpty());
 }
 
@@ -208,30 +252,122 @@ void TstAbout::upgradeDownloadsStartsUpdateAndEnds()
     QTRY_VERIFY(QFileInfo::exists(env.path(QStringLiteral("started"))));
 }
 
-void TstAbout::failedUpgradeDownloadSaysWhyAndChecksAgain()
+void TstAbout::failedUpgradeDownloadSaysWhyOnceAndChecksAgain_data()
 {
+    QTest::addColumn<Answer>("answer");
+    QTest::addColumn<QString>("reason");
+    QTest::addColumn<QString>("advice");
+    const QString server = QStringLiteral("这是软件供应商服务器的问题，与您的网络和电脑无关；请稍后重新操作升级，"
+                                          "仍然不行请联系软件供应商。");
+    QTest::newRow("compressing host") << compressed(QByteArray(5000, 'u'))
+                                      << "服务器发来的是压缩过的内容（gzip），不是原文件，无法确认下载完整。" << server;
+    QTest::newRow("cut short") << Answer{200, QByteArray(5000, 'u'), true, 100}
+                               << "下载不完整：只收到100字节，应为5000字节。"
+                               << "可能是网络中断或服务器出错造成的，请稍后重新操作升级；多次都不行，请联系软件供应商。";
+    QTest::newRow("not there") << Answer{404, "gone"} << "服务器返回错误：404 Not Found" << server;
+}
+
+// One message says why, in the download dialog's words; the about box adds
+// none of its own.
+void TstAbout::failedUpgradeDownloadSaysWhyOnceAndChecksAgain()
+{
+    QFETCH(Answer, answer);
+    QFETCH(QString, reason);
+    QFETCH(QString, advice);
     serveVersion(versionPage(QStringLiteral("3.0")));
-    m_server.setAnswer(About::updaterPath(), LoopbackServer::Answer{200, QByteArray(5000, 'u'), true, 100});
+    m_server.setAnswer(About::updaterPath(), answer);
     ShownAbout s(m_server);
     s.show();
     About& a = s.about;
     test::TestEnv& env = s.env;
-    // An earlier, complete updater stays when the new one arrives cut short.
+    // An earlier, complete updater stays when the new one is refused.
     test::writeFile(env.path(QStringLiteral("update")), "old updater");
     QSignalSpy done(&a, &About::checkDone);
     env.prompt.answer(Prompt::AnswerOk);
     a.commandClick(aboutcmd::Upgrade);
-    QCOMPARE(env.prompt.shown.size(), 3);
-    QVERIFY(env.prompt.shown[1].text.startsWith(XiaZaiUP::failureText() + QStringLiteral("\r\n\r\n原因：下载不完整")));
+    QCOMPARE(env.prompt.shown.size(), 2);   // the backup question, then one message
+    QCOMPARE(env.prompt.shown[1].text, QStringLiteral("下载升级文件的过程中，出现错误，升级文件没有下载。\r\n原因：")
+                                           + reason + QStringLiteral("\r\n") + advice);
     QCOMPARE(env.prompt.shown[1].title, QStringLiteral("异常错误"));
-    QVERIFY(env.prompt.shown[2].text.startsWith(QStringLiteral("下载升级文件失败,下载不完整")));
-    QCOMPARE(env.prompt.shown[2].icon, Prompt::Critical);
+    QCOMPARE(env.prompt.shown[1].icon, Prompt::Critical);
     QVERIFY(!env.prompt.exited);
     QFile f(env.path(QStringLiteral("update")));
     QVERIFY(f.open(QIODevice::ReadOnly));
     QCOMPARE(f.readAll(), QByteArray("old updater"));
     QTRY_COMPARE(done.size(), 1);   // checked again after the download
     QVERIFY(a.command(aboutcmd::Upgrade)->isEnabled());
+}
+
+// Each cause its own advice: the network only when the network failed.
+void TstAbout::downloadFailureNamesCauseAndAdvice_data()
+{
+    QTest::addColumn<QString>("cause");
+    QTest::addColumn<QString>("reason");   // a part of the downloader's reason
+    QTest::addColumn<QString>("advice");
+    const QString server = QStringLiteral("这是软件供应商服务器的问题，与您的网络和电脑无关；请稍后重新操作升级，"
+                                          "仍然不行请联系软件供应商。");
+    QTest::newRow("no connection") << "refused" << ""
+                                   << "可能是您的网络不通或不稳定造成的，请检查网络连接后，重新操作升级。";
+    QTest::newRow("compressing host") << "gzip" << "服务器发来的是压缩过的内容（gzip）" << server;
+    QTest::newRow("empty body") << "empty" << "服务器返回的内容为空。" << server;
+    QTest::newRow("a web page for a program") << "page" << "下载的文件不是程序。" << server;
+    QTest::newRow("disk full") << "full" << "磁盘空间不足" << "腾出磁盘空间后，请重新操作升级。";
+    QTest::newRow("folder missing") << "folder" << "无法在文件夹"
+                                    << "请检查该文件夹是否存在、是否允许写入，然后重新操作升级。";
+    QTest::newRow("file in use") << "busy" << "正在运行，不能替换。" << "请先关闭正在运行的这个程序，再重新操作升级。";
+}
+
+void TstAbout::downloadFailureNamesCauseAndAdvice()
+{
+    QFETCH(QString, cause);
+    QFETCH(QString, reason);
+    QFETCH(QString, advice);
+    test::TestEnv env(false);
+    QString base = m_server.baseUrl();
+    QString target = env.path(QStringLiteral("update"));
+    const QString path = QStringLiteral("/cause/") + cause;
+    std::unique_ptr<test::SmallFileSystem> fs;
+    QProcess running;
+    if (cause == QLatin1String("refused")) {
+        base = LoopbackServer::refusingBaseUrl();
+    } else if (cause == QLatin1String("gzip")) {
+        m_server.setAnswer(path, compressed(QByteArray(3000, 'u')));
+    } else if (cause == QLatin1String("empty")) {
+        m_server.setBody(path, QByteArray());
+    } else if (cause == QLatin1String("page")) {
+        m_server.setBody(path, "<html>维护中</html>");
+    } else if (cause == QLatin1String("full")) {
+        fs = std::make_unique<test::SmallFileSystem>(1 << 20);
+        if (!fs->ok())
+            QSKIP(qPrintable(fs->skipReason()));
+        QVERIFY(fs->fill(32 * 1024));
+        target = fs->path(QStringLiteral("update"));
+        m_server.setBody(path, QByteArray(2 << 20, 'u'));
+    } else if (cause == QLatin1String("folder")) {
+        target = env.path(QStringLiteral("没有的文件夹/update"));
+        m_server.setBody(path, "x");
+    } else if (cause == QLatin1String("busy")) {
+        QVERIFY(QFile::copy(QStringLiteral("/bin/sleep"), target));
+        running.start(target, {QStringLiteral("30")});
+        QVERIFY(running.waitForStarted());
+        m_server.setBody(path, "x");
+    }
+    QString error;
+    const bool ok = XiaZaiUP::start_download(nullptr, QUrl(base + path), target, &error, true);
+    if (running.state() != QProcess::NotRunning) {
+        running.kill();
+        running.waitForFinished();
+    }
+    QVERIFY(!ok);
+    QCOMPARE(env.prompt.shown.size(), 1);
+    const QString text = env.prompt.shown[0].text;
+    QCOMPARE(env.prompt.shown[0].title, QStringLiteral("异常错误"));
+    QCOMPARE(env.prompt.shown[0].icon, Prompt::Critical);
+    const QString head = QStringLiteral("下载升级文件的过程中，出现错误，升级文件没有下载。\r\n原因：");
+    QVERIFY2(text.startsWith(head) && text.contains(reason) && text.contains(error), qPrintable(text));
+    QVERIFY2(text.endsWith(QStringLiteral("\r\n") + advice), qPrintable(text));
+    if (cause != QLatin1String("refused"))
+        QVERIFY2(!text.contains(QStringLiteral("网络不")), qPrintable(text));
 }
 
 void TstAbout::downloadDialogShowsProgress()

@@ -8,6 +8,7 @@
 #include "admin/YaSuoDB.h"
 #include "platform/paths/AppFolder.h"
 #include "services/MainModule.h"
+#include "services/VersionInfo.h"
 #include "services/YaSuo.h"
 
 #include <QDir>
@@ -184,6 +185,11 @@ void TstMaintenance::restoreRefusesForeignFiles_data()
     QTest::newRow("missing file") << "missing";
     QTest::newRow("a folder") << "folder";
     QTest::newRow("the live database itself") << "self";
+    // A backup of this version that lacks a table is damaged or not ours:
+    // no migration would add the table, and the message says so rather
+    // than that an upgrade failed.
+    QTest::newRow("this version, lacking the lines the views read") << "lacks:T_开单_明细";
+    QTest::newRow("this version, lacking print settings nothing else names") << "lacks:DT_打印参数";
 }
 
 void TstMaintenance::restoreRefusesForeignFiles()
@@ -213,6 +219,16 @@ void TstMaintenance::restoreRefusesForeignFiles()
         other.close();
     } else if (kind == QLatin1String("folder")) {
         QVERIFY(QDir().mkpath(chosen));
+    } else if (kind.startsWith(QLatin1String("lacks:"))) {
+        QVERIFY(!backupTo(env, QStringLiteral("chosen.dat")).isEmpty());
+        Database b(QStringLiteral("lacking"));
+        QVERIFY(b.open(chosen));
+        QCOMPARE(b.scalar(QStringLiteral("SELECT BanBenHao FROM 版本号")).toString(), knownDatabaseVersion());
+        b.exec(QStringLiteral("DROP VIEW DV_统计基表"));
+        b.exec(QStringLiteral("DROP VIEW DV_送货单列表"));
+        b.exec(QStringLiteral("DROP TABLE ") + kind.mid(6));
+        b.close();
+        addNote(env.db(), QStringLiteral("KD-2"));
     }
     const QString source = kind == QLatin1String("self") ? appPath(QStringLiteral("db.mdb")) : chosen;
     const QString dbFile = appPath(QStringLiteral("db.mdb"));
@@ -232,6 +248,10 @@ void TstMaintenance::restoreRefusesForeignFiles()
         QVERIFY(texts.last().contains(QStringLiteral("找不到文件")));
     if (kind == QLatin1String("folder"))
         QVERIFY(texts.last().contains(QStringLiteral("是一个文件夹")));
+    if (kind.startsWith(QLatin1String("lacks:")))
+        QCOMPARE(texts.last(), QStringLiteral("恢复数据失败！,备份文件“%1”的数据库版本是 %2，但缺少表 %3：文件已损坏，"
+                                              "或者不是本软件的备份。没有恢复。")
+                                   .arg(QDir::toNativeSeparators(chosen), knownDatabaseVersion(), kind.mid(6)));
     QVERIFY(!texts.contains(QStringLiteral("恢复数据成功！")));
     QVERIFY(!texts.contains(QStringLiteral("数据库连接失败")));
     env.db().run(QStringLiteral("PRAGMA wal_checkpoint(TRUNCATE)"));

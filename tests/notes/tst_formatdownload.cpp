@@ -37,6 +37,8 @@ QString page(const QString& rows, bool withEnd = true)
     return QStringLiteral("<html>格式名称 列表\r\n总开始\r\n") + rows + (withEnd ? QStringLiteral("总结束</html>") : QString());
 }
 
+const QByteArray kTemplate = "{\"format\":\"orlesknote-report\",\"version\":1,\"bands\":[]}";
+
 QStringList namesOf(const FormatListPage& p)
 {
     QStringList out;
@@ -58,8 +60,10 @@ private slots:
 
     void listsThePageDecodedFromGbk();
     void onlyTheFirst20000BytesCount();
+    void failedFetchShowsTheErrorText_data();
     void failedFetchShowsTheErrorText();
     void doubleClickDownloadsAndImports();
+    void declinedReplacementIsNoError();
     void failedDownloadImportsNothing_data();
     void failedDownloadImportsNothing();
     void refusedAddressFetchesNothing();
@@ -174,16 +178,50 @@ void TstFormatDownload::onlyTheFirst20000BytesCount()
     QCOMPARE(w.grid1()->item(w.grid1()->rowCount() - 1, 0)->text(), QString::number(w.grid1()->rowCount() - 1));
 }
 
+void TstFormatDownload::failedFetchShowsTheErrorText_data()
+{
+    QTest::addColumn<QString>("cause");
+    QTest::addColumn<QString>("text");   // "*" stands for the network library's own words
+    const QString server = QStringLiteral("\n这是软件供应商服务器的问题，与您的网络无关，请稍后点击“刷新网络...”再试");
+    QTest::newRow("no connection")
+        << "refused" << "网络错误，无法获得最新打印格式（*），请检查网络连接后点击“刷新网络...”";
+    QTest::newRow("404") << "404" << QStringLiteral("无法获得最新打印格式：服务器返回错误：404 Not Found") + server;
+    QTest::newRow("compressing host")
+        << "gzip"
+        << QStringLiteral("无法获得最新打印格式：服务器发来的是压缩过的内容（gzip），不是原文件，无法确认下载完整。") + server;
+    QTest::newRow("a page without the list")
+        << "page" << "无法获得最新打印格式：服务器返回的页面不是格式列表，请稍后点击“刷新网络...”再试";
+}
+
 void TstFormatDownload::failedFetchShowsTheErrorText()
 {
+    QFETCH(QString, cause);
+    QFETCH(QString, text);
     test::TestEnv env;
-    test::pointMakerHostAt(env, m_server.baseUrl());
-    m_server.setAnswer(FormatListPage::path(), LoopbackServer::Answer{404, toGbk(QStringLiteral("格式名称 总开始 总结束"))});
+    const QByteArray list = toGbk(QStringLiteral("格式名称 总开始 总结束"));
+    const bool refused = cause == QLatin1String("refused");
+    test::pointMakerHostAt(env, refused ? LoopbackServer::refusingBaseUrl() : m_server.baseUrl());
+    if (cause == QLatin1String("404")) {
+        m_server.setAnswer(FormatListPage::path(), LoopbackServer::Answer{404, list});
+    } else if (cause == QLatin1String("gzip")) {
+        LoopbackServer::Answer a{200, list};
+        a.gzip = LoopbackServer::Answer::GzipAlways;
+        m_server.setAnswer(FormatListPage::path(), a);
+    } else {
+        m_server.setBody(FormatListPage::path(), toGbk(QStringLiteral("<html>维护中</html>")));
+    }
     XiaZaiGeShi w(nullptr);
     QSignalSpy fetched(&w, &XiaZaiGeShi::listFetched);
     w.show();
     QTRY_COMPARE(fetched.size(), 1);
-    QCOMPARE(w.label()->text(), XiaZaiGeShi::noPageText());
+    const QString shown = w.label()->text();
+    const qsizetype star = text.indexOf(QLatin1Char('*'));
+    if (star < 0)
+        QCOMPARE(shown, text);
+    else
+        QVERIFY2(shown.startsWith(text.left(star)) && shown.endsWith(text.mid(star + 1)) && shown.size() > text.size(),
+                 qPrintable(shown));
+    QCOMPARE(w.label()->palette().color(QPalette::WindowText), QColor(255, 0, 0));
     QCOMPARE(w.grid1()->rowCount(), 0);
     QVERIFY(env.prompt.shown.isEmpty());
 }
@@ -193,7 +231,7 @@ void TstFormatDownload::doubleClickDownloadsAndImports()
     test::TestEnv env;
     test::pointMakerHostAt(env, m_server.baseUrl());
     mainState().strTemplatePath = env.path(QStringLiteral("template888/"));
-    const QByteArray templ = "{\"format\":\"orlesknote-report\",\"version\":1,\"bands\":[]}";
+    const QByteArray templ = kTemplate;
     // Served compressed to whoever asks for it.
     LoopbackServer::Answer answer{200, templ};
     answer.gzip = LoopbackServer::Answer::GzipWhenAsked;
@@ -225,24 +263,62 @@ void TstFormatDownload::doubleClickDownloadsAndImports()
     mainState().strTemplatePath.clear();
 }
 
+// Answering No to replacing the stored format of that name is a choice,
+// not a failure: no error, nothing replaced, the list stays open.
+void TstFormatDownload::declinedReplacementIsNoError()
+{
+    test::TestEnv env;
+    test::pointMakerHostAt(env, m_server.baseUrl());
+    mainState().strTemplatePath = env.path(QStringLiteral("template888/"));
+    const QByteArray stored = "{\"format\":\"orlesknote-report\",\"version\":1,\"bands\":[{\"kind\":\"detail\",\"height\":5}]}";
+    FormatStore(env.db()).insert(QStringLiteral("宽格式"), stored);
+    const int formats = FormatStore(env.db()).list().size();
+    m_server.setBody(QStringLiteral("/fmt/宽格式.grf"), kTemplate);
+    serveList(page(row(QStringLiteral("1"), QStringLiteral("宽格式"), m_server.baseUrl() + QStringLiteral("/fmt/宽格式.grf"))));
+    GeShiGL manager(env.db());
+    XiaZaiGeShi w(&manager);
+    w.show();
+    QTRY_COMPARE(w.label()->text(), XiaZaiGeShi::readyText());
+    env.prompt.answer(Prompt::AnswerNo);
+    QVERIFY(!w.downloadfile());
+    // The question only: no red X, no "下载成功，但加载失败".
+    QCOMPARE(env.prompt.texts(), QStringList{QStringLiteral("该格式名称已经存在，是否替换掉？")});
+    QCOMPARE(w.label()->text(), XiaZaiGeShi::keptText(QStringLiteral("宽格式")));
+    QCOMPARE(w.label()->palette().color(QPalette::WindowText), QColor(0, 0, 255));
+    const auto kept = FormatStore(env.db()).findByName(QStringLiteral("宽格式"));
+    QVERIFY(kept);
+    QCOMPARE(*FormatStore(env.db()).readFile(kept->id), stored);
+    QCOMPARE(FormatStore(env.db()).list().size(), formats);
+    QVERIFY(w.isVisible());
+    mainState().strTemplatePath.clear();
+}
+
 void TstFormatDownload::failedDownloadImportsNothing_data()
 {
     QTest::addColumn<LoopbackServer::Answer>("answer");
     QTest::addColumn<QString>("reason");
+    QTest::addColumn<QString>("advice");
     const QByteArray templ = "{\"format\":\"orlesknote-report\",\"version\":1,\"bands\":[{\"kind\":\"detail\",\"height\":5}]}";
-    QTest::newRow("404") << LoopbackServer::Answer{404, "gone"} << "服务器返回错误：404";
-    QTest::newRow("a web page") << LoopbackServer::Answer{200, "<html>维护中</html>"} << "不是打印格式";
-    QTest::newRow("no length, cut") << LoopbackServer::Answer{200, templ, false, templ.size() / 2} << "不是打印格式";
-    QTest::newRow("empty") << LoopbackServer::Answer{200, QByteArray()} << "为空";
+    const QString server = QStringLiteral("这是软件供应商服务器的问题，与您的网络和电脑无关；请稍后在格式下载窗口中重新下载此格式，"
+                                          "仍然不行请联系软件供应商。");
+    QTest::newRow("404") << LoopbackServer::Answer{404, "gone"} << "服务器返回错误：404" << server;
+    QTest::newRow("a web page") << LoopbackServer::Answer{200, "<html>维护中</html>"} << "不是打印格式" << server;
+    QTest::newRow("no length, cut") << LoopbackServer::Answer{200, templ, false, templ.size() / 2} << "不是打印格式"
+                                    << server;
+    QTest::newRow("length, cut") << LoopbackServer::Answer{200, templ, true, templ.size() / 2} << "下载不完整"
+                                 << "可能是网络中断或服务器出错造成的，请稍后在格式下载窗口中重新下载此格式；"
+                                    "多次都不行，请联系软件供应商。";
+    QTest::newRow("empty") << LoopbackServer::Answer{200, QByteArray()} << "为空" << server;
     LoopbackServer::Answer compressed{200, templ};
     compressed.gzip = LoopbackServer::Answer::GzipAlways;
-    QTest::newRow("compressed unasked") << compressed << "压缩";
+    QTest::newRow("compressed unasked") << compressed << "服务器发来的是压缩过的内容（gzip）" << server;
 }
 
 void TstFormatDownload::failedDownloadImportsNothing()
 {
     QFETCH(LoopbackServer::Answer, answer);
     QFETCH(QString, reason);
+    QFETCH(QString, advice);
     test::TestEnv env;
     test::pointMakerHostAt(env, m_server.baseUrl());
     mainState().strTemplatePath = env.path(QStringLiteral("template888/"));
@@ -259,13 +335,13 @@ void TstFormatDownload::failedDownloadImportsNothing()
     QTRY_COMPARE(w.label()->text(), XiaZaiGeShi::readyText());
     QVERIFY(!w.downloadfile());
     QCOMPARE(env.prompt.texts().size(), 1);
-    // Said of the format, not of a program upgrade.
-    QVERIFY2(env.prompt.last()->text.startsWith(XiaZaiUP::failureText(XiaZaiUP::Subject::Format)
-                                                + QStringLiteral("\r\n\r\n原因："))
-                 && env.prompt.last()->text.contains(reason),
-             qPrintable(env.prompt.last()->text));
-    QVERIFY(env.prompt.last()->text.startsWith(QStringLiteral("下载打印格式的过程中，出现错误，格式没有下载。")));
-    QVERIFY(!env.prompt.last()->text.contains(QStringLiteral("升级")));
+    // Said of the format, not of a program upgrade, with the reason and the
+    // advice for its cause.
+    const QString text = env.prompt.last()->text;
+    QVERIFY2(text.startsWith(QStringLiteral("下载打印格式的过程中，出现错误，格式没有下载。\r\n原因：")) && text.contains(reason)
+                 && text.endsWith(QStringLiteral("\r\n") + advice),
+             qPrintable(text));
+    QVERIFY(!text.contains(QStringLiteral("升级")));
     QCOMPARE(XiaZaiUP(QUrl(), QString(), nullptr, XiaZaiUP::Subject::Format).windowTitle(),
              QStringLiteral("正在下载打印格式！请耐心等待..."));
     QCOMPARE(env.prompt.last()->title, QStringLiteral("异常错误"));

@@ -21,6 +21,7 @@ private slots:
     void layout();
     void backupThenExit();
     void cancelledDialogWritesNothing();
+    void dialogOpensInBackupFolder_data();
     void dialogOpensInBackupFolder();
     void refusesDatabaseFileAsTarget_data();
     void refusesDatabaseFileAsTarget();
@@ -52,11 +53,6 @@ void TstExit::backupThenExit()
     QCOMPARE(env.prompt.shown.size(), 3);
     QCOMPARE(env.prompt.shown[0].kind, QStringLiteral("save"));
     QCOMPARE(env.prompt.shown[0].title, QStringLiteral("备份数据库..."));
-    // Before any backup the dialog opens in the program folder.
-    const QFileInfo proposed(env.prompt.shown[0].text);
-    QCOMPARE(proposed.absolutePath(), QDir(appFolder()).absolutePath());
-    QVERIFY(proposed.fileName().startsWith(QStringLiteral("数据备份_")));
-    QVERIFY(proposed.fileName().endsWith(QStringLiteral("秒.dat")));
     QCOMPARE(env.prompt.shown[1].text, QStringLiteral("数据备份成功！\r\n请妥善保管！"));
     QCOMPARE(env.prompt.shown[1].title, QStringLiteral("操作成功"));
     QCOMPARE(env.prompt.shown[1].icon, Prompt::Information);
@@ -94,27 +90,49 @@ void TstExit::cancelledDialogWritesNothing()
     QVERIFY(env.prompt.exited);
 }
 
-// The save dialog starts in db_back, where 数据备份 saves, whatever folder
-// the program was started from; the proposal taken as it is is a choice.
+// The save dialog starts in db_back, where 数据备份 proposes its backups,
+// whatever folder the program was started from: on a fresh install too,
+// where the folder is made for it. The proposal taken as it is is a choice.
+void TstExit::dialogOpensInBackupFolder_data()
+{
+    QTest::addColumn<bool>("freshInstall");
+    QTest::newRow("fresh install, no db_back yet") << true;
+    QTest::newRow("db_back made by an earlier backup") << false;
+}
+
 void TstExit::dialogOpensInBackupFolder()
 {
+    QFETCH(bool, freshInstall);
     test::TestEnv env;
-    QVERIFY(QDir().mkpath(env.path(QStringLiteral("db_back"))));
+    const QString backups = QDir(appFolder()).filePath(QStringLiteral("db_back"));
+    if (!freshInstall)
+        QVERIFY(QDir().mkpath(backups));
+    QCOMPARE(QFileInfo(backups).isDir(), !freshInstall);
     const QString elsewhere = QDir::currentPath();
-    QVERIFY(QDir(elsewhere) != QDir(env.path(QStringLiteral("db_back"))));
+    QVERIFY(QDir(elsewhere) != QDir(backups));
     TuiChu w;
     w.show();
-    w.PushButton_Click(0);
+    w.PushButton_Click(exitcmd::BackUpAndExit);   // cancelled: nothing is written
     QCOMPARE(env.prompt.shown.size(), 1);
+    QCOMPARE(env.prompt.shown[0].kind, QStringLiteral("save"));
     const QFileInfo proposed(env.prompt.shown[0].text);
-    QCOMPARE(proposed.absolutePath(), QDir(env.path(QStringLiteral("db_back"))).absolutePath());
+    QCOMPARE(proposed.absolutePath(), QDir(backups).absolutePath());
     QVERIFY(proposed.fileName().startsWith(QStringLiteral("数据备份_")));
+    QVERIFY(proposed.fileName().endsWith(QStringLiteral("秒.dat")));
+    QVERIFY(QFileInfo(backups).isDir());
+    QCOMPARE(QDir(backups).entryList(QDir::Files | QDir::Hidden), QStringList());
+    QVERIFY(!env.prompt.exited);
 
     env.prompt.clear();
     env.prompt.answerFile(proposed.filePath());
-    w.PushButton_Click(0);
-    QVERIFY(QFile::exists(proposed.filePath()));
+    w.PushButton_Click(exitcmd::BackUpAndExit);
+    // Nothing asked about the folder: the dialog, the success, the exit.
+    QCOMPARE(env.prompt.texts().mid(1, 1), QStringList{QStringLiteral("数据备份成功！\r\n请妥善保管！")});
+    QCOMPARE(env.prompt.shown.size(), 3);
     QVERIFY(env.prompt.exited);
+    Database copy;
+    QVERIFY(copy.open(proposed.filePath()));
+    QCOMPARE(copy.scalar(QStringLiteral("SELECT count(*) FROM 用户表 WHERE YongHuID = 1")).toInt(), 1);
 }
 
 void TstExit::refusesDatabaseFileAsTarget_data()

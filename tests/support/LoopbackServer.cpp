@@ -30,6 +30,16 @@ QString LoopbackServer::baseUrl() const
     return QStringLiteral("http://127.0.0.1:%1").arg(port());
 }
 
+QString LoopbackServer::refusingBaseUrl()
+{
+    QTcpServer probe;
+    if (!probe.listen(QHostAddress::LocalHost))
+        return {};
+    const quint16 free = probe.serverPort();
+    probe.close();
+    return QStringLiteral("http://127.0.0.1:%1").arg(free);
+}
+
 void LoopbackServer::setAnswer(const QString& path, const Answer& answer)
 {
     m_answers.insert(path, answer);

@@ -38,6 +38,9 @@ public:
     quint16 port() const;
     // "http://127.0.0.1:<port>"
     QString baseUrl() const;
+    // A base URL on 127.0.0.1 where nothing listens: its connections are
+    // refused (empty when no port could be found).
+    static QString refusingBaseUrl();
 
     // path as it is requested, percent-decoded ("/shd/update").
     void setAnswer(const QString& path, const Answer& answer);

@@ -24,11 +24,15 @@ QString native(const QString& path)
 
 // A write into the download's temporary file that failed: a full disk is
 // said as every other full disk of the program is, in its own words.
+bool writeFailedForRoom(const QString& target, const QString& reason)
+{
+    return isDiskFull(reason, QFileInfo(target).absolutePath());
+}
+
 QString writeFailureText(const QString& target, const QString& reason)
 {
-    const QString folder = QFileInfo(target).absolutePath();
-    if (isDiskFull(reason, folder))
-        return diskFullMessage(folder);
+    if (writeFailedForRoom(target, reason))
+        return diskFullMessage(QFileInfo(target).absolutePath());
     return QStringLiteral("写入文件“%1”失败：%2").arg(native(target), reason);
 }
 
@@ -223,7 +227,7 @@ void Downloader::onReadyRead()
             break;
         if (m_toFile) {
             if (m_temp->write(chunk) != chunk.size()) {
-                fail(FileError, writeFailureText(m_target, m_temp->errorString()));
+                failWrite();
                 return;
             }
         } else {
@@ -300,7 +304,7 @@ void Downloader::complete()
 {
     if (m_toFile) {
         if (!m_temp->flush()) {
-            fail(FileError, writeFailureText(m_target, m_temp->errorString()));
+            failWrite();
             return;
         }
         m_temp->close();
@@ -336,6 +340,12 @@ void Downloader::complete()
         m_reply->deleteLater();
     }
     announce(true);
+}
+
+void Downloader::failWrite()
+{
+    const QString reason = m_temp->errorString();
+    fail(writeFailedForRoom(m_target, reason) ? DiskFull : FileError, writeFailureText(m_target, reason));
 }
 
 void Downloader::fail(Failure f, const QString& text)

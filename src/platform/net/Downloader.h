@@ -29,9 +29,10 @@ class Downloader : public QObject {
     Q_OBJECT
 public:
     // Compressed: the server sent the body compressed (Content-Encoding)
-    // although the request asks for it as stored.
+    // although the request asks for it as stored. DiskFull: the target's
+    // disk has no room for the file (FileError: any other failed write).
     enum Failure { NoFailure, Network, HttpStatus, Incomplete, Timeout, FileError, TargetBusy, Cancelled, Empty, WrongKind,
-                   Compressed };
+                   Compressed, DiskFull };
     // Inspects the finished temporary file before it may take the target's
     // place: true when it will do, else false with the reason.
     using Check = std::function<bool(const QString& file, QString* why)>;
@@ -93,6 +94,8 @@ private:
     void onFinished();
     void onTimeout();
     void fail(Failure f, const QString& text);
+    // The temporary file could not be written: DiskFull or FileError.
+    void failWrite();
     void complete();
     bool acceptFile();
     void announce(bool success);
