@@ -261,12 +261,13 @@ void SongHuoDan2::Text3_Change()
     if (m_ms1->isColumnHidden(c))
         return;
     try {
+        const bool factor = c == col::ShuLiang || c == col::DanJia;
+        const QString amountFormat = factor ? getGeShi(m_db, QStringLiteral("金额格式")) : QString();
         // A number the note cannot hold, or one that would make the line's
         // amount so, is refused as it is typed: the cell, the editor and the
         // staged line keep what they held, and typing goes on from there.
         if (StagingStore::isNumberColumn(c)) {
-            if (const auto why =
-                    linecalc::typedTooLarge(gridRow(r), c, text, getGeShi(m_db, QStringLiteral("金额格式")))) {
+            if (const auto why = linecalc::typedTooLarge(gridRow(r), c, text, amountFormat)) {
                 restoreEditor(m_text3, before, text);
                 prompt().message(*why, QStringLiteral("提示"), Prompt::Exclamation, Prompt::Ok, this);
                 return;
@@ -298,12 +299,11 @@ void SongHuoDan2::Text3_Change()
         }
         if (number && text.trimmed().isEmpty() && refused())
             return;
-        if (c == col::ShuLiang || c == col::DanJia)
+        if (factor)
             setTextMatrix(r, col::JinE,
-                          linecalc::amount(cellValue(r, col::ShuLiang), cellValue(r, col::DanJia),
-                                           getGeShi(m_db, QStringLiteral("金额格式"))));
+                          linecalc::amount(cellValue(r, col::ShuLiang), cellValue(r, col::DanJia), amountFormat));
         // A typed 金额 changes the totals as much as a quantity does.
-        if (c == col::ShuLiang || c == col::DanJia || c == col::JinE)
+        if (factor || c == col::JinE)
             TongJiJinE();
         czDB_Temp();
     } catch (const DbError& e) {
