@@ -2,7 +2,6 @@
 
 #include "platform/text/NumberFormat.h"
 #include "platform/text/VbNumber.h"
-#include "services/DaXie.h"
 #include "services/TextServices.h"
 
 namespace orl::linecalc {
@@ -44,15 +43,14 @@ NumberFault numberFault(const QString& text)
 {
     if (!check_num(text))
         return NumberFault::NotANumber;
-    // The capitals service sets the limit; its refusal is never a value.
-    if (getDaXie(value(text)) == daXieTooLongText())
+    if (!noteFigureFits(value(text)))
         return NumberFault::TooLarge;
     return NumberFault::None;
 }
 
 QString tooLargeText(const QString& column)
 {
-    return QStringLiteral("%1的整数部分不能超过12位").arg(column);
+    return noteFigureTooLargeText(column);
 }
 
 std::optional<LineProblem> checkLine(const GridRow& row)
@@ -71,12 +69,39 @@ std::optional<LineProblem> checkLine(const GridRow& row)
         return LineProblem{QStringLiteral("产品名称不能为空"), col::ChanPinMingCheng};
     }
     // A number too large for the amount in capitals could never be saved.
-    for (const auto& [column, name] : {std::pair{int(col::ShuLiang), QStringLiteral("数量")},
-                                       std::pair{int(col::DanJia), QStringLiteral("单价")},
-                                       std::pair{int(col::JinE), QStringLiteral("金额")}}) {
+    return tooLargeFigure(row);
+}
+
+std::optional<LineProblem> tooLargeFigure(const GridRow& row)
+{
+    for (const int column : {int(col::ShuLiang), int(col::DanJia), int(col::JinE)}) {
         if (numberFault(cell(row, column).trimmed()) == NumberFault::TooLarge)
-            return LineProblem{tooLargeText(name), column};
+            return LineProblem{tooLargeText(StagingStore::columnFor(column)), column};
     }
+    return std::nullopt;
+}
+
+std::optional<QString> typedTooLarge(const GridRow& row, int column, const QString& text,
+                                     const QString& amountFormat)
+{
+    const QString name = StagingStore::columnFor(column);
+    switch (numberFault(text.trimmed())) {
+    case NumberFault::NotANumber:
+        return std::nullopt;
+    case NumberFault::TooLarge:
+        return tooLargeText(name) + QStringLiteral("，请重新输入");
+    case NumberFault::None:
+        break;
+    }
+    if (column != col::ShuLiang && column != col::DanJia)
+        return std::nullopt;
+    GridRow typed = row;
+    while (typed.size() <= column)
+        typed << QString();
+    typed[column] = text;
+    if (numberFault(amount(cell(typed, col::ShuLiang), cell(typed, col::DanJia), amountFormat))
+        == NumberFault::TooLarge)
+        return QStringLiteral("%1过大，%2，请重新输入").arg(name, tooLargeText(StagingStore::columnFor(col::JinE)));
     return std::nullopt;
 }
 

@@ -47,5 +47,18 @@ NumberFault numberFault(const QString& text);
 // ("数量", "单价", "金额").
 QString tooLargeText(const QString& column);
 
+// The first of a line's 数量, 单价 and 金额 that is TooLarge, with the
+// message and the column; nullopt when none is.
+std::optional<LineProblem> tooLargeFigure(const GridRow& row);
+
+// Why text typed into a number column of the line (数量, 单价, 金额, 成本价)
+// is refused before it reaches the cell: the number is TooLarge, or, typed
+// into 数量 or 单价, the line's amount in amountFormat (the other factor
+// taken from the row) would be. The message names the column typed into.
+// nullopt otherwise, also for a text that is no number (the editor's other
+// message).
+std::optional<QString> typedTooLarge(const GridRow& row, int column, const QString& text,
+                                     const QString& amountFormat);
+
 } // namespace linecalc
 } // namespace orl

@@ -35,6 +35,27 @@ bool hasDropButton(int column)
            || column == col::YanSe;
 }
 
+// Puts back the text the editor held before a refused change, with the
+// cursor where the change was made, or the selection it replaced selected
+// again, so that the next keystroke acts as if the refused one had not come.
+void restoreEditor(QLineEdit* editor, const QString& before, const QString& after)
+{
+    qsizetype prefix = 0;
+    while (prefix < before.size() && prefix < after.size() && before.at(prefix) == after.at(prefix))
+        ++prefix;
+    qsizetype suffix = 0;
+    while (suffix < before.size() - prefix && suffix < after.size() - prefix
+           && before.at(before.size() - 1 - suffix) == after.at(after.size() - 1 - suffix))
+        ++suffix;
+    const QSignalBlocker noChange(editor); // the cell holds `before` already
+    editor->setText(before);
+    const qsizetype replaced = before.size() - prefix - suffix;
+    if (replaced > 0)
+        editor->setSelection(int(prefix), int(replaced));
+    else
+        editor->setCursorPosition(int(prefix));
+}
+
 } // namespace
 
 void SongHuoDan2::connectEditor()
@@ -232,13 +253,26 @@ void SongHuoDan2::Text3_Change()
     if (r < 1)
         return;
     const QString text = m_text3->text();
-    if (text == TextMatrix(r, c))
+    const QString before = TextMatrix(r, c);
+    if (text == before)
         return;
     // The editor never writes into a column the grid does not show: over
     // such a cell it still shows the cell it covered before.
     if (m_ms1->isColumnHidden(c))
         return;
     try {
+        const bool factor = c == col::ShuLiang || c == col::DanJia;
+        const QString amountFormat = factor ? getGeShi(m_db, QStringLiteral("金额格式")) : QString();
+        // A number the note cannot hold, or one that would make the line's
+        // amount so, is refused as it is typed: the cell, the editor and the
+        // staged line keep what they held, and typing goes on from there.
+        if (StagingStore::isNumberColumn(c)) {
+            if (const auto why = linecalc::typedTooLarge(gridRow(r), c, text, amountFormat)) {
+                restoreEditor(m_text3, before, text);
+                prompt().message(*why, QStringLiteral("提示"), Prompt::Exclamation, Prompt::Ok, this);
+                return;
+            }
+        }
         setTextMatrix(r, c, text);
         if (c == col::ChanPinMingCheng) {
             // The product list narrows with every character typed.
@@ -248,13 +282,10 @@ void SongHuoDan2::Text3_Change()
         // Every column staged as a number is checked where it is typed.
         const bool number = StagingStore::isNumberColumn(c) && !text.isEmpty();
         const auto refused = [&] {
-            const linecalc::NumberFault fault = linecalc::numberFault(text.trimmed());
-            if (fault == linecalc::NumberFault::None)
+            if (linecalc::numberFault(text.trimmed()) != linecalc::NumberFault::NotANumber)
                 return false;
-            const QString message = fault == linecalc::NumberFault::TooLarge
-                ? linecalc::tooLargeText(StagingStore::columnFor(c)) + QStringLiteral("，请重新输入")
-                : QStringLiteral("输入错误，只能输入数字，请重新输入");
-            prompt().message(message, QStringLiteral("提示"), Prompt::Exclamation, Prompt::Ok, this);
+            prompt().message(QStringLiteral("输入错误，只能输入数字，请重新输入"), QStringLiteral("提示"),
+                             Prompt::Exclamation, Prompt::Ok, this);
             return true;
         };
         // 成本价 lies outside the columns that make a row blank: a cost typed
@@ -268,12 +299,11 @@ void SongHuoDan2::Text3_Change()
         }
         if (number && text.trimmed().isEmpty() && refused())
             return;
-        if (c == col::ShuLiang || c == col::DanJia)
+        if (factor)
             setTextMatrix(r, col::JinE,
-                          linecalc::amount(cellValue(r, col::ShuLiang), cellValue(r, col::DanJia),
-                                           getGeShi(m_db, QStringLiteral("金额格式"))));
+                          linecalc::amount(cellValue(r, col::ShuLiang), cellValue(r, col::DanJia), amountFormat));
         // A typed 金额 changes the totals as much as a quantity does.
-        if (c == col::ShuLiang || c == col::DanJia || c == col::JinE)
+        if (factor || c == col::JinE)
             TongJiJinE();
         czDB_Temp();
     } catch (const DbError& e) {

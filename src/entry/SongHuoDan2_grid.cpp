@@ -4,6 +4,7 @@
 #include "platform/Twips.h"
 
 #include "entry/EntryLayout.h"
+#include "entry/LineCalc.h"
 #include "platform/db/Database.h"
 #include "platform/prompt/Prompt.h"
 #include "services/Log.h"
@@ -283,6 +284,16 @@ void SongHuoDan2::czDB_Temp()
     qint64 key = 0;
     try {
         key = StagingStore::lineKey(gridRow(r));
+        // A figure the note cannot hold (typing refuses one; a product
+        // picked onto a large quantity can make the amount one) is not
+        // staged: said once, and the save refuses the line until it is
+        // corrected, as the row check asks.
+        if (const auto problem = linecalc::tooLargeFigure(gridRow(r))) {
+            m_staging.markUnstaged(key, m_text1[notebox::Number]->text());
+            prompt().message(problem->message + QStringLiteral("，请修改数量或单价"), QStringLiteral("提示"),
+                             Prompt::Exclamation, Prompt::Ok, this);
+            return;
+        }
         staged = check_temp_line(key, m_text1[notebox::Number]->text());
     } catch (const DbError& e) {
         // The line is not staged as the grid shows it: a save refuses it.

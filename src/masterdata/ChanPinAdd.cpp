@@ -237,7 +237,9 @@ void ChanPinAdd::setBoxText(int index, const QString& text)
 
 bool ChanPinAdd::check_input()
 {
-    const auto problem = checkProductInput(boxText(productbox::Name), boxText(productbox::Price), boxText(productbox::Cost));
+    const ProductInput in = input();
+    const auto problem = checkProductInput(in.chanPinMingCheng, in.danJia, in.chengBenJia, in.danJiaEdited,
+                                           in.chengBenJiaEdited);
     if (!problem)
         return true;
     prompt().message(problem->message, QStringLiteral("提示"), Prompt::Exclamation, Prompt::Ok, this);

@@ -1,6 +1,7 @@
 #include "masterdata/ChanPinStore.h"
 
 #include "platform/db/Database.h"
+#include "platform/text/NumberFormat.h"
 #include "platform/text/VbNumber.h"
 #include "services/SearchText.h"
 #include "services/TextServices.h"
@@ -64,8 +65,22 @@ BoundSql byCustomer(const QString& t, const std::optional<QString>& keHuBianMa)
 
 } // namespace ChanPinQueries
 
+std::optional<QString> priceProblem(const QString& field, const QString& text)
+{
+    const QString t = masterdata::trimBlanks(text);
+    if (!check_num(t))
+        return std::nullopt;
+    if (!noteFigureFits(vbVal(t).value_or(0.0)))
+        return noteFigureTooLargeText(field) + QStringLiteral("，请重新输入");
+    if (!storedAsTyped(t))
+        return QStringLiteral("%1“%2”的有效数字太多，保存后会变成%3，请减少位数后重新输入")
+            .arg(field, t, formatStored(vbVal(t).value_or(0.0)));
+    return std::nullopt;
+}
+
 std::optional<ProductInputProblem> checkProductInput(const QString& name, const QString& danJia,
-                                                     const QString& chengBenJia)
+                                                     const QString& chengBenJia, bool danJiaEdited,
+                                                     bool chengBenJiaEdited)
 {
     const QString n = masterdata::trimBlanks(name);
     const QString p = masterdata::trimBlanks(danJia);
@@ -80,6 +95,10 @@ std::optional<ProductInputProblem> checkProductInput(const QString& name, const 
         return ProductInputProblem{QStringLiteral("单价必须为数字"), 4};
     if (!check_num(c))
         return ProductInputProblem{QStringLiteral("成本价必须为数字"), 5};
+    if (const auto why = danJiaEdited ? priceProblem(QStringLiteral("单价"), p) : std::nullopt)
+        return ProductInputProblem{*why, 4};
+    if (const auto why = chengBenJiaEdited ? priceProblem(QStringLiteral("成本价"), c) : std::nullopt)
+        return ProductInputProblem{*why, 5};
     return std::nullopt;
 }
 
@@ -120,6 +139,8 @@ double storedPrice(const QString& box, const QString& column)
     const std::optional<double> v = check_num(typed) ? vbVal(typed) : std::nullopt;
     if (!v)
         throw DbError(column + QStringLiteral("无法作为数字保存：") + box);
+    if (const auto why = priceProblem(column, typed))
+        throw DbError(*why);
     return *v;
 }
 

@@ -67,10 +67,19 @@ BoundSql byCategory(const QString& t, const std::optional<QString>& category);
 BoundSql byCustomer(const QString& t, const std::optional<QString>& keHuBianMa);
 } // namespace ChanPinQueries
 
+// Why a price typed as a number cannot be stored as typed: its integer part
+// is longer than a delivery note takes (no note could use the price), or it
+// has more significant digits than the stored number keeps. field names the
+// box ("单价", "成本价"). nullopt when it can, and for a text that is no
+// number (check_num): the caller's own rule decides about those.
+std::optional<QString> priceProblem(const QString& field, const QString& text);
+
 // The rules of the product dialog's input check, in its order; nullopt when
-// the input is valid.
+// the input is valid. A price box left as the dialog showed the stored price
+// (not edited) is not held to priceProblem: the save keeps the stored price.
 std::optional<ProductInputProblem> checkProductInput(const QString& name, const QString& danJia,
-                                                     const QString& chengBenJia);
+                                                     const QString& chengBenJia, bool danJiaEdited = true,
+                                                     bool chengBenJiaEdited = true);
 
 // Product file operations. Every value is bound; failures throw DbError.
 class ChanPinStore {
@@ -94,7 +103,7 @@ public:
     // numbers typed, as the entry grid and the import store them (the
     // format only shows them). A price box not edited gives no value (the
     // stored price stays). Throws DbError when a price cannot be read as a
-    // number.
+    // number or cannot be stored as typed (priceProblem).
     struct Values {
         QString chanPinBianHao, pinYinMa, chanPinMingCheng, guiGe, danWei;
         std::optional<double> danJia;

@@ -1,5 +1,6 @@
 #include "masterdata/DanJiaByKeHuAdd.h"
 
+#include "masterdata/ChanPinStore.h"
 #include "masterdata/KeHu.h"
 #include "platform/db/Database.h"
 #include "platform/prompt/Prompt.h"
@@ -147,8 +148,21 @@ bool DanJiaByKeHuAdd::finish(KeHuDanJiaStore::Save result, const QString& proced
     return true;
 }
 
+bool DanJiaByKeHuAdd::priceRefused(bool edited)
+{
+    QLineEdit* box = m_text1.value(custpricebox::Price);
+    const auto why = edited ? priceProblem(QStringLiteral("单价"), box->text()) : std::nullopt;
+    if (!why)
+        return false;
+    prompt().message(*why, QStringLiteral("提示"), Prompt::Exclamation, Prompt::Ok, this);
+    box->setFocus();
+    return true;
+}
+
 bool DanJiaByKeHuAdd::saveNew()
 {
+    if (priceRefused(true))
+        return false;
     try {
         return finish(KeHuDanJiaStore(m_db).add(m_text2->text(), m_text1.value(custpricebox::CustomerCode)->text(),
                                                 m_text1.value(custpricebox::Price)->text(), m_remark->toPlainText()),
@@ -161,10 +175,14 @@ bool DanJiaByKeHuAdd::saveNew()
 
 bool DanJiaByKeHuAdd::saveChanges()
 {
+    const QString price = m_text1.value(custpricebox::Price)->text();
+    // A price left as opened is kept as stored, whatever it holds.
+    const bool edited = price != m_shownPrice;
+    if (priceRefused(edited))
+        return false;
     try {
-        const QString price = m_text1.value(custpricebox::Price)->text();
         return finish(KeHuDanJiaStore(m_db).update(m_text2->text(), m_openedCode, m_text1.value(custpricebox::CustomerCode)->text(),
-                                                   price == m_shownPrice ? std::nullopt : std::optional(price),
+                                                   edited ? std::optional(price) : std::nullopt,
                                                    m_remark->toPlainText()),
                       QStringLiteral("up_kdj"));
     } catch (const DbError& e) {

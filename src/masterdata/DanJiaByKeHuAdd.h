@@ -33,8 +33,11 @@ enum : int {
 // The dialog "新客户单价": one customer's price for one product. Opened by
 // the price window to add (boxes empty, 保存增加) or to edit a listed price
 // (boxes filled, 保存修改). The customer comes from the customer picker
-// (the small button beside the name). A save that succeeds says
-// "操作成功", emits saved() and closes the dialog.
+// (the small button beside the name). A price typed as a number must be one
+// the program holds as typed and a note can take (priceProblem): otherwise
+// the save says why and the dialog stays open; a price left as opened is
+// kept as stored. A save that succeeds says "操作成功", emits saved() and
+// closes the dialog.
 class DanJiaByKeHuAdd : public QDialog {
     Q_OBJECT
 public:
@@ -62,6 +65,9 @@ signals:
 
 private:
     void clear_inputs();
+    // Shows why an edited price cannot be stored as typed and puts the focus
+    // into the price box; false when it can be (or was not edited).
+    bool priceRefused(bool edited);
     bool finish(KeHuDanJiaStore::Save result, const QString& procedure);
 
     Database& m_db;

@@ -1,10 +1,22 @@
 #include "masterdata/KeHuDanJiaStore.h"
 
+#include "masterdata/ChanPinStore.h"
 #include "platform/db/Database.h"
 
 namespace orl {
 
 using masterdata::trimBlanks;
+
+namespace {
+
+// A price that is a number is stored only as typed (priceProblem).
+void checkPrice(const QString& danJia)
+{
+    if (const auto why = priceProblem(QStringLiteral("单价"), danJia))
+        throw DbError(*why);
+}
+
+} // namespace
 
 BoundSql KeHuDanJiaStore::listQuery(const QString& chanPinBianHao)
 {
@@ -26,6 +38,7 @@ bool KeHuDanJiaStore::exists(const QString& chanPinBianHao, const QString& keHuB
 KeHuDanJiaStore::Save KeHuDanJiaStore::add(const QString& chanPinBianHao, const QString& keHuBianMa,
                                            const QString& danJia, const QString& beiZhu)
 {
+    checkPrice(danJia);
     Transaction tx(m_db);
     if (exists(chanPinBianHao, keHuBianMa))
         return Save::Duplicate;
@@ -39,6 +52,8 @@ KeHuDanJiaStore::Save KeHuDanJiaStore::update(const QString& chanPinBianHao, con
                                               const QString& keHuBianMa, const std::optional<QString>& danJia,
                                               const QString& beiZhu)
 {
+    if (danJia)
+        checkPrice(*danJia);
     Transaction tx(m_db);
     const QString opened = trimBlanks(openedKeHuBianMa);
     const QString code = trimBlanks(keHuBianMa);

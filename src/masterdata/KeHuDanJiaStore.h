@@ -17,7 +17,9 @@ struct KeHuDanJiaRow {
 };
 
 // The per-customer prices of DT_客户单价. Every value is trimmed of blanks
-// and bound; 单价 is kept as the text typed. Writes check for an existing
+// and bound; 单价 is kept as the text typed. A price that is a number must
+// be one the program holds as typed (priceProblem), else the write throws
+// DbError with the reason and stores nothing. Writes check for an existing
 // price inside their own transaction. Failures throw DbError.
 class KeHuDanJiaStore {
 public:

@@ -3,11 +3,13 @@
 // the arrow keys, the row buttons, the drop-downs and the product picker.
 #include "TestEnv.h"
 
+#include "entry/LineCalc.h"
 #include "entry/SongHuoDan2.h"
 #include "masterdata/ChanPinAdd.h"
 #include "masterdata/CanKaoJiaGe.h"
 #include "masterdata/ChanPin.h"
 #include "platform/grid/ListGrid.h"
+#include "platform/text/NumberFormat.h"
 #include "services/DaXie.h"
 #include "services/MainModule.h"
 #include "services/WindowRegistry.h"
@@ -21,6 +23,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QTableView>
 #include <QTableWidget>
 #include <QTest>
@@ -41,6 +44,23 @@ void addProduct(Database& db, const QString& code, const QString& name, double p
 QList<QSqlRecord> staged(Database& db, const QString& no)
 {
     return db.rows(QStringLiteral("select * from T_开单_明细_temp where 送货单号 = ? order by 序号 desc"), {no});
+}
+
+// Where line 1 of the grid and its staged row differ in 数量, 单价 or 金额;
+// empty when they agree.
+QString gridAgainstStaged(SongHuoDan2* w, Database& db, const QString& no)
+{
+    const QList<QSqlRecord> rows = staged(db, no);
+    if (rows.size() != 1)
+        return QStringLiteral("%1 staged rows").arg(rows.size());
+    QStringList differ;
+    for (const int c : {int(col::ShuLiang), int(col::DanJia), int(col::JinE)}) {
+        const QString name = StagingStore::columnFor(c);
+        const double kept = rows.first().value(name).toDouble();
+        if (linecalc::value(w->TextMatrix(1, c)) != kept)
+            differ << QStringLiteral("%1: grid %2, staged %3").arg(name, w->TextMatrix(1, c)).arg(kept, 0, 'g', 17);
+    }
+    return differ.join(QStringLiteral("; "));
 }
 
 struct Fixture {
@@ -97,6 +117,7 @@ private slots:
     void wideLineKeys();
     void productDropDown();
     void productListShowsEditedProducts();
+    void productAddedFromTheDropDownCanBePicked();
     void pickListDropDown();
     void productPickerFillsTheRow();
     void unreadableCustomerPriceIsShownAndTheRowFilled();
@@ -104,7 +125,9 @@ private slots:
     void clickShowsTheDropButton_data();
     void clickShowsTheDropButton();
     void clickThenTypeReplaces();
-    void numbersBeyondTheCapitals();
+    void typedFigurePastTheLimitIsRefused_data();
+    void typedFigurePastTheLimitIsRefused();
+    void pickedAmountPastTheLimit();
 };
 
 void TestLineEditing::editorFollowsACodeMove()
@@ -621,6 +644,63 @@ void TestLineEditing::productListShowsEditedProducts()
     QCOMPARE(w->TextMatrix(1, col::ChanPinBianHao), QStringLiteral("A1"));
 }
 
+// 添加 under the product drop-down opens the product dialog to add (no
+// right asked for), and the product saved there is in the drop-down at once,
+// filtered and whole, and can be picked into the line.
+void TestLineEditing::productAddedFromTheDropDownCanBePicked()
+{
+    Fixture f;
+    Database& db = f.env.db();
+    test::setSetting(db, QStringLiteral("产品单价"), QStringLiteral("1"));
+    addProduct(db, QStringLiteral("A1"), QStringLiteral("螺丝"), 2.5);
+    const auto restoreOperator = qScopeGuard([id = mainState().strYongHuID] { mainState().strYongHuID = id; });
+    test::denyRight(db, QStringLiteral("产品档案"), QStringLiteral("增加"));
+    SongHuoDan2* w = f.open();
+    w->setCurrentCell(1, col::ChanPinMingCheng);
+    w->Text3()->setText(QStringLiteral("垫"));
+    QCOMPARE(w->Grid1()->model()->rowCount(), 0);
+
+    const auto added = test::onModal<ChanPinAdd>([](ChanPinAdd& d) {
+        QCOMPARE(d.windowTitle(), QStringLiteral("增加产品资料"));
+        QVERIFY(d.command1(productdlgcmd::SaveAndNew)->isVisible());
+        QVERIFY(d.command1(productdlgcmd::SaveAndClose)->isVisible());
+        QVERIFY(!d.command1(productdlgcmd::SaveChanges)->isVisible());
+        QCOMPARE(d.text2()->text(), QStringLiteral("自动生成"));
+        d.setBoxText(productbox::Code, QStringLiteral("B7"));
+        d.setBoxText(productbox::Name, QStringLiteral("垫圈"));
+        d.setBoxText(productbox::Price, QStringLiteral("0.35"));
+        d.setBoxText(productbox::Cost, QStringLiteral("0.2"));
+        d.command1(productdlgcmd::SaveAndClose)->click();
+        QVERIFY(!d.isVisible());
+    });
+    w->SSCommand2(productstripcmd::Add)->click();
+    QVERIFY(*added);
+    QCOMPARE(f.env.prompt.texts(), QStringList{QStringLiteral("成功！")});
+    QVERIFY(w->Grid1()->isHidden());
+    QVERIFY(w->Frame3()->isHidden());
+
+    // The drop button's list, filtered by what was typed, holds it; so does
+    // the whole list once the name is cleared; typing finds it and Enter
+    // picks it.
+    w->Command3()->click();
+    QCOMPARE(w->Grid1()->model()->rowCount(), 1);
+    w->Command3()->click();
+    w->Text3()->setText(QString());
+    QCOMPARE(w->Grid1()->model()->rowCount(), 2);
+    w->Text3()->setText(QStringLiteral("垫圈"));
+    QCOMPARE(w->Grid1()->model()->rowCount(), 1);
+    f.key(Qt::Key_Return);
+    QCOMPARE(w->TextMatrix(1, col::ChanPinBianHao), QStringLiteral("B7"));
+    QCOMPARE(w->TextMatrix(1, col::ChanPinMingCheng), QStringLiteral("垫圈"));
+    QCOMPARE(w->TextMatrix(1, col::DanJia), QStringLiteral("0.35"));
+    QCOMPARE(w->TextMatrix(1, col::ChengBenJia), QStringLiteral("0.20"));
+    QCOMPARE(w->Col(), int(col::ShuLiang));
+    f.type(QStringLiteral("4"));
+    QCOMPARE(w->TextMatrix(1, col::JinE), QStringLiteral("1.40"));
+    QCOMPARE(staged(db, f.no()).size(), 1);
+    QCOMPARE(f.env.prompt.texts(), QStringList{QStringLiteral("成功！")});
+}
+
 void TestLineEditing::pickListDropDown()
 {
     Fixture f;
@@ -822,32 +902,97 @@ void TestLineEditing::clickThenTypeReplaces()
     QVERIFY(f.env.prompt.shown.isEmpty());
 }
 
-void TestLineEditing::numbersBeyondTheCapitals()
+void TestLineEditing::typedFigurePastTheLimitIsRefused_data()
+{
+    QTest::addColumn<int>("first"); // filled first
+    QTest::addColumn<QString>("firstText");
+    QTest::addColumn<int>("second"); // typed key by key
+    QTest::addColumn<QString>("secondText");
+    QTest::addColumn<QString>("kept"); // what the second cell holds after the refusal
+    QTest::addColumn<QString>("message");
+    QTest::newRow("quantity after the price")
+        << int(col::DanJia) << "2000000" << int(col::ShuLiang) << "1000000" << "100000"
+        << "数量过大，金额的整数部分不能超过12位，请重新输入";
+    QTest::newRow("price after the quantity")
+        << int(col::ShuLiang) << "1000000" << int(col::DanJia) << "2000000" << "200000"
+        << "单价过大，金额的整数部分不能超过12位，请重新输入";
+    QTest::newRow("the quantity itself")
+        << int(col::DanJia) << "0.01" << int(col::ShuLiang) << "1000000000000" << "100000000000"
+        << "数量的整数部分不能超过12位，请重新输入";
+}
+
+// The keystroke that would take a line's quantity, price or amount past
+// what a note holds is refused with one message naming the cell: the cell,
+// the editor and the staged line keep what they held, and the next
+// keystrokes edit from there.
+void TestLineEditing::typedFigurePastTheLimitIsRefused()
+{
+    QFETCH(int, first);
+    QFETCH(QString, firstText);
+    QFETCH(int, second);
+    QFETCH(QString, secondText);
+    QFETCH(QString, kept);
+    QFETCH(QString, message);
+    Fixture f;
+    Database& db = f.env.db();
+    SongHuoDan2* w = f.open();
+    w->setCurrentCell(1, col::ChanPinMingCheng);
+    w->Text3()->setText(QStringLiteral("螺丝"));
+    w->setCurrentCell(1, first);
+    f.type(firstText);
+    w->setCurrentCell(1, second);
+    f.type(secondText);
+
+    QCOMPARE(f.env.prompt.texts(), QStringList{message});
+    QCOMPARE(f.env.prompt.shown.first().title, QStringLiteral("提示"));
+    QCOMPARE(f.env.prompt.shown.first().icon, Prompt::Exclamation);
+    QCOMPARE(w->TextMatrix(1, second), kept);
+    QCOMPARE(w->Text3()->text(), kept);
+    QCOMPARE(gridAgainstStaged(w, db, f.no()), QString());
+    QCOMPARE(w->Label(notetotal::Amount)->text(), formatNumber(linecalc::value(w->TextMatrix(1, col::JinE)), "#0.00"));
+
+    // Typing goes on at the end of what the cell kept.
+    f.type(QStringLiteral(".5"));
+    QCOMPARE(w->TextMatrix(1, second), kept + QStringLiteral(".5"));
+    QCOMPARE(w->Text3()->text(), kept + QStringLiteral(".5"));
+    QCOMPARE(gridAgainstStaged(w, db, f.no()), QString());
+    QCOMPARE(f.env.prompt.shown.size(), 1);
+}
+
+// A product picked onto a quantity can make an amount past what a note
+// holds: said once in plain words, nothing staged, and the row holds the
+// cursor until the amount fits.
+void TestLineEditing::pickedAmountPastTheLimit()
 {
     Fixture f;
     Database& db = f.env.db();
     SongHuoDan2* w = f.open();
-    // A typed number whose capitals cannot be written is refused at once.
     w->setCurrentCell(1, col::ShuLiang);
-    f.type(QStringLiteral("1000000000000"));
-    QCOMPARE(f.env.prompt.texts().last(), QStringLiteral("数量的整数部分不能超过12位，请重新输入"));
-    w->Text3()->setText(QStringLiteral("1000000"));
-
-    // Numbers that fit, whose amount does not: the row may not be left, and
-    // the refusal of the capitals is no text the note keeps.
-    w->setCurrentCell(1, col::ChanPinMingCheng);
-    w->Text3()->setText(QStringLiteral("螺丝"));
-    w->setCurrentCell(1, col::DanJia);
-    f.type(QStringLiteral("2000000"));
+    f.type(QStringLiteral("1000000"));
+    ProductRecord p;
+    p.chanPinBianHao = QStringLiteral("A1");
+    p.chanPinMingCheng = QStringLiteral("螺丝");
+    p.danJia = QStringLiteral("2000000");
+    p.chengBenJia = QStringLiteral("1");
+    w->ChanPin_Pick(p, 1, QString(), QString());
+    QCOMPARE(f.env.prompt.texts(), QStringList{QStringLiteral("金额的整数部分不能超过12位，请修改数量或单价")});
     QCOMPARE(w->TextMatrix(1, col::JinE), QStringLiteral("2000000000000.00"));
+    QVERIFY(staged(db, f.no()).isEmpty());
     QVERIFY(w->Label(notetotal::Capitals)->text() != daXieTooLongText());
-    // Staging keeps the line as it was before the amount grew too large.
-    QCOMPARE(staged(db, f.no()).first().value(QStringLiteral("金额")).toDouble(), 200000000000.0);
+
     f.env.prompt.clear();
     w->setCurrentCell(2, col::ChanPinBianHao);
     QCOMPARE(f.env.prompt.texts(), QStringList{QStringLiteral("金额的整数部分不能超过12位")});
     QCOMPARE(w->Row(), 1);
     QCOMPARE(w->Col(), int(col::JinE));
+
+    // A quantity that fits stages the line as the grid shows it.
+    f.env.prompt.clear();
+    w->setCurrentCell(1, col::ShuLiang);
+    f.type(QStringLiteral("3"));
+    QCOMPARE(w->TextMatrix(1, col::JinE), QStringLiteral("6000000.00"));
+    QCOMPARE(gridAgainstStaged(w, db, f.no()), QString());
+    QVERIFY(f.env.prompt.shown.isEmpty());
 }
 
 QTEST_MAIN(TestLineEditing)

@@ -100,6 +100,7 @@ private slots:
     void storedNoteKeepsItsNumber();
     void numberingFailureIsShownAndLogged();
     void gridStagingThroughTheWindow();
+    void findOfAMissingNumberChangesNothing();
 };
 
 void TestSongHuoDan2::opensFromMainWindowOnANewNote()
@@ -436,6 +437,63 @@ void TestSongHuoDan2::gridStagingThroughTheWindow()
     QVERIFY(w->del_line(w->TextMatrix(1, col::XuHao), no));
     QVERIFY(!w->check_temp_db(no));
     QVERIFY(w->del_line(QString(), no));
+}
+
+// What the window shows of the note being written, and what it staged.
+static QStringList noteShown(SongHuoDan2* w, Database& db)
+{
+    const QString no = w->Text1(notebox::Number)->text();
+    QStringList out{no, w->Text1(notebox::CustomerName)->text(), w->Text4()->text(),
+                    w->Label(notetotal::Amount)->text(), QString::number(w->storedNote()),
+                    QString::number(staged(db, no))};
+    for (int r = 1; r < w->Rows(); ++r)
+        for (int c = col::ChanPinBianHao; c <= col::XuHao; ++c)
+            if (!w->TextMatrix(r, c).isEmpty())
+                out << QStringLiteral("%1,%2=%3").arg(r).arg(c).arg(w->TextMatrix(r, c));
+    return out;
+}
+
+// 查找 with a number no note has: one message, and the note being written
+// stays as it was, its staged line included (no question about saving it).
+void TestSongHuoDan2::findOfAMissingNumberChangesNothing()
+{
+    Fixture f;
+    Database& db = f.env.db();
+    db.exec(QStringLiteral("INSERT INTO T_开单_主信息 (送货单号, 客户名称) VALUES ('202409-001', '甲公司')"));
+    SongHuoDan2* w = f.open();
+    w->Text1(notebox::CustomerName)->setText(QStringLiteral("乙公司"));
+    w->setCurrentCell(1, col::ChanPinMingCheng);
+    w->setTextMatrix(1, col::ChanPinMingCheng, QStringLiteral("螺丝"));
+    w->setTextMatrix(1, col::ShuLiang, QStringLiteral("2"));
+    w->setTextMatrix(1, col::DanJia, QStringLiteral("1.5"));
+    w->setTextMatrix(1, col::JinE, QStringLiteral("3.00"));
+    w->czDB_Temp();
+    w->TongJiJinE();
+    const QStringList before = noteShown(w, db);
+    QCOMPARE(before.at(5), QStringLiteral("1")); // the line is staged
+
+    // The number as no note has it, and a stored one typed with a leading
+    // blank: the find takes the answer as typed.
+    for (const QString& typed : {QStringLiteral("202409-999"), QStringLiteral(" 202409-001")}) {
+        f.env.prompt.clear();
+        f.env.prompt.answerInput(typed);
+        w->Button1(notetoolcmd::Find)->click();
+        QCOMPARE(f.env.prompt.texts(QStringLiteral("message")), QStringList{QStringLiteral("此单号不存在，请重新输入")});
+        QCOMPARE(f.env.prompt.last()->title, QStringLiteral("提示"));
+        QCOMPARE(f.env.prompt.last()->icon, Prompt::Exclamation);
+        QCOMPARE(noteShown(w, db), before);
+    }
+
+    // The stored number itself is found: the staged line is asked about
+    // (dropped here) and the note shown.
+    f.env.prompt.clear();
+    f.env.prompt.answerInput(QStringLiteral("202409-001"));
+    f.env.prompt.answer(Prompt::AnswerNo);
+    w->Button1(notetoolcmd::Find)->click();
+    QCOMPARE(f.env.prompt.texts(QStringLiteral("message")), QStringList{QStringLiteral("是否保存数据？")});
+    QCOMPARE(w->Text1(notebox::Number)->text(), QStringLiteral("202409-001"));
+    QCOMPARE(w->Text1(notebox::CustomerName)->text(), QStringLiteral("甲公司"));
+    QCOMPARE(staged(db, before.first()), 0);
 }
 
 QTEST_MAIN(TestSongHuoDan2)

@@ -120,6 +120,8 @@ private slots:
     void editShowsEveryDecimalAndKeepsInitials();
     void renameKeepsStoredPrices_data();
     void renameKeepsStoredPrices();
+    void pricesStoredOnlyAsTyped_data();
+    void pricesStoredOnlyAsTyped();
     void editWithoutRightSavesNothing();
     void pickerAndManagementDoubleClick();
     void stepsThroughTheList();
@@ -428,25 +430,38 @@ void TstChanPin::editShowsEveryDecimalAndKeepsInitials()
 
 void TstChanPin::renameKeepsStoredPrices_data()
 {
-    QTest::addColumn<double>("price");
-    QTest::addColumn<double>("cost");
+    QTest::addColumn<QVariant>("price");
+    QTest::addColumn<QVariant>("cost");
     QTest::addColumn<QString>("format");
     QTest::addColumn<QString>("shownPrice");
     QTest::addColumn<QString>("shownCost");
-    QTest::newRow("three decimals") << 3.333 << 0.335 << "#0.00" << "3.333" << "0.335";
-    QTest::newRow("one decimal") << 12.5 << 12.5 << "#0.00" << "12.50" << "12.50";
-    QTest::newRow("large") << 1234567.891 << 1234567.891 << "#0.00" << "1234567.891" << "1234567.891";
-    QTest::newRow("grouping format") << 1234567.891 << 0.335 << "#,##0.00" << "1234567.891" << "0.335";
+    QTest::newRow("three decimals") << QVariant(3.333) << QVariant(0.335) << "#0.00" << "3.333" << "0.335";
+    QTest::newRow("one decimal") << QVariant(12.5) << QVariant(12.5) << "#0.00" << "12.50" << "12.50";
+    QTest::newRow("large") << QVariant(1234567.891) << QVariant(1234567.891) << "#0.00" << "1234567.891"
+                           << "1234567.891";
+    QTest::newRow("grouping format") << QVariant(1234567.891) << QVariant(0.335) << "#,##0.00" << "1234567.891"
+                                     << "0.335";
     // Past the decimals a box shows: the stored figure stays all the same.
-    QTest::newRow("more than six decimals") << 1.23456789 << 0.1 << "#0" << "1.234568" << "0.1";
+    QTest::newRow("more than six decimals") << QVariant(1.23456789) << QVariant(0.1) << "#0" << "1.234568" << "0.1";
+    // Figures whose shown text would store something else: below the
+    // decimals shown, a text the column keeps as text, and a figure stored
+    // before prices were checked, larger than a note takes (written back, it
+    // would be refused).
+    QTest::newRow("below the decimals shown") << QVariant(0.0000001) << QVariant(2.0000004) << "#0.00" << "0.00"
+                                              << "2.00";
+    QTest::newRow("text in the column") << QVariant(QStringLiteral("5元")) << QVariant(QStringLiteral("3.5kg"))
+                                        << "#0.00" << "5.00" << "3.50";
+    QTest::newRow("stored past the limit") << QVariant(1.23456789012346e+29) << QVariant(1234567890123.0) << "#0"
+                                           << "123456789012346000000000000000" << "1234567890123";
 }
 
 // A rename-only save writes back no price: what is stored stays, to the
-// last bit; what the box shows holds every decimal shown in the list.
+// last bit (and as text where the column holds text); what the box shows
+// holds every decimal shown in the list.
 void TstChanPin::renameKeepsStoredPrices()
 {
-    QFETCH(double, price);
-    QFETCH(double, cost);
+    QFETCH(QVariant, price);
+    QFETCH(QVariant, cost);
     QFETCH(QString, format);
     QFETCH(QString, shownPrice);
     QFETCH(QString, shownCost);
@@ -455,6 +470,7 @@ void TstChanPin::renameKeepsStoredPrices()
     env.db().exec(QStringLiteral("INSERT INTO DT_产品档案 (产品编号, 产品名称, 单位, 单价, 成本价, 状态) "
                                  "VALUES ('P1', '螺丝', '个', ?, ?, '有效')"),
                   {price, cost});
+    const QSqlRecord before = env.db().rows(QStringLiteral("SELECT 单价, 成本价 FROM DT_产品档案")).first();
     ChanPin w(env.db());
     const auto ran = onModal<ChanPinAdd>([&](ChanPinAdd& d) {
         QCOMPARE(d.boxText(productbox::Price), shownPrice);
@@ -467,8 +483,8 @@ void TstChanPin::renameKeepsStoredPrices()
     QCOMPARE(env.prompt.texts(), QStringList{QStringLiteral("成功！")});
     const auto r = env.db().rows(QStringLiteral("SELECT 产品名称, 单价, 成本价 FROM DT_产品档案")).first();
     QCOMPARE(r.value(0).toString(), QStringLiteral("新螺丝"));
-    QCOMPARE(r.value(1).toDouble(), price);
-    QCOMPARE(r.value(2).toDouble(), cost);
+    QCOMPARE(r.value(1), before.value(0));
+    QCOMPARE(r.value(2), before.value(1));
 
     // A price typed in the box is stored as typed.
     const auto typed = onModal<ChanPinAdd>([&](ChanPinAdd& d) {
@@ -478,7 +494,106 @@ void TstChanPin::renameKeepsStoredPrices()
     w.command1Click(masterlistcmd::Edit);
     QVERIFY(*typed);
     QCOMPARE(env.db().scalar(QStringLiteral("SELECT 成本价 FROM DT_产品档案")).toDouble(), 0.335);
-    QCOMPARE(env.db().scalar(QStringLiteral("SELECT 单价 FROM DT_产品档案")).toDouble(), price);
+    QCOMPARE(env.db().scalar(QStringLiteral("SELECT 单价 FROM DT_产品档案")), before.value(0));
+}
+
+void TstChanPin::pricesStoredOnlyAsTyped_data()
+{
+    QTest::addColumn<int>("box");
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("message"); // empty: saved
+    QTest::addColumn<double>("stored");
+    const QString tooLarge = QStringLiteral("%1的整数部分不能超过12位，请重新输入");
+    const int price = productbox::Price;
+    const int cost = productbox::Cost;
+    QTest::newRow("单价 of 30 digits") << price << "123456789012345678901234567890" << tooLarge.arg("单价") << 0.0;
+    QTest::newRow("单价 of 13 integer digits") << price << "1234567890123" << tooLarge.arg("单价") << 0.0;
+    QTest::newRow("单价 of 13 integer digits at fen") << price << "999999999999.995" << tooLarge.arg("单价") << 0.0;
+    QTest::newRow("单价 of 12 integer digits") << price << "123456789012.34" << QString() << 123456789012.34;
+    QTest::newRow("单价 with too many decimals")
+        << price << "0.1000000000000000055511151231257827"
+        << "单价“0.1000000000000000055511151231257827”的有效数字太多，保存后会变成0.1，请减少位数后重新输入" << 0.0;
+    QTest::newRow("单价 of 16 digits")
+        << price << "1234.567890123456"
+        << "单价“1234.567890123456”的有效数字太多，保存后会变成1234.56789012346，请减少位数后重新输入" << 0.0;
+    QTest::newRow("单价 of 15 digits") << price << "1234.56789012345" << QString() << 1234.56789012345;
+    QTest::newRow("单价 plain") << price << "3.50" << QString() << 3.5;
+    QTest::newRow("单价 with an exponent") << price << "1e2" << QString() << 100.0;
+    QTest::newRow("成本价 of 30 digits") << cost << "123456789012345678901234567890" << tooLarge.arg("成本价") << 0.0;
+    QTest::newRow("成本价 of 13 integer digits") << cost << "-1234567890123" << tooLarge.arg("成本价") << 0.0;
+    QTest::newRow("成本价 of 12 integer digits") << cost << "999999999999" << QString() << 999999999999.0;
+    QTest::newRow("成本价 with too many decimals")
+        << cost << "2.00000000000000001"
+        << "成本价“2.00000000000000001”的有效数字太多，保存后会变成2，请减少位数后重新输入" << 0.0;
+    QTest::newRow("成本价 plain") << cost << " 0.335 " << QString() << 0.335;
+}
+
+// A price the program cannot hold as typed, or that no note could take, is
+// refused with the reason, naming the box, in an edit and in an add alike;
+// nothing is stored then.
+void TstChanPin::pricesStoredOnlyAsTyped()
+{
+    QFETCH(int, box);
+    QFETCH(QString, typed);
+    QFETCH(QString, message);
+    QFETCH(double, stored);
+    const QString column = box == productbox::Price ? QStringLiteral("单价") : QStringLiteral("成本价");
+    test::TestEnv env;
+    addProduct(env.db(), QStringLiteral("P1"), QStringLiteral("LS"), QStringLiteral("螺丝"), QStringLiteral("M6"),
+               QStringLiteral("五金"));
+    const auto rows = [&env] {
+        QList<QVariantList> out;
+        for (const QSqlRecord& r : env.db().rows(QStringLiteral("SELECT * FROM DT_产品档案 ORDER BY 序号"))) {
+            QVariantList values;
+            for (int i = 0; i < r.count(); ++i)
+                values << r.value(i);
+            out << values;
+        }
+        return out;
+    };
+    const QList<QVariantList> before = rows();
+
+    ChanPin w(env.db());
+    const auto ran = onModal<ChanPinAdd>([&](ChanPinAdd& d) {
+        d.setBoxText(box, typed);
+        d.command1Click(productdlgcmd::SaveChanges);
+        if (message.isEmpty())
+            return;
+        QCOMPARE(env.prompt.texts(), QStringList{message});
+        QCOMPARE(env.prompt.last()->title, QStringLiteral("提示"));
+        QCOMPARE(env.prompt.last()->icon, Prompt::Exclamation);
+        QCOMPARE(d.focusWidget(), static_cast<QWidget*>(d.text1(box)));
+        QVERIFY(d.isVisible());
+        QCOMPARE(d.boxText(box), typed);
+    });
+    w.command1Click(masterlistcmd::Edit);
+    QVERIFY(*ran);
+    if (message.isEmpty()) {
+        QCOMPARE(env.prompt.texts(), QStringList{QStringLiteral("成功！")});
+        QCOMPARE(env.db().scalar(QStringLiteral("SELECT %1 FROM DT_产品档案").arg(column)).toDouble(), stored);
+    } else {
+        QCOMPARE(rows(), before);
+    }
+
+    env.prompt.clear();
+    ChanPinAdd d(env.db());
+    d.openForAdd();
+    d.setBoxText(productbox::Name, QStringLiteral("螺母"));
+    d.setBoxText(productbox::Price, QStringLiteral("2"));
+    d.setBoxText(productbox::Cost, QStringLiteral("1"));
+    d.setBoxText(box, typed);
+    d.command1Click(productdlgcmd::SaveAndNew);
+    if (message.isEmpty()) {
+        QCOMPARE(env.prompt.texts(), QStringList{QStringLiteral("成功！")});
+        QCOMPARE(env.db()
+                     .scalar(QStringLiteral("SELECT %1 FROM DT_产品档案 WHERE 产品名称 = '螺母'").arg(column))
+                     .toDouble(),
+                 stored);
+    } else {
+        QCOMPARE(env.prompt.texts(), QStringList{message});
+        QCOMPARE(d.boxText(box), typed);
+        QCOMPARE(productCount(env.db()), 1);
+    }
 }
 
 void TstChanPin::editWithoutRightSavesNothing()

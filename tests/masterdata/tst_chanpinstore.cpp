@@ -86,6 +86,7 @@ private slots:
     void inputCheck();
     void storedPrice_data();
     void storedPrice();
+    void storeRefusesAPriceItCannotHold();
     void quotesAndLineBreaksSave();
     void updateWritesAllColumnsByKey();
     void deleteKeepsCustomerPrices();
@@ -173,6 +174,18 @@ void TstChanPinStore::inputCheck_data()
     QTest::newRow("bad cost") << "a" << "1" << "1元" << "成本价必须为数字" << 5;
     QTest::newRow("negative price passes") << "a" << "-5" << "0" << "" << -1;
     QTest::newRow("decimals and blanks pass") << "a" << " 3.14159 " << ".5" << "" << -1;
+    // A number is then held to what the program stores as typed and a note
+    // takes, 单价 before 成本价, after both are found numbers.
+    QTest::newRow("price past the limit, bad cost") << "a" << "1234567890123" << "x" << "成本价必须为数字" << 5;
+    QTest::newRow("price past the limit") << "a" << "1234567890123" << "1" << "单价的整数部分不能超过12位，请重新输入"
+                                          << 4;
+    QTest::newRow("negative price past the limit") << "a" << "-1e12" << "1" << "单价的整数部分不能超过12位，请重新输入"
+                                                   << 4;
+    QTest::newRow("cost with binary noise")
+        << "a" << "1" << "0.30000000000000004"
+        << "成本价“0.30000000000000004”的有效数字太多，保存后会变成0.3，请减少位数后重新输入" << 5;
+    QTest::newRow("leading and trailing zeros do not count") << "a" << "000123456789012.3400000" << "0e5" << "" << -1;
+    QTest::newRow("fifteen digits") << "a" << "0.00123456789012345" << "1.5E3" << "" << -1;
 }
 
 void TstChanPinStore::inputCheck()
@@ -225,6 +238,35 @@ void TstChanPinStore::storedPrice()
     QCOMPARE(rows.size(), 1);
     QCOMPARE(rows.first().value(0).toDouble(), stored);
     QCOMPARE(rows.first().value(1).toDouble(), stored);
+}
+
+// The store writes no price it cannot hold as typed, whoever asks; a price
+// not edited is not written, so a stored one is never refused.
+void TstChanPinStore::storeRefusesAPriceItCannotHold()
+{
+    test::TestEnv env;
+    ChanPinStore store(env.db());
+    QVERIFY_THROWS_EXCEPTION(DbError, store.add(product(QStringLiteral("螺丝"), QStringLiteral("1"),
+                                                        QStringLiteral("123456789012345678901234567890"))));
+    QCOMPARE(env.db().scalar(QStringLiteral("SELECT COUNT(*) FROM DT_产品档案")).toInt(), 0);
+
+    const qint64 key = store.add(product(QStringLiteral("螺丝"), QStringLiteral("1"), QStringLiteral("1")));
+    ProductInput in = product(QStringLiteral("螺母"), QStringLiteral("0.1000000000000000055511151231257827"),
+                              QStringLiteral("1"));
+    QString why;
+    try {
+        store.update(key, in);
+    } catch (const DbError& e) {
+        why = e.text();
+    }
+    QCOMPARE(why, QStringLiteral("单价“0.1000000000000000055511151231257827”的有效数字太多，保存后会变成0.1，"
+                                 "请减少位数后重新输入"));
+    QCOMPARE(env.db().scalar(QStringLiteral("SELECT 产品名称 FROM DT_产品档案")).toString(), QStringLiteral("螺丝"));
+    in.danJiaEdited = false;
+    store.update(key, in);
+    const auto r = env.db().rows(QStringLiteral("SELECT 产品名称, 单价 FROM DT_产品档案")).first();
+    QCOMPARE(r.value(0).toString(), QStringLiteral("螺母"));
+    QCOMPARE(r.value(1).toDouble(), 1.0);
 }
 
 void TstChanPinStore::quotesAndLineBreaksSave()

@@ -99,6 +99,8 @@ private slots:
     void editAfterCustomerChange();
     void remarkOnlyEditKeepsStoredPrice_data();
     void remarkOnlyEditKeepsStoredPrice();
+    void priceStoredOnlyAsTyped_data();
+    void priceStoredOnlyAsTyped();
     void editRefusedOntoExistingPrice();
     void editOfVanishedPriceIsAFailure();
     void deleteAsksFirst();
@@ -200,6 +202,12 @@ void TstDanJia::remarkOnlyEditKeepsStoredPrice_data()
     QTest::newRow("1234567.891") << QVariant(1234567.891) << "1234567.891";
     // A price kept with blanks is not rewritten by a save that left it alone.
     QTest::newRow("blanks kept") << QVariant(QStringLiteral(" 12.50 ")) << " 12.50 ";
+    QTest::newRow("leading blanks kept") << QVariant(QStringLiteral("  5")) << "  5";
+    // Prices stored before prices were checked stay as they are when not
+    // edited, although typed again they would be refused.
+    QTest::newRow("more digits than a double keeps")
+        << QVariant(QStringLiteral("0.1000000000000000055511151231257827")) << "0.1000000000000000055511151231257827";
+    QTest::newRow("past what a note takes") << QVariant(QStringLiteral("1234567890123")) << "1234567890123";
 }
 
 // The dialog shows the price as stored and writes it back only when it was
@@ -215,15 +223,81 @@ void TstDanJia::remarkOnlyEditKeepsStoredPrice()
     const QVariant before = env.db().scalar(QStringLiteral("SELECT 单价 FROM DT_客户单价"));
     PriceWindow f(env.db());
     auto ran = test::onModal<DanJiaByKeHuAdd>([&](DanJiaByKeHuAdd& d) {
-        QCOMPARE(d.text1(1)->text(), shown);
+        QCOMPARE(d.text1(custpricebox::Price)->text(), shown);
         d.remark()->setPlainText(QStringLiteral("月结"));
         QVERIFY(d.saveChanges());
     });
-    f.w.pushButton1(2)->click();
+    f.w.pushButton1(pricecmd::Edit)->click();
     QVERIFY(*ran);
     const auto r = env.db().rows(QStringLiteral("SELECT 单价, 备注 FROM DT_客户单价")).first();
     QCOMPARE(r.value(1).toString(), QStringLiteral("月结"));
     QCOMPARE(r.value(0), before);
+}
+
+void TstDanJia::priceStoredOnlyAsTyped_data()
+{
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("message"); // empty: saved
+    QTest::addColumn<QString>("stored");
+    const QString tooLarge = QStringLiteral("单价的整数部分不能超过12位，请重新输入");
+    QTest::newRow("30 digits") << "123456789012345678901234567890" << tooLarge << "";
+    QTest::newRow("13 integer digits") << "1234567890123.5" << tooLarge << "";
+    QTest::newRow("12 integer digits") << "123456789012.5" << "" << "123456789012.5";
+    QTest::newRow("too many decimals")
+        << "0.1000000000000000055511151231257827"
+        << "单价“0.1000000000000000055511151231257827”的有效数字太多，保存后会变成0.1，请减少位数后重新输入" << "";
+    QTest::newRow("plain, trimmed") << " 7.25 " << "" << "7.25";
+    QTest::newRow("written with an exponent") << "1e2" << "" << "1e2";
+    // A price that is no number is kept as the text typed, as before.
+    QTest::newRow("no number") << "面议" << "" << "面议";
+}
+
+// The customer price is held to the rule of the product prices when it is a
+// number: refused with the reason, nothing stored, in an edit and an add.
+void TstDanJia::priceStoredOnlyAsTyped()
+{
+    QFETCH(QString, typed);
+    QFETCH(QString, message);
+    QFETCH(QString, stored);
+    test::TestEnv env;
+    seedTwoPrices(env.db());
+    const QStringList before = prices(env.db(), "P1");
+
+    DanJiaByKeHuAdd d(env.db());
+    openOnFirstPrice(d);
+    d.text1(custpricebox::Price)->setText(typed);
+    QCOMPARE(d.saveChanges(), message.isEmpty());
+    if (message.isEmpty()) {
+        QCOMPARE(env.prompt.texts(), QStringList{QStringLiteral("操作成功")});
+        QCOMPARE(prices(env.db(), "P1"), (QStringList{"C1=" + stored, "C2=20"}));
+    } else {
+        QCOMPARE(env.prompt.texts(), QStringList{message});
+        QCOMPARE(env.prompt.last()->title, QStringLiteral("提示"));
+        QCOMPARE(env.prompt.last()->icon, Prompt::Exclamation);
+        QCOMPARE(prices(env.db(), "P1"), before);
+    }
+
+    env.prompt.clear();
+    DanJiaByKeHuAdd a(env.db());
+    a.openForAdd(QStringLiteral("P2"));
+    a.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&a));
+    a.activateWindow();
+    a.text1(custpricebox::CustomerCode)->setText(QStringLiteral("C2"));
+    a.text1(custpricebox::Price)->setText(typed);
+    QCOMPARE(a.saveNew(), message.isEmpty());
+    if (message.isEmpty()) {
+        QCOMPARE(prices(env.db(), "P2"), QStringList{"C2=" + stored});
+    } else {
+        QCOMPARE(env.prompt.texts(), QStringList{message});
+        QCOMPARE(a.focusWidget(), static_cast<QWidget*>(a.text1(custpricebox::Price)));
+        QVERIFY(a.isVisible());
+        QCOMPARE(prices(env.db(), "P2"), QStringList{});
+        // The store itself writes no such price, whoever asks.
+        QVERIFY_THROWS_EXCEPTION(DbError, KeHuDanJiaStore(env.db()).add(QStringLiteral("P3"), QStringLiteral("C3"),
+                                                                        typed, QString()));
+        QCOMPARE(prices(env.db(), "P3"), QStringList{});
+    }
 }
 
 void TstDanJia::editRefusedOntoExistingPrice()

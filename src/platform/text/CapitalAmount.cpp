@@ -10,7 +10,7 @@ QString capitalAmount(double amount, bool* ok)
 {
     if (ok)
         *ok = false;
-    if (!std::isfinite(amount))
+    if (!noteFigureFits(amount))
         return QString();
 
     // The amount rounded to fen (half away from zero) as a decimal text; a
@@ -20,7 +20,7 @@ QString capitalAmount(double amount, bool* ok)
     if (negative)
         text.remove(0, 1);
     const qsizetype point = text.indexOf(QLatin1Char('.'));
-    if (point < 0 || point > 12) // more than 12 integer digits, either sign
+    if (point < 0)
         return QString();
     text.remove(point, 1);
 

@@ -1,5 +1,7 @@
 #include "platform/text/NumberFormat.h"
 
+#include "platform/text/VbNumber.h"
+
 #include <charconv>
 #include <system_error>
 #include <string>
@@ -260,6 +262,76 @@ double roundedNumber(double value, int decimals)
     text += 'e';
     text += std::to_string(pointPos);
     return readBack(text.data(), text.data() + text.size());
+}
+
+bool noteFigureFits(double value)
+{
+    if (!std::isfinite(value))
+        return false;
+    std::string digits;
+    int pointPos = 1;
+    decimalDigits(value, 0, digits, pointPos);
+    // A value that rounds to zero has no integer digits.
+    return roundDigits(digits, pointPos, 2) || pointPos <= kNoteIntegerDigits;
+}
+
+QString noteFigureTooLargeText(const QString& field)
+{
+    return QStringLiteral("%1的整数部分不能超过%2位").arg(field).arg(kNoteIntegerDigits);
+}
+
+bool storedAsTyped(const QString& text)
+{
+    if (!vbIsNumeric(text))
+        return false;
+    const std::optional<double> value = vbVal(text);
+    if (!value || !std::isfinite(*value))
+        return false;
+
+    // The typed number as decimalDigits gives a value: its significant
+    // digits and how many of them stand before the point. vbIsNumeric has
+    // vouched for the form (blanks, a sign, digits with one point, an
+    // optional exponent).
+    const QString t = text.trimmed();
+    std::string typed;
+    int pointPos = 0;
+    bool afterPoint = false;
+    qsizetype i = 0;
+    if (i < t.size() && (t.at(i) == u'+' || t.at(i) == u'-'))
+        ++i;
+    for (; i < t.size(); ++i) {
+        const char16_t c = t.at(i).unicode();
+        if (c == u'.') {
+            afterPoint = true;
+        } else if (c >= u'0' && c <= u'9') {
+            if (typed.empty() && c == u'0') { // a leading zero
+                if (afterPoint)
+                    --pointPos;
+                continue;
+            }
+            typed += char(c);
+            if (!afterPoint)
+                ++pointPos;
+        } else {
+            break;
+        }
+    }
+    while (!typed.empty() && typed.back() == '0')
+        typed.pop_back();
+    if (typed.empty()) {
+        pointPos = 1; // zero, whatever its exponent
+    } else if (i < t.size()) { // the exponent, in range: vbVal read it
+        bool ok = false;
+        const int exponent = t.mid(i + 1).toInt(&ok);
+        if (!ok)
+            return false;
+        pointPos += exponent;
+    }
+
+    std::string stored;
+    int storedPoint = 1;
+    decimalDigits(*value, 15, stored, storedPoint);
+    return typed == stored && pointPos == storedPoint;
 }
 
 } // namespace orl

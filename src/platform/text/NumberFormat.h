@@ -38,4 +38,23 @@ QString formatStored(double value);
 double storedNumber(double value);
 double roundedNumber(double value, int decimals);
 
+// The largest figure a delivery note holds: at most kNoteIntegerDigits
+// integer digits once rounded to fen (half away from zero), either sign;
+// what the amount in capitals can write. A note's quantities, prices and
+// amounts keep to it, and so does every price that becomes a line's price.
+constexpr int kNoteIntegerDigits = 12;
+// Whether a value keeps to that limit (a value that is not finite does not).
+bool noteFigureFits(double value);
+// The refusal for a figure past it, naming the field:
+// "单价的整数部分不能超过12位".
+QString noteFigureTooLargeText(const QString& field);
+
+// Whether a number typed as text is stored as typed: the double it reads as,
+// shown as a stored number is shown (formatStored), is the same decimal
+// number. " 5", "+3.50", "1e2" and "-0" are; a text with more significant
+// digits than a double keeps ("0.1000000000000000055511151231257827",
+// "1234567890.123456"), one that underflows ("1e-400") and one that is no
+// number (vbIsNumeric) are not.
+bool storedAsTyped(const QString& text);
+
 } // namespace orl
