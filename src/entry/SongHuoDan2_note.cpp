@@ -220,10 +220,6 @@ void SongHuoDan2::dropLeftoverLines()
 
 bool SongHuoDan2::load_main_xx(const QString& number)
 {
-    m_frmeqh->hide();
-    m_frmesk->hide();
-    m_frmezf->hide();
-    showNumber(number);
     QSqlRecord r;
     bool found = false;
     try {
@@ -232,10 +228,17 @@ bool SongHuoDan2::load_main_xx(const QString& number)
         showError(kForm, QStringLiteral("load_main_xx"), e.text(), this);
         return false; // no lines under an unread header
     }
+    // A number no note has (deleted meanwhile, or typed): the window keeps
+    // the note it shows, number, lines and staged rows alike; writing the
+    // missing number over it would show those lines under a number they do
+    // not belong to, and the load would drop the shown note's staged rows.
     if (!found) {
         warn(QStringLiteral("不存在此送货单号！请重新输入"), QStringLiteral("错误"), this);
-        return true;
+        return false;
     }
+    m_frmeqh->hide();
+    m_frmesk->hide();
+    m_frmezf->hide();
     m_loadedNo = valueText(r, QStringLiteral("送货单号"));
     setStoredNote(true);
     showNumber(m_loadedNo);

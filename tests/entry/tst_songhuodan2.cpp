@@ -101,6 +101,7 @@ private slots:
     void numberingFailureIsShownAndLogged();
     void gridStagingThroughTheWindow();
     void findOfAMissingNumberChangesNothing();
+    void loadOfAMissingNumberChangesNothing();
 };
 
 void TestSongHuoDan2::opensFromMainWindowOnANewNote()
@@ -494,6 +495,35 @@ void TestSongHuoDan2::findOfAMissingNumberChangesNothing()
     QCOMPARE(w->Text1(notebox::Number)->text(), QStringLiteral("202409-001"));
     QCOMPARE(w->Text1(notebox::CustomerName)->text(), QStringLiteral("甲公司"));
     QCOMPARE(staged(db, before.first()), 0);
+}
+
+// A note opened by number (the list opens one another operator deleted
+// meanwhile, a state change refreshes a typed number): a number no note has
+// is said once, and the window keeps the note it shows, its number, lines
+// and staged line: the lines never stand under a number they do not belong
+// to, and the staged line is not dropped.
+void TestSongHuoDan2::loadOfAMissingNumberChangesNothing()
+{
+    Fixture f;
+    Database& db = f.env.db();
+    SongHuoDan2* w = f.open();
+    w->Text1(notebox::CustomerName)->setText(QStringLiteral("乙公司"));
+    w->setCurrentCell(1, col::ChanPinMingCheng);
+    w->setTextMatrix(1, col::ChanPinMingCheng, QStringLiteral("螺丝"));
+    w->setTextMatrix(1, col::ShuLiang, QStringLiteral("2"));
+    w->setTextMatrix(1, col::DanJia, QStringLiteral("1.5"));
+    w->setTextMatrix(1, col::JinE, QStringLiteral("3.00"));
+    w->czDB_Temp();
+    w->TongJiJinE();
+    const QStringList before = noteShown(w, db);
+    QCOMPARE(before.at(5), QStringLiteral("1"));
+
+    f.env.prompt.clear();
+    w->load_data(QStringLiteral("202409-404"));
+    QCOMPARE(f.env.prompt.texts(), QStringList{QStringLiteral("不存在此送货单号！请重新输入")});
+    QCOMPARE(f.env.prompt.last()->title, QStringLiteral("错误"));
+    QCOMPARE(noteShown(w, db), before);
+    QCOMPARE(staged(db, QStringLiteral("202409-404")), 0);
 }
 
 QTEST_MAIN(TestSongHuoDan2)
