@@ -133,13 +133,24 @@ void GeShiGL::commandClick(int index)
     }
 }
 
-bool GeShiGL::load_new_gs(const QString& path, bool* declined)
+bool GeShiGL::load_new_gs(const QString& path, ImportEnd* end)
 {
-    if (declined)
-        *declined = false;
+    m_importTold = false;
+    ImportEnd how = ImportEnd::Loaded;
+    const bool ok = importFile(path, &how);
+    if (!ok && how != ImportEnd::Declined)
+        how = m_importTold ? ImportEnd::FailedTold : ImportEnd::FailedSilent;
+    if (end)
+        *end = how;
+    return ok;
+}
+
+bool GeShiGL::importFile(const QString& path, ImportEnd* how)
+{
     m_txtFilePath->setText(path);
     const QString name = formatNameOfFile(path);
     if (!path.trimmed().isEmpty() && !isSafeFormatName(name)) {
+        m_importTold = true;
         showError(kSource, QStringLiteral("load_new_gs"),
                   QStringLiteral("格式名称“%1”不能用作文件名").arg(name), this);
         return false;
@@ -148,6 +159,7 @@ bool GeShiGL::load_new_gs(const QString& path, bool* declined)
     try {
         existing = FormatStore(m_db).findByName(name);
     } catch (const DbError& e) {
+        m_importTold = true;
         showError(kSource, QStringLiteral("load_new_gs"), e.text(), this);
         return false;
     }
@@ -156,8 +168,7 @@ bool GeShiGL::load_new_gs(const QString& path, bool* declined)
         if (prompt().message(QStringLiteral("该格式名称已经存在，是否替换掉？"), QStringLiteral("询问"),
                              Prompt::Exclamation, Prompt::YesNo, this)
             != Prompt::AnswerYes) {
-            if (declined)
-                *declined = true;
+            *how = ImportEnd::Declined;
             return false;  // the import is abandoned: names stay unique
         }
         ok = upGeShiFile(name);
@@ -174,6 +185,7 @@ std::optional<QByteArray> GeShiGL::readImportFile(const QString& procedure)
 {
     const QString path = m_txtFilePath->text().trimmed();
     if (path.isEmpty()) {
+        m_importTold = true;
         prompt().message(QStringLiteral("未选择文件.!!"), QStringLiteral("保存出错"), Prompt::Information, Prompt::Ok,
                          this);
         return std::nullopt;
@@ -182,6 +194,7 @@ std::optional<QByteArray> GeShiGL::readImportFile(const QString& procedure)
     if (!QFileInfo(path).isFile())
         return std::nullopt;
     if (!f.open(QIODevice::ReadOnly)) {
+        m_importTold = true;
         showError(kSource, procedure, QStringLiteral("插入格式文件出错,") + f.errorString(), this);
         return std::nullopt;
     }
@@ -199,6 +212,7 @@ bool GeShiGL::insert_file(const QString& name)
     try {
         FormatStore(m_db).insert(name, *bytes);
     } catch (const DbError& e) {
+        m_importTold = true;
         showError(kSource, QStringLiteral("insert_file"), QStringLiteral("插入格式文件出错,") + e.text(), this);
         return false;
     }
@@ -214,6 +228,7 @@ bool GeShiGL::upGeShiFile(const QString& name)
         if (!FormatStore(m_db).replace(name, *bytes))
             throw DbError(QStringLiteral("没有找到格式“%1”").arg(name));
     } catch (const DbError& e) {
+        m_importTold = true;
         showError(kSource, QStringLiteral("upGeShiFile"), QStringLiteral("插入格式文件出错,") + e.text(), this);
         return false;
     }

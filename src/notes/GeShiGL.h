@@ -33,11 +33,15 @@ public:
     GeShiGL(Database& db, QWidget* parent = nullptr);
     ~GeShiGL() override;
 
+    // How an import ended, for a caller that reports it in its own words:
+    // loaded; declined (the user answered No to replacing the format of the
+    // same name: nothing changed, nothing to report); failed and already
+    // told the user why; failed without a word (a missing or empty file).
+    enum class ImportEnd { Loaded, Declined, FailedTold, FailedSilent };
+
     // Imports the template file at path (the one import path of the system).
-    // True when a format row was inserted or replaced. *declined: the user
-    // answered No to replacing the format of the same name (nothing
-    // changed, nothing to report).
-    bool load_new_gs(const QString& path, bool* declined = nullptr);
+    // True when a format row was inserted or replaced.
+    bool load_new_gs(const QString& path, ImportEnd* end = nullptr);
 
     // formatcmd::.
     void commandClick(int index);
@@ -56,10 +60,12 @@ public:
     QPushButton* command(int index) const { return m_command.value(index); }
 
 private:
+    bool m_importTold = false; // the running import showed why it failed
     void init_grid();
     void load_list();
     void show_MoRen();
     void onCheckClicked(int row, int column, bool checked);
+    bool importFile(const QString& path, ImportEnd* how);
     bool insert_file(const QString& name);
     bool upGeShiFile(const QString& name);
     std::optional<QByteArray> readImportFile(const QString& procedure);

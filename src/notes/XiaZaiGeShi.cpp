@@ -153,6 +153,11 @@ QString XiaZaiGeShi::keptText(const QString& name)
     return QStringLiteral("  格式“%1”已经存在，没有替换。[双击格式名称，开始下载!]").arg(name);
 }
 
+QString XiaZaiGeShi::loadFailedText()
+{
+    return QStringLiteral("下载成功，但加载失败");
+}
+
 void XiaZaiGeShi::onPage(bool ok)
 {
     // A failed fetch shows the failure, never the list of an earlier one.
@@ -237,19 +242,27 @@ bool XiaZaiGeShi::downloadfile()
         showError(kSource, QStringLiteral("downloadfile"), QStringLiteral("打印格式管理窗口没有打开"), this);
         return false;
     }
-    bool declined = false;
-    if (m_manager->load_new_gs(target, &declined)) {
+    GeShiGL::ImportEnd end = GeShiGL::ImportEnd::Loaded;
+    if (m_manager->load_new_gs(target, &end)) {
         prompt().message(QStringLiteral("下载成功! 加载成功!"), QStringLiteral("提示"), Prompt::Information, Prompt::Ok,
                          this);
         return true;
     }
-    if (declined) {
+    switch (end) {
+    case GeShiGL::ImportEnd::Declined:
         // The user kept the stored format: nothing failed, nothing to say
         // in a dialog; the list stays open for another choice.
         setStatus(keptText(formatNameOfFile(target)), QColor(0, 0, 255));
-        return false;
+        break;
+    case GeShiGL::ImportEnd::FailedTold:
+        // The manager has shown why: one dialog per failure, the list
+        // says what became of the download.
+        setStatus(loadFailedText(), QColor(255, 0, 0));
+        break;
+    default:
+        prompt().message(loadFailedText(), QStringLiteral("提示"), Prompt::Critical, Prompt::Ok, this);
+        break;
     }
-    prompt().message(QStringLiteral("下载成功，但加载失败"), QStringLiteral("提示"), Prompt::Critical, Prompt::Ok, this);
     return false;
 }
 

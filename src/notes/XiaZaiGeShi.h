@@ -44,6 +44,8 @@ public:
     static QString noListText(Downloader::Failure failure, const QString& reason);
     // After the user kept the stored format of that name.
     static QString keptText(const QString& name);
+    // After a download whose import into the store failed.
+    static QString loadFailedText();
 
     QLabel* label() const { return m_label; }
     QTableWidget* grid1() const { return m_grid; }

@@ -64,6 +64,7 @@ private slots:
     void failedFetchShowsTheErrorText();
     void doubleClickDownloadsAndImports();
     void declinedReplacementIsNoError();
+    void refusedImportIsSaidOnce();
     void failedDownloadImportsNothing_data();
     void failedDownloadImportsNothing();
     void refusedAddressFetchesNothing();
@@ -290,6 +291,34 @@ void TstFormatDownload::declinedReplacementIsNoError()
     QCOMPARE(*FormatStore(env.db()).readFile(kept->id), stored);
     QCOMPARE(FormatStore(env.db()).list().size(), formats);
     QVERIFY(w.isVisible());
+    mainState().strTemplatePath.clear();
+}
+
+// The download came whole but the store refused the format: the manager
+// says why, and that is the one dialog; the list says what became of the
+// download.
+void TstFormatDownload::refusedImportIsSaidOnce()
+{
+    test::TestEnv env;
+    test::pointMakerHostAt(env, m_server.baseUrl());
+    mainState().strTemplatePath = env.path(QStringLiteral("template888/"));
+    env.db().exec(QStringLiteral("CREATE TRIGGER refuse BEFORE INSERT ON DT_打印格式 "
+                                 "BEGIN SELECT RAISE(ABORT, '磁盘已满'); END"));
+    const int formats = FormatStore(env.db()).list().size();
+    m_server.setBody(QStringLiteral("/fmt/新格式.grf"), kTemplate);
+    serveList(page(row(QStringLiteral("1"), QStringLiteral("新格式"), m_server.baseUrl() + QStringLiteral("/fmt/新格式.grf"))));
+    GeShiGL manager(env.db());
+    XiaZaiGeShi w(&manager);
+    w.show();
+    QTRY_COMPARE(w.label()->text(), XiaZaiGeShi::readyText());
+    QVERIFY(!w.downloadfile());
+    QCOMPARE(env.prompt.shown.size(), 1);
+    QVERIFY2(env.prompt.last()->text.startsWith(QStringLiteral("出错:GeShiGL.frm，过程：insert_file,插入格式文件出错,")),
+             qPrintable(env.prompt.last()->text));
+    QVERIFY(env.prompt.last()->text.contains(QStringLiteral("磁盘已满")));
+    QCOMPARE(w.label()->text(), XiaZaiGeShi::loadFailedText());
+    QCOMPARE(w.label()->palette().color(QPalette::WindowText), QColor(255, 0, 0));
+    QCOMPARE(FormatStore(env.db()).list().size(), formats);
     mainState().strTemplatePath.clear();
 }
 
