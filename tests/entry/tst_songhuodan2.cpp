@@ -454,14 +454,9 @@ static QStringList noteShown(SongHuoDan2* w, Database& db)
     return out;
 }
 
-// 查找 with a number no note has: one message, and the note being written
-// stays as it was, its staged line included (no question about saving it).
-void TestSongHuoDan2::findOfAMissingNumberChangesNothing()
+// A note being written: a customer and one staged line.
+static void writeOneLine(SongHuoDan2* w)
 {
-    Fixture f;
-    Database& db = f.env.db();
-    db.exec(QStringLiteral("INSERT INTO T_开单_主信息 (送货单号, 客户名称) VALUES ('202409-001', '甲公司')"));
-    SongHuoDan2* w = f.open();
     w->Text1(notebox::CustomerName)->setText(QStringLiteral("乙公司"));
     w->setCurrentCell(1, col::ChanPinMingCheng);
     w->setTextMatrix(1, col::ChanPinMingCheng, QStringLiteral("螺丝"));
@@ -470,6 +465,17 @@ void TestSongHuoDan2::findOfAMissingNumberChangesNothing()
     w->setTextMatrix(1, col::JinE, QStringLiteral("3.00"));
     w->czDB_Temp();
     w->TongJiJinE();
+}
+
+// 查找 with a number no note has: one message, and the note being written
+// stays as it was, its staged line included (no question about saving it).
+void TestSongHuoDan2::findOfAMissingNumberChangesNothing()
+{
+    Fixture f;
+    Database& db = f.env.db();
+    db.exec(QStringLiteral("INSERT INTO T_开单_主信息 (送货单号, 客户名称) VALUES ('202409-001', '甲公司')"));
+    SongHuoDan2* w = f.open();
+    writeOneLine(w);
     const QStringList before = noteShown(w, db);
     QCOMPARE(before.at(5), QStringLiteral("1")); // the line is staged
 
@@ -507,14 +513,7 @@ void TestSongHuoDan2::loadOfAMissingNumberChangesNothing()
     Fixture f;
     Database& db = f.env.db();
     SongHuoDan2* w = f.open();
-    w->Text1(notebox::CustomerName)->setText(QStringLiteral("乙公司"));
-    w->setCurrentCell(1, col::ChanPinMingCheng);
-    w->setTextMatrix(1, col::ChanPinMingCheng, QStringLiteral("螺丝"));
-    w->setTextMatrix(1, col::ShuLiang, QStringLiteral("2"));
-    w->setTextMatrix(1, col::DanJia, QStringLiteral("1.5"));
-    w->setTextMatrix(1, col::JinE, QStringLiteral("3.00"));
-    w->czDB_Temp();
-    w->TongJiJinE();
+    writeOneLine(w);
     const QStringList before = noteShown(w, db);
     QCOMPARE(before.at(5), QStringLiteral("1"));
 
