@@ -128,6 +128,24 @@ private slots:
         QVERIFY(env.prompt.shown.isEmpty());
     }
 
+    // A note total of 1234568.191 shows whole, with every decimal it holds,
+    // and so does every other figure of the list.
+    void figuresShowWhole()
+    {
+        test::TestEnv env;
+        seed(env.db());
+        env.db().exec(QStringLiteral("INSERT INTO T_开单_主信息 (送货单号, 客户名称, 送货日期, 制单时间, 数量, 金额, 单据状态) "
+                                     "VALUES ('SH-BIG', '广州恒通建材', '2024-03-16', '2024-03-16 10:00:00', "
+                                     "1234568.191, 24691363.82, '未打印')"));
+        SongHuoDanList w;
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        QCOMPARE(w.grid()->text(0, 1), QStringLiteral("SH-BIG"));
+        QCOMPARE(w.grid()->text(0, QStringLiteral("数量")), QStringLiteral("1234568.191"));
+        QCOMPARE(w.grid()->text(0, QStringLiteral("金额")), QStringLiteral("24691363.82"));
+        QCOMPARE(test::cutCell(*w.grid(), {"序号", "数量", "金额"}), QString());
+    }
+
     void refreshKeepsFilterAndANewWindowStartsOver()
     {
         test::TestEnv env;
