@@ -159,6 +159,14 @@ QString cutCell(const ListGrid& grid, const QStringList& columns)
     return cutCell(grid, indexes);
 }
 
+QString unreadableAt(const QString& key, qint64 failingKey, const QString& value)
+{
+    // key - INT64_MAX - (failingKey + 1) is INT64_MIN on that row only, and
+    // abs() of it overflows.
+    return QStringLiteral("CASE WHEN %1 = %2 THEN abs(%1 - 9223372036854775807 - %3) ELSE %4 END")
+        .arg(key).arg(failingKey).arg(failingKey + 1).arg(value);
+}
+
 void denyRight(Database& db, const QString& area, const QString& right, int id)
 {
     mainState().strYongHuID = QString::number(id);

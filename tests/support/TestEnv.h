@@ -113,6 +113,11 @@ QString cutCell(const QTableView& view, const QList<int>& columns, int firstRow 
 // The same over every row of a list's columns named.
 QString cutCell(const ListGrid& grid, const QStringList& columns);
 
+// An SQL expression that reads as value on every row but the one whose key
+// (an integer column) equals failingKey: stepping onto that row fails with
+// "integer overflow", as a list read that stops part-way does.
+QString unreadableAt(const QString& key, qint64 failingKey, const QString& value);
+
 // Denies operator id the right (功能模块 area, 权限名称 right) through a
 // 权限表 row and makes that operator the current one.
 void denyRight(Database& db, const QString& area, const QString& right, int id = 2);
