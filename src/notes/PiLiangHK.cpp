@@ -13,12 +13,15 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMouseEvent>
+#include <QPlainTextEdit>
 #include <QPushButton>
-#include <QScrollArea>
 #include <QScrollBar>
 #include <QTableWidget>
-#include <QTimer>
+#include <QTextBlock>
+#include <QTextLayout>
 #include <QVBoxLayout>
+#include <cmath>
+#include <functional>
 
 namespace orl {
 
@@ -32,6 +35,22 @@ QString countText(int n)
 {
     return QStringLiteral("记录数是：%1条").arg(n);
 }
+
+// The refusals' text; says when its width changed, once its text is laid
+// out again at the new width.
+class ReportText : public QPlainTextEdit {
+public:
+    using QPlainTextEdit::QPlainTextEdit;
+    std::function<void()> resized;
+
+protected:
+    void resizeEvent(QResizeEvent* event) override
+    {
+        QPlainTextEdit::resizeEvent(event);
+        if (resized)
+            resized();
+    }
+};
 
 } // namespace
 
@@ -66,22 +85,25 @@ PiLiangHK::PiLiangHK(QWidget* parent, Database* db) : QDialog(parent), m_db(db ?
     inputRow->addWidget(m_text4);
     inputRow->addWidget(m_command5);
 
-    m_report = new QLabel(this);
+    // However many scans are refused, the red text takes at most a few whole
+    // lines and scrolls by lines; the grid of accepted notes keeps its
+    // height. It never takes the focus: the scanner types into the number box.
+    auto* report = new ReportText(this);
+    report->resized = [this] { fitReport(); };
+    m_report = report;
     m_report->setObjectName(QStringLiteral("report"));
-    m_report->setWordWrap(true);
+    m_report->setReadOnly(true);
+    m_report->setTextInteractionFlags(Qt::NoTextInteraction);
+    m_report->setFocusPolicy(Qt::NoFocus);
+    m_report->setFrameShape(QFrame::NoFrame);
+    m_report->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_report->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    m_report->document()->setDocumentMargin(0);
     QPalette red = m_report->palette();
-    red.setColor(QPalette::WindowText, Qt::red);
+    red.setColor(QPalette::Text, Qt::red);
+    red.setColor(QPalette::Base, red.color(QPalette::Window));
     m_report->setPalette(red);
-    m_report->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-    // However many scans are refused, the line takes at most a few rows of
-    // text and scrolls; the grid of accepted notes keeps its height.
-    m_reportArea = new QScrollArea(this);
-    m_reportArea->setObjectName(QStringLiteral("reportArea"));
-    m_reportArea->setWidgetResizable(true);
-    m_reportArea->setFrameShape(QFrame::NoFrame);
-    m_reportArea->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    m_reportArea->setWidget(m_report);
-    m_reportArea->hide();
+    m_report->hide();
 
     m_grid = new QTableWidget(this);
     m_grid->setObjectName(QStringLiteral("fpSpread1"));
@@ -111,7 +133,7 @@ PiLiangHK::PiLiangHK(QWidget* parent, Database* db) : QDialog(parent), m_db(db ?
     auto* outer = new QVBoxLayout(this);
     outer->addWidget(label0);
     outer->addLayout(inputRow);
-    outer->addWidget(m_reportArea);
+    outer->addWidget(m_report);
     outer->addWidget(m_grid, 1);
     outer->addLayout(bottom);
 
@@ -225,31 +247,33 @@ void PiLiangHK::report(const QString& number, const QString& reason)
     // Kept until 确定: at a scanner's pace the next scan comes before anyone
     // has read the line.
     m_refused << QStringLiteral("%1（%2）").arg(number, reason);
-    m_report->setText(QStringLiteral("未加入列表：") + m_refused.join(QStringLiteral("；")));
-    m_reportArea->show();
+    m_report->setPlainText(QStringLiteral("未加入列表：") + m_refused.join(QStringLiteral("；")));
+    m_report->show();
     fitReport();
 }
 
-// The area grows with the refusals up to kReportLines lines of text, then
-// scrolls, always to the end where the latest refusal stands.
+// The area grows with the refusals up to kReportLines lines, then scrolls,
+// always to the end where the latest refusal stands. It is as high as whole
+// lines as the text is laid out (a line with Chinese in it is taller than the
+// font's line spacing), so the line at its top is never cut; scrolling goes
+// by lines.
 void PiLiangHK::fitReport()
 {
-    if (m_reportArea->isHidden())
+    if (m_report->isHidden())
         return;
-    const int lines = m_report->fontMetrics().lineSpacing() * kReportLines;
-    const int width = m_reportArea->viewport()->width() - m_reportArea->verticalScrollBar()->sizeHint().width();
-    const int needed = m_report->heightForWidth(qMax(width, 1));
-    m_reportArea->setFixedHeight(qMin(qMax(needed, m_report->fontMetrics().lineSpacing()), lines) +
-                                 2 * m_reportArea->frameWidth());
-    m_report->adjustSize();
-    m_reportArea->widget()->updateGeometry();
-    QScrollBar* bar = m_reportArea->verticalScrollBar();
+    const QTextBlock text = m_report->document()->firstBlock();
+    // Laid out at the width the text has now.
+    m_report->document()->documentLayout()->blockBoundingRect(text);
+    const QTextLayout* layout = text.layout();
+    int lineHeight = m_report->fontMetrics().lineSpacing();
+    for (int i = 0; layout && i < layout->lineCount(); ++i)
+        lineHeight = qMax(lineHeight, int(std::ceil(layout->lineAt(i).height())));
+    const int lines = qBound(1, layout ? layout->lineCount() : 1, kReportLines);
+    // The view counts a line as shown when one pixel more than its height is free.
+    const int margins = 2 * int(std::ceil(m_report->document()->documentMargin())) + 2 * m_report->frameWidth() + 1;
+    m_report->setFixedHeight(lines * lineHeight + margins);
+    QScrollBar* bar = m_report->verticalScrollBar();
     bar->setValue(bar->maximum());
-    // The label's new height reaches the scroll bar once the layout has run.
-    QTimer::singleShot(0, this, [this] {
-        QScrollBar* b = m_reportArea->verticalScrollBar();
-        b->setValue(b->maximum());
-    });
 }
 
 void PiLiangHK::Command5_Click()
@@ -310,7 +334,6 @@ void PiLiangHK::mousePressEvent(QMouseEvent* event)
 void PiLiangHK::resizeEvent(QResizeEvent* event)
 {
     QDialog::resizeEvent(event);
-    fitReport();
     if (m_ssframe1->isVisible())
         placeCalendar();
 }
@@ -345,7 +368,7 @@ void PiLiangHK::Command_Click(int index)
         m_grid->setRowCount(0);
         m_refused.clear();
         m_report->clear();
-        m_reportArea->hide();
+        m_report->hide();
         m_text->setFocus();   // ready for the next scan
     } catch (const std::exception& e) {
         showError(kSource, QStringLiteral("Command_Click"), QString::fromUtf8(e.what()), this);

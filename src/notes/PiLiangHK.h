@@ -6,8 +6,8 @@
 class QFrame;
 class QLabel;
 class QLineEdit;
+class QPlainTextEdit;
 class QPushButton;
-class QScrollArea;
 class QTableWidget;
 
 namespace orl {
@@ -51,9 +51,8 @@ public:
     QTableWidget* grid() const { return m_grid; }
     QLabel* countLabel() const { return m_label2; }
     // The scans not listed since the last 确定, each with its reason, in an
-    // area of at most three lines that scrolls to the latest.
-    QLabel* reportLine() const { return m_report; }
-    QScrollArea* reportArea() const { return m_reportArea; }
+    // area of at most three whole lines that scrolls to the latest.
+    QPlainTextEdit* reportLine() const { return m_report; }
     QFrame* calendarFrame() const { return m_ssframe1; }
     frmcalendar* calendar() const { return m_rq1; }
     QPushButton* command(int index) const { return index == signbackcmd::Ok ? m_ok : m_cancel; }
@@ -78,8 +77,7 @@ private:
     frmcalendar* m_rq1 = nullptr;
     QTableWidget* m_grid = nullptr;
     QLabel* m_label2 = nullptr;
-    QLabel* m_report = nullptr;
-    QScrollArea* m_reportArea = nullptr;
+    QPlainTextEdit* m_report = nullptr;
     QStringList m_refused;
     QPushButton* m_ok = nullptr;
     QPushButton* m_cancel = nullptr;

@@ -14,7 +14,6 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QPainter>
-#include <QStyle>
 #include <QPushButton>
 #include <QStyledItemDelegate>
 #include <QTableView>
@@ -236,8 +235,6 @@ void DuiZhangDan::fitFigureColumns()
     static const QStringList figures{QStringLiteral("数量"), QStringLiteral("单价"), QStringLiteral("金额"),
                                      QStringLiteral("成本价"), QStringLiteral("折扣")};
     const StatementTable& t = m_model->table();
-    const QFontMetrics fm(m_grid->font());
-    const int margin = 2 * m_grid->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, m_grid) + 8;
     for (int c = 0; c < t.fields.size(); ++c) {
         if (!figures.contains(t.fields.at(c)))
             continue;
@@ -247,7 +244,7 @@ void DuiZhangDan::fitFigureColumns()
             if (cell.size() > longest.size())
                 longest = cell;
         }
-        const int needed = fm.horizontalAdvance(longest) + margin;
+        const int needed = cellWidthFor(*m_grid, longest);
         if (m_grid->columnWidth(c) < needed)
             m_grid->setColumnWidth(c, needed);
     }

@@ -128,6 +128,24 @@ private slots:
         QVERIFY(env.prompt.shown.isEmpty());
     }
 
+    // A note total of 1234568.191 shows whole, with every decimal it holds,
+    // and so does every other figure of the list.
+    void figuresShowWhole()
+    {
+        test::TestEnv env;
+        seed(env.db());
+        env.db().exec(QStringLiteral("INSERT INTO T_开单_主信息 (送货单号, 客户名称, 送货日期, 制单时间, 数量, 金额, 单据状态) "
+                                     "VALUES ('SH-BIG', '广州恒通建材', '2024-03-16', '2024-03-16 10:00:00', "
+                                     "1234568.191, 24691363.82, '未打印')"));
+        SongHuoDanList w;
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        QCOMPARE(w.grid()->text(0, 1), QStringLiteral("SH-BIG"));
+        QCOMPARE(w.grid()->text(0, QStringLiteral("数量")), QStringLiteral("1234568.191"));
+        QCOMPARE(w.grid()->text(0, QStringLiteral("金额")), QStringLiteral("24691363.82"));
+        QCOMPARE(test::cutCell(*w.grid(), {"序号", "数量", "金额"}), QString());
+    }
+
     void refreshKeepsFilterAndANewWindowStartsOver()
     {
         test::TestEnv env;
@@ -184,9 +202,9 @@ private slots:
         QTest::addColumn<bool>("emptyList");
         for (bool empty : {false, true}) {
             const char* suffix = empty ? " (empty list)" : "";
-            QTest::newRow(qPrintable(QStringLiteral("修改%1").arg(suffix))) << 1 << QStringLiteral("修改单据") << empty;
-            QTest::newRow(qPrintable(QStringLiteral("删除%1").arg(suffix))) << 2 << QStringLiteral("删除单据") << empty;
-            QTest::newRow(qPrintable(QStringLiteral("导出EXCEL%1").arg(suffix))) << 7 << QStringLiteral("导出EXCEL") << empty;
+            QTest::newRow(qPrintable(QStringLiteral("修改%1").arg(suffix))) << int(notelistcmd::Edit) << QStringLiteral("修改单据") << empty;
+            QTest::newRow(qPrintable(QStringLiteral("删除%1").arg(suffix))) << int(notelistcmd::Delete) << QStringLiteral("删除单据") << empty;
+            QTest::newRow(qPrintable(QStringLiteral("导出EXCEL%1").arg(suffix))) << int(notelistcmd::Export) << QStringLiteral("导出EXCEL") << empty;
         }
     }
     void rightsGuardTheirButtons()
@@ -215,7 +233,8 @@ private slots:
     {
         test::TestEnv env;
         SongHuoDanList w;
-        for (int b : {1, 2, 3, 5, 6, 7})
+        for (int b : {notelistcmd::Edit, notelistcmd::Delete, notelistcmd::Batch, notelistcmd::Preview,
+                      notelistcmd::Print, notelistcmd::Export})
             w.command1(b)->click();
         w.Grid1_DblClick();
         QVERIFY(env.prompt.shown.isEmpty());
@@ -351,6 +370,63 @@ private slots:
         QCOMPARE(w.grid()->gridModel()->rowTextColor(0), QColor(Qt::black));
     }
 
+    // 批量处理 on the selected note (the window's default scope) writes the
+    // state with its stamp, the operator and the time, and leaves the other
+    // stamps as they were.
+    void selectedNoteStateWithItsStamp_data()
+    {
+        QTest::addColumn<QString>("state");
+        QTest::addColumn<QString>("person");   // the stamp's columns
+        QTest::addColumn<QString>("time");
+        QTest::newRow("签回") << "已签回" << "签回人" << "签回时间";
+        QTest::newRow("收款") << "已收款" << "收款人" << "收款时间";
+        QTest::newRow("作废") << "已作废" << "作废人" << "作废时间";
+    }
+    void selectedNoteStateWithItsStamp()
+    {
+        QFETCH(QString, state);
+        QFETCH(QString, person);
+        QFETCH(QString, time);
+        test::TestEnv env;
+        seed(env.db());
+        const QString earlier = QStringLiteral("2020-01-02 03:04:05");
+        env.db().exec(QStringLiteral("UPDATE T_开单_主信息 SET 签回人 = '前任', 签回时间 = ?, 收款人 = '前任', "
+                                     "收款时间 = ?, 作废人 = '前任', 作废时间 = ?"),
+                      {earlier, earlier, earlier});
+        SongHuoDanList w;
+        w.grid()->setCurrentRow(2);   // SH-002 已打印
+        PiLiangCL cl(&w);
+        QVERIFY(cl.ssOption(batchscope::SelectedRows)->isChecked());
+        cl.combo1()->setCurrentText(state);
+        env.prompt.answer(Prompt::AnswerYes);
+        const QDateTime before = QDateTime::currentDateTime().addSecs(-1);
+        cl.pushButton(batchstatecmd::Ok)->click();
+        QCOMPARE(env.prompt.shown.size(), 1);
+
+        QCOMPARE(stateOf(env.db(), QStringLiteral("SH-002")), state);
+        QCOMPARE(w.grid()->text(2, SongHuoDanList::kStateColumn), state);
+        const QSqlRecord stamps = env.db().rows(QStringLiteral("SELECT 签回人, 签回时间, 收款人, 收款时间, 作废人, 作废时间 "
+                                                               "FROM T_开单_主信息 WHERE 送货单号 = 'SH-002'")).first();
+        for (const auto& [who, when] : {std::pair{QStringLiteral("签回人"), QStringLiteral("签回时间")},
+                                        {QStringLiteral("收款人"), QStringLiteral("收款时间")},
+                                        {QStringLiteral("作废人"), QStringLiteral("作废时间")}}) {
+            if (who != person) {
+                QCOMPARE(stamps.value(who).toString(), QStringLiteral("前任"));
+                QCOMPARE(stamps.value(when).toString(), earlier);
+                continue;
+            }
+            QCOMPARE(stamps.value(who).toString(), QStringLiteral("管理员"));
+            const QDateTime at = QDateTime::fromString(stamps.value(when).toString(), QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+            QVERIFY2(at.isValid() && at >= before && at <= QDateTime::currentDateTime(),
+                     qPrintable(stamps.value(when).toString()));
+        }
+        // The other notes keep their state and stamps.
+        QCOMPARE(env.db().scalar(QStringLiteral("SELECT count(*) FROM T_开单_主信息 WHERE 送货单号 <> 'SH-002' AND "
+                                                "(签回时间 <> ? OR 收款时间 <> ? OR 作废时间 <> ?)"),
+                                 {earlier, earlier, earlier}).toInt(), 0);
+        QCOMPARE(stateOf(env.db(), QStringLiteral("SH-001")), QStringLiteral("未打印"));
+    }
+
     void bulkChangeIsAllOrNone()
     {
         test::TestEnv env;
@@ -376,10 +452,9 @@ private slots:
         w.grid()->gridModel()->setBlockSize(2);
         // The oldest note's quantity cannot be read (an integer overflow
         // while the rows are stepped through, newest first).
-        QVERIFY(w.loadData({QStringLiteral("SELECT 序号, 送货单号, 送货日期, 客户名称, "
-                                           "CASE WHEN 送货单号 = 'SH-001' THEN abs(序号 - 9223372036854775807 - 2) "
-                                           "ELSE 数量 END AS 数量, 金额, 制单时间 AS 制单日期, 单据状态 "
-                                           "FROM T_开单_主信息 ORDER BY 序号 DESC"),
+        QVERIFY(w.loadData({QStringLiteral("SELECT 序号, 送货单号, 送货日期, 客户名称, %1 AS 数量, 金额, "
+                                           "制单时间 AS 制单日期, 单据状态 FROM T_开单_主信息 ORDER BY 序号 DESC")
+                                .arg(test::unreadableAt(QStringLiteral("序号"), 1, QStringLiteral("数量"))),
                             {}}));
         QCOMPARE(w.grid()->rowCount(), 2);
         const auto states = [&env] {

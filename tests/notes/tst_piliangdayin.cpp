@@ -136,17 +136,77 @@ private slots:
         QCOMPARE(w.label1()->text(), QStringLiteral("5条单据"));
 
         // No state: nothing listed, and 查询 does nothing.
-        for (int i : {0, 1, 3})
+        for (int i : {batchstate::Unprinted, batchstate::Printed, batchstate::Paid})
             w.ssCheck(i)->click();
         QCOMPARE(w.grid1()->rowCount(), 0);
         QCOMPARE(w.label1()->text(), QString());
         w.button1(batchcmd::Query)->click();
         QCOMPARE(w.grid1()->rowCount(), 0);
         // 已作废 has no box: a void note is never listed.
-        for (int i = 0; i < 4; ++i)
+        for (int i = 0; i < batchstate::Count; ++i)
             w.ssCheck(i)->click();
         QVERIFY(!column(w, PiLiangDaYin::kNumberColumn).contains(QStringLiteral("PD-005")));
         QVERIFY(env.prompt.shown.isEmpty());
+    }
+
+    // Figures show whole, as in the note list: a total of 1234568.191 too.
+    void figuresShowWhole()
+    {
+        test::TestEnv env;
+        seed(env);
+        env.db().exec(QStringLiteral("INSERT INTO T_开单_主信息 (送货单号, 客户名称, 送货日期, 制单时间, 数量, 金额, 单据状态) "
+                                     "VALUES ('PD-BIG', '东莞市宏达五金', '2024-05-07', '2024-05-07 08:00:00', "
+                                     "1234568.191, 24691363.82, '未打印')"));
+        PiLiangDaYin w;
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        QCOMPARE(w.grid1()->text(0, PiLiangDaYin::kNumberColumn), QStringLiteral("PD-BIG"));
+        QCOMPARE(w.grid1()->text(0, QStringLiteral("数量")), QStringLiteral("1234568.191"));
+        QCOMPARE(w.grid1()->text(0, QStringLiteral("金额")), QStringLiteral("24691363.82"));
+        QCOMPARE(test::cutCell(*w.grid1(), {"序号", "数量", "金额"}), QString());
+    }
+
+    // A list whose reading stops part-way offers nothing: 299 of 300 notes
+    // are not the notes in the ticked states, and a batch of them would leave
+    // one out unseen. The read error is said.
+    void listReadPartWayOffersNothing()
+    {
+        test::TestEnv env;
+        Database& db = env.db();
+        {
+            Transaction tx(db);
+            for (int i = 1; i <= 300; ++i)
+                db.exec(QStringLiteral("INSERT INTO T_开单_主信息 (送货单号, 客户名称, 数量, 金额, 单据状态) "
+                                       "VALUES (?, '东莞市宏达五金', 2, 30, '未打印')"),
+                        {QStringLiteral("PD-%1").arg(i, 4, 10, QLatin1Char('0'))});
+            tx.commit();
+        }
+        // The oldest note, the 300th of the list (newest first), cannot be
+        // read; the first block of rows can.
+        db.exec(QStringLiteral("DROP VIEW DV_送货单列表"));
+        db.exec(QStringLiteral("CREATE VIEW DV_送货单列表 AS SELECT 序号, 送货单号, 送货日期, 客户名称, %1 AS 数量, "
+                               "金额, 制单时间 AS 制单日期, 单据状态 FROM T_开单_主信息 ORDER BY 序号 DESC")
+                    .arg(test::unreadableAt(QStringLiteral("序号"), 1, QStringLiteral("数量"))));
+        PiLiangDaYin w;
+        QCOMPARE(w.grid1()->rowCount(), 0);
+        QCOMPARE(w.label1()->text(), QString());
+        QCOMPARE(env.prompt.shown.size(), 1);
+        const auto& said = env.prompt.shown.first();
+        QVERIFY2(said.text.startsWith(QStringLiteral("出错:PiLiangDaYin.frm，过程：jiazai,单据列表没有读完（")),
+                 qPrintable(said.text));
+        QVERIFY2(said.text.contains(QStringLiteral("integer overflow")), qPrintable(said.text));
+        QVERIFY(said.text.endsWith(QStringLiteral("不能批量打印。")));
+        QCOMPARE(said.icon, Prompt::Critical);
+
+        // Nothing to tick, nothing printed.
+        FakeTarget target;
+        w.setPrintTarget(&target);
+        w.button1(batchcmd::TickAll)->click();
+        env.prompt.answer(Prompt::AnswerOk);
+        w.button1(batchcmd::PrintNow)->click();
+        QVERIFY(target.printed.isEmpty());
+        QCOMPARE(env.prompt.last()->text, QStringLiteral("没有勾选要打印的单据。\r\n请在“选择”列勾选单据，或点击“全选中”。"));
+        QCOMPARE(db.scalar(QStringLiteral("SELECT count(*) FROM T_开单_主信息 WHERE 单据状态 = '未打印'")).toInt(), 300);
     }
 
     // Ticked rows print in list order; only 未打印 ones become 已打印 (red).

@@ -7,14 +7,18 @@
 
 #include <QFrame>
 #include <QLabel>
+#include <QLayout>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QHeaderView>
-#include <QScrollArea>
+#include <QPlainTextEdit>
 #include <QScrollBar>
+#include <QTextBlock>
+#include <QTextLayout>
 #include <QTableWidget>
 #include <QApplication>
 #include <QtTest>
+#include <climits>
 
 using namespace orl;
 
@@ -49,6 +53,44 @@ QSqlRecord note(Database& db, const QString& n)
 {
     const auto rows = db.rows(QStringLiteral("SELECT 单据状态, 签回时间, 签回人 FROM T_开单_主信息 WHERE 送货单号 = ?"), {n});
     return rows.isEmpty() ? QSqlRecord() : rows.first();
+}
+
+// The lines of the refusals' text as the view shows them: each line's box in
+// the viewport starts where the text cursor at its start stands and is as
+// high as its text (ascent and descent). The view places a line at whole
+// pixels, rounding the layout's fractions: a line counts as cut when more
+// than a pixel of it is outside the viewport and more than a pixel inside.
+struct ReportLines {
+    int count = 0;        // lines of the whole text
+    QList<int> shown;     // the lines inside the viewport, top to bottom
+    int shownHeight = 0;  // their heights together
+    int lowest = INT_MAX; // the lowest line's height
+    QString cut;          // a line only partly inside, if any
+};
+
+ReportLines reportLines(const QPlainTextEdit& report)
+{
+    ReportLines out;
+    const QTextBlock text = report.document()->firstBlock();
+    const QTextLayout* layout = text.layout();
+    const QRect viewport = report.viewport()->rect();
+    out.count = layout->lineCount();
+    for (int i = 0; i < out.count; ++i) {
+        QTextCursor at(text);
+        at.setPosition(text.position() + layout->lineAt(i).textStart());
+        const QRect box(report.cursorRect(at).topLeft(),
+                        QSize(1, qRound(layout->lineAt(i).naturalTextRect().height())));
+        out.lowest = qMin(out.lowest, box.height());
+        const int inside = box.intersected(viewport).height();
+        if (inside <= 1)
+            continue;
+        if (box.height() - inside > 1)
+            out.cut = QStringLiteral("line %1 at y %2..%3 in a viewport of %4 px")
+                          .arg(i).arg(box.top()).arg(box.bottom()).arg(viewport.height());
+        out.shown << i;
+        out.shownHeight += box.height();
+    }
+    return out;
 }
 
 } // namespace
@@ -112,9 +154,9 @@ private slots:
         // message box takes the scanner's next keys.
         QVERIFY(env.prompt.shown.isEmpty());
         if (message.isEmpty())
-            QVERIFY(w.reportLine()->text().isEmpty());
+            QVERIFY(w.reportLine()->toPlainText().isEmpty());
         else
-            QCOMPARE(w.reportLine()->text(),
+            QCOMPARE(w.reportLine()->toPlainText(),
                      QStringLiteral("未加入列表：%1（%2）").arg(typed.trimmed(), message));
         // The box is ready for the next scan: its text is selected, not lost.
         QCOMPARE(w.numberBox()->text(), typed);
@@ -141,49 +183,70 @@ private slots:
         QCOMPARE(cell(w, 0, 0), QStringLiteral("QH-01"));
         QCOMPARE(cell(w, 1, 0), QStringLiteral("QH-02"));
         QCOMPARE(cell(w, 2, 0), QStringLiteral("QH-06"));
-        QCOMPARE(w.reportLine()->text(), QStringLiteral("未加入列表：QH-99（不存在的单号）；QH-03（该单号已签回）"));
+        QCOMPARE(w.reportLine()->toPlainText(), QStringLiteral("未加入列表：QH-99（不存在的单号）；QH-03（该单号已签回）"));
         QVERIFY(w.reportLine()->isVisible());
-        QCOMPARE(w.reportLine()->palette().color(QPalette::WindowText), QColor(Qt::red));
+        QCOMPARE(w.reportLine()->palette().color(QPalette::Text), QColor(Qt::red));
         QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(w.numberBox()));
         QVERIFY(env.prompt.shown.isEmpty());
         // 确定 signs back the listed notes and starts a clean report.
         w.command(signbackcmd::Ok)->click();
         QCOMPARE(note(env.db(), QStringLiteral("QH-06")).value(0).toString(), QStringLiteral("已签回"));
-        QVERIFY(w.reportLine()->text().isEmpty());
+        QVERIFY(w.reportLine()->toPlainText().isEmpty());
         QVERIFY(!w.reportLine()->isVisible());
     }
 
     // A long run of refused scans stays in a few scrolling lines that show
-    // the latest refusal; the grid of accepted notes keeps its height.
-    void manyRefusalsKeepTheGrid()
+    // the latest refusal; the grid of accepted notes keeps its height. The
+    // area holds whole lines: none is cut at its top or bottom, however
+    // many refusals there are and however wide the window is.
+    void refusalsShowWholeLines_data()
     {
+        QTest::addColumn<int>("refusals");
+        QTest::addColumn<int>("width");    // the window's width after the scans; 0 = as it opened
+        QTest::newRow("one") << 1 << 0;
+        QTest::newRow("a few") << 6 << 0;
+        QTest::newRow("many") << 150 << 0;
+        QTest::newRow("many, window narrowed") << 150 << 430;
+        QTest::newRow("many, window widened") << 150 << 900;
+    }
+    void refusalsShowWholeLines()
+    {
+        QFETCH(int, refusals);
+        QFETCH(int, width);
         test::TestEnv env;
         seed(env.db());
         PiLiangHK w;
         w.show();
         QVERIFY(QTest::qWaitForWindowExposed(&w));
         scan(w, QStringLiteral("QH-01"));
-        scan(w, QStringLiteral("NO-000"));
-        QTest::qWait(10);
         const int gridHeight = w.grid()->height();
-        const int areaHeight = w.reportArea()->height();
-        for (int i = 1; i < 150; ++i)
+        QPlainTextEdit* report = w.reportLine();
+        for (int i = 0; i < refusals; ++i)
             scan(w, QStringLiteral("NO-%1").arg(i, 3, 10, QLatin1Char('0')));
-        QTest::qWait(10);
-        QVERIFY(w.reportLine()->text().endsWith(QStringLiteral("NO-149（不存在的单号）")));
+        if (width > 0)
+            w.resize(width, w.height());
+        // The window's layout has given the area its height, under the box.
+        QTRY_VERIFY(report->isVisible() && report->height() == report->maximumHeight()
+                    && w.grid()->y() == report->geometry().bottom() + 1 + w.layout()->spacing());
+        QCOMPARE(report->toPlainText().section(QStringLiteral("；"), -1),
+                 refusals == 1 ? QStringLiteral("未加入列表：NO-000（不存在的单号）")
+                               : QStringLiteral("NO-%1（不存在的单号）").arg(refusals - 1, 3, 10, QLatin1Char('0')));
         QCOMPARE(w.grid()->rowCount(), 1);
-        // Three lines at most, against the grid's many.
-        QVERIFY2(w.reportArea()->height() <= 3 * w.reportLine()->fontMetrics().lineSpacing() + 2,
-                 qPrintable(QString::number(w.reportArea()->height())));
-        QVERIFY(w.reportArea()->height() >= areaHeight);
-        QCOMPARE(w.grid()->height(), gridHeight - (w.reportArea()->height() - areaHeight));
-        QVERIFY(w.grid()->height() >= 10 * w.grid()->verticalHeader()->defaultSectionSize());
-        // The area scrolls, and stands at its end: the latest refusal shows.
-        QScrollBar* bar = w.reportArea()->verticalScrollBar();
-        QVERIFY(bar->maximum() > 0);
+
+        const ReportLines lines = reportLines(*report);
+        QVERIFY2(lines.cut.isEmpty(), qPrintable(lines.cut));
+        QCOMPARE(lines.shown.size(), qMin(lines.count, 3));
+        QCOMPARE(lines.shown.last(), lines.count - 1);   // the latest refusal shows
+        // Room for the lines shown and no part of another.
+        QVERIFY2(report->viewport()->height() - lines.shownHeight < lines.lowest,
+                 qPrintable(QStringLiteral("%1 px for %2 px of lines").arg(report->viewport()->height()).arg(lines.shownHeight)));
+        QScrollBar* bar = report->verticalScrollBar();
         QCOMPARE(bar->value(), bar->maximum());
-        const QRect shown = w.reportArea()->viewport()->rect().translated(0, bar->value());
-        QCOMPARE(shown.bottom(), w.reportLine()->height() - 1);
+        QCOMPARE(bar->maximum() > 0, lines.count > 3);
+        if (width == 0) {
+            QCOMPARE(w.grid()->height(), gridHeight - report->height() - w.layout()->spacing());
+            QVERIFY(w.grid()->height() >= 10 * w.grid()->verticalHeader()->defaultSectionSize());
+        }
     }
 
     void twoScansOfOneNumberGiveTwoRows()
@@ -288,8 +351,8 @@ private slots:
         if (stored.isEmpty()) {
             QCOMPARE(w.grid()->rowCount(), 0);
             QVERIFY(env.prompt.shown.isEmpty());
-            QVERIFY2(w.reportLine()->text().startsWith(QStringLiteral("未加入列表：QH-01（签回日期")),
-                     qPrintable(w.reportLine()->text()));
+            QVERIFY2(w.reportLine()->toPlainText().startsWith(QStringLiteral("未加入列表：QH-01（签回日期")),
+                     qPrintable(w.reportLine()->toPlainText()));
             QCOMPARE(w.numberBox()->text(), QStringLiteral("QH-01"));
         } else {
             QCOMPARE(cell(w, 0, 2), stored);

@@ -361,6 +361,64 @@ private slots:
         QCOMPARE(grid.verticalHeader()->defaultSectionSize(), 17);
     }
 
+    // A column of figures widens to its longest figure, as rows are read and
+    // as cells change; text columns and the tick column keep their widths,
+    // and a column is never narrower than set.
+    void figureColumnsWidenToTheirLongestFigure()
+    {
+        const QString query = QStringLiteral(
+            "SELECT 1 AS 序号, '一个很长很长很长很长的客户名称' AS 名称, 1234568.191 AS 数量, 24691363.82 AS 金额 "
+            "UNION ALL SELECT 2, '短', 2.5, 30 ORDER BY 1");
+        ListGrid grid;
+        ListGridModel* m = grid.gridModel();
+        m->setColumnFormat(QStringLiteral("数量"), QStringLiteral("#0.00"), true);
+        for (const char* c : {"序号", "名称", "数量", "金额"})
+            m->setColumnWidthTwips(QString::fromUtf8(c), 750);   // 50 px
+        grid.setFitsFigures(true);
+        QVERIFY(grid.bind(env->db(), query));
+        m->insertColumn(0, QStringLiteral("选择"));
+        m->setCheckBoxColumn(0);
+        QCOMPARE(m->text(0, 3), QStringLiteral("1234568.191"));
+        QCOMPARE(m->text(0, 4), QStringLiteral("24691363.82"));
+        QCOMPARE(test::cutCell(grid, QStringList{"序号", "数量", "金额"}), QString());
+        QCOMPARE(grid.columnWidth(1), 50);   // short figures keep the set width
+        QCOMPARE(grid.columnWidth(2), 50);   // text is no figure
+        QCOMPARE(grid.columnWidth(0), grid.horizontalHeader()->defaultSectionSize());
+
+        // A cell that changes to a longer figure widens its column.
+        m->setValue(1, 1, 1234567890123LL);
+        QCOMPARE(test::cutCell(grid, QStringList{"序号"}), QString());
+        // A new result starts from the set widths.
+        QVERIFY(grid.bind(env->db(), QStringLiteral("SELECT 1 AS 序号, '短' AS 名称, 2.5 AS 数量, 30 AS 金额")));
+        for (int c = 0; c < 4; ++c)
+            QCOMPARE(grid.columnWidth(c), 50);
+    }
+
+    // A large read is measured pass by pass; the rows on screen at once.
+    void largeReadFitsShownRowsFirst()
+    {
+        ListGrid grid;
+        ListGridModel* m = grid.gridModel();
+        m->setBlockSize(50);
+        m->setColumnWidthTwips(QStringLiteral("金额"), 750);
+        grid.setFitsFigures(true);
+        grid.resize(400, 300);
+        grid.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&grid));
+        const QString query = QStringLiteral("SELECT 序号, CASE 序号 WHEN %1 THEN 987654321.125 WHEN %2 THEN "
+                                             "-98765432109.5 ELSE 金额 END AS 金额 FROM T_列表测试 ORDER BY 序号");
+        QVERIFY(grid.bind(env->db(), query.arg(kRows).arg(kRows / 2)));
+        QVERIFY(grid.figuresFitted());
+        const int firstRows = grid.columnWidth(1);
+        QVERIFY(m->fetchAll());
+        QVERIFY(!grid.figuresFitted());
+        QCOMPARE(grid.columnWidth(1), firstRows);
+        grid.scrollToBottom();
+        QCOMPARE(test::cutCell(grid, {1}, kRows - 1), QString());
+        QTRY_VERIFY(grid.figuresFitted());
+        QCOMPARE(test::cutCell(grid, QStringList{"金额"}), QString());
+    }
+
     void wholeRowSelectionAndCurrentRow()
     {
         ListGrid grid;

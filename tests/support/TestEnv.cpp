@@ -23,6 +23,8 @@
 #include <QDir>
 #include <QProcess>
 #include <QStandardPaths>
+#include <QStyle>
+#include <QTableView>
 #include <QTest>
 #include <QTimer>
 #include <stdexcept>
@@ -127,6 +129,42 @@ QStringList columnTexts(const ListGrid& grid, const QString& column)
     for (int r = 0; r < grid.rowCount(); ++r)
         out << grid.text(r, column);
     return out;
+}
+
+QString cutCell(const QTableView& view, const QList<int>& columns, int firstRow, int lastRow)
+{
+    const int margin = view.style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, &view) + 1;
+    if (lastRow < 0)
+        lastRow = view.model()->rowCount() - 1;
+    for (int row = firstRow; row <= lastRow; ++row) {
+        for (int column : columns) {
+            const QModelIndex cell = view.model()->index(row, column);
+            const QString text = cell.data().toString();
+            const QVariant look = cell.data(Qt::FontRole);
+            const QFontMetrics fm(look.isValid() ? look.value<QFont>().resolve(view.font()) : view.font());
+            const int room = view.visualRect(cell).width() - 2 * margin;
+            const int needed = fm.horizontalAdvance(text);
+            if (view.isColumnHidden(column) || needed > room || fm.elidedText(text, Qt::ElideRight, room) != text)
+                return QStringLiteral("row %1: “%2” needs %3 px, has %4 px").arg(row).arg(text).arg(needed).arg(room);
+        }
+    }
+    return QString();
+}
+
+QString cutCell(const ListGrid& grid, const QStringList& columns)
+{
+    QList<int> indexes;
+    for (const QString& c : columns)
+        indexes << grid.gridModel()->columnOf(c);
+    return cutCell(grid, indexes);
+}
+
+QString unreadableAt(const QString& key, qint64 failingKey, const QString& value)
+{
+    // key - INT64_MAX - (failingKey + 1) is INT64_MIN on that row only, and
+    // abs() of it overflows.
+    return QStringLiteral("CASE WHEN %1 = %2 THEN abs(%1 - 9223372036854775807 - %3) ELSE %4 END")
+        .arg(key).arg(failingKey).arg(failingKey + 1).arg(value);
 }
 
 void denyRight(Database& db, const QString& area, const QString& right, int id)

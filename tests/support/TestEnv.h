@@ -14,6 +14,7 @@
 #include <memory>
 
 class QDialog;
+class QTableView;
 class QTimer;
 
 namespace orl {
@@ -102,6 +103,20 @@ void addPickEntry(Database& db, const QString& name, const QString& kind);
 
 // The texts of one column over the rows the grid holds.
 QStringList columnTexts(const ListGrid& grid, const QString& column);
+
+// The first cell of the columns, row by row from firstRow to lastRow (-1:
+// the last), whose text does not show whole as the style draws it (its
+// advance in the cell's font fits the cell less the text margin on both
+// sides, and eliding at that room leaves it as it is): the text and the
+// room it needs and has. Empty when every one shows whole.
+QString cutCell(const QTableView& view, const QList<int>& columns, int firstRow = 0, int lastRow = -1);
+// The same over every row of a list's columns named.
+QString cutCell(const ListGrid& grid, const QStringList& columns);
+
+// An SQL expression that reads as value on every row but the one whose key
+// (an integer column) equals failingKey: stepping onto that row fails with
+// "integer overflow", as a list read that stops part-way does.
+QString unreadableAt(const QString& key, qint64 failingKey, const QString& value);
 
 // Denies operator id the right (功能模块 area, 权限名称 right) through a
 // 权限表 row and makes that operator the current one.

@@ -2,11 +2,30 @@
 
 #include "platform/Twips.h"
 
+#include <QFontMetrics>
 #include <QHeaderView>
 #include <QItemSelectionModel>
+#include <QScrollBar>
+#include <QStyle>
+#include <QTimer>
 #include <cmath>
 
 namespace orl {
+
+namespace {
+// Rows measured per pass of the event loop (a few milliseconds' work).
+constexpr int kFitChunk = 2048;
+} // namespace
+
+int cellWidthFor(const QTableView& view, const QString& text, const QFont* font)
+{
+    // The style draws a cell's text inside a margin of the focus frame's
+    // width and one pixel on either side; the grid line takes one more.
+    const int textMargin = view.style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, &view) + 1;
+    const int gridLine = view.showGrid() ? 1 : 0;
+    const QFontMetrics fm(font ? *font : view.font());
+    return fm.horizontalAdvance(text) + 2 * textMargin + gridLine + 4;
+}
 
 ListGrid::ListGrid(QWidget* parent) : QTableView(parent), m_model(new ListGridModel(this))
 {
@@ -20,6 +39,17 @@ ListGrid::ListGrid(QWidget* parent) : QTableView(parent), m_model(new ListGridMo
     connect(m_model, &ListGridModel::modelReset, this, &ListGrid::afterReset);
     connect(m_model, &ListGridModel::columnLookChanged, this, &ListGrid::applyColumnLook);
     connect(m_model, &ListGridModel::checkToggled, this, &ListGrid::checkClicked);
+    connect(m_model, &ListGridModel::rowsInserted, this, [this](const QModelIndex&, int, int) { fitPending(); });
+    connect(m_model, &ListGridModel::dataChanged, this, [this](const QModelIndex& from, const QModelIndex& to) {
+        // A few cells are measured at once; a change of many (a column's
+        // format) measures its rows again, pass by pass.
+        if (to.row() - from.row() < kFitChunk)
+            fitFigures(from.row(), to.row());
+        else
+            m_unfitted = qMin(m_unfitted, from.row());
+        fitPending();
+    });
+    connect(verticalScrollBar(), &QScrollBar::valueChanged, this, [this] { fitShownRows(); });
     connect(this, &QAbstractItemView::clicked, this, [this](const QModelIndex& i) {
         if (i.isValid())
             emit cellClicked(i.row(), i.column());
@@ -44,6 +74,9 @@ bool ListGrid::bind(Database& db, const QString& statement, const Params& params
 // The first row of a new result is the current row.
 void ListGrid::afterReset()
 {
+    m_figureWidth.clear();
+    m_unfitted = 0;
+    fitPending();
     applyColumnLook();
     if (m_model->rowCount() > 0)
         setCurrentRow(0);
@@ -85,8 +118,119 @@ void ListGrid::applyColumnLook()
     for (int c = 0; c < m_model->columnCount(); ++c) {
         setColumnHidden(c, m_model->isColumnHidden(c));
         const int twips = m_model->columnWidthTwips(c);
+        const int figures = m_figureWidth.value(m_model->columnName(c), 0);
         if (twips > 0)
-            setColumnWidth(c, px(twips));
+            setColumnWidth(c, qMax(px(twips), figures));
+        else if (columnWidth(c) < figures)
+            setColumnWidth(c, figures);
+    }
+}
+
+void ListGrid::setFitsFigures(bool on)
+{
+    if (m_fitsFigures == on)
+        return;
+    m_fitsFigures = on;
+    m_figureWidth.clear();
+    m_unfitted = 0;
+    fitPending();
+    applyColumnLook();
+}
+
+// Measures the rows read and not measured yet: at once when they are few
+// (a block read as the view scrolls), else the rows on screen at once and
+// the rest in passes of the event loop.
+void ListGrid::fitPending()
+{
+    if (figuresFitted())
+        return;
+    const int rows = m_model->rowCount();
+    if (rows - m_unfitted <= kFitChunk) {
+        fitFigures(m_unfitted, rows - 1);
+        m_unfitted = rows;
+        return;
+    }
+    fitShownRows();
+    scheduleFit();
+}
+
+void ListGrid::scheduleFit()
+{
+    if (m_fitScheduled)
+        return;
+    m_fitScheduled = true;
+    QTimer::singleShot(0, this, [this] {
+        m_fitScheduled = false;
+        if (figuresFitted())
+            return;
+        const int last = qMin(m_unfitted + kFitChunk, m_model->rowCount()) - 1;
+        fitFigures(m_unfitted, last);
+        m_unfitted = last + 1;
+        if (!figuresFitted())
+            scheduleFit();
+    });
+}
+
+// The rows on screen never wait for their pass.
+void ListGrid::fitShownRows()
+{
+    if (figuresFitted())
+        return;
+    const int first = rowAt(0);
+    if (first < 0)
+        return;
+    const int last = rowAt(viewport()->height() - 1);
+    fitFigures(qMax(first, m_unfitted), last < 0 ? m_model->rowCount() - 1 : last);
+}
+
+void ListGrid::resizeEvent(QResizeEvent* event)
+{
+    QTableView::resizeEvent(event);
+    fitShownRows();
+}
+
+// Rows first..last may hold a wider figure than the rows before them. Digits
+// are equally wide in the fonts a list uses, so only the texts as long as the
+// longest seen are measured.
+void ListGrid::fitFigures(int first, int last)
+{
+    if (!m_fitsFigures)
+        return;
+    first = qMax(0, first);
+    last = qMin(last, m_model->rowCount() - 1);
+    if (first > last)
+        return;
+    struct Column {
+        int index;
+        qsizetype longest = 0;
+        int width = 0;
+    };
+    QList<Column> columns;
+    for (int c = 0; c < m_model->columnCount(); ++c) {
+        if (!m_model->isColumnHidden(c) && !m_model->isCheckBoxColumn(c))
+            columns.append({c, 0, m_figureWidth.value(m_model->columnName(c), 0)});
+    }
+    for (int r = first; r <= last; ++r) {
+        // A row of its own look (bold, larger) is measured in its own font.
+        const QVariant look = m_model->data(m_model->index(r, 0), Qt::FontRole);
+        const QFont rowFont = look.isValid() ? look.value<QFont>().resolve(font()) : QFont();
+        for (Column& col : columns) {
+            if (!m_model->isNumeric(r, col.index))
+                continue;
+            const QString t = m_model->text(r, col.index);
+            if (t.size() <= col.longest && !look.isValid())
+                continue;
+            col.longest = qMax(col.longest, t.size());
+            col.width = qMax(col.width, cellWidthFor(*this, t, look.isValid() ? &rowFont : nullptr));
+        }
+    }
+    for (const Column& col : columns) {
+        const QString name = m_model->columnName(col.index);
+        if (col.width <= m_figureWidth.value(name, 0))
+            continue;
+        m_figureWidth.insert(name, col.width);
+        if (columnWidth(col.index) < col.width)
+            setColumnWidth(col.index, col.width);
     }
 }
 

@@ -1,9 +1,15 @@
 #pragma once
 #include "platform/grid/ListGridModel.h"
 
+#include <QHash>
 #include <QTableView>
 
 namespace orl {
+
+// The width a cell of view needs to show text whole, in font (the view's
+// font when none): the text's advance, the style's text margin on both
+// sides, the grid line, and a few pixels of air.
+int cellWidthFor(const QTableView& view, const QString& text, const QFont* font = nullptr);
 
 // The list grid of every list window: a read-only table over a
 // ListGridModel that selects whole rows, one at a time. After every load the
@@ -39,6 +45,17 @@ public:
     void setHeaderRowHeight(double units);
     static int unitsToPixels(double units);
 
+    // Columns of figures widen to their longest figure, never below their
+    // set width: a figure cut to "1234568…" is no figure. A column counts its
+    // numeric cells only (a tick column none). Rows are measured as they are
+    // read and as cells change; a large read (fetchAll) is measured a few
+    // thousand rows per pass of the event loop, the rows on screen at once.
+    // Off unless set; a new result starts from the set widths again.
+    void setFitsFigures(bool on);
+    bool fitsFigures() const { return m_fitsFigures; }
+    // True when no row read so far waits to be measured.
+    bool figuresFitted() const { return !m_fitsFigures || m_unfitted >= m_model->rowCount(); }
+
     // Columns shown: the model's visible columns.
     QList<int> visibleColumns() const;
 
@@ -48,6 +65,7 @@ public:
     bool isPaintingSuspended() const { return m_suspended > 0; }
 
 protected:
+    void resizeEvent(QResizeEvent* event) override;
     // Ctrl+End goes to the last row of the whole result, not of the rows
     // read so far.
     QModelIndex moveCursor(CursorAction cursorAction, Qt::KeyboardModifiers modifiers) override;
@@ -62,9 +80,20 @@ signals:
 private:
     void applyColumnLook();
     void afterReset();
+    void fitFigures(int first, int last);
+    void fitPending();
+    void fitShownRows();
+    void scheduleFit();
 
     ListGridModel* m_model;
     int m_suspended = 0;
+    bool m_fitsFigures = false;
+    // Pixels the widest figure read so far needs, by column name (the names
+    // outlast a column inserted in front).
+    QHash<QString, int> m_figureWidth;
+    // Rows from this one on are read but not measured yet.
+    int m_unfitted = 0;
+    bool m_fitScheduled = false;
 };
 
 // Suspends a grid's painting for the life of the object.
