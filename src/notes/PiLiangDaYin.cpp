@@ -91,7 +91,6 @@ PiLiangDaYin::PiLiangDaYin(QWidget* parent, Database* db) : QDialog(parent), m_d
         model->setColumnWidthTwips(cols.at(c), widths[c]);
     model->setCheckBoxColumn(kTick);
     // Figures show whole, as in the note list.
-    m_grid->setFitsFigures(true);
 
     auto* outer = new QVBoxLayout(this);
     outer->setContentsMargins(6, 6, 6, 6);

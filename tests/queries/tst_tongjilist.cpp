@@ -117,6 +117,7 @@ private slots:
     void groups();
     void measures_data();
     void measures();
+    void wideFiguresShowWhole();
     void voidedOnlyWhenChosen();
     void nothingMatches();
     void exportNames_data();
@@ -245,6 +246,26 @@ void TstTongJiList::measures()
         QCOMPARE(v.typeId(), QMetaType::Double);
         QCOMPARE(v.toDouble(), shown.at(c - 3).toDouble());
     }
+}
+
+// A year's sums run to many digits: every figure column widens to its
+// longest figure, none is shown cut ("1219326…").
+void TstTongJiList::wideFiguresShowWhole()
+{
+    test::TestEnv env;
+    Database& db = env.db();
+    db.exec(QStringLiteral("INSERT INTO T_开单_主信息 (送货单号, 送货日期, 客户名称, 单据状态) "
+                           "VALUES ('N1', '2024-05-06', '甲公司', '未打印')"));
+    db.exec(QStringLiteral("INSERT INTO T_开单_明细 (送货单号, 产品编号, 产品名称, 规格, 数量, 单价, 金额, 成本价) "
+                           "VALUES ('N1', 'P1', '螺丝', 'M8', 123456789.125, 98765.4321, 12193263111263.5, 0.125)"));
+    auto w = open(6, thisYear());
+    QCOMPARE(w->grid()->rowCount(), 1);
+    QStringList figures;
+    for (int c = 3; c <= 8; ++c)
+        figures << w->grid()->headerText(c);
+    QCOMPARE(w->grid()->text(0, 4), QStringLiteral("123456789.125"));
+    QTRY_VERIFY(w->grid()->figuresFitted());
+    QCOMPARE(test::cutCell(*w->grid(), figures), QString());
 }
 
 void TstTongJiList::voidedOnlyWhenChosen()

@@ -25,10 +25,9 @@ constexpr int kRows = 300;
 QString listQuery(int stopAt)
 {
     return QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < %1) "
-                          "SELECT i AS 序号, '客户' || i AS 客户名称, "
-                          "CASE WHEN i = %2 THEN abs(i - %2 - 9223372036854775807 - 1) ELSE i * 1.5 END AS 数量 FROM n")
+                          "SELECT i AS 序号, '客户' || i AS 客户名称, %2 AS 数量 FROM n")
         .arg(kRows)
-        .arg(stopAt);
+        .arg(test::unreadableAt(QStringLiteral("i"), stopAt, QStringLiteral("i * 1.5")));
 }
 
 // The data rows of a written sheet; -1 when there is none.

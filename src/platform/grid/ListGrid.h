@@ -50,7 +50,7 @@ public:
     // numeric cells only (a tick column none). Rows are measured as they are
     // read and as cells change; a large read (fetchAll) is measured a few
     // thousand rows per pass of the event loop, the rows on screen at once.
-    // Off unless set; a new result starts from the set widths again.
+    // On in every list; a new result starts from the set widths again.
     void setFitsFigures(bool on);
     bool fitsFigures() const { return m_fitsFigures; }
     // True when no row read so far waits to be measured.
@@ -87,7 +87,7 @@ private:
 
     ListGridModel* m_model;
     int m_suspended = 0;
-    bool m_fitsFigures = false;
+    bool m_fitsFigures = true;
     // Pixels the widest figure read so far needs, by column name (the names
     // outlast a column inserted in front).
     QHash<QString, int> m_figureWidth;
