@@ -792,7 +792,7 @@ void TstEveryWindow::everyControlAnswers()
             continue;
         }
         pickFirstRows(o.window);
-        QTest::qWait(5);
+        QVERIFY(test::settle()); // what a picked row sets off is done
         o.env->prompt.clear();
         const Effect* own = effectOf(row, names[i]);
         const Baseline baseline = own ? baselineFor(*own, *o.env) : Baseline{};

@@ -151,7 +151,7 @@ void TstScreenFit::everyCatalogueWindow()
         if (!w)
             continue;
         w->show();
-        QTest::qWait(5);
+        QVERIFY(test::settle()); // the placement a show sets off is done
         QString why;
         if (w->isVisible() && !inside(w, &why))
             outside << why;
