@@ -20,6 +20,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QTableWidget>
 #include <QTest>
 #include <QTimer>
@@ -102,6 +103,7 @@ private slots:
     void gridStagingThroughTheWindow();
     void findOfAMissingNumberChangesNothing();
     void loadOfAMissingNumberChangesNothing();
+    void olderNumberingFailureInTheWindow();
 };
 
 void TestSongHuoDan2::opensFromMainWindowOnANewNote()
@@ -523,6 +525,27 @@ void TestSongHuoDan2::loadOfAMissingNumberChangesNothing()
     QCOMPARE(f.env.prompt.last()->title, QStringLiteral("错误"));
     QCOMPARE(noteShown(w, db), before);
     QCOMPARE(staged(db, QStringLiteral("202409-404")), 0);
+}
+
+// The window's older numbering says why it has no number, in the form of
+// the window's write procedures, and answers "".
+void TestSongHuoDan2::olderNumberingFailureInTheWindow()
+{
+    test::TestEnv env;
+    Database& db = env.db();
+    const QDate day(2024, 10, 1);
+    SongHuoDan2::setClock([day] { return QDateTime(day, QTime(9, 0)); });
+    const auto restore = qScopeGuard([] { SongHuoDan2::setClock({}); });
+    SongHuoDan2 w(nullptr, &db);
+    QCOMPARE(w.getDanHao(), QStringLiteral("20241001KD101"));
+    db.exec(QStringLiteral("INSERT INTO T_开单_主信息 (送货单号) VALUES ('20241001KD1234567890123456789')"));
+    QCOMPARE(w.getDanHao(), QString());
+    QCOMPARE(env.prompt.shown.size(), 1);
+    const auto& shown = env.prompt.shown.first();
+    QVERIFY2(shown.text.startsWith(QStringLiteral("出错:SongHuoDan2.frm的getDanHao-参数:,")), qPrintable(shown.text));
+    QVERIFY2(shown.text.contains(QStringLiteral("流水号超过18位")), qPrintable(shown.text));
+    QCOMPARE(shown.title, QStringLiteral("提示"));
+    QCOMPARE(shown.icon, Prompt::Critical);
 }
 
 QTEST_MAIN(TestSongHuoDan2)

@@ -5,7 +5,6 @@
 // and how the entry window says that it cannot give a number.
 #include "TestEnv.h"
 
-#include "entry/SongHuoDan2.h"
 #include "platform/prompt/Prompt.h"
 #include "services/DanHaoRule.h"
 #include "updater/Schema.h"
@@ -56,7 +55,6 @@ private slots:
     void olderNumbering_data();
     void olderNumbering();
     void olderNumberingIssuesEachNumberOnce();
-    void olderNumberingFailureInTheWindow();
 };
 
 void TestDanHao::rule_data()
@@ -637,25 +635,5 @@ void TestDanHao::olderNumberingIssuesEachNumberOnce()
     QCOMPARE(out, (QStringList{"20241001KD998", "20241001KD999", "20241001KD1000", "20241001KD1001"}));
 }
 
-// The entry window's older numbering says why it has no number, in the
-// form of the window's write procedures, and answers "".
-void TestDanHao::olderNumberingFailureInTheWindow()
-{
-    test::TestEnv env;
-    Database& db = env.db();
-    SongHuoDan2::setClock([] { return QDateTime(kDay, QTime(9, 0)); });
-    const auto restore = qScopeGuard([] { SongHuoDan2::setClock({}); });
-    SongHuoDan2 w(nullptr, &db);
-    QCOMPARE(w.getDanHao(), QStringLiteral("20241001KD101"));
-    storeNotes(db, {QStringLiteral("20241001KD1234567890123456789")});
-    QCOMPARE(w.getDanHao(), QString());
-    QCOMPARE(env.prompt.shown.size(), 1);
-    const auto& shown = env.prompt.shown.first();
-    QVERIFY2(shown.text.startsWith(QStringLiteral("出错:SongHuoDan2.frm的getDanHao-参数:,")), qPrintable(shown.text));
-    QVERIFY2(shown.text.contains(QStringLiteral("流水号超过18位")), qPrintable(shown.text));
-    QCOMPARE(shown.title, QStringLiteral("提示"));
-    QCOMPARE(shown.icon, Prompt::Critical);
-}
-
-QTEST_MAIN(TestDanHao)
+QTEST_GUILESS_MAIN(TestDanHao)
 #include "tst_danhao.moc"
