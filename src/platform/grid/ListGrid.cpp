@@ -15,6 +15,11 @@ namespace orl {
 namespace {
 // Rows measured per pass of the event loop (a few milliseconds' work).
 constexpr int kFitChunk = 2048;
+// Rows measured at once when they change or arrive: a few rows cost less
+// than deferring them, while a block read as the view scrolls (some hundred
+// rows, each figure formatted to be measured) would cost more than painting
+// the screen, so its rows on screen are measured at once, the rest after.
+constexpr int kFitAtOnce = 64;
 } // namespace
 
 int cellWidthFor(const QTableView& view, const QString& text, const QFont* font)
@@ -137,15 +142,14 @@ void ListGrid::setFitsFigures(bool on)
     applyColumnLook();
 }
 
-// Measures the rows read and not measured yet: at once when they are few
-// (a block read as the view scrolls), else the rows on screen at once and
-// the rest in passes of the event loop.
+// Measures the rows read and not measured yet: at once when they are few,
+// else the rows on screen at once and the rest in passes of the event loop.
 void ListGrid::fitPending()
 {
     if (figuresFitted())
         return;
     const int rows = m_model->rowCount();
-    if (rows - m_unfitted <= kFitChunk) {
+    if (rows - m_unfitted <= kFitAtOnce) {
         fitFigures(m_unfitted, rows - 1);
         m_unfitted = rows;
         return;
