@@ -41,9 +41,11 @@
 #include <QCalendarWidget>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDateTime>
 #include <QDesktopServices>
 #include <QDialog>
 #include <QDirIterator>
+#include <QFile>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
@@ -358,6 +360,17 @@ QString effectMissing(const Effect& e, const Baseline& b, const ScriptedPrompt& 
     return {};
 }
 
+// A shipped file, dated an hour back: a press that writes it again (with
+// the same bytes) changes its time even within the file system's clock tick.
+void ship(const QString& from, const QString& to)
+{
+    QFile::copy(from, to);
+    QFile f(to);
+    if (!f.open(QIODevice::ReadWrite) || !f.setFileTime(QDateTime::currentDateTime().addSecs(-3600),
+                                                        QFileDevice::FileModificationTime))
+        QTest::qFail(qPrintable(QStringLiteral("cannot ship ") + to), __FILE__, __LINE__);
+}
+
 // The program folder as shipped: the list report templates in report/ and
 // the print-format folder holding the shipped formats.
 void shipFolder(const test::TestEnv& env)
@@ -365,11 +378,11 @@ void shipFolder(const test::TestEnv& env)
     const QDir source(QStringLiteral(ORL_SOURCE_DIR "/resources"));
     QDir().mkpath(env.path(QStringLiteral("report")));
     for (const QFileInfo& f : QDir(source.filePath(QStringLiteral("report"))).entryInfoList(QDir::Files))
-        QFile::copy(f.filePath(), env.path(QStringLiteral("report/") + f.fileName()));
+        ship(f.filePath(), env.path(QStringLiteral("report/") + f.fileName()));
     const QString formats = env.path(QStringLiteral("template888/"));
     QDir().mkpath(formats);
     for (const QFileInfo& f : QDir(source.filePath(QStringLiteral("templates"))).entryInfoList(QDir::Files))
-        QFile::copy(f.filePath(), formats + f.completeBaseName());
+        ship(f.filePath(), formats + f.completeBaseName());
     mainState().strTemplatePath = formats;
     report::Report::setPrintRedirect(env.path(QStringLiteral("printed.pdf")));
 }
