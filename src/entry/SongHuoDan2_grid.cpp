@@ -287,11 +287,15 @@ void SongHuoDan2::czDB_Temp()
         // A figure the note cannot hold (typing refuses one; a product
         // picked onto a large quantity can make the amount one) is not
         // staged: said once, and the save refuses the line until it is
-        // corrected, as the row check asks.
+        // corrected, as the row check asks. Typing on in the line's other
+        // cells does not say it again.
         if (const auto problem = linecalc::tooLargeFigure(gridRow(r))) {
-            m_staging.markUnstaged(key, m_text1[notebox::Number]->text());
-            prompt().message(problem->message + QStringLiteral("，请修改数量或单价"), QStringLiteral("提示"),
-                             Prompt::Exclamation, Prompt::Ok, this);
+            const QString no = m_text1[notebox::Number]->text();
+            const bool told = m_staging.unstagedKeys(no).contains(key);
+            m_staging.markUnstaged(key, no);
+            if (!told)
+                prompt().message(problem->message + QStringLiteral("，请修改数量或单价"), QStringLiteral("提示"),
+                                 Prompt::Exclamation, Prompt::Ok, this);
             return;
         }
         staged = check_temp_line(key, m_text1[notebox::Number]->text());

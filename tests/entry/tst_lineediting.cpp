@@ -986,6 +986,13 @@ void TestLineEditing::pickedAmountPastTheLimit()
     QCOMPARE(w->Row(), 1);
     QCOMPARE(w->Col(), int(col::JinE));
 
+    // Typing on in the line's other cells does not say it again.
+    f.env.prompt.clear();
+    w->setCurrentCell(1, col::BeiZhu);
+    f.type(QStringLiteral("ab"));
+    QVERIFY(f.env.prompt.shown.isEmpty());
+    QVERIFY(staged(db, f.no()).isEmpty());
+
     // A quantity that fits stages the line as the grid shows it.
     f.env.prompt.clear();
     w->setCurrentCell(1, col::ShuLiang);
