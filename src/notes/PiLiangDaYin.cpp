@@ -90,7 +90,6 @@ PiLiangDaYin::PiLiangDaYin(QWidget* parent, Database* db) : QDialog(parent), m_d
     for (int c = 0; c < cols.size(); ++c)
         model->setColumnWidthTwips(cols.at(c), widths[c]);
     model->setCheckBoxColumn(kTick);
-    // Figures show whole, as in the note list.
 
     auto* outer = new QVBoxLayout(this);
     outer->setContentsMargins(6, 6, 6, 6);

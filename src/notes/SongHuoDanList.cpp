@@ -68,7 +68,6 @@ SongHuoDanList::SongHuoDanList(QWidget* parent, Database* db)
     const QStringList cols = NoteListStore::columns();
     for (int c = 0; c < cols.size(); ++c)
         model->setColumnWidthTwips(cols.at(c), widths[c]);
-    // A total such as 1234568.191 shows whole: figure columns widen to it.
     connect(m_grid, &ListGrid::cellDoubleClicked, this, [this](int, int) { Grid1_DblClick(); });
 
     auto* outer = new QVBoxLayout(this);

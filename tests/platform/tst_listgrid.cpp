@@ -374,7 +374,6 @@ private slots:
         m->setColumnFormat(QStringLiteral("数量"), QStringLiteral("#0.00"), true);
         for (const char* c : {"序号", "名称", "数量", "金额"})
             m->setColumnWidthTwips(QString::fromUtf8(c), 750);   // 50 px
-        grid.setFitsFigures(true);
         QVERIFY(grid.bind(env->db(), query));
         m->insertColumn(0, QStringLiteral("选择"));
         m->setCheckBoxColumn(0);
@@ -401,7 +400,6 @@ private slots:
         ListGridModel* m = grid.gridModel();
         m->setBlockSize(50);
         m->setColumnWidthTwips(QStringLiteral("金额"), 750);
-        grid.setFitsFigures(true);
         grid.resize(400, 300);
         grid.show();
         QVERIFY(QTest::qWaitForWindowExposed(&grid));

@@ -131,17 +131,6 @@ void ListGrid::applyColumnLook()
     }
 }
 
-void ListGrid::setFitsFigures(bool on)
-{
-    if (m_fitsFigures == on)
-        return;
-    m_fitsFigures = on;
-    m_figureWidth.clear();
-    m_unfitted = 0;
-    fitPending();
-    applyColumnLook();
-}
-
 // Measures the rows read and not measured yet: at once when they are few,
 // else the rows on screen at once and the rest in passes of the event loop.
 void ListGrid::fitPending()
@@ -198,8 +187,6 @@ void ListGrid::resizeEvent(QResizeEvent* event)
 // longest seen are measured.
 void ListGrid::fitFigures(int first, int last)
 {
-    if (!m_fitsFigures)
-        return;
     first = qMax(0, first);
     last = qMin(last, m_model->rowCount() - 1);
     if (first > last)

@@ -50,11 +50,9 @@ public:
     // numeric cells only (a tick column none). Rows are measured as they are
     // read and as cells change; a large read (fetchAll) is measured a few
     // thousand rows per pass of the event loop, the rows on screen at once.
-    // On in every list; a new result starts from the set widths again.
-    void setFitsFigures(bool on);
-    bool fitsFigures() const { return m_fitsFigures; }
-    // True when no row read so far waits to be measured.
-    bool figuresFitted() const { return !m_fitsFigures || m_unfitted >= m_model->rowCount(); }
+    // A new result starts from the set widths again. True when no row read
+    // so far waits to be measured.
+    bool figuresFitted() const { return m_unfitted >= m_model->rowCount(); }
 
     // Columns shown: the model's visible columns.
     QList<int> visibleColumns() const;
@@ -87,7 +85,6 @@ private:
 
     ListGridModel* m_model;
     int m_suspended = 0;
-    bool m_fitsFigures = true;
     // Pixels the widest figure read so far needs, by column name (the names
     // outlast a column inserted in front).
     QHash<QString, int> m_figureWidth;
