@@ -21,7 +21,8 @@ namespace orl {
 // value() gives a number as double and everything else as QString (a cell
 // formatted as a date or time is given as its format shows it, as text
 // "yyyy-MM-dd", "yyyy-MM-dd HH:mm:ss", "HH:mm:ss" or, for an elapsed time,
-// hours past 24 "36:00:00"); an empty cell gives an invalid QVariant. text() is the cell as text (whole numbers without decimals).
+// hours past 24 "36:00:00"); an empty cell gives an invalid QVariant.
+// text() is the cell as text (whole numbers without decimals).
 class SheetReader {
 public:
     SheetReader();
