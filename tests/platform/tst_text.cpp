@@ -347,6 +347,33 @@ private slots:
         QFETCH(bool, numeric);
         QCOMPARE(orl::vbIsNumeric(text), numeric);
     }
+
+    // What a full-width input method types reads as the plain figure; what
+    // is no figure stays no figure.
+    void plainFigure_data()
+    {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("plain");
+        QTest::addColumn<bool>("numeric");
+        QTest::newRow("full-width digits") << QString::fromUtf8("１２３") << "123" << true;
+        QTest::newRow("full-width point and sign") << QString::fromUtf8("－１２．５") << "-12.5" << true;
+        QTest::newRow("ideographic full stop") << QString::fromUtf8("１２。５") << "12.5" << true;
+        QTest::newRow("ideographic space") << QString::fromUtf8("\u300012") << " 12" << true;
+        QTest::newRow("no-break space") << QString::fromUtf8("12\u00a0") << "12 " << true;
+        QTest::newRow("full-width exponent") << QString::fromUtf8("１Ｅ３") << "1E3" << true;
+        QTest::newRow("grouping stays") << "1,234.5" << "1,234.5" << false;
+        QTest::newRow("hex stays") << "&H10" << "&H10" << false;
+        QTest::newRow("inner blank stays") << QString::fromUtf8("1\u30002") << "1 2" << false;
+        QTest::newRow("text stays") << QString::fromUtf8("１２kg") << "12kg" << false;
+    }
+    void plainFigure()
+    {
+        QFETCH(QString, typed);
+        QFETCH(QString, plain);
+        QFETCH(bool, numeric);
+        QCOMPARE(orl::plainFigure(typed), plain);
+        QCOMPARE(orl::vbIsNumeric(orl::plainFigure(typed)), numeric);
+    }
 };
 
 QTEST_GUILESS_MAIN(TstText)

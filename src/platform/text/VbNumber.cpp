@@ -206,6 +206,27 @@ bool vbIsNumeric(const QString& text)
     return r.ec == std::errc() && std::isfinite(v);
 }
 
+QString plainFigure(const QString& text)
+{
+    QString out = text;
+    for (QChar& ch : out) {
+        const char16_t u = ch.unicode();
+        if (u >= 0xFF10 && u <= 0xFF19)       // ０..９
+            ch = QChar(char16_t(u'0' + (u - 0xFF10)));
+        else if (u == 0xFF0E || u == 0x3002)  // ． and the ideographic full stop 。
+            ch = QChar(u'.');
+        else if (u == 0xFF0B)                 // ＋
+            ch = QChar(u'+');
+        else if (u == 0xFF0D || u == 0x2212)  // － and the minus sign
+            ch = QChar(u'-');
+        else if (u == 0xFF25 || u == 0xFF45)  // Ｅ ｅ
+            ch = QChar(u == 0xFF25 ? u'E' : u'e');
+        else if (u != u' ' && u != u'\t' && u != u'\n' && ch.isSpace())
+            ch = QChar(u' ');
+    }
+    return out;
+}
+
 bool isNumberValue(const QVariant& v)
 {
     switch (v.typeId()) {

@@ -26,6 +26,13 @@ bool vbIsNumeric(const QString& text);
 // number or the value is not finite.
 std::optional<double> localeNumber(const QString& text);
 
+// A figure as typed through any input method: full-width digits, point,
+// signs and E (what a Chinese input method types in full-width mode) become
+// their plain forms, and every Unicode blank (ideographic space, no-break
+// space, ...) becomes a plain blank. Nothing else changes, so the result
+// still goes through the strict or lenient reader as before.
+QString plainFigure(const QString& text);
+
 // Whether a value read from the database is held as a number (integer or
 // floating point), not as text.
 bool isNumberValue(const QVariant& v);
