@@ -95,6 +95,7 @@ class TstDanJia : public QObject {
     Q_OBJECT
 private slots:
     void listsPricesOfTheProduct();
+    void longPriceShownWhole();
     void addAndDuplicate();
     void editAfterCustomerChange();
     void remarkOnlyEditKeepsStoredPrice_data();
@@ -125,6 +126,29 @@ void TstDanJia::listsPricesOfTheProduct()
     QVERIFY(w.grid1()->isColumnHidden(0));
     QVERIFY(w.grid1()->isColumnHidden(1));
     QCOMPARE(w.grid1()->text(0, QStringLiteral("单价")), QStringLiteral("9.5"));
+}
+
+// Prices kept as text are figures to the list: the price column widens to
+// the longest one, and a price that is no number widens nothing.
+void TstDanJia::longPriceShownWhole()
+{
+    test::TestEnv env;
+    seed(env.db());
+    price(env.db(), "P1", "C1", "1234567.891");
+    price(env.db(), "P1", "C2", "9.5");
+    price(env.db(), "P1", "C3", "面议面议面议面议面议面议面议面议");
+    PriceWindow f(env.db());
+    f.w.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&f.w));
+    ListGrid& g = *f.w.grid1();
+    QCOMPARE(g.text(0, QStringLiteral("单价")), QStringLiteral("1234567.891"));
+    QTRY_VERIFY(g.figuresFitted());
+    const int c = g.gridModel()->columnOf(QStringLiteral("单价"));
+    QVERIFY(g.fontMetrics().horizontalAdvance(QStringLiteral("1234567.891")) <= g.columnWidth(c));
+    QCOMPARE(test::cutCell(g, {c}, 0, 1), QString());
+    QVERIFY(!test::cutCell(g, {c}, 2, 2).isEmpty());
+    QCOMPARE(g.gridModel()->data(g.gridModel()->index(0, c), Qt::TextAlignmentRole).toInt(),
+             int(Qt::AlignRight | Qt::AlignVCenter));
 }
 
 void TstDanJia::addAndDuplicate()
