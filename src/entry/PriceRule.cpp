@@ -34,26 +34,26 @@ QString PriceRule::unitPrice(const ProductRecord& p, const QString& customerCode
 {
     const QString rule = getDanJuCanShu(m_db, QStringLiteral("产品单价"));
     QString price = p.danJia;
+    // An unreadable price still lets the pick fill the line, its price left
+    // empty rather than a figure nobody agreed; the caller shows why.
+    const auto lookUp = [&](const char* procedure, const auto& read) {
+        try {
+            price = read();
+            return true;
+        } catch (const DbError& e) {
+            if (priceError)
+                *priceError = PriceError{QString::fromUtf8(procedure), e.text()};
+            return false;
+        }
+    };
     if (rule == QLatin1String("0")) {
         price = QStringLiteral("0.00");
     } else if (rule == QLatin1String("2")) {
-        // An unreadable price still lets the pick fill the line; the
-        // caller shows why its price is empty.
-        try {
-            price = getKeHuDanJia(m_db, customerCode, p.chanPinBianHao);
-        } catch (const DbError& e) {
-            price.clear();
-            if (priceError)
-                *priceError = PriceError{QStringLiteral("getKeHuDanJia"), e.text()};
-        }
+        if (!lookUp("getKeHuDanJia", [&] { return getKeHuDanJia(m_db, customerCode, p.chanPinBianHao); }))
+            return QString();
     } else if (rule == QLatin1String("3")) {
-        try {
-            price = getLastDanJia(m_db, customerName, p.chanPinBianHao);
-        } catch (const DbError& e) {
-            price.clear();
-            if (priceError)
-                *priceError = PriceError{QStringLiteral("getLastDanJia"), e.text()};
-        }
+        if (!lookUp("getLastDanJia", [&] { return getLastDanJia(m_db, customerName, p.chanPinBianHao); }))
+            return QString();
     }
     return format_val_at_least(price, priceFormat(m_db));
 }

@@ -21,9 +21,10 @@ class Database;
 //   any other text, or no setting, the product's 单价.
 // Every price comes out in the format 单价格式 ("#0.00" when missing).
 // When the customer's or the last price cannot be read (a failing query, a
-// Null customer price) the price is the empty text formatted, and
-// *priceError, when given, gets the lookup and the error for the window to
-// show (and log): a price that could not be read is never a silent 0.
+// Null customer price, a customer price kept as a text that is no number)
+// the price is left empty, and *priceError, when given, gets the lookup and
+// the error for the window to show (and log): a price that could not be read
+// is never a silent 0 nor a figure read from part of the text.
 struct PriceError {
     QString procedure;   // getKeHuDanJia or getLastDanJia
     QString text;

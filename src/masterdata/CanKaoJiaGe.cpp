@@ -9,6 +9,7 @@
 #include "services/TextServices.h"
 
 #include <QButtonGroup>
+#include <optional>
 #include <QFrame>
 #include <QGridLayout>
 #include <QGroupBox>
@@ -138,19 +139,20 @@ void CanKaoJiaGe::setForm()
 
     const QString format = getGeShi(m_db, QStringLiteral("单价格式"));
     const QString code = clean_input(m_strCpbh);
-    QString general = QStringLiteral("0");
-    QString customer = QStringLiteral("0");
-    QString last = QStringLiteral("0");
+    // A price whose lookup failed stays empty (std::nullopt).
+    std::optional<QString> general = QStringLiteral("0");
+    std::optional<QString> customer = QStringLiteral("0");
+    std::optional<QString> last = QStringLiteral("0");
     // A line without a product code names no product: looking up the empty
     // code would show the prices of whichever product happens to have none.
     if (!code.isEmpty()) {
         // A price that cannot be read is said and logged, and its box left
         // empty: never a 0 that looks like a price.
-        const auto lookUp = [this](QString& price, const QString& procedure, const auto& read) {
+        const auto lookUp = [this](std::optional<QString>& price, const QString& procedure, const auto& read) {
             try {
                 price = read();
             } catch (const DbError& e) {
-                price.clear();
+                price.reset();
                 write_log(QStringLiteral("CanKaoJiaGe"), procedure, e.text());
                 showError(QStringLiteral("CanKaoJiaGe"), procedure, e.text(), this);
             }
@@ -160,9 +162,12 @@ void CanKaoJiaGe::setForm()
         lookUp(last, QStringLiteral("getLastDanJia"),
                [&] { return getLastDanJia(m_db, clean_input(m_strKhmc), code); });
     }
-    m_label2.value(refpricelabel::General)->setText(format_val_at_least(general, format));
-    m_label2.value(refpricelabel::Agreed)->setText(format_val_at_least(customer, format));
-    m_label2.value(refpricelabel::Last)->setText(format_val_at_least(last, format));
+    const auto shown = [&format](const std::optional<QString>& price) {
+        return price ? format_val_at_least(*price, format) : QString();
+    };
+    m_label2.value(refpricelabel::General)->setText(shown(general));
+    m_label2.value(refpricelabel::Agreed)->setText(shown(customer));
+    m_label2.value(refpricelabel::Last)->setText(shown(last));
 }
 
 int CanKaoJiaGe::exec()

@@ -3,6 +3,7 @@
 #include "platform/db/Database.h"
 #include "platform/text/NumberFormat.h"
 #include "platform/text/VbNumber.h"
+#include "services/PriceLookup.h"
 #include "services/SearchText.h"
 #include "services/TextServices.h"
 
@@ -65,16 +66,42 @@ BoundSql byCustomer(const QString& t, const std::optional<QString>& keHuBianMa)
 
 } // namespace ChanPinQueries
 
+PriceFault priceFault(const QString& text)
+{
+    const QString t = plainPrice(text);
+    if (!check_num(t))
+        return PriceFault::NotANumber;
+    if (!noteFigureFits(vbVal(t).value_or(0.0)))
+        return PriceFault::TooLarge;
+    if (!storedAsTyped(t))
+        return PriceFault::TooManyDigits;
+    return PriceFault::None;
+}
+
+QString priceFaultCause(PriceFault fault, const QString& field, const QString& text)
+{
+    switch (fault) {
+    case PriceFault::TooLarge:
+        return noteFigureTooLargeText(field);
+    case PriceFault::TooManyDigits:
+        return QStringLiteral("有效数字太多，保存后会变成%1")
+            .arg(formatStored(vbVal(plainPrice(text)).value_or(0.0)));
+    case PriceFault::NotANumber:
+        return field + QStringLiteral("必须为数字");
+    case PriceFault::None:
+        break;
+    }
+    return QString();
+}
+
 std::optional<QString> priceProblem(const QString& field, const QString& text)
 {
-    const QString t = masterdata::trimBlanks(text);
-    if (!check_num(t))
-        return std::nullopt;
-    if (!noteFigureFits(vbVal(t).value_or(0.0)))
-        return noteFigureTooLargeText(field) + QStringLiteral("，请重新输入");
-    if (!storedAsTyped(t))
-        return QStringLiteral("%1“%2”的有效数字太多，保存后会变成%3，请减少位数后重新输入")
-            .arg(field, t, formatStored(vbVal(t).value_or(0.0)));
+    const PriceFault fault = priceFault(text);
+    if (fault == PriceFault::TooLarge)
+        return priceFaultCause(fault, field, text) + QStringLiteral("，请重新输入");
+    if (fault == PriceFault::TooManyDigits)
+        return QStringLiteral("%1“%2”的%3，请减少位数后重新输入")
+            .arg(field, plainPrice(text), priceFaultCause(fault, field, text));
     return std::nullopt;
 }
 
@@ -83,8 +110,8 @@ std::optional<ProductInputProblem> checkProductInput(const QString& name, const 
                                                      bool chengBenJiaEdited)
 {
     const QString n = masterdata::trimBlanks(name);
-    const QString p = masterdata::trimBlanks(danJia);
-    const QString c = masterdata::trimBlanks(chengBenJia);
+    const QString p = plainPrice(danJia);
+    const QString c = plainPrice(chengBenJia);
     if (n.isEmpty())
         return ProductInputProblem{QStringLiteral("产品名称不能为空"), 1};
     if (p.isEmpty())
@@ -135,7 +162,7 @@ namespace {
 // A price box read as the number typed, as the entry grid stores a price.
 double storedPrice(const QString& box, const QString& column)
 {
-    const QString typed = clean_input(box);
+    const QString typed = plainPrice(clean_input(box));
     const std::optional<double> v = check_num(typed) ? vbVal(typed) : std::nullopt;
     if (!v)
         throw DbError(column + QStringLiteral("无法作为数字保存：") + box);

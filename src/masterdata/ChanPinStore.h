@@ -67,11 +67,25 @@ BoundSql byCategory(const QString& t, const std::optional<QString>& category);
 BoundSql byCustomer(const QString& t, const std::optional<QString>& keHuBianMa);
 } // namespace ChanPinQueries
 
-// Why a price typed as a number cannot be stored as typed: its integer part
-// is longer than a delivery note takes (no note could use the price), or it
-// has more significant digits than the stored number keeps. field names the
-// box ("单价", "成本价"). nullopt when it can, and for a text that is no
-// number (check_num): the caller's own rule decides about those.
+// The one rule of a product's prices (单价, 成本价, stored as numbers),
+// wherever they come from (the product dialog, the import). The text is read
+// as typed through any input method (plainPrice: "１２３" is 123).
+enum class PriceFault {
+    None,
+    NotANumber,     // not a number by check_num
+    TooLarge,       // integer part longer than a delivery note takes
+    TooManyDigits,  // more significant digits than the stored number keeps
+};
+PriceFault priceFault(const QString& text);
+// Why a price with that fault (not None) cannot be stored, naming the field
+// ("单价") but not the value: "单价的整数部分不能超过12位",
+// "有效数字太多，保存后会变成0.1".
+QString priceFaultCause(PriceFault fault, const QString& field, const QString& text);
+
+// The dialogs' refusal of a price typed as a number that cannot be stored
+// as typed (TooLarge, TooManyDigits), naming the field ("单价", "成本价");
+// nullopt when it can, and for a text that is no number: the caller's own
+// rule decides about those.
 std::optional<QString> priceProblem(const QString& field, const QString& text);
 
 // The rules of the product dialog's input check, in its order; nullopt when

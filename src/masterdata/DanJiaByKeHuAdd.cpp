@@ -1,6 +1,5 @@
 #include "masterdata/DanJiaByKeHuAdd.h"
 
-#include "masterdata/ChanPinStore.h"
 #include "masterdata/KeHu.h"
 #include "platform/db/Database.h"
 #include "platform/prompt/Prompt.h"
@@ -151,7 +150,7 @@ bool DanJiaByKeHuAdd::finish(KeHuDanJiaStore::Save result, const QString& proced
 bool DanJiaByKeHuAdd::priceRefused(bool edited)
 {
     QLineEdit* box = m_text1.value(custpricebox::Price);
-    const auto why = edited ? priceProblem(QStringLiteral("单价"), box->text()) : std::nullopt;
+    const auto why = edited ? customerPriceProblem(box->text()) : std::nullopt;
     if (!why)
         return false;
     prompt().message(*why, QStringLiteral("提示"), Prompt::Exclamation, Prompt::Ok, this);

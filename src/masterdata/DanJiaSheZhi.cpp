@@ -118,6 +118,8 @@ void DanJiaSheZhi::init_grid()
     // Widths in the grid's character units (120 twips each).
     m->setColumnWidthTwips(QStringLiteral("客户名称"), 20 * 120);
     m->setColumnWidthTwips(QStringLiteral("单价"), 10 * 120);
+    // Prices are kept as text; as figures the column widens to the longest.
+    m->setFigureTextColumn(QStringLiteral("单价"));
 }
 
 void DanJiaSheZhi::load_kdj()

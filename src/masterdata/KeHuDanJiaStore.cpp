@@ -1,19 +1,34 @@
 #include "masterdata/KeHuDanJiaStore.h"
 
-#include "masterdata/ChanPinStore.h"
 #include "platform/db/Database.h"
+#include "platform/text/NumberFormat.h"
+#include "services/PriceLookup.h"
 
 namespace orl {
 
 using masterdata::trimBlanks;
 
+std::optional<QString> customerPriceProblem(const QString& typed)
+{
+    const QString price = plainPrice(typed);
+    if (price.isEmpty())
+        return QStringLiteral("单价不能为空，请输入数字");
+    const std::optional<double> value = textPriceValue(price);
+    if (!value)
+        return QStringLiteral("单价“%1”不是数字，请输入数字（如12.5）").arg(price);
+    if (!noteFigureFits(*value))
+        return QStringLiteral("单价“%1”太大：%2，请重新输入").arg(price, noteFigureTooLargeText(QStringLiteral("单价")));
+    return std::nullopt;
+}
+
 namespace {
 
-// A price that is a number is stored only as typed (priceProblem).
-void checkPrice(const QString& danJia)
+// The price as kept: plain figures, or the write throws with the reason.
+QString keptPrice(const QString& danJia)
 {
-    if (const auto why = priceProblem(QStringLiteral("单价"), danJia))
+    if (const auto why = customerPriceProblem(danJia))
         throw DbError(*why);
+    return plainPrice(danJia);
 }
 
 } // namespace
@@ -38,12 +53,12 @@ bool KeHuDanJiaStore::exists(const QString& chanPinBianHao, const QString& keHuB
 KeHuDanJiaStore::Save KeHuDanJiaStore::add(const QString& chanPinBianHao, const QString& keHuBianMa,
                                            const QString& danJia, const QString& beiZhu)
 {
-    checkPrice(danJia);
+    const QString price = keptPrice(danJia);
     Transaction tx(m_db);
     if (exists(chanPinBianHao, keHuBianMa))
         return Save::Duplicate;
     m_db.exec(QStringLiteral("INSERT INTO DT_客户单价 (产品编号, 客户编码, 单价, 备注) VALUES (?, ?, ?, ?)"),
-              {trimBlanks(chanPinBianHao), trimBlanks(keHuBianMa), trimBlanks(danJia), trimBlanks(beiZhu)});
+              {trimBlanks(chanPinBianHao), trimBlanks(keHuBianMa), price, trimBlanks(beiZhu)});
     tx.commit();
     return Save::Done;
 }
@@ -52,17 +67,16 @@ KeHuDanJiaStore::Save KeHuDanJiaStore::update(const QString& chanPinBianHao, con
                                               const QString& keHuBianMa, const std::optional<QString>& danJia,
                                               const QString& beiZhu)
 {
-    if (danJia)
-        checkPrice(*danJia);
+    const std::optional<QString> price = danJia ? std::optional(keptPrice(*danJia)) : std::nullopt;
     Transaction tx(m_db);
     const QString opened = trimBlanks(openedKeHuBianMa);
     const QString code = trimBlanks(keHuBianMa);
     if (code.compare(opened, Qt::CaseInsensitive) != 0 && exists(chanPinBianHao, code))
         return Save::Duplicate;
     const int changed =
-        danJia ? m_db.exec(QStringLiteral("UPDATE DT_客户单价 SET 客户编码 = ?, 单价 = ?, 备注 = ? "
+        price ? m_db.exec(QStringLiteral("UPDATE DT_客户单价 SET 客户编码 = ?, 单价 = ?, 备注 = ? "
                                           "WHERE 产品编号 = ? AND 客户编码 = ?"),
-                           {code, trimBlanks(*danJia), trimBlanks(beiZhu), trimBlanks(chanPinBianHao), opened})
+                           {code, *price, trimBlanks(beiZhu), trimBlanks(chanPinBianHao), opened})
                : m_db.exec(QStringLiteral("UPDATE DT_客户单价 SET 客户编码 = ?, 备注 = ? "
                                           "WHERE 产品编号 = ? AND 客户编码 = ?"),
                            {code, trimBlanks(beiZhu), trimBlanks(chanPinBianHao), opened});

@@ -16,11 +16,20 @@ struct KeHuDanJiaRow {
     QString beiZhu;           // 备注
 };
 
+// Why a customer price typed into the dialog cannot be kept: it is empty,
+// no number (as a note reads the price: textPriceValue; "1,234.5", "&H10",
+// "1 2" and "12kg" are none), or its integer part is longer than a note
+// takes. The message names the value. nullopt when it can be kept. A price
+// is kept as text, so one with more digits than a double holds
+// ("0.30000000000000004") is kept as typed.
+std::optional<QString> customerPriceProblem(const QString& typed);
+
 // The per-customer prices of DT_客户单价. Every value is trimmed of blanks
-// and bound; 单价 is kept as the text typed. A price that is a number must
-// be one the program holds as typed (priceProblem), else the write throws
-// DbError with the reason and stores nothing. Writes check for an existing
-// price inside their own transaction. Failures throw DbError.
+// and bound; 单价 is kept as the text typed, read as plain figures
+// (plainPrice: "１２３" is kept as "123"). A price refused by
+// customerPriceProblem makes the write throw DbError with the reason and
+// store nothing. Writes check for an existing price inside their own
+// transaction. Failures throw DbError.
 class KeHuDanJiaStore {
 public:
     explicit KeHuDanJiaStore(Database& db) : m_db(db) {}

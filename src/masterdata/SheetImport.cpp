@@ -1,11 +1,16 @@
 #include "masterdata/SheetImport.h"
 
+#include "masterdata/ChanPinStore.h"
+
 #include "platform/db/BoundSql.h"
 #include "platform/db/Database.h"
 #include "platform/db/FileRules.h"
+#include "platform/text/NumberFormat.h"
 #include "platform/text/StorableText.h"
+#include "platform/text/VbNumber.h"
 #include "platform/sheet/SheetReader.h"
 #include "services/Pinyin.h"
+#include "services/PriceLookup.h"
 #include "services/TextServices.h"
 
 #include <QFileInfo>
@@ -52,6 +57,31 @@ QVariant cellIn(const SheetCells& cells, qsizetype from, qsizetype to, int colum
             end = mid;
     }
     return i < to && cells.cellColumn(i) == column - 1 ? cells.cellValue(i) : QVariant();
+}
+
+// A mapped price cell as the number stored, held to the product dialog's
+// rule. A number cell is taken as the file holds it (not as shown); its
+// digits are stored exactly, so only a number past what a note takes is
+// refused. A text cell is read as typed and refused as the dialog refuses
+// it. A refusal names the row, the column, the field and the value.
+double importedPrice(const QVariant& cell, const QString& text, const QString& field, int row, int column)
+{
+    const QString where = QStringLiteral("第%1行第%2列的%3“%4”").arg(row).arg(column).arg(field, text);
+    PriceFault fault = PriceFault::None;
+    double value = 0;
+    if (cell.typeId() == QMetaType::Double) {
+        value = cell.toDouble();
+        if (!noteFigureFits(value))
+            fault = PriceFault::TooLarge;
+    } else {
+        fault = priceFault(text);
+        if (fault == PriceFault::NotANumber)
+            throw DbError(where + QStringLiteral("不是数字"));
+        value = vbVal(plainPrice(text)).value_or(0.0);
+    }
+    if (fault != PriceFault::None)
+        throw DbError(where + QStringLiteral("不能导入：") + priceFaultCause(fault, field, text));
+    return value;
 }
 
 } // namespace
@@ -180,14 +210,8 @@ ImportResult SheetImport::run(const SheetCells& cells, const QList<int>& columns
                     values[i] = text;
                 } else if (c <= 0) {
                     values[i] = 0.0;
-                } else if (cell.typeId() == QMetaType::Double) {
-                    values[i] = cell;   // the number as stored, not as shown
-                } else if (check_num(text)) {
-                    values[i] = text.trimmed().toDouble();
                 } else {
-                    throw DbError(QStringLiteral("第%1行的%2“%3”不是数字")
-                                      .arg(row)
-                                      .arg(fields.at(i).column, text));
+                    values[i] = importedPrice(cell, text, fields.at(i).column, row, c);
                 }
             }
             values[fields.size()] = getPY(values.at(m_spec.pinyinFrom).toString());

@@ -95,8 +95,10 @@ struct ImportResult {
 
 // Inserts every non-empty sheet row from startRow (1 = the sheet's first row)
 // to the last as a new record, all in one transaction: a row that fails
-// (a mapped price that is empty or not a number, a refused statement) stops
-// the run, nothing of it stays, and the error names the row. A row is empty
+// (a mapped price that is empty, not a number or held to the product
+// dialog's rule refused as too large or too long to keep, a refused
+// statement) stops the run, nothing of it stays, and the error names the
+// row (and, for a price, the column and the value). A row is empty
 // when every cell of it, mapped or not, is empty; the run walks the rows
 // that hold values, not the rows between them. progress(row) is called
 // before each row it imports.

@@ -1,6 +1,8 @@
 #include "services/PriceLookup.h"
 
 #include "platform/db/Database.h"
+#include "platform/text/VbNumber.h"
+#include "services/TextServices.h"
 
 #include <QMetaType>
 
@@ -17,6 +19,19 @@ QString priceText(const QVariant& v)
     }
 }
 
+QString plainPrice(const QString& text)
+{
+    return plainFigure(text).trimmed();
+}
+
+std::optional<double> textPriceValue(const QString& stored)
+{
+    const QString t = plainPrice(stored);
+    if (!check_num(t))
+        return std::nullopt;
+    return vbVal(t);
+}
+
 QString getKeHuDanJia(Database& db, const QString& keHuBianMa, const QString& chanPinBianHao)
 {
     const QList<QSqlRecord> rows = db.rows(QStringLiteral("SELECT * FROM DT_客户单价 WHERE 产品编号= ? AND 客户编码=?"),
@@ -26,7 +41,14 @@ QString getKeHuDanJia(Database& db, const QString& keHuBianMa, const QString& ch
     const QVariant v = rows.first().value(QStringLiteral("单价"));
     if (v.isNull())
         throw DbError(QStringLiteral("无效使用 Null"));
-    return priceText(v);
+    if (isNumberValue(v))
+        return priceText(v);
+    // Kept as text, typed before prices were checked: only a number counts.
+    const QString stored = v.toString();
+    if (!textPriceValue(stored))
+        throw DbError(QStringLiteral("产品%1的客户单价“%2”不是数字，单价未填入，请在“设置单价”中改正")
+                          .arg(chanPinBianHao, stored));
+    return plainPrice(stored);
 }
 
 namespace {

@@ -809,7 +809,7 @@ void TestLineEditing::unreadableCustomerPriceIsShownAndTheRowFilled()
     QCOMPARE(f.env.prompt.texts(), QStringList{QStringLiteral("出错:SongHuoDan2.frm，过程：getKeHuDanJia,无效使用 Null")});
     QCOMPARE(f.env.prompt.shown.first().icon, Prompt::Critical);
     QCOMPARE(w->TextMatrix(1, col::ChanPinMingCheng), QStringLiteral("螺丝"));
-    QCOMPARE(w->TextMatrix(1, col::DanJia), QStringLiteral("0.00"));
+    QCOMPARE(w->TextMatrix(1, col::DanJia), QString()); // not a 0.00 nobody agreed
 }
 
 void TestLineEditing::listsCloseWhenAnotherRowIsEntered()

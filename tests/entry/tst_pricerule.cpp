@@ -77,6 +77,8 @@ private slots:
     void unitPrice();
     void unreadablePrice_data();
     void unreadablePrice();
+    void storedCustomerPrice_data();
+    void storedCustomerPrice();
     void pickCellsFollowTheRemarkSetting_data();
     void pickCellsFollowTheRemarkSetting();
     void productListFilterAndOrder();
@@ -148,8 +150,9 @@ void TestPriceRule::unreadablePrice_data()
 
 void TestPriceRule::unreadablePrice()
 {
-    // The pick still fills the line, at a zero price; the lookup that failed
-    // and its error are answered for the window to show, never shown here.
+    // The pick still fills the line, its price left empty; the lookup that
+    // failed and its error are answered for the window to show, never shown
+    // here.
     QFETCH(QString, rule);
     QFETCH(QString, sql);
     QFETCH(QString, procedure);
@@ -165,8 +168,56 @@ void TestPriceRule::unreadablePrice()
     QCOMPARE(priceError->procedure, procedure);
     QVERIFY2(priceError->text.contains(error), qPrintable(priceError->text));
     QCOMPARE(cells.size(), 7);
-    QCOMPARE(cells.at(4), (std::pair<int, QString>{col::DanJia, QStringLiteral("0.00")}));
+    QCOMPARE(cells.at(4), (std::pair<int, QString>{col::DanJia, QString()}));
     QCOMPARE(cells.at(0).second, QStringLiteral("P1"));
+    QVERIFY(env.prompt.shown.isEmpty());
+}
+
+void TestPriceRule::storedCustomerPrice_data()
+{
+    QTest::addColumn<QVariant>("stored");
+    QTest::addColumn<QString>("expected"); // empty: refused, with an error naming the value
+    QTest::newRow("plain") << QVariant(QStringLiteral("9.8")) << "9.80";
+    QTest::newRow("stored as a number") << QVariant(12.5) << "12.50";
+    QTest::newRow("blanks around") << QVariant(QStringLiteral(" 7 ")) << "7.00";
+    QTest::newRow("exponent") << QVariant(QStringLiteral("1e2")) << "100.00";
+    QTest::newRow("more decimals than the format") << QVariant(QStringLiteral("0.335")) << "0.335";
+    QTest::newRow("binary noise") << QVariant(QStringLiteral("0.30000000000000004")) << "0.30";
+    // Typed through a full-width input method before prices were checked.
+    QTest::newRow("full-width digits") << QVariant(QStringLiteral("１２３")) << "123.00";
+    QTest::newRow("full-width point and sign, ideographic blanks")
+        << QVariant(QStringLiteral("\u3000－１２．５\u3000")) << "-12.50";
+    // No number: never 0.00, nor the leading digits, 16 or 12.
+    QTest::newRow("words") << QVariant(QStringLiteral("面议")) << "";
+    QTest::newRow("grouping") << QVariant(QStringLiteral("1,234.5")) << "";
+    QTest::newRow("hexadecimal") << QVariant(QStringLiteral("&H10")) << "";
+    QTest::newRow("a blank inside") << QVariant(QStringLiteral("1 2")) << "";
+    QTest::newRow("a full-width blank inside") << QVariant(QStringLiteral("１\u3000２")) << "";
+    QTest::newRow("with a unit") << QVariant(QStringLiteral("12kg")) << "";
+    QTest::newRow("empty") << QVariant(QStringLiteral("")) << "";
+}
+
+// A customer price kept as text is read as the figure it stands for; one
+// that is no number leaves the price empty and says why.
+void TestPriceRule::storedCustomerPrice()
+{
+    QFETCH(QVariant, stored);
+    QFETCH(QString, expected);
+    test::TestEnv env;
+    Database& db = env.db();
+    setSetting(db, QStringLiteral("产品单价"), QStringLiteral("2"));
+    setSetting(db, QStringLiteral("单价格式"), QStringLiteral("#0.00"));
+    db.exec(QStringLiteral("INSERT INTO DT_客户单价 (产品编号, 客户编码, 单价) VALUES ('P1', 'K1', ?)"), {stored});
+    std::optional<PriceError> priceError;
+    QCOMPARE(PriceRule(db).unitPrice(product(), "K1", "甲", &priceError), expected);
+    if (expected.isEmpty()) {
+        QVERIFY(priceError);
+        QCOMPARE(priceError->procedure, QStringLiteral("getKeHuDanJia"));
+        QCOMPARE(priceError->text, QStringLiteral("产品P1的客户单价“%1”不是数字，单价未填入，请在“设置单价”中改正")
+                                       .arg(stored.toString()));
+    } else {
+        QVERIFY2(!priceError, qPrintable(priceError ? priceError->text : QString()));
+    }
     QVERIFY(env.prompt.shown.isEmpty());
 }
 

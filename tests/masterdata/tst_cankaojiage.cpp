@@ -257,11 +257,15 @@ void TstCanKaoJiaGe::failedLookupIsReported_data()
     QTest::addColumn<QString>("procedure");
     QTest::addColumn<QStringList>("shown");
     QTest::newRow("customer price") << "drop table DT_客户单价" << "getKeHuDanJia"
-                                    << QStringList{"35.50", "0.00", "32.40"};
-    QTest::newRow("last price") << "drop view DV_统计基表" << "getLastDanJia" << QStringList{"35.50", "33.00", "0.00"};
+                                    << QStringList{"35.50", "", "32.40"};
+    QTest::newRow("customer price no number")
+        << "update DT_客户单价 set 单价 = '1,234.5' where 客户编码 = 'KH001'" << "getKeHuDanJia"
+        << QStringList{"35.50", "", "32.40"};
+    QTest::newRow("last price") << "drop view DV_统计基表" << "getLastDanJia" << QStringList{"35.50", "33.00", ""};
 }
 
-// A price that cannot be read is named to the operator, never a quiet 0.
+// A price that cannot be read is named to the operator and its box left
+// empty, never a quiet 0.
 void TstCanKaoJiaGe::failedLookupIsReported()
 {
     QFETCH(QString, sql);

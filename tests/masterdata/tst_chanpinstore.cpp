@@ -186,6 +186,12 @@ void TstChanPinStore::inputCheck_data()
         << "成本价“0.30000000000000004”的有效数字太多，保存后会变成0.3，请减少位数后重新输入" << 5;
     QTest::newRow("leading and trailing zeros do not count") << "a" << "000123456789012.3400000" << "0e5" << "" << -1;
     QTest::newRow("fifteen digits") << "a" << "0.00123456789012345" << "1.5E3" << "" << -1;
+    // Typed through a full-width input method: the plain figures.
+    QTest::newRow("full-width figures pass") << "a" << "１２．５" << "\u3000３\u3000" << "" << -1;
+    QTest::newRow("full-width past the limit")
+        << "a" << "１２３４５６７８９０１２３" << "1" << "单价的整数部分不能超过12位，请重新输入" << 4;
+    QTest::newRow("ideographic blanks only") << "a" << "\u3000\u3000" << "1" << "产品单价不能为空" << 4;
+    QTest::newRow("full-width letters are no figures") << "a" << "１２ｋｇ" << "1" << "单价必须为数字" << 4;
 }
 
 void TstChanPinStore::inputCheck()
@@ -220,6 +226,7 @@ void TstChanPinStore::storedPrice_data()
     QTest::newRow("no format row") << "-" << "3.333" << 3.333;
     QTest::newRow("blanks around") << "#0.00" << " 12.5 " << 12.5;
     QTest::newRow("grouping format") << "#,##0.00" << "1234567.891" << 1234567.891;
+    QTest::newRow("full-width, no-break blanks") << "#0.00" << "\u00A0－１２．５\u3000" << -12.5;
 }
 
 void TstChanPinStore::storedPrice()

@@ -95,6 +95,7 @@ class TstDanJia : public QObject {
     Q_OBJECT
 private slots:
     void listsPricesOfTheProduct();
+    void longPriceShownWhole();
     void addAndDuplicate();
     void editAfterCustomerChange();
     void remarkOnlyEditKeepsStoredPrice_data();
@@ -125,6 +126,29 @@ void TstDanJia::listsPricesOfTheProduct()
     QVERIFY(w.grid1()->isColumnHidden(0));
     QVERIFY(w.grid1()->isColumnHidden(1));
     QCOMPARE(w.grid1()->text(0, QStringLiteral("单价")), QStringLiteral("9.5"));
+}
+
+// Prices kept as text are figures to the list: the price column widens to
+// the longest one, and a price that is no number widens nothing.
+void TstDanJia::longPriceShownWhole()
+{
+    test::TestEnv env;
+    seed(env.db());
+    price(env.db(), "P1", "C1", "1234567.891");
+    price(env.db(), "P1", "C2", "9.5");
+    price(env.db(), "P1", "C3", "面议面议面议面议面议面议面议面议");
+    PriceWindow f(env.db());
+    f.w.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&f.w));
+    ListGrid& g = *f.w.grid1();
+    QCOMPARE(g.text(0, QStringLiteral("单价")), QStringLiteral("1234567.891"));
+    QTRY_VERIFY(g.figuresFitted());
+    const int c = g.gridModel()->columnOf(QStringLiteral("单价"));
+    QVERIFY(g.fontMetrics().horizontalAdvance(QStringLiteral("1234567.891")) <= g.columnWidth(c));
+    QCOMPARE(test::cutCell(g, {c}, 0, 1), QString());
+    QVERIFY(!test::cutCell(g, {c}, 2, 2).isEmpty());
+    QCOMPARE(g.gridModel()->data(g.gridModel()->index(0, c), Qt::TextAlignmentRole).toInt(),
+             int(Qt::AlignRight | Qt::AlignVCenter));
 }
 
 void TstDanJia::addAndDuplicate()
@@ -239,21 +263,37 @@ void TstDanJia::priceStoredOnlyAsTyped_data()
     QTest::addColumn<QString>("typed");
     QTest::addColumn<QString>("message"); // empty: saved
     QTest::addColumn<QString>("stored");
-    const QString tooLarge = QStringLiteral("单价的整数部分不能超过12位，请重新输入");
-    QTest::newRow("30 digits") << "123456789012345678901234567890" << tooLarge << "";
-    QTest::newRow("13 integer digits") << "1234567890123.5" << tooLarge << "";
+    const auto tooLarge = [](const char* v) {
+        return QStringLiteral("单价“%1”太大：单价的整数部分不能超过12位，请重新输入").arg(QString::fromUtf8(v));
+    };
+    const auto noNumber = [](const char* v) {
+        return QStringLiteral("单价“%1”不是数字，请输入数字（如12.5）").arg(QString::fromUtf8(v));
+    };
+    QTest::newRow("30 digits") << "123456789012345678901234567890" << tooLarge("123456789012345678901234567890") << "";
+    QTest::newRow("13 integer digits") << "1234567890123.5" << tooLarge("1234567890123.5") << "";
     QTest::newRow("12 integer digits") << "123456789012.5" << "" << "123456789012.5";
-    QTest::newRow("too many decimals")
-        << "0.1000000000000000055511151231257827"
-        << "单价“0.1000000000000000055511151231257827”的有效数字太多，保存后会变成0.1，请减少位数后重新输入" << "";
+    // Kept as text: no rounding happens to it, so none is claimed.
+    QTest::newRow("more digits than a double keeps")
+        << "0.1000000000000000055511151231257827" << "" << "0.1000000000000000055511151231257827";
+    QTest::newRow("binary noise kept as typed") << "0.30000000000000004" << "" << "0.30000000000000004";
     QTest::newRow("plain, trimmed") << " 7.25 " << "" << "7.25";
     QTest::newRow("written with an exponent") << "1e2" << "" << "1e2";
-    // A price that is no number is kept as the text typed, as before.
-    QTest::newRow("no number") << "面议" << "" << "面议";
+    // Typed through a full-width input method: kept as the plain figures.
+    QTest::newRow("full-width digits") << "１２３" << "" << "123";
+    QTest::newRow("full-width point, ideographic blanks") << "\u3000１２．５\u3000" << "" << "12.5";
+    QTest::newRow("full-width past the limit") << "１２３４５６７８９０１２３" << tooLarge("1234567890123") << "";
+    // No number, as a note would read it: refused, naming the value.
+    QTest::newRow("empty") << "  " << "单价不能为空，请输入数字" << "";
+    QTest::newRow("words") << "面议" << noNumber("面议") << "";
+    QTest::newRow("grouping is not read") << "1,234.5" << noNumber("1,234.5") << "";
+    QTest::newRow("hexadecimal") << "&H10" << noNumber("&H10") << "";
+    QTest::newRow("a blank inside") << "1 2" << noNumber("1 2") << "";
+    QTest::newRow("with a unit") << "12kg" << noNumber("12kg") << "";
+    QTest::newRow("full-width blank inside") << "１\u3000２" << noNumber("1 2") << "";
 }
 
-// The customer price is held to the rule of the product prices when it is a
-// number: refused with the reason, nothing stored, in an edit and an add.
+// A customer price is a number a note can use: refused with the reason,
+// nothing stored, in an edit and an add.
 void TstDanJia::priceStoredOnlyAsTyped()
 {
     QFETCH(QString, typed);

@@ -88,6 +88,8 @@ private slots:
     void customerEmailAndFaxLandRight();
     void badPriceRollsBackEverything_data();
     void badPriceRollsBackEverything();
+    void priceHeldToTheDialogRule_data();
+    void priceHeldToTheDialogRule();
     void xlsWorkbook();
     void xlsFormulasAndRichTextOfAnotherProgram();
     void productListsSavedByOtherPrograms_data();
@@ -255,6 +257,61 @@ void TstSheetImport::badPriceRollsBackEverything()
     QCOMPARE(env.prompt.texts(), QStringList{kDone});
     QCOMPARE(count(env.db(), QStringLiteral("DT_产品档案")), 12);
     QCOMPARE(env.db().scalar(QStringLiteral("SELECT 单价 FROM DT_产品档案 WHERE 产品编号 = 'P4'")).toDouble(), 4.5);
+}
+
+void TstSheetImport::priceHeldToTheDialogRule_data()
+{
+    QTest::addColumn<int>("field");        // the price column is mapped to 单价 or 成本价
+    QTest::addColumn<QVariant>("price");   // sheet row 10, column 3
+    QTest::addColumn<QString>("refusal");  // empty: imported
+    QTest::addColumn<double>("stored");
+    const int danJia = productfield::Price, chengBen = productfield::Cost;
+    const QString at = QStringLiteral("第10行第3列的");
+    QTest::newRow("30 digits as text")
+        << danJia << QVariant(QStringLiteral("123456789012345678901234567890"))
+        << at + "单价“123456789012345678901234567890”不能导入：单价的整数部分不能超过12位" << 0.0;
+    QTest::newRow("30 digits as a number")
+        << danJia << QVariant(123456789012345678901234567890.0)
+        << at + "单价“1.23456789012346e+29”不能导入：单价的整数部分不能超过12位" << 0.0;
+    QTest::newRow("more digits than the stored number keeps")
+        << chengBen << QVariant(QStringLiteral("0.1000000000000000055511151231257827"))
+        << at + "成本价“0.1000000000000000055511151231257827”不能导入：有效数字太多，保存后会变成0.1" << 0.0;
+    QTest::newRow("no number, named with its column") << chengBen << QVariant(QStringLiteral("１２ｋｇ"))
+                                                      << at + "成本价“１２ｋｇ”不是数字" << 0.0;
+    QTest::newRow("12 integer digits") << danJia << QVariant(QStringLiteral("123456789012.5")) << QString()
+                                       << 123456789012.5;
+    QTest::newRow("full-width figures") << danJia << QVariant(QStringLiteral("\u3000１２．５")) << QString() << 12.5;
+    // A number cell is stored exactly as the file holds it: nothing is
+    // rounded, so nothing is refused for digits.
+    QTest::newRow("number cell with binary noise") << chengBen << QVariant(0.1 + 0.2) << QString() << 0.1 + 0.2;
+}
+
+// A price read from a sheet is held to the product dialog's rule: a refused
+// price stops the import, names row, column, field and value, and nothing
+// of the workbook is stored.
+void TstSheetImport::priceHeldToTheDialogRule()
+{
+    QFETCH(int, field);
+    QFETCH(QVariant, price);
+    QFETCH(QString, refusal);
+    QFETCH(double, stored);
+    test::TestEnv env;
+    const QStringList head{"编号", "名称", "价格"};
+    DaoRuExcel w(env.db());
+    QVERIFY(w.loadFile(writeXlsx(env, QStringLiteral("价格.xlsx"), head, elevenProducts(price))));
+    map(w, {{0, "1"}, {1, "2"}, {field, "3"}}, "2");
+    QCOMPARE(w.start(), refusal.isEmpty());
+    QCOMPARE(env.prompt.shown.size(), 1);
+    if (!refusal.isEmpty()) {
+        QCOMPARE(env.prompt.shown[0].text, QStringLiteral("出错:DaoRuExcel.frm，过程：DaoRuDB,") + refusal
+                                               + QStringLiteral("。本次导入已全部撤销，没有保存任何记录。"));
+        QCOMPARE(count(env.db(), QStringLiteral("DT_产品档案")), 0);
+        return;
+    }
+    QCOMPARE(env.prompt.texts(), QStringList{kDone});
+    const QString column = field == productfield::Price ? QStringLiteral("单价") : QStringLiteral("成本价");
+    QCOMPARE(env.db().scalar(QStringLiteral("SELECT %1 FROM DT_产品档案 WHERE 产品编号 = 'P10'").arg(column)).toDouble(),
+             stored);
 }
 
 void TstSheetImport::xlsWorkbook()

@@ -339,6 +339,12 @@ bool ListGridModel::isColumnFormatAtLeast(int column) const
     return s && s->atLeast;
 }
 
+void ListGridModel::setFigureTextColumn(const QString& column, bool on)
+{
+    specFor(column).figureText = on;
+    refreshColumnLook();
+}
+
 void ListGridModel::setCheckBoxColumn(const QString& column, bool on)
 {
     specFor(column).checkBox = on;
@@ -434,6 +440,8 @@ bool ListGridModel::isNumeric(int row, int column) const
     const QVariant v = m_rows.value(row, column);
     if (isNumberValue(v))
         return true;
+    if (const ColumnSpec* s = spec(column); s && s->figureText)
+        return vbIsNumeric(v.toString());
     if (columnFormat(column).isEmpty())
         return false;
     bool ok = false;

@@ -94,6 +94,11 @@ public:
     QString columnFormat(int column) const;
     bool isColumnFormatAtLeast(int column) const;
 
+    // A column of numbers kept as text (a price typed as text): its texts
+    // that are numbers (vbIsNumeric) count as figures, as numeric values do
+    // (right-aligned, fitted, exported as numbers), yet show as stored.
+    void setFigureTextColumn(const QString& column, bool on = true);
+
     // Check-box cells: the text reads "1" when ticked and "" when not; the
     // user toggles them by clicking. A value counts as ticked when it is
     // not empty, not 0 and not false.
@@ -123,7 +128,8 @@ public:
     void setValue(int row, int column, const QVariant& value);
     bool isChecked(int row, int column) const;
     void setChecked(int row, int column, bool checked);
-    // True when the value is numeric (or a numeric text in a formatted column).
+    // True when the value is numeric (or a numeric text in a formatted or
+    // figure-text column).
     bool isNumeric(int row, int column) const;
 
     // Looks. The text colour of a row follows the value of one column
@@ -160,6 +166,7 @@ private:
         QString format;
         bool atLeast = false;
         bool checkBox = false;
+        bool figureText = false;
         bool hidden = false;
         int widthTwips = 0;
     };
