@@ -237,7 +237,7 @@ private slots:
         QCOMPARE(env->prompt.shown.size(), 2);
         QCOMPARE(env->prompt.shown.at(0).kind, QStringLiteral("save"));
         QCOMPARE(env->prompt.shown.at(0).title, QStringLiteral("另存为EXCEL电子表格"));
-        QCOMPARE(env->prompt.shown.at(1).text, QStringLiteral("操作成功！"));
+        QCOMPARE(env->prompt.shown.at(1).text, exportDoneText(file));
         QCOMPARE(env->prompt.shown.at(1).title, QStringLiteral("成功"));
 
         SheetReader r;
@@ -322,25 +322,81 @@ private slots:
         QVERIFY2(shown.text.startsWith(QStringLiteral("出错:KeHu.frm，过程：exportEXCEL,")), qPrintable(shown.text));
         QCOMPARE(shown.title, QStringLiteral("提示"));
         QCOMPARE(shown.icon, Prompt::Critical);
-        QVERIFY(!env->prompt.texts().contains(QStringLiteral("操作成功！")));
+        QVERIFY(!env->prompt.texts().contains(exportDoneText(out(target))));
         QVERIFY(QDir(env->folder()).entryList({QStringLiteral(".~export*")}, QDir::Files | QDir::Hidden).isEmpty());
     }
 
-    void existingFileIsReplacedAndNameGetsItsExtension()
+    // The workbook is written under the name of its format, whatever was
+    // typed, and the message names the file written. A file of that name
+    // that the dialog did not ask about is replaced only when the user says
+    // so; the file of the typed name is never touched.
+    void writtenUnderTheNameOfItsFormat_data()
     {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("written");
+        QTest::addColumn<bool>("existing");   // a file of the written name is there before
+        QTest::addColumn<int>("answer");      // to the question about it, if asked
+        QTest::newRow("an .xlsx name is kept, and replaced") << "旧文件.xlsx" << "旧文件.xlsx" << true << -1;
+        QTest::newRow("no extension") << "无扩展名" << "无扩展名.xlsx" << false << -1;
+        QTest::newRow(".xls") << "客户.xls" << "客户.xlsx" << false << -1;
+        QTest::newRow(".XLS") << "客户.XLS" << "客户.xlsx" << false << -1;
+        QTest::newRow("another extension") << "报表.csv" << "报表.csv.xlsx" << false << -1;
+        QTest::newRow("a dot at the end") << "报表." << "报表.xlsx" << false << -1;
+        QTest::newRow(".xls beside an .xlsx, replaced") << "客户.xls" << "客户.xlsx" << true << int(Prompt::AnswerYes);
+        QTest::newRow(".xls beside an .xlsx, kept") << "客户.xls" << "客户.xlsx" << true << int(Prompt::AnswerNo);
+    }
+
+    void writtenUnderTheNameOfItsFormat()
+    {
+        QFETCH(QString, typed);
+        QFETCH(QString, written);
+        QFETCH(bool, existing);
+        QFETCH(int, answer);
+        QTemporaryDir dir;
+        const QString typedPath = dir.filePath(typed);
+        const QString writtenPath = dir.filePath(written);
+        if (typedPath != writtenPath)
+            writeFile(typedPath, "a file of the typed name");
+        if (existing)
+            writeFile(writtenPath, "an earlier file");
         SheetTable t;
         t.header = {QStringLiteral("新")};
-        const QString file = out(QStringLiteral("旧文件.xlsx"));
-        writeFile(file, "old content");
-        env->prompt.answerFile(file);
-        QCOMPARE(exportToExcel(t, QStringLiteral("x.xls"), QStringLiteral("KeHu")), ExportResult::Written);
-        SheetReader r;
-        QVERIFY(r.open(file));
-        QCOMPARE(r.text(0, 0), QStringLiteral("新"));
+        env->prompt.answerFile(typedPath);
+        if (answer >= 0)
+            env->prompt.answer(Prompt::Answer(answer));
+        const ExportResult result = exportToExcel(t, QStringLiteral("x.xls"), QStringLiteral("KeHu"));
 
-        env->prompt.answerFile(out(QStringLiteral("无扩展名")));
-        QCOMPARE(exportToExcel(t, QStringLiteral("x.xls"), QStringLiteral("KeHu")), ExportResult::Written);
-        QVERIFY(QFile::exists(out(QStringLiteral("无扩展名.xlsx"))));
+        if (typedPath != writtenPath) {
+            QFile f(typedPath);
+            QVERIFY(f.open(QIODevice::ReadOnly));
+            QCOMPARE(f.readAll(), QByteArray("a file of the typed name"));
+        }
+        QStringList asked;   // the questions, the save dialog left out
+        for (const ScriptedPrompt::Shown& shown : env->prompt.shown) {
+            if (shown.kind == QLatin1String("message") && shown.buttons == Prompt::YesNo)
+                asked << shown.text;
+        }
+        if (answer >= 0) {
+            QCOMPARE(asked, QStringList{QStringLiteral("文件“%1”已存在，要替换它吗？").arg(QDir::toNativeSeparators(writtenPath))});
+        } else {
+            QCOMPARE(asked, QStringList());
+        }
+        if (answer == Prompt::AnswerNo) {
+            QCOMPARE(result, ExportResult::Cancelled);
+            QCOMPARE(env->prompt.shown.size(), 2);   // the dialog and the question
+            QFile f(writtenPath);
+            QVERIFY(f.open(QIODevice::ReadOnly));
+            QCOMPARE(f.readAll(), QByteArray("an earlier file"));
+            return;
+        }
+        QCOMPARE(result, ExportResult::Written);
+        QCOMPARE(env->prompt.last()->text, QStringLiteral("操作成功！\r\n文件已保存为：") + QDir::toNativeSeparators(writtenPath));
+        QCOMPARE(env->prompt.last()->title, QStringLiteral("成功"));
+        SheetReader r;
+        QString error;
+        QVERIFY2(r.open(writtenPath, &error), qPrintable(error));
+        QCOMPARE(r.text(0, 0), QStringLiteral("新"));
+        QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden).size(), typedPath != writtenPath ? 2 : 1);
         QCOMPARE(xlsxName(QStringLiteral("按客户(统计).xls")), QStringLiteral("按客户(统计).xlsx"));
     }
 
@@ -486,7 +542,7 @@ private slots:
         const QString shown = env->prompt.shown.value(1).text;
         QVERIFY2(shown.startsWith(QStringLiteral("出错:KeHu.frm，过程：exportEXCEL,第3行“备注”列的内容有32768个字符")),
                  qPrintable(shown));
-        QVERIFY(!env->prompt.texts().contains(QStringLiteral("操作成功！")));
+        QVERIFY(!env->prompt.texts().contains(exportDoneText(file)));
         QFile f(file);
         QVERIFY(f.open(QIODevice::ReadOnly));
         QCOMPARE(f.readAll(), QByteArray("the old export"));
