@@ -5,6 +5,10 @@
 //   - one long custom number format used by many styles, in an .xls
 //     (FORMAT + XF records) and in an .xlsx (styles.xml): a format of
 //     1,000 characters and 12,500 styles at 1x, both growing with the size.
+//   - a number format of the bracket shape "[" + "h"×n + "]"×n, whose
+//     stray closing brackets once cost a rescan each: in an .xlsx one code
+//     of 65,536 characters at 1x (1,048,576 at 16x, a file of a few KB);
+//     in an .xls one FORMAT record of 65,535 characters per 1x (16 at 16x).
 // The reader's time is SheetReader::open (workbook and first sheet). The
 // bare reads the same file by the barest means: for .xls the Workbook
 // stream through libgsf and a walk over its record headers; for .xlsx every
@@ -63,6 +67,19 @@ bool writeXlsFormatShape(const QString& file, int k)
     return w.write(file);
 }
 
+// A package of one sheet whose A1 holds `value` in style 1, beside the
+// styles part given.
+bool writeXlsxStyled(const QString& file, const QByteArray& styles, const QByteArray& value)
+{
+    const QByteArray workbook = "<workbook xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\">"
+                                "<sheets><sheet name=\"S\" sheetId=\"1\"/></sheets></workbook>";
+    const QByteArray sheet = "<worksheet xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\"><sheetData>"
+                             "<row r=\"1\"><c r=\"A1\" s=\"1\"><v>" + value + "</v></c></row></sheetData></worksheet>";
+    return writeZip(file, {{QStringLiteral("xl/workbook.xml"), workbook},
+                           {QStringLiteral("xl/styles.xml"), styles},
+                           {QStringLiteral("xl/worksheets/sheet1.xml"), sheet}});
+}
+
 bool writeXlsxFormatShape(const QString& file, int k)
 {
     QByteArray styles = "<styleSheet xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\">"
@@ -71,13 +88,34 @@ bool writeXlsxFormatShape(const QString& file, int k)
     for (int i = 0; i < 12500 * k; ++i)
         styles += "<xf numFmtId=\"164\"/>";
     styles += "</cellXfs></styleSheet>";
-    const QByteArray workbook = "<workbook xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\">"
-                                "<sheets><sheet name=\"S\" sheetId=\"1\"/></sheets></workbook>";
-    const QByteArray sheet = "<worksheet xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\"><sheetData>"
-                             "<row r=\"1\"><c r=\"A1\" s=\"1\"><v>45000</v></c></row></sheetData></worksheet>";
-    return writeZip(file, {{QStringLiteral("xl/workbook.xml"), workbook},
-                           {QStringLiteral("xl/styles.xml"), styles},
-                           {QStringLiteral("xl/worksheets/sheet1.xml"), sheet}});
+    return writeXlsxStyled(file, styles, "45000");
+}
+
+// "[" + "h"×n + "]"×n, or with one closing bracket fewer to make `length`.
+QString bracketShape(int length)
+{
+    const int hours = length / 2;
+    return QLatin1Char('[') + QString(hours, QLatin1Char('h')) + QString(length - 1 - hours, QLatin1Char(']'));
+}
+
+bool writeXlsxBracketShape(const QString& file, int k)
+{
+    return writeXlsxStyled(file,
+                           "<styleSheet xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\">"
+                           "<numFmts><numFmt numFmtId=\"164\" formatCode=\"" +
+                               bracketShape(65536 * k).toUtf8() +
+                               "\"/></numFmts><cellXfs><xf numFmtId=\"0\"/><xf numFmtId=\"164\"/></cellXfs></styleSheet>",
+                           "1.5");
+}
+
+bool writeXlsBracketShape(const QString& file, int k)
+{
+    test::XlsWriter w;
+    for (int i = 0; i < k; ++i)
+        w.addFormat(quint16(200 + i), bracketShape(65535), 1);   // the longest code a FORMAT record holds
+    w.addSheet(QStringLiteral("S"));
+    w.number(0, 0, 1.5, quint16(2 + k - 1));
+    return w.write(file);
 }
 
 bool readerOpens(const QString& file)
@@ -168,6 +206,8 @@ int main(int argc, char** argv)
         {"xls shared strings, a CONTINUE per string", "xls", writeSstShape, bareXls},
         {"xls one long format, many XF records", "xls", writeXlsFormatShape, bareXls},
         {"xlsx one long format, many <xf>", "xlsx", writeXlsxFormatShape, bareXlsx},
+        {"xlsx format [hhh...]]], 65,536 chars per 1x", "xlsx", writeXlsxBracketShape, bareXlsx},
+        {"xls 65,535-char [hhh...]]] FORMATs, 1 per 1x", "xls", writeXlsBracketShape, bareXls},
     };
     std::printf("Hostile spreadsheet shapes: reader (SheetReader::open) against a bare read of the same file; "
                 "median of %d runs\n\n", runs);

@@ -2,28 +2,40 @@
 
 #include "platform/prompt/Prompt.h"
 
+#include <QDir>
 #include <QFileInfo>
 
 namespace orl {
+
+QString exportDoneText(const QString& file)
+{
+    return QStringLiteral("操作成功！\r\n文件已保存为：") + QDir::toNativeSeparators(QFileInfo(file).absoluteFilePath());
+}
 
 ExportResult exportToExcel(const SheetTable& table, const QString& proposedName, const QString& source,
                            QWidget* parent)
 {
     const QString proposed = xlsxName(proposedName);
-    QString file = prompt().saveFile(QStringLiteral("另存为EXCEL电子表格"), proposed,
-                                     QStringLiteral("EXCEL文件 (*.xlsx)"), parent);
+    const QString chosen = prompt().saveFile(QStringLiteral("另存为EXCEL电子表格"), proposed,
+                                             QStringLiteral("EXCEL文件 (*.xlsx)"), parent);
     // The dialog hands back the proposal untouched or nothing when cancelled.
-    if (file.isEmpty() || file == proposed)
+    if (chosen.isEmpty() || chosen == proposed)
         return ExportResult::Cancelled;
-    if (QFileInfo(file).suffix().isEmpty())
-        file += QStringLiteral(".xlsx");
+    // The workbook is an .xlsx and is named so: another program refuses an
+    // .xlsx under an .xls name.
+    const QString file = xlsxName(chosen);
+    // The dialog asked about replacing the name typed, not this one.
+    if (file != chosen && QFileInfo::exists(file) &&
+        !askYesNo(QStringLiteral("文件“%1”已存在，要替换它吗？").arg(QDir::toNativeSeparators(file)),
+                  QStringLiteral("询问"), parent))
+        return ExportResult::Cancelled;
 
     QString error;
     if (!writeSheet(file, table, &error)) {
         showError(source, QStringLiteral("exportEXCEL"), error, parent);
         return ExportResult::Failed;
     }
-    prompt().message(QStringLiteral("操作成功！"), QStringLiteral("成功"), Prompt::NoIcon, Prompt::Ok, parent);
+    prompt().message(exportDoneText(file), QStringLiteral("成功"), Prompt::NoIcon, Prompt::Ok, parent);
     return ExportResult::Written;
 }
 

@@ -6,6 +6,7 @@
 #include "platform/grid/ListGrid.h"
 #include "services/MainModule.h"
 #include "services/Permission.h"
+#include "services/SheetExportDialog.h"
 #include "services/WindowRegistry.h"
 #include "masterdata/MasterDataWindows.h"
 
@@ -148,7 +149,7 @@ void TstChanPin::emptyTable()
     env.prompt.answerFile(file);
     w.command1Click(masterlistcmd::Export);
     QVERIFY(QFile::exists(file));
-    QCOMPARE(env.prompt.last()->text, QStringLiteral("操作成功！"));
+    QCOMPARE(env.prompt.last()->text, exportDoneText(file));
 }
 
 void TstChanPin::loadShowsAllWithSideLists()

@@ -6,6 +6,7 @@
 #include "platform/text/StorableText.h"
 #include "services/MainModule.h"
 #include "services/Permission.h"
+#include "services/SheetExportDialog.h"
 #include "services/Pinyin.h"
 #include "services/WindowRegistry.h"
 #include "masterdata/MasterDataWindows.h"
@@ -617,7 +618,7 @@ void TestKeHu::exportReadsBackInListOrder()
     const QString file = env.path(QStringLiteral("out.xlsx"));
     env.prompt.answerFile(file);
     w.command1(masterlistcmd::Export)->click();
-    QCOMPARE(env.prompt.last()->text, QStringLiteral("操作成功！"));
+    QCOMPARE(env.prompt.last()->text, exportDoneText(file));
     QCOMPARE(env.prompt.last()->title, QStringLiteral("成功"));
     QCOMPARE(env.prompt.shown.first().kind, QStringLiteral("save"));
 

@@ -8,6 +8,7 @@
 #include "platform/report/Report.h"
 #include "services/MainModule.h"
 #include "services/Permission.h"
+#include "services/SheetExportDialog.h"
 #include "services/WindowRegistry.h"
 
 #include <QComboBox>
@@ -519,7 +520,7 @@ private slots:
         env.prompt.answerFile(file);
         w.command1(notelistcmd::Export)->click();
         QVERIFY(QFileInfo(file).size() > 0);
-        QCOMPARE(env.prompt.last()->text, QStringLiteral("操作成功！"));
+        QCOMPARE(env.prompt.last()->text, exportDoneText(file));
     }
 };
 

@@ -23,6 +23,8 @@
 
 using namespace orl;
 
+Q_DECLARE_METATYPE(orl::SheetFormatKind)
+
 namespace {
 
 using test::writeZip;
@@ -106,16 +108,25 @@ QByteArray handMadeXls()
 }
 
 // A workbook whose A1 holds the serial (45000 unless given) in style 1,
-// beside the styles part given.
-bool writeStyledDate(const QString& path, const QByteArray& styles, const QByteArray& serial = "45000")
+// beside the styles part given; in the 1904 date system when asked.
+bool writeStyledDate(const QString& path, const QByteArray& styles, const QByteArray& serial = "45000",
+                     bool date1904 = false)
 {
-    const QByteArray workbook =
-        "<workbook xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\"><sheets><sheet name=\"S\" sheetId=\"1\"/></sheets></workbook>";
+    const QByteArray workbook = "<workbook xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\">" +
+                                QByteArray(date1904 ? "<workbookPr date1904=\"1\"/>" : "") +
+                                "<sheets><sheet name=\"S\" sheetId=\"1\"/></sheets></workbook>";
     const QByteArray sheet = "<worksheet xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\"><sheetData>"
                              "<row r=\"1\"><c r=\"A1\" s=\"1\"><v>" + serial + "</v></c></row></sheetData></worksheet>";
     return writeZip(path, {{QStringLiteral("xl/workbook.xml"), workbook},
                            {QStringLiteral("xl/styles.xml"), styles},
                            {QStringLiteral("xl/worksheets/sheet1.xml"), sheet}});
+}
+
+// The number format that once took minutes to classify: n hours in
+// brackets, then n closing brackets, all but the first closing nothing.
+QString bracketShape(int n)
+{
+    return QLatin1Char('[') + QString(n, QLatin1Char('h')) + QString(n, QLatin1Char(']'));
 }
 
 // A workbook of one sheet whose <sheetData> holds `rows`.
@@ -237,7 +248,7 @@ private slots:
         QCOMPARE(env->prompt.shown.size(), 2);
         QCOMPARE(env->prompt.shown.at(0).kind, QStringLiteral("save"));
         QCOMPARE(env->prompt.shown.at(0).title, QStringLiteral("另存为EXCEL电子表格"));
-        QCOMPARE(env->prompt.shown.at(1).text, QStringLiteral("操作成功！"));
+        QCOMPARE(env->prompt.shown.at(1).text, exportDoneText(file));
         QCOMPARE(env->prompt.shown.at(1).title, QStringLiteral("成功"));
 
         SheetReader r;
@@ -322,25 +333,81 @@ private slots:
         QVERIFY2(shown.text.startsWith(QStringLiteral("出错:KeHu.frm，过程：exportEXCEL,")), qPrintable(shown.text));
         QCOMPARE(shown.title, QStringLiteral("提示"));
         QCOMPARE(shown.icon, Prompt::Critical);
-        QVERIFY(!env->prompt.texts().contains(QStringLiteral("操作成功！")));
+        QVERIFY(!env->prompt.texts().contains(exportDoneText(out(target))));
         QVERIFY(QDir(env->folder()).entryList({QStringLiteral(".~export*")}, QDir::Files | QDir::Hidden).isEmpty());
     }
 
-    void existingFileIsReplacedAndNameGetsItsExtension()
+    // The workbook is written under the name of its format, whatever was
+    // typed, and the message names the file written. A file of that name
+    // that the dialog did not ask about is replaced only when the user says
+    // so; the file of the typed name is never touched.
+    void writtenUnderTheNameOfItsFormat_data()
     {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("written");
+        QTest::addColumn<bool>("existing");   // a file of the written name is there before
+        QTest::addColumn<int>("answer");      // to the question about it, if asked
+        QTest::newRow("an .xlsx name is kept, and replaced") << "旧文件.xlsx" << "旧文件.xlsx" << true << -1;
+        QTest::newRow("no extension") << "无扩展名" << "无扩展名.xlsx" << false << -1;
+        QTest::newRow(".xls") << "客户.xls" << "客户.xlsx" << false << -1;
+        QTest::newRow(".XLS") << "客户.XLS" << "客户.xlsx" << false << -1;
+        QTest::newRow("another extension") << "报表.csv" << "报表.csv.xlsx" << false << -1;
+        QTest::newRow("a dot at the end") << "报表." << "报表.xlsx" << false << -1;
+        QTest::newRow(".xls beside an .xlsx, replaced") << "客户.xls" << "客户.xlsx" << true << int(Prompt::AnswerYes);
+        QTest::newRow(".xls beside an .xlsx, kept") << "客户.xls" << "客户.xlsx" << true << int(Prompt::AnswerNo);
+    }
+
+    void writtenUnderTheNameOfItsFormat()
+    {
+        QFETCH(QString, typed);
+        QFETCH(QString, written);
+        QFETCH(bool, existing);
+        QFETCH(int, answer);
+        QTemporaryDir dir;
+        const QString typedPath = dir.filePath(typed);
+        const QString writtenPath = dir.filePath(written);
+        if (typedPath != writtenPath)
+            writeFile(typedPath, "a file of the typed name");
+        if (existing)
+            writeFile(writtenPath, "an earlier file");
         SheetTable t;
         t.header = {QStringLiteral("新")};
-        const QString file = out(QStringLiteral("旧文件.xlsx"));
-        writeFile(file, "old content");
-        env->prompt.answerFile(file);
-        QCOMPARE(exportToExcel(t, QStringLiteral("x.xls"), QStringLiteral("KeHu")), ExportResult::Written);
-        SheetReader r;
-        QVERIFY(r.open(file));
-        QCOMPARE(r.text(0, 0), QStringLiteral("新"));
+        env->prompt.answerFile(typedPath);
+        if (answer >= 0)
+            env->prompt.answer(Prompt::Answer(answer));
+        const ExportResult result = exportToExcel(t, QStringLiteral("x.xls"), QStringLiteral("KeHu"));
 
-        env->prompt.answerFile(out(QStringLiteral("无扩展名")));
-        QCOMPARE(exportToExcel(t, QStringLiteral("x.xls"), QStringLiteral("KeHu")), ExportResult::Written);
-        QVERIFY(QFile::exists(out(QStringLiteral("无扩展名.xlsx"))));
+        if (typedPath != writtenPath) {
+            QFile f(typedPath);
+            QVERIFY(f.open(QIODevice::ReadOnly));
+            QCOMPARE(f.readAll(), QByteArray("a file of the typed name"));
+        }
+        QStringList asked;   // the questions, the save dialog left out
+        for (const ScriptedPrompt::Shown& shown : env->prompt.shown) {
+            if (shown.kind == QLatin1String("message") && shown.buttons == Prompt::YesNo)
+                asked << shown.text;
+        }
+        if (answer >= 0) {
+            QCOMPARE(asked, QStringList{QStringLiteral("文件“%1”已存在，要替换它吗？").arg(QDir::toNativeSeparators(writtenPath))});
+        } else {
+            QCOMPARE(asked, QStringList());
+        }
+        if (answer == Prompt::AnswerNo) {
+            QCOMPARE(result, ExportResult::Cancelled);
+            QCOMPARE(env->prompt.shown.size(), 2);   // the dialog and the question
+            QFile f(writtenPath);
+            QVERIFY(f.open(QIODevice::ReadOnly));
+            QCOMPARE(f.readAll(), QByteArray("an earlier file"));
+            return;
+        }
+        QCOMPARE(result, ExportResult::Written);
+        QCOMPARE(env->prompt.last()->text, QStringLiteral("操作成功！\r\n文件已保存为：") + QDir::toNativeSeparators(writtenPath));
+        QCOMPARE(env->prompt.last()->title, QStringLiteral("成功"));
+        SheetReader r;
+        QString error;
+        QVERIFY2(r.open(writtenPath, &error), qPrintable(error));
+        QCOMPARE(r.text(0, 0), QStringLiteral("新"));
+        QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden).size(), typedPath != writtenPath ? 2 : 1);
         QCOMPARE(xlsxName(QStringLiteral("按客户(统计).xls")), QStringLiteral("按客户(统计).xlsx"));
     }
 
@@ -486,7 +553,7 @@ private slots:
         const QString shown = env->prompt.shown.value(1).text;
         QVERIFY2(shown.startsWith(QStringLiteral("出错:KeHu.frm，过程：exportEXCEL,第3行“备注”列的内容有32768个字符")),
                  qPrintable(shown));
-        QVERIFY(!env->prompt.texts().contains(QStringLiteral("操作成功！")));
+        QVERIFY(!env->prompt.texts().contains(exportDoneText(file)));
         QFile f(file);
         QVERIFY(f.open(QIODevice::ReadOnly));
         QCOMPARE(f.readAll(), QByteArray("the old export"));
@@ -764,6 +831,60 @@ private slots:
         }
     }
 
+    // A format code is classified by what it shows, in one pass: a "]" that
+    // closes nothing is a plain character, however many there are.
+    void formatCodesOfAnyShape_data()
+    {
+        QTest::addColumn<QString>("code");
+        QTest::addColumn<SheetFormatKind>("kind");
+        QTest::newRow("bracket shape, 1,000") << bracketShape(1000) << SheetFormatKind::Elapsed;
+        QTest::newRow("bracket shape, 262,144") << bracketShape(262144) << SheetFormatKind::Elapsed;
+        QTest::newRow("no hours in the brackets, 262,144")
+            << QLatin1Char('[') + QString(262144, QLatin1Char('y')) + QString(262144, QLatin1Char(']'))
+            << SheetFormatKind::Number;
+        QTest::newRow("stray brackets before a date") << QStringLiteral("]]yyyy-mm-dd") << SheetFormatKind::Date;
+        QTest::newRow("stray bracket in a time") << QStringLiteral("h]:mm") << SheetFormatKind::Time;
+        QTest::newRow("stray brackets alone") << QStringLiteral("]]]0.00") << SheetFormatKind::Number;
+        QTest::newRow("nested hours") << QStringLiteral("[[h]]:mm") << SheetFormatKind::Elapsed;
+        QTest::newRow("unclosed bracket") << QStringLiteral("[h:mm") << SheetFormatKind::Number;
+        QTest::newRow("hours after a colour") << QStringLiteral("[Red][h]:mm") << SheetFormatKind::Elapsed;
+    }
+
+    void formatCodesOfAnyShape()
+    {
+        QFETCH(QString, code);
+        QFETCH(SheetFormatKind, kind);
+        QCOMPARE(formatCodeKind(code), kind);
+    }
+
+    // Workbooks holding that shape open, and its cells read by it: one code
+    // of 262,144 characters in an .xlsx, sixteen FORMAT records of 65,535
+    // characters (each cut into CONTINUE records) in an .xls.
+    void hostileFormatCodesRead()
+    {
+        const QString xlsx = out(QStringLiteral("长格式.xlsx"));
+        QVERIFY(writeStyledDate(xlsx,
+                                "<styleSheet xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\">"
+                                "<numFmts count=\"1\"><numFmt numFmtId=\"164\" formatCode=\"" +
+                                    bracketShape(262144).toUtf8() +
+                                    "\"/></numFmts><cellXfs count=\"2\"><xf numFmtId=\"0\"/><xf numFmtId=\"164\"/>"
+                                    "</cellXfs></styleSheet>",
+                                "1.5"));
+        test::XlsWriter w;
+        for (quint16 i = 0; i < 16; ++i)
+            w.addFormat(200 + i, bracketShape(32767), 1);   // XF 2 to 17
+        w.addSheet(QStringLiteral("S"));
+        w.number(0, 0, 1.5, 17);
+        const QString xls = out(QStringLiteral("长格式.xls"));
+        QVERIFY(w.write(xls));
+        for (const QString& file : {xlsx, xls}) {
+            SheetReader r;
+            QString error;
+            QVERIFY2(r.open(file, &error), qPrintable(file + QStringLiteral(": ") + error));
+            QCOMPARE(r.text(0, 0), QStringLiteral("36:00:00"));
+        }
+    }
+
     // A serial reads as its cell's number format shows it, in an .xlsx and
     // an .xls alike: a date (with its time to the nearest second), a time
     // of day that never turns into a date, an elapsed time in hours. The
@@ -773,34 +894,58 @@ private slots:
         QTest::addColumn<double>("serial");
         QTest::addColumn<QString>("format");
         QTest::addColumn<QString>("text");
+        QTest::addColumn<bool>("date1904");
         const double second = 1.0 / 86400;
         // Dates and date-times.
-        QTest::newRow("10:00:00.7") << 45000 + (36000 + 0.7) * second << "22" << "2023-03-15 10:00:01";
-        QTest::newRow("10:00:00.4") << 45000 + (36000 + 0.4) * second << "22" << "2023-03-15 10:00:00";
+        QTest::newRow("10:00:00.7") << 45000 + (36000 + 0.7) * second << "22" << "2023-03-15 10:00:01" << false;
+        QTest::newRow("10:00:00.4") << 45000 + (36000 + 0.4) * second << "22" << "2023-03-15 10:00:00" << false;
         QTest::newRow("23:59:59.6 of a date is the next day") << 45000 + (86399 + 0.6) * second << "22"
-                                                             << "2023-03-16";
-        QTest::newRow("below a day in a date format") << (3600 + 0.5001) * second << "22" << "01:00:01";
-        QTest::newRow("a day") << 45000.0 << "14" << "2023-03-15";
-        QTest::newRow("Chinese date and time") << 45000.5 << "yyyy\"年\"m\"月\"d\"日\" h:mm" << "2023-03-15 12:00:00";
-        QTest::newRow("month names alone") << 45000.0 << "mmmm" << "2023-03-15";
+                                                             << "2023-03-16" << false;
+        QTest::newRow("below a day in a date format") << (3600 + 0.5001) * second << "22" << "01:00:01" << false;
+        QTest::newRow("a day") << 45000.0 << "14" << "2023-03-15" << false;
+        QTest::newRow("Chinese date and time") << 45000.5 << "yyyy\"年\"m\"月\"d\"日\" h:mm" << "2023-03-15 12:00:00" << false;
+        QTest::newRow("month names alone") << 45000.0 << "mmmm" << "2023-03-15" << false;
         // Times of day, from 00:00:00 to 23:59:59.
-        QTest::newRow("midnight") << 0.0 << "21" << "00:00:00";
-        QTest::newRow("12:30:00") << 0.5208333 << "21" << "12:30:00";
-        QTest::newRow("23:59:59.9 stays in its day") << 0.99999884 << "21" << "23:59:59";
-        QTest::newRow("h:mm") << 0.75 << "20" << "18:00:00";
-        QTest::newRow("h:mm AM/PM") << 0.0 << "18" << "00:00:00";
-        QTest::newRow("mm:ss holds minutes") << 0.0 << "45" << "00:00:00";
-        QTest::newRow("Chinese built-in time") << 0.0 << "32" << "00:00:00";
-        QTest::newRow("hh:mm:ss") << 0.0 << "hh:mm:ss" << "00:00:00";
-        QTest::newRow("上午/下午") << 0.99999884 << "上午/下午h\"时\"mm\"分\"ss\"秒\"" << "23:59:59";
-        QTest::newRow("locale and colour") << 0.5208333 << "[$-F400][Red]h:mm:ss AM/PM" << "12:30:00";
-        QTest::newRow("a date shown as its time") << 45000.5 << "21" << "12:00:00";
+        QTest::newRow("midnight") << 0.0 << "21" << "00:00:00" << false;
+        QTest::newRow("12:30:00") << 0.5208333 << "21" << "12:30:00" << false;
+        QTest::newRow("23:59:59.9 stays in its day") << 0.99999884 << "21" << "23:59:59" << false;
+        QTest::newRow("h:mm") << 0.75 << "20" << "18:00:00" << false;
+        QTest::newRow("h:mm AM/PM") << 0.0 << "18" << "00:00:00" << false;
+        QTest::newRow("mm:ss holds minutes") << 0.0 << "45" << "00:00:00" << false;
+        QTest::newRow("Chinese built-in time") << 0.0 << "32" << "00:00:00" << false;
+        QTest::newRow("hh:mm:ss") << 0.0 << "hh:mm:ss" << "00:00:00" << false;
+        QTest::newRow("上午/下午") << 0.99999884 << "上午/下午h\"时\"mm\"分\"ss\"秒\"" << "23:59:59" << false;
+        QTest::newRow("locale and colour") << 0.5208333 << "[$-F400][Red]h:mm:ss AM/PM" << "12:30:00" << false;
+        QTest::newRow("a date shown as its time") << 45000.5 << "21" << "12:00:00" << false;
         // Elapsed times count hours past a day.
-        QTest::newRow("[h]:mm:ss") << 1.5 << "46" << "36:00:00";
-        QTest::newRow("[hh]:mm") << 0.99999884 << "[hh]:mm" << "24:00:00";
+        QTest::newRow("[h]:mm:ss") << 1.5 << "46" << "36:00:00" << false;
+        QTest::newRow("[hh]:mm") << 0.99999884 << "[hh]:mm" << "24:00:00" << false;
         // Numbers stay numbers.
-        QTest::newRow("decimals") << 45000.5 << "#,##0.00" << "45000.5";
-        QTest::newRow("general") << 0.5 << "General" << "0.5";
+        QTest::newRow("decimals") << 45000.5 << "#,##0.00" << "45000.5" << false;
+        QTest::newRow("general") << 0.5 << "General" << "0.5" << false;
+        // The 1900 system has no day 0: below one day a date format shows
+        // the time of day, from 00:00:00 to 23:59:59, as a time format does.
+        QTest::newRow("0 in a date-time format") << 0.0 << "22" << "00:00:00" << false;
+        QTest::newRow("12:30 in a date-time format") << 0.5208333 << "22" << "12:30:00" << false;
+        QTest::newRow("23:59:59.9 in a date-time format") << 0.99999884 << "22" << "23:59:59" << false;
+        QTest::newRow("0 in a date format") << 0.0 << "14" << "00:00:00" << false;
+        QTest::newRow("23:59:59.9 in a date code") << 0.99999884 << "yyyy/m/d" << "23:59:59" << false;
+        QTest::newRow("the first day") << 1.0 << "14" << "1900-01-01" << false;
+        // The last day shown is 9999-12-31; past it a serial stays a number.
+        QTest::newRow("9999-12-31") << 2958465.0 << "14" << "9999-12-31" << false;
+        QTest::newRow("past 9999-12-31") << 2958466.0 << "14" << "2958466" << false;
+        QTest::newRow("past 9999-12-31 as a time") << 2958466.5 << "21" << "2958466.5" << false;
+        QTest::newRow("9999-12-31 23:59:59.9") << 2958465.99999884 << "22" << "2958465.99999884" << false;
+        // In the 1904 system day 0 is 1904-01-01, a date like any other.
+        QTest::newRow("1904: 0 in a date format") << 0.0 << "14" << "1904-01-01" << true;
+        QTest::newRow("1904: 1904-01-01 12:30") << 0.5208333 << "22" << "1904-01-01 12:30:00" << true;
+        QTest::newRow("1904: 23:59:59.6 of day 0 is the next day") << 0.99999884 << "22" << "1904-01-02" << true;
+        QTest::newRow("1904: a day") << 45000.0 << "14" << "2027-03-16" << true;
+        QTest::newRow("1904: a time of day") << 0.5208333 << "21" << "12:30:00" << true;
+        QTest::newRow("1904: an elapsed time") << 1.5 << "46" << "36:00:00" << true;
+        QTest::newRow("1904: 9999-12-31") << 2957003.0 << "14" << "9999-12-31" << true;
+        QTest::newRow("1904: past 9999-12-31") << 2957004.0 << "14" << "2957004" << true;
+        QTest::newRow("1904: past 9999-12-31 with a time") << 2957004.5 << "22" << "2957004.5" << true;
     }
 
     void dateSerialsFollowTheirFormat()
@@ -808,6 +953,7 @@ private slots:
         QFETCH(double, serial);
         QFETCH(QString, format);
         QFETCH(QString, text);
+        QFETCH(bool, date1904);
         bool builtIn = false;
         const int id = format.toInt(&builtIn);
 
@@ -819,9 +965,10 @@ private slots:
                                 "<styleSheet xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\">" + numFmt +
                                     "<cellXfs count=\"2\"><xf numFmtId=\"0\"/><xf numFmtId=\"" +
                                     QByteArray::number(builtIn ? id : 164) + "\"/></cellXfs></styleSheet>",
-                                QByteArray::number(serial, 'g', 17)));
+                                QByteArray::number(serial, 'g', 17), date1904));
 
         test::XlsWriter w;
+        w.setDate1904(date1904);
         if (!builtIn)
             w.addFormat(200, format, 0);
         w.addSheet(QStringLiteral("S"));

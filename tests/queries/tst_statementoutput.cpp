@@ -8,6 +8,7 @@
 #include "queries/QueryConditions.h"
 #include "queries/StatementPrint.h"
 #include "services/MainModule.h"
+#include "services/SheetExportDialog.h"
 
 #include <QDir>
 #include <QLabel>
@@ -302,7 +303,7 @@ void TstStatementOutput::exportReadBack()
     env.prompt.answerFile(file);
     w.command1(statementcmd::Export)->click();
     QCOMPARE(env.prompt.shown.first().text, QStringLiteral("对账单.xlsx"));
-    QCOMPARE(env.prompt.texts(QStringLiteral("message")), QStringList{QStringLiteral("操作成功！")});
+    QCOMPARE(env.prompt.texts(QStringLiteral("message")), QStringList{exportDoneText(file)});
 
     SheetReader sheet;
     QVERIFY(sheet.open(file));

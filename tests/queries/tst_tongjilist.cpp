@@ -9,6 +9,7 @@
 #include "queries/Statistics.h"
 #include "queries/TongJiList.h"
 #include "services/MainModule.h"
+#include "services/SheetExportDialog.h"
 #include "services/WindowRegistry.h"
 
 #include <QDir>
@@ -102,7 +103,7 @@ QString exportAndRead(test::TestEnv& env, TongJiList& w, const QString& name, Sh
     env.prompt.answerFile(file);
     w.Command1_Click(tallycmd::Export);
     const QStringList messages = env.prompt.texts(QStringLiteral("message"));
-    if (messages != QStringList{QStringLiteral("操作成功！")})
+    if (messages != QStringList{exportDoneText(file)})
         return messages.join(QLatin1Char('|'));
     return sheet.open(file) ? QString() : QStringLiteral("cannot read ") + file;
 }
@@ -334,7 +335,7 @@ void TstTongJiList::exportReadBack()
     const QString file = env.path(QStringLiteral("产品.xlsx"));
     env.prompt.answerFile(file);
     QTest::mouseClick(w->command1(tallycmd::Export), Qt::LeftButton);
-    QCOMPARE(env.prompt.texts(QStringLiteral("message")), QStringList{QStringLiteral("操作成功！")});
+    QCOMPARE(env.prompt.texts(QStringLiteral("message")), QStringList{exportDoneText(file)});
     SheetReader sheet;
     QVERIFY(sheet.open(file));
     QCOMPARE(sheet.rowCount(), 4);

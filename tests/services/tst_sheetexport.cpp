@@ -82,7 +82,7 @@ void TstSheetExport::listReadPartWayExportsNothing()
 
     if (stopAt == 0) {
         QCOMPARE(result, ExportResult::Written);
-        QCOMPARE(env.prompt.texts(QStringLiteral("message")), QStringList{QStringLiteral("操作成功！")});
+        QCOMPARE(env.prompt.texts(QStringLiteral("message")), QStringList{exportDoneText(target)});
         SheetReader r;
         QString error;
         QVERIFY2(r.open(target, &error), qPrintable(error));
@@ -105,7 +105,7 @@ void TstSheetExport::listReadPartWayExportsNothing()
     QVERIFY2(shown.text.endsWith(QStringLiteral("），没有导出任何内容。")), qPrintable(shown.text));
     QCOMPARE(shown.title, QStringLiteral("提示"));
     QCOMPARE(shown.icon, Prompt::Critical);
-    QVERIFY(!env.prompt.texts().contains(QStringLiteral("操作成功！")));
+    QVERIFY(!env.prompt.texts().contains(exportDoneText(target)));
     if (earlierFile)
         QCOMPARE(bytesOf(target), earlier);
     else

@@ -391,10 +391,13 @@ void shipFolder(const test::TestEnv& env)
 // press passes on it.
 QString setUpFailure(const ScriptedPrompt& prompt, const QString& folder)
 {
-    for (const ScriptedPrompt::Shown& m : prompt.shown)
+    for (const ScriptedPrompt::Shown& m : prompt.shown) {
+        if (m.text.startsWith(QStringLiteral("操作成功")))
+            continue;   // a success names the file it wrote
         if (m.text.contains(folder) || m.text.contains(QStringLiteral("无法载入")) ||
             m.text.contains(QStringLiteral("没有安装打印机")))
             return QStringLiteral("failed on the walk's set-up: \"%1\"").arg(m.text);
+    }
     return {};
 }
 

@@ -1,6 +1,7 @@
 #include "XlsWriter.h"
 
 #include <QFile>
+#include <algorithm>
 #include <cstring>
 
 namespace orl::test {
@@ -62,6 +63,8 @@ quint32 rkInt(qint32 v, bool div100)
 {
     return (quint32(v) << 2) | 2u | (div100 ? 1u : 0u);
 }
+
+constexpr qsizetype kMaxRecord = 8224;
 
 } // namespace
 
@@ -245,16 +248,37 @@ QByteArray XlsWriter::workbook() const
             if (biff5) {
                 u8(b, quint8(code.size()));
                 b.append(code.toLatin1());
-            } else {
-                b.append(text16(code));
+                record(g, 0x041E, b);
+                return;
             }
+            // A record holds at most 8,224 bytes: a longer code goes on in
+            // CONTINUE records, each starting with the flags byte of its
+            // characters, cut between two characters.
+            const QByteArray chars = utf16(code);
+            u16(b, quint16(code.size()));
+            u8(b, 1);
+            qsizetype at = std::min<qsizetype>(chars.size(), (kMaxRecord - b.size()) & ~qsizetype(1));
+            b.append(chars.left(at));
             record(g, 0x041E, b);
+            while (at < chars.size()) {
+                QByteArray rest;
+                u8(rest, 1);
+                const qsizetype take = std::min<qsizetype>(chars.size() - at, (kMaxRecord - 1) & ~qsizetype(1));
+                rest.append(chars.mid(at, take));
+                record(g, 0x003C, rest);
+                at += take;
+            }
         };
         auto xf = [&](quint16 fmt) {
             QByteArray b; u16(b, 0); u16(b, fmt); b.append(QByteArray(16, '\0')); record(g, 0x00E0, b);
         };
         record(g, 0x0809, bof(0x0005, biff5));
         { QByteArray b; u16(b, biff5 ? m_biff5CodePage : 0x04B0); record(g, 0x0042, b); }
+        if (m_date1904) {
+            QByteArray b;
+            u16(b, 1);
+            record(g, 0x0022, b);
+        }
         formatRecord(164, QStringLiteral("yyyy\\-mm\\-dd"));
         for (const Format& f : m_formats)
             formatRecord(f.index, f.code);

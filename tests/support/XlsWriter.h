@@ -26,8 +26,11 @@ public:
     // text is written as the bytes of its Latin-1 characters, so a test
     // gives a code page's bytes as QString::fromLatin1(bytes).
     void setBiff5(quint16 codePage) { m_biff5CodePage = codePage; }
+    // The 1904 date system (a DATEMODE record): serial 0 is 1904-01-01.
+    void setDate1904(bool on) { m_date1904 = on; }
     // A number format and `count` XF records that use it, beside the two
-    // the writer always has (XF 0 general, XF 1 a date).
+    // the writer always has (XF 0 general, XF 1 a date). A code too long
+    // for one record goes on in CONTINUE records.
     void addFormat(quint16 index, const QString& code, int count);
     // One more XF record, showing the number format of that index (a
     // built-in one, which has no FORMAT record, or one of addFormat);
@@ -77,6 +80,7 @@ private:
     int m_sstSplit = 0;
     int m_sstPerRecord = 0;
     quint16 m_biff5CodePage = 0;
+    bool m_date1904 = false;
     struct Format {
         quint16 index;
         QString code;

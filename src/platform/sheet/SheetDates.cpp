@@ -26,12 +26,17 @@ SheetFormatKind builtInFormatKind(int id)
 
 SheetFormatKind formatCodeKind(const QString& code)
 {
+    // One pass, whatever the code's length or its brackets: a hostile file
+    // may hold a code of a million characters.
     QString plain;
     bool quoted = false;
     bool elapsed = false;
-    int bracket = 0;
-    QString inBracket;
-    for (int i = 0; i < code.size(); ++i) {
+    qsizetype bracket = 0;
+    // The part in the brackets that opened last at depth 0: empty so far,
+    // and only h, m and s so far.
+    bool bracketEmpty = true;
+    bool bracketCounts = true;
+    for (qsizetype i = 0; i < code.size(); ++i) {
         const QChar ch = code.at(i);
         if (quoted) {
             if (ch == QLatin1Char('"'))
@@ -43,20 +48,20 @@ SheetFormatKind formatCodeKind(const QString& code)
         } else if (ch == QLatin1Char('\\') || ch == QLatin1Char('_') || ch == QLatin1Char('*')) {
             ++i;   // the next character is literal
         } else if (ch == QLatin1Char('[')) {
-            if (bracket++ == 0)
-                inBracket.clear();
-        } else if (ch == QLatin1Char(']')) {
-            bracket = qMax(0, bracket - 1);
+            if (bracket++ == 0) {
+                bracketEmpty = true;
+                bracketCounts = true;
+            }
+        } else if (ch == QLatin1Char(']') && bracket > 0) {
             // [h], [mm], [ss]: hours (minutes, seconds) counted past a day.
-            if (bracket == 0 && !inBracket.isEmpty() &&
-                std::all_of(inBracket.cbegin(), inBracket.cend(), [](QChar c) {
-                    return c == QLatin1Char('h') || c == QLatin1Char('m') || c == QLatin1Char('s');
-                }))
+            if (--bracket == 0 && !bracketEmpty && bracketCounts)
                 elapsed = true;
         } else if (bracket > 0) {
-            inBracket += ch.toLower();
+            const QChar c = ch.toLower();
+            bracketEmpty = false;
+            bracketCounts = bracketCounts && (c == QLatin1Char('h') || c == QLatin1Char('m') || c == QLatin1Char('s'));
         } else {
-            plain += ch.toLower();
+            plain += ch.toLower();   // a stray "]" included: a character like any other
         }
     }
     if (plain.contains(QLatin1String("general")))
@@ -75,11 +80,14 @@ SheetFormatKind formatCodeKind(const QString& code)
 
 QVariant sheetDateValue(double serial, bool date1904, SheetFormatKind kind)
 {
-    if (kind == SheetFormatKind::Number || !std::isfinite(serial) || serial < 0 || serial > 2958466)
+    // The last day a spreadsheet program shows, 9999-12-31, in either date
+    // system (the 1904 system counts 1,462 days fewer).
+    const double lastDay = date1904 ? 2957003 : 2958465;
+    if (kind == SheetFormatKind::Number || !std::isfinite(serial) || serial < 0 || serial >= lastDay + 1)
         return serial;
+    const QLatin1Char zero('0');
     if (kind == SheetFormatKind::Elapsed) {
         const qint64 total = std::llround(serial * 86400.0);
-        const QLatin1Char zero('0');
         return QStringLiteral("%1:%2:%3")
             .arg(total / 3600, 2, 10, zero)
             .arg(total / 60 % 60, 2, 10, zero)
@@ -88,6 +96,10 @@ QVariant sheetDateValue(double serial, bool date1904, SheetFormatKind kind)
     // To the nearest second, as spreadsheet programs show a time.
     double days = std::floor(serial);
     qint64 seconds = std::llround((serial - days) * 86400.0);
+    // The 1900 system has no day 0 ("1900-01-00"): below one day, a date
+    // format shows only the time of day, like a time format.
+    if (kind == SheetFormatKind::Date && !date1904 && days < 1)
+        kind = SheetFormatKind::Time;
     // A time of day stays in its day: 23:59:59.9 reads 23:59:59, never the
     // next day's midnight.
     if (kind == SheetFormatKind::Time)
@@ -95,18 +107,17 @@ QVariant sheetDateValue(double serial, bool date1904, SheetFormatKind kind)
     if (seconds >= 86400) {
         seconds -= 86400;
         days += 1;
+        if (days > lastDay)
+            return serial;   // 9999-12-31 23:59:59.6 has no next day to show
     }
     const QDate epoch = date1904 ? QDate(1904, 1, 1) : QDate(1899, 12, 30);
     // The 1900 system counts a 29 February 1900 that never was.
     if (!date1904 && days < 60)
         days += 1;
     const QDate date = epoch.addDays(qint64(days));
-    const QTime time = QTime(0, 0).addSecs(int(seconds));
     if (seconds == 0)
         return date.toString(QStringLiteral("yyyy-MM-dd"));
-    if (serial < 1)
-        return time.toString(QStringLiteral("HH:mm:ss"));
-    return QDateTime(date, time).toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+    return QDateTime(date, QTime(0, 0).addSecs(int(seconds))).toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
 }
 
 namespace {

@@ -328,8 +328,8 @@ QString xlsxName(const QString& proposedName)
     const QString suffix = fi.suffix().toLower();
     if (suffix == QLatin1String("xlsx"))
         return proposedName;
-    if (suffix == QLatin1String("xls"))
-        return proposedName.left(proposedName.size() - 3) + QStringLiteral("xlsx");
+    if (suffix == QLatin1String("xls") || proposedName.endsWith(QLatin1Char('.')))
+        return proposedName.left(proposedName.size() - suffix.size()) + QStringLiteral("xlsx");
     return proposedName + QStringLiteral(".xlsx");
 }
 

@@ -37,7 +37,9 @@ std::optional<SheetTable> sheetTableFrom(ListGrid& grid, QString* error = nullpt
 [[nodiscard]] bool writeSheet(const QString& file, const SheetTable& table, QString* error = nullptr,
                               const QString& sheetName = QStringLiteral("sheet1"));
 
-// The proposed name with the extension .xlsx ("客户资料列表.xls" -> "客户资料列表.xlsx").
+// The name with the extension .xlsx: ".xls" is replaced ("客户资料列表.xls" ->
+// "客户资料列表.xlsx"), ".xlsx" kept, any other extension or none gets
+// ".xlsx" after it ("报表.csv" -> "报表.csv.xlsx", "报表." -> "报表.xlsx").
 QString xlsxName(const QString& proposedName);
 
 } // namespace orl
