@@ -289,7 +289,12 @@ private:
 
     double summarise(const ReportItem& spec, Range range) const
     {
-        double sum = 0;
+        // Figures of twelve digits and three decimals summed over many notes
+        // reach a double's last digits: summed in the wider type and cut to
+        // the 15 digits a stored figure has, the total is right to its last
+        // decimal and shows no binary noise (a quantity's decimals are shown
+        // as held).
+        long double sum = 0;
         int count = 0;
         for (int r = range.first; r <= range.second && r >= 0; ++r) {
             if (spec.function == SummaryFunction::Count) {
@@ -304,7 +309,7 @@ private:
                 sum += toNumber(value(r, spec.field));
             }
         }
-        return spec.function == SummaryFunction::Count ? double(count) : sum;
+        return spec.function == SummaryFunction::Count ? double(count) : orl::storedNumber(double(sum));
     }
 
     QString summaryText(const ReportItem& spec, Range range) const
