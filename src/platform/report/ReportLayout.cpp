@@ -227,7 +227,7 @@ private:
     {
         if (!m_metrics) {
             m_metrics.emplace(font, measuringDevice());
-            m_widest = qMax(m_metrics->maxWidth(), 1.5 * m_metrics->height()) * 25.4 / kMeasureDpi;
+            m_widest = qMax(m_metrics->maxWidth() * 25.4 / kMeasureDpi, 1.5 * font.pointSizeF() * 25.4 / 72);
         }
         return *m_metrics;
     }
