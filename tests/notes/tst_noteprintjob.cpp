@@ -1,4 +1,5 @@
 // The print job of one delivery note.
+#include "ReportCells.h"
 #include "TestEnv.h"
 
 #include "notes/NotePrintJob.h"
@@ -121,6 +122,8 @@ private slots:
     void withoutCompanyRowPrintsWithFormats();
     void totalsFollowTheColumnFormats_data();
     void totalsFollowTheColumnFormats();
+    void largestFiguresPrintWhole_data();
+    void largestFiguresPrintWhole();
     void logo_data();
     void logo();
     void logoThatCannotBeWrittenPrintsNothing_data();
@@ -310,6 +313,56 @@ void TstNotePrintJob::totalsFollowTheColumnFormats()
     QVERIFY2(quantities == lineQuantities, qPrintable(text));
     QCOMPARE(qtyTotal, quantityTotal);
     QCOMPARE(amtTotal, amountTotal);
+}
+
+void TstNotePrintJob::largestFiguresPrintWhole_data()
+{
+    QTest::addColumn<QString>("format");
+    QTest::addColumn<bool>("hidePrices");
+    QTest::newRow(qPrintable(kWithPrices)) << kWithPrices << false;
+    QTest::newRow(qPrintable(kWithoutPrices)) << kWithoutPrices << true;
+}
+
+// The largest figures the note takes print whole in both shipped formats:
+// each line's quantity, price and amount and the note's totals fit their
+// cells as drawn.
+void TstNotePrintJob::largestFiguresPrintWhole()
+{
+    QFETCH(QString, format);
+    QFETCH(bool, hidePrices);
+    test::TestEnv env;
+    setUp(env);
+    const QString number = QStringLiteral("KD202403-030");
+    insertNote(env.db(), number, QStringLiteral("未打印"), {});
+    struct Figures {
+        double quantity, price, amount;
+        const char* shown;
+    };
+    const Figures lines[] = {{99999999.999, 9999.99, 999999989999.99, "99999999.999"},
+                             {-999999999999.999, 1, -999999999999.99, "-999999999999.999"},
+                             {1234568.191, 99999999.99, 999999989999.99, "1234568.191"},
+                             {99999999.999, 0.001, 99999.99, "99999999.999"}};
+    for (const Figures& l : lines)
+        env.db().exec(QStringLiteral("insert into T_开单_明细 (送货单号, 产品名称, 数量, 单价, 金额) values (?,?,?,?,?)"),
+                      {number, QStringLiteral("镀锌钢管"), l.quantity, l.price, l.amount});
+    NotePrintJob job(env.db(), number, format, hidePrices);
+    QVERIFY(job.prepare());
+    const report::LaidReport laid = job.report().layout();
+    QStringList quantities;
+    for (const report::LaidPage& p : laid.pages)
+        for (const report::PlacedItem* it : p.itemsNamed(QStringLiteral("数量")))
+            quantities << it->text;
+    QCOMPARE(quantities.size(), 4);
+    for (int i = 0; i < 4; ++i)
+        QCOMPARE(quantities[i], QString::fromUtf8(lines[i].shown));
+    const report::PlacedItem* total = laid.pages.last().item(QStringLiteral("数量合计"));
+    QVERIFY(total);
+    QCOMPARE(total->text, QStringLiteral("-999798765431.81"));
+    if (!hidePrices)
+        QCOMPARE(laid.pages.last().item(QStringLiteral("小写金额值"))->text, QStringLiteral("1000000079999.98"));
+    QCOMPARE(test::notWhole(laid, {QStringLiteral("数量"), QStringLiteral("单价"), QStringLiteral("金额"),
+                                   QStringLiteral("数量合计"), QStringLiteral("小写金额值"), QStringLiteral("大写金额值")}),
+             QString());
 }
 
 void TstNotePrintJob::logo_data()

@@ -1,3 +1,4 @@
+#include "ReportCells.h"
 #include "TestEnv.h"
 
 #include "platform/report/Report.h"
@@ -9,6 +10,9 @@
 #include <QDialog>
 #include <QDir>
 #include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QPrinter>
 #include <QPrinterInfo>
 #include <QProcess>
@@ -272,6 +276,67 @@ QImage paintedItemByItem(const LaidPage& page, double k, QSize size)
             p.drawLine(QLineF(r.topRight(), r.bottomRight()));
     }
     return img;
+}
+
+
+// A user's template with one cell under test, of any width, in the band
+// named, over detail rows of 金额; a hidden report sum 和 for capitals.
+QByteArray oneCellTemplate(QJsonObject cell, const QString& band)
+{
+    cell.insert(QStringLiteral("name"), QStringLiteral("格"));
+    cell.insert(QStringLiteral("x"), 0);
+    cell.insert(QStringLiteral("y"), 0);
+    cell.insert(QStringLiteral("h"), 6);
+    const QJsonObject sum{{QStringLiteral("type"), QStringLiteral("summary")}, {QStringLiteral("name"), QStringLiteral("和")},
+                          {QStringLiteral("field"), QStringLiteral("金额")}, {QStringLiteral("scope"), QStringLiteral("report")},
+                          {QStringLiteral("format"), QStringLiteral("#0.00")}, {QStringLiteral("visible"), false},
+                          {QStringLiteral("x"), 0}, {QStringLiteral("y"), 0}, {QStringLiteral("w"), 1}, {QStringLiteral("h"), 1}};
+    QJsonArray bands{QJsonObject{{QStringLiteral("type"), band}, {QStringLiteral("height"), 6},
+                                 {QStringLiteral("items"), QJsonArray{cell}}},
+                     QJsonObject{{QStringLiteral("type"), QStringLiteral("title")}, {QStringLiteral("height"), 1},
+                                 {QStringLiteral("items"), QJsonArray{sum}}}};
+    const QJsonObject root{
+        {QStringLiteral("format"), QStringLiteral("orlesknote-report")},
+        {QStringLiteral("version"), 1},
+        {QStringLiteral("page"), QJsonObject{{QStringLiteral("paper"), QStringLiteral("A4")}}},
+        {QStringLiteral("font"), QJsonObject{{QStringLiteral("family"), QStringLiteral("WenQuanYi Micro Hei")},
+                                             {QStringLiteral("size"), 9}}},
+        {QStringLiteral("parameters"),
+         QJsonArray{QJsonObject{{QStringLiteral("name"), QStringLiteral("参数")}, {QStringLiteral("value"), QString()}}}},
+        {QStringLiteral("bands"), bands}};
+    return QJsonDocument(root).toJson();
+}
+
+// The cells of the one-cell template named 格, laid out over rows of 金额.
+QList<const PlacedItem*> laidCells(Report& r, const QVariant& value, int rows, LaidReport* laid)
+{
+    QList<QVariantMap> data;
+    for (int i = 0; i < rows; ++i)
+        data << QVariantMap{{QStringLiteral("金额"), value}};
+    r.setDetailRows(data);
+    r.setParameter(QStringLiteral("参数"), value);
+    *laid = r.layout();
+    QList<const PlacedItem*> out;
+    for (const LaidPage& p : laid->pages)
+        out << p.itemsNamed(QStringLiteral("格"));
+    return out;
+}
+
+// Ink of a laid page's rectangle (mm) painted at 600 dpi: the first and
+// last column with ink and the runs of columns with ink (the glyphs).
+test::Ink paintedInk(const LaidPage& page, const QRectF& mm)
+{
+    const double k = 600 / 25.4;
+    QImage img(qCeil(mm.width() * k), qCeil(mm.height() * k), QImage::Format_RGB32);
+    img.setDotsPerMeterX(qRound(600 / 0.0254));
+    img.setDotsPerMeterY(qRound(600 / 0.0254));
+    img.fill(Qt::white);
+    {
+        QPainter p(&img);
+        p.translate(-mm.x() * k, -mm.y() * k);
+        paintPage(p, page, k, k);
+    }
+    return test::inkOf(img);
 }
 
 // Closes the next modal dialog (printer dialog, preview) by rejecting it.
@@ -872,6 +937,205 @@ private slots:
             expected.save(QDir::temp().filePath(QStringLiteral("expected.png")));
         }
         QVERIFY(img == expected);
+    }
+
+
+    // A figure wider than its cell is drawn smaller until it fits, whatever
+    // the template's widths; one that fits keeps its size and place.
+    void figuresFitTheirCells_data()
+    {
+        QTest::addColumn<QString>("type");
+        QTest::addColumn<QString>("band");
+        QTest::addColumn<double>("width");
+        QTest::addColumn<QString>("align");
+        QTest::addColumn<QString>("format");
+        QTest::addColumn<QVariant>("value");
+        QTest::addColumn<int>("rows");
+        QTest::addColumn<QString>("expected");
+        QTest::addColumn<bool>("smaller");
+        const QString detail = QStringLiteral("detail"), footer = QStringLiteral("reportFooter");
+        const QString right = QStringLiteral("right"), centre = QStringLiteral("center"), left = QStringLiteral("left");
+        const QString f2 = QStringLiteral("#0.00"), f3 = QStringLiteral("#0.000");
+        QTest::newRow("amount of 12 digits") << "field" << detail << 22.0 << right << f2
+                                             << QVariant(999999989999.99) << 1 << "999999989999.99" << true;
+        QTest::newRow("negative quantity") << "field" << detail << 18.0 << right << f3
+                                           << QVariant(-999999999999.999) << 1 << "-999999999999.999" << true;
+        QTest::newRow("unformatted number") << "field" << detail << 12.0 << centre << QString()
+                                            << QVariant(1234568.191) << 1 << "1234568.191" << true;
+        QTest::newRow("whole number") << "field" << detail << 8.0 << right << QString()
+                                      << QVariant(qlonglong(123456789012)) << 1 << "123456789012" << true;
+        QTest::newRow("number as text") << "field" << detail << 10.0 << left << f2
+                                        << QVariant(QStringLiteral("99999999.999")) << 1 << "100000000.00" << true;
+        QTest::newRow("parameter") << "parameter" << QStringLiteral("pageHeader") << 14.0 << right << f3
+                                   << QVariant(QStringLiteral("-999999999999.999")) << 1 << "-999999999999.999" << true;
+        QTest::newRow("report total of many rows") << "summary" << footer << 22.0 << right << f2
+                                                   << QVariant(999999989999.5) << 200 << "199999997999900.00" << true;
+        QTest::newRow("page total") << "summary" << QStringLiteral("pageFooter") << 15.0 << right << f2
+                                    << QVariant(999999989999.5) << 30 << "29999999699985.00" << true;
+        QTest::newRow("amount in capitals") << "capitals" << footer << 40.0 << left << QString()
+                                            << QVariant(999999989999.99) << 1 << orl::capitalAmount(999999989999.99)
+                                            << true;
+        QTest::newRow("figure that fits") << "field" << detail << 22.0 << right << f2 << QVariant(12.5) << 1
+                                          << "12.50" << false;
+        QTest::newRow("cell of 3 mm") << "field" << detail << 3.0 << right << f2
+                                      << QVariant(999999989999.99) << 1 << "999999989999.99" << true;
+    }
+
+    void figuresFitTheirCells()
+    {
+        QFETCH(QString, type);
+        QFETCH(QString, band);
+        QFETCH(double, width);
+        QFETCH(QString, align);
+        QFETCH(QString, format);
+        QFETCH(QVariant, value);
+        QFETCH(int, rows);
+        QFETCH(QString, expected);
+        QFETCH(bool, smaller);
+        QJsonObject cell{{QStringLiteral("type"), type}, {QStringLiteral("w"), width}, {QStringLiteral("align"), align},
+                         {QStringLiteral("border"), QStringLiteral("all")}};
+        if (!format.isEmpty())
+            cell.insert(QStringLiteral("format"), format);
+        if (type == QLatin1String("field") || type == QLatin1String("summary"))
+            cell.insert(QStringLiteral("field"), QStringLiteral("金额"));
+        if (type == QLatin1String("summary")) {
+            cell.insert(QStringLiteral("function"), QStringLiteral("sum"));
+            cell.insert(QStringLiteral("scope"), band == QLatin1String("pageFooter") ? QStringLiteral("page")
+                                                                                    : QStringLiteral("report"));
+        }
+        if (type == QLatin1String("parameter"))
+            cell.insert(QStringLiteral("parameter"), QStringLiteral("参数"));
+        if (type == QLatin1String("capitals"))
+            cell.insert(QStringLiteral("source"), QStringLiteral("和"));
+        Report r;
+        QVERIFY2(r.loadFromBytes(oneCellTemplate(cell, band)), qPrintable(r.errorString()));
+        LaidReport laid;
+        const QList<const PlacedItem*> cells = laidCells(r, value, rows, &laid);
+        QVERIFY(!cells.isEmpty());
+        for (const PlacedItem* it : cells) {
+            QCOMPARE(it->text, expected);
+            QVERIFY(it->figure);
+            QCOMPARE(it->font.size < 9, smaller);
+            // Vertical placement stays the template's.
+            QCOMPARE(it->align & Qt::AlignVertical_Mask, Qt::AlignVCenter);
+            if (test::roomOf(*it) * kFitShare < 1) {
+                // Even the smallest size is wider than a cell this narrow:
+                // the figure starts at the cell's left edge.
+                QCOMPARE(it->font.size, kSmallestFigure);
+                QCOMPARE(it->align & Qt::AlignHorizontal_Mask, Qt::AlignLeft);
+                continue;
+            }
+            QVERIFY2(test::drawnWidth(*it) <= test::roomOf(*it),
+                     qPrintable(QStringLiteral("%1 mm in %2 mm at %3 pt")
+                                    .arg(test::drawnWidth(*it))
+                                    .arg(test::roomOf(*it))
+                                    .arg(it->font.size)));
+            // Reduced only about as far as needed: a step larger would all
+            // but fill the cell (devices differ by a per cent or two).
+            if (smaller) {
+                PlacedItem larger = *it;
+                larger.font.size += kFitStep;
+                QVERIFY(test::drawnWidth(larger) > test::roomOf(*it) * 0.95);
+            }
+            QCOMPARE(it->align & Qt::AlignHorizontal_Mask, r.reportTemplate().bands[0].items[0].align
+                                                               & Qt::AlignHorizontal_Mask);
+        }
+        QCOMPARE(test::notWhole(laid, {QStringLiteral("格")}), QString());
+    }
+
+    // A text that is no figure and is too wide for its cell keeps its
+    // start: it is laid from the cell's left edge and its font stays.
+    void textsKeepTheirStart_data()
+    {
+        QTest::addColumn<QString>("type");
+        QTest::addColumn<QString>("align");
+        QTest::addColumn<bool>("wrap");
+        QTest::addColumn<double>("width");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("laidAlign"); // horizontal alignment laid out
+        const QString right = QStringLiteral("right"), centre = QStringLiteral("center");
+        const QString name = QStringLiteral("深圳市宏达电子有限公司");
+        QTest::newRow("right-aligned text") << "text" << right << false << 20.0 << name << "left";
+        QTest::newRow("centred field") << "field" << centre << false << 20.0 << name << "left";
+        QTest::newRow("field with a format, not a number")
+            << "field" << right << false << 10.0 << QStringLiteral("约一百二十三万四千五百") << "left";
+        QTest::newRow("text that fits") << "text" << right << false << 60.0 << name << "right";
+        QTest::newRow("wrapped at its words") << "text" << centre << true << 20.0
+                                              << QStringLiteral("Orlesk Trading Co Ltd") << "center";
+        QTest::newRow("wrapped with a word too long") << "text" << centre << true << 15.0
+                                                      << QStringLiteral("ABCDEFGHIJKLMNOPQRSTUVWXYZ") << "left";
+    }
+
+    void textsKeepTheirStart()
+    {
+        QFETCH(QString, type);
+        QFETCH(QString, align);
+        QFETCH(bool, wrap);
+        QFETCH(double, width);
+        QFETCH(QString, text);
+        QFETCH(QString, laidAlign);
+        QJsonObject cell{{QStringLiteral("type"), type}, {QStringLiteral("w"), width}, {QStringLiteral("align"), align},
+                         {QStringLiteral("valign"), QStringLiteral("bottom")}, {QStringLiteral("wrap"), wrap}};
+        if (type == QLatin1String("text"))
+            cell.insert(QStringLiteral("text"), text);
+        else
+            cell.insert(QStringLiteral("field"), QStringLiteral("金额")), cell.insert(QStringLiteral("format"), "#0.00");
+        Report r;
+        QVERIFY2(r.loadFromBytes(oneCellTemplate(cell, QStringLiteral("detail"))), qPrintable(r.errorString()));
+        LaidReport laid;
+        const QList<const PlacedItem*> cells = laidCells(r, text, 1, &laid);
+        QCOMPARE(cells.size(), 1);
+        const PlacedItem& it = *cells[0];
+        QCOMPARE(it.text, text);
+        QVERIFY(!it.figure);
+        QCOMPARE(it.font.size, 9.0);
+        const Qt::Alignment expected = laidAlign == QLatin1String("left")    ? Qt::AlignLeft
+                                       : laidAlign == QLatin1String("right") ? Qt::AlignRight
+                                                                             : Qt::AlignHCenter;
+        QCOMPARE(it.align, expected | Qt::AlignBottom);
+        QCOMPARE(test::notWhole(laid, {}), QString());
+    }
+
+    // On the page: a figure is painted whole inside its cell, every glyph
+    // of it, where the same text as a plain text loses its first glyphs. A
+    // figure a device draws wider than the layout measured it is narrowed
+    // to its cell, not cut.
+    void figuresArePaintedWhole()
+    {
+        Report r;
+        QJsonObject cell{{QStringLiteral("type"), QStringLiteral("field")}, {QStringLiteral("field"), QStringLiteral("金额")},
+                         {QStringLiteral("format"), QStringLiteral("#0.00")}, {QStringLiteral("w"), 22},
+                         {QStringLiteral("align"), QStringLiteral("right")}, {QStringLiteral("border"), QStringLiteral("all")}};
+        QVERIFY(r.loadFromBytes(oneCellTemplate(cell, QStringLiteral("detail"))));
+        LaidReport laid;
+        const PlacedItem fitted = *laidCells(r, 999999989999.99, 1, &laid).value(0);
+        const QString text = QStringLiteral("999999989999.99");
+        QCOMPARE(fitted.text, text);
+        const QRectF room = fitted.rect.adjusted(fitted.padding, 0, -fitted.padding, 0);
+        const double k = 600 / 25.4;
+
+        PlacedItem asText = fitted;      // what a clipping engine draws
+        asText.figure = false;
+        asText.font.size = 9;
+        PlacedItem wide = asText;        // wider than its cell on this device
+        wide.figure = true;
+        struct Case {
+            const char* what;
+            PlacedItem item;
+            bool whole;
+        };
+        for (const Case& c : {Case{"fitted", fitted, true}, Case{"clipped", asText, false}, Case{"narrowed", wide, true}}) {
+            LaidPage page;
+            PlacedItem it = c.item;
+            it.borderLeft = it.borderRight = it.borderTop = it.borderBottom = false;
+            page.items << it;
+            const test::Ink ink = paintedInk(page, room);
+            QVERIFY2(ink.first >= 0, c.what);
+            // Clipped, the ink starts on the room's edge; whole, after it.
+            QCOMPARE(ink.first > 0, c.whole);
+            QCOMPARE(ink.runs == text.size(), c.whole);
+            QVERIFY2(ink.last < room.width() * k, c.what);
+        }
     }
 
     void deliveryNotePdf()

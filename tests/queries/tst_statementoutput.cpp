@@ -1,5 +1,6 @@
 // The statement's printout through the shipped template and its export:
 // which customer is printed, what the page shows, and the exported sheet.
+#include "ReportCells.h"
 #include "TestEnv.h"
 
 #include "platform/report/Report.h"
@@ -113,6 +114,7 @@ private slots:
     void oneCustomerIsNamedInEveryView();
     void figuresAreNeverCut_data();
     void figuresAreNeverCut();
+    void printedFiguresAreWhole();
     void missingTemplateIsReported();
     void exportReadBack();
     void exportOfSubtotals();
@@ -265,6 +267,91 @@ void TstStatementOutput::figuresAreNeverCut()
     }
     QVERIFY(checked >= 3);
     QCOMPARE(sawSubtotal, view == int(groupcmd::Subtotals));
+}
+
+// The largest figures a note takes, over many notes: every line, subtotal
+// and total of the printed statement shows whole in its cell, on the laid
+// page and on the rendered one (the PDF's text layer would keep a clipped
+// figure whole).
+void TstStatementOutput::printedFiguresAreWhole()
+{
+    test::TestEnv env;
+    shipTemplate(env);
+    Database& db = env.db();
+    for (const char* setting : {"数量格式", "单价格式", "金额格式"})
+        test::setSetting(db, QString::fromUtf8(setting), QStringLiteral("#0.00"));
+    struct Line {
+        double quantity, price, amount;
+        const char* quantityShown;
+    };
+    const Line lines[] = {{99999999.999, 9999.99, 999999989999.99, "99999999.999"},
+                          {-999999999999.999, 0.001, -999999999.99, "-999999999999.999"},
+                          {1234568.191, 1, 1234568.19, "1234568.191"}};
+    constexpr int notes = 40;
+    for (int n = 1; n <= notes; ++n) {
+        const QString number = QStringLiteral("N%1").arg(n, 2, 10, QLatin1Char('0'));
+        db.exec(QStringLiteral("INSERT INTO T_开单_主信息 (送货单号, 送货日期, 客户名称, 单据状态, 数量, 金额) "
+                               "VALUES (?, '2024-02-03', '宁波五金店', '未打印', 0, 0)"),
+                {number});
+        for (const Line& l : lines)
+            db.exec(QStringLiteral("INSERT INTO T_开单_明细 (送货单号, 产品名称, 单位, 数量, 单价, 金额) "
+                                   "VALUES (?, '钢管', '根', ?, ?, ?)"),
+                    {number, l.quantity, l.price, l.amount});
+    }
+    QueryConditions c;
+    c.songHuoRiQiFrom = QStringLiteral("2024-02-01");
+    c.songHuoRiQiTo = QStringLiteral("2024-02-29");
+    StatementPrint print(db, where_statement(c), QStringLiteral("宁波五金店"), QDate(2024, 2, 1), QDate(2024, 2, 29));
+    QVERIFY(print.prepare());
+    const report::LaidReport laid = print.report().layout();
+    QVERIFY(laid.pageCount() >= 2);
+
+    // The figures are those of the lines, whole.
+    QStringList quantities;
+    for (const report::LaidPage& p : laid.pages)
+        for (const report::PlacedItem* it : p.itemsNamed(QStringLiteral("数量")))
+            quantities << it->text;
+    QCOMPARE(quantities.size(), notes * 3);
+    for (int i = 0; i < 3; ++i)
+        QCOMPARE(quantities[i], QString::fromUtf8(lines[i].quantityShown));
+    // A note's quantity shows the decimals its lines hold, no binary noise.
+    QCOMPARE(laid.pages.first().item(QStringLiteral("小计数量"))->text, QStringLiteral("-999898765431.809"));
+    const report::PlacedItem* total = laid.pages.last().item(QStringLiteral("合计金额"));
+    QVERIFY(total);
+    // 40 × 999001224568.19, right to the cent.
+    QCOMPARE(total->text, QStringLiteral("39960048982727.60"));
+    const QStringList figures{QStringLiteral("数量"),     QStringLiteral("单价"),     QStringLiteral("金额"),
+                              QStringLiteral("小计数量"), QStringLiteral("小计金额"), QStringLiteral("合计数量"),
+                              QStringLiteral("合计金额"), QStringLiteral("大写金额值")};
+    QCOMPARE(test::notWhole(laid, figures), QString());
+
+    // On the rendered page every glyph of these figures has its ink inside
+    // the cell, none of it cut at the cell's edge.
+    if (!test::havePdfToPpm())
+        QSKIP("pdftoppm is not installed");
+    const QString pdf = env.path(QStringLiteral("对账单.pdf"));
+    QVERIFY(print.exportPdf(pdf));
+    QVERIFY(env.prompt.shown.isEmpty());
+    const auto inkIsWhole = [&](int page, const report::PlacedItem& it) {
+        const QRectF room = it.rect.adjusted(it.padding, 0.4, -it.padding, -0.4);
+        const std::optional<test::Ink> ink = test::inkOf(pdf, page + 1, room);
+        QVERIFY(ink);
+        const QString what = QStringLiteral("%1 \"%2\": ink %3..%4 of %5 px, %6 glyphs")
+                                 .arg(it.name, it.text)
+                                 .arg(ink->first)
+                                 .arg(ink->last)
+                                 .arg(ink->width)
+                                 .arg(ink->runs);
+        QVERIFY2(ink->first > 0 && ink->last < ink->width - 1, qPrintable(what));
+        QVERIFY2(ink->runs == it.text.size(), qPrintable(what));
+    };
+    const report::LaidPage& first = laid.pages.first();
+    for (const char* name : {"数量", "金额"})
+        for (const report::PlacedItem* it : first.itemsNamed(QString::fromUtf8(name)).mid(0, 3))
+            inkIsWhole(0, *it);
+    const int last = laid.pageCount() - 1;
+    for (const char* name : {"合计数量", "合计金额"})
+        inkIsWhole(last, *laid.pages[last].item(QString::fromUtf8(name)));
 }
 
 void TstStatementOutput::missingTemplateIsReported()

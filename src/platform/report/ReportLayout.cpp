@@ -6,15 +6,18 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QFontMetricsF>
 #include <QPainter>
 #include <QPaintDevice>
 #include <QTextLayout>
 #include <QtMath>
 
-#include <memory>
 #include <QRegularExpression>
 
 #include <algorithm>
+#include <memory>
+#include <optional>
+#include <vector>
 
 namespace orl::report {
 
@@ -44,12 +47,10 @@ QStringList LaidPage::texts() const
     return out;
 }
 
-double toNumber(const QVariant& value, bool* ok)
+namespace {
+
+bool isNumberType(const QVariant& value)
 {
-    if (ok)
-        *ok = false;
-    if (!value.isValid() || value.isNull())
-        return 0;
     switch (value.typeId()) {
     case QMetaType::Double:
     case QMetaType::Float:
@@ -61,15 +62,29 @@ double toNumber(const QVariant& value, bool* ok)
     case QMetaType::ULong:
     case QMetaType::Short:
     case QMetaType::UShort:
+        return true;
+    default:
+        return false;
+    }
+}
+
+} // namespace
+
+double toNumber(const QVariant& value, bool* ok)
+{
+    if (ok)
+        *ok = false;
+    if (!value.isValid() || value.isNull())
+        return 0;
+    if (isNumberType(value)) {
         if (ok)
             *ok = true;
         return value.toDouble();
-    case QMetaType::Bool:
+    }
+    if (value.typeId() == QMetaType::Bool) {
         if (ok)
             *ok = true;
         return value.toBool() ? -1 : 0;
-    default:
-        break;
     }
     static const QRegularExpression lead(
         QStringLiteral("^\\s*([+-]?(?:\\d+\\.?\\d*|\\.\\d+)(?:[eE][+-]?\\d+)?)"));
@@ -128,6 +143,159 @@ QImage templatePicture(const QString& path, QString* notice)
 
 namespace {
 
+QFont qfontOf(const FontSpec& f)
+{
+    QFont font(f.family);
+    font.setPointSizeF(f.size > 0 ? f.size : 10);
+    font.setBold(f.bold);
+    font.setItalic(f.italic);
+    font.setUnderline(f.underline);
+    return font;
+}
+
+bool sameFace(const FontSpec& a, const FontSpec& b)
+{
+    return a.size == b.size && a.bold == b.bold && a.italic == b.italic && a.underline == b.underline
+           && a.family == b.family;
+}
+
+// Texts are measured at a printer's resolution: at a screen's, a font's
+// size is rounded to whole pixels and its widths are off by several per cent.
+constexpr int kMeasureDpi = 1200;
+
+const QPaintDevice* measuringDevice()
+{
+    static thread_local const QImage device = [] {
+        QImage image(1, 1, QImage::Format_RGB32);
+        const int dotsPerMetre = qRound(kMeasureDpi / 0.0254);
+        image.setDotsPerMeterX(dotsPerMetre);
+        image.setDotsPerMeterY(dotsPerMetre);
+        return image;
+    }();
+    return &device;
+}
+
+// One face of a report: the font it is painted with and, once a text of it
+// is measured, its metrics and the widths measured (in mm). A fresh QFont
+// resolves its font engine again on first use, and a report repeats a
+// handful of faces and many texts on every page of every note.
+class Face {
+public:
+    explicit Face(const FontSpec& spec) : spec(spec), font(qfontOf(spec)) {}
+
+    const FontSpec spec;
+    const QFont font;
+
+    // No text of n characters is wider than n times this: the face's widest
+    // character, or one and a half of its size for a character it takes
+    // from another font.
+    double widest()
+    {
+        metrics();
+        return m_widest;
+    }
+
+    // Width of the text on one line; of its longest line when it has several.
+    double width(const QString& text)
+    {
+        auto found = m_widths.constFind(text);
+        if (found != m_widths.constEnd())
+            return found.value();
+        if (m_widths.size() >= 4096)
+            m_widths.clear();
+        double w = 0;
+        if (text.contains(u'\n')) {
+            for (const QString& line : text.split(u'\n'))
+                w = qMax(w, metrics().horizontalAdvance(line));
+        } else {
+            w = metrics().horizontalAdvance(text);
+        }
+        w = w * 25.4 / kMeasureDpi;
+        m_widths.insert(text, w);
+        return w;
+    }
+
+    // Width of the text wrapped at words into a width of room mm.
+    double wrappedWidth(const QString& text, double room)
+    {
+        const double k = kMeasureDpi / 25.4;
+        return metrics().boundingRect(QRectF(0, 0, room * k, 1e9), Qt::TextWordWrap, text).width() / k;
+    }
+
+private:
+    const QFontMetricsF& metrics()
+    {
+        if (!m_metrics) {
+            m_metrics.emplace(font, measuringDevice());
+            m_widest = qMax(m_metrics->maxWidth() * 25.4 / kMeasureDpi, 1.5 * font.pointSizeF() * 25.4 / 72);
+        }
+        return *m_metrics;
+    }
+
+    std::optional<QFontMetricsF> m_metrics;
+    double m_widest = 0;
+    QHash<QString, double> m_widths;
+};
+
+Face& faceOf(const FontSpec& f)
+{
+    static thread_local std::vector<std::unique_ptr<Face>> faces;
+    for (const auto& face : faces)
+        if (sameFace(face->spec, f))
+            return *face;
+    // Fitted figures add a face per size they were reduced to.
+    if (faces.size() >= 256)
+        faces.clear();
+    faces.push_back(std::make_unique<Face>(f));
+    return *faces.back();
+}
+
+QFont cachedFont(const FontSpec& f)
+{
+    return faceOf(f).font;
+}
+
+} // namespace
+
+void fitToCell(PlacedItem& it)
+{
+    if (it.text.isEmpty() || it.type == ItemType::Picture || it.type == ItemType::Line || it.type == ItemType::Box)
+        return;
+    const double inner = it.rect.width() - 2 * it.padding;
+    const double room = inner * kFitShare;
+    Face& face = faceOf(it.font);
+    // Most texts are short enough to fit without being measured.
+    if (room > 0 && it.text.size() * face.widest() <= room)
+        return;
+    double width = face.width(it.text);
+    if (width <= room)
+        return;
+    const auto keepStart = [&] { it.align = (it.align & ~Qt::AlignHorizontal_Mask) | Qt::AlignLeft; };
+    if (!it.figure) {
+        // A wrapped text is too wide only where a word is wider than the cell.
+        if (!it.wrap || room <= 0 || face.wrappedWidth(it.text, inner) > inner + 1e-6)
+            keepStart();
+        return;
+    }
+    FontSpec f = it.font;
+    const double size = f.size > 0 ? f.size : 10;
+    // A first guess in proportion to the excess, then step by step.
+    double s = qMax(kSmallestFigure, std::floor(size * qMax(room, 0.0) / width / kFitStep) * kFitStep);
+    for (;;) {
+        f.size = s;
+        width = faceOf(f).width(it.text);
+        if (width <= room || s <= kSmallestFigure)
+            break;
+        s = qMax(kSmallestFigure, s - kFitStep);
+    }
+    it.font = f;
+    it.wrap = false;
+    if (width > room)
+        keepStart();
+}
+
+namespace {
+
 const QString kPageNo = QStringLiteral("[页号]");
 const QString kPageCount = QStringLiteral("[总页数]");
 const QString kRowNo = QStringLiteral("[行号]");
@@ -169,6 +337,9 @@ public:
         }
         finishPage();
         resolvePageNumbers();
+        for (LaidPage& page : out.pages)
+            for (PlacedItem& it : page.items)
+                fitToCell(it);
         return out;
     }
 
@@ -289,7 +460,12 @@ private:
 
     double summarise(const ReportItem& spec, Range range) const
     {
-        double sum = 0;
+        // Figures of twelve digits and three decimals summed over many notes
+        // reach a double's last digits: summed in the wider type and cut to
+        // the 15 digits a stored figure has, the total is right to its last
+        // decimal and shows no binary noise (a quantity's decimals are shown
+        // as held).
+        long double sum = 0;
         int count = 0;
         for (int r = range.first; r <= range.second && r >= 0; ++r) {
             if (spec.function == SummaryFunction::Count) {
@@ -304,7 +480,7 @@ private:
                 sum += toNumber(value(r, spec.field));
             }
         }
-        return spec.function == SummaryFunction::Count ? double(count) : sum;
+        return spec.function == SummaryFunction::Count ? double(count) : orl::storedNumber(double(sum));
     }
 
     QString summaryText(const ReportItem& spec, Range range) const
@@ -352,8 +528,10 @@ private:
         return false;
     }
 
-    QString textOf(const ReportItem& it, const Ctx& c) const
+    // The item's text; *figure tells whether it is a figure (fitToCell).
+    QString textOf(const ReportItem& it, const Ctx& c, bool* figure) const
     {
+        *figure = false;
         switch (it.type) {
         case ItemType::Text: {
             QString s = it.text;
@@ -367,6 +545,7 @@ private:
             bool ok = false;
             if (!it.format.isEmpty()) {
                 const double x = toNumber(v, &ok);
+                *figure = ok;
                 if (ok)
                     return it.formatAtLeast ? orl::formatAtLeast(x, it.format) : orl::formatNumber(x, it.format);
             }
@@ -383,15 +562,21 @@ private:
             if (!format.isEmpty() || number) {
                 bool ok = false;
                 const double x = toNumber(v, &ok);
+                *figure = ok;
                 if (ok)
                     return d.atLeastFields.contains(it.field) || it.formatAtLeast ? orl::formatAtLeast(x, format)
                                                                                   : orl::formatNumber(x, format);
             }
+            // A whole number read as such (a count, a serial) is a figure too.
+            *figure = isNumberType(v);
             return v.toString();
         }
         case ItemType::Summary:
+            *figure = true;
             return summaryText(it, rangeFor(it, c));
         case ItemType::Capitals: {
+            // An amount in words cut short names another amount.
+            *figure = true;
             if (const ReportItem* s = findSummary(it.source))
                 return capitals(summarise(*s, rangeFor(*s, c)));
             if (const ReportParameter* p = findParameter(it.source)) {
@@ -443,7 +628,7 @@ private:
             } else if (dependsOnPage(it)) {
                 pending << Pending{int(page.items.size()), &it, c};
             } else {
-                p.text = textOf(it, c);
+                p.text = textOf(it, c, &p.figure);
             }
             page.items << p;
         }
@@ -488,8 +673,10 @@ private:
             place(*pf, Ctx{row, innermostRange(row)});
         }
         LaidPage& page = out.pages.last();
-        for (const Pending& p : pending)
-            page.items[p.item].text = textOf(*p.spec, p.ctx);
+        for (const Pending& p : pending) {
+            PlacedItem& it = page.items[p.item];
+            it.text = textOf(*p.spec, p.ctx, &it.figure);
+        }
         pending.clear();
     }
 
@@ -529,40 +716,6 @@ LaidReport layOut(const LayoutData& data)
 // ----- painting -------------------------------------------------------
 
 namespace {
-
-QFont qfontOf(const FontSpec& f)
-{
-    QFont font(f.family);
-    font.setPointSizeF(f.size > 0 ? f.size : 10);
-    font.setBold(f.bold);
-    font.setItalic(f.italic);
-    font.setUnderline(f.underline);
-    return font;
-}
-
-bool sameFace(const FontSpec& a, const FontSpec& b)
-{
-    return a.size == b.size && a.bold == b.bold && a.italic == b.italic && a.underline == b.underline
-           && a.family == b.family;
-}
-
-// A fresh QFont resolves its font engine again on first use; a report repeats
-// a handful of faces on every page of every note, so each face is built once.
-QFont cachedFont(const FontSpec& f)
-{
-    struct Entry {
-        FontSpec spec;
-        QFont font;
-    };
-    static thread_local QList<Entry> cache;
-    for (const Entry& e : std::as_const(cache))
-        if (sameFace(e.spec, f))
-            return e.font;
-    if (cache.size() >= 64)
-        cache.clear();
-    cache.append({f, qfontOf(f)});
-    return cache.last().font;
-}
 
 // Cell borders of a page, painted together. Neighbouring cells share their
 // edges and a grid's edges run on from cell to cell, so a page of cells holds
@@ -659,7 +812,10 @@ private:
 // places it in a rectangle; any other text is left to drawText.
 class ShapedTexts {
 public:
-    bool draw(QPainter& painter, const FontSpec& spec, const QRectF& r, int flags, const QString& text)
+    // A figure (whole) is never clipped: the layout fitted it at a printer's
+    // resolution, and where this device draws it a little wider it is
+    // narrowed to the rectangle instead.
+    bool draw(QPainter& painter, const FontSpec& spec, const QRectF& r, int flags, const QString& text, bool whole)
     {
         constexpr int kAlign = Qt::AlignLeft | Qt::AlignRight | Qt::AlignHCenter | Qt::AlignTop | Qt::AlignBottom
                                | Qt::AlignVCenter | Qt::AlignAbsolute;
@@ -681,26 +837,34 @@ public:
             yoff = r.height() - s.height;
         else if (flags & Qt::AlignVCenter)
             yoff = (r.height() - s.height) / 2;
+        const bool narrow = whole && s.width > r.width() && r.width() > 0;
+        const double width = narrow ? s.width : r.width();
         if (flags & Qt::AlignRight)
-            xoff = r.width() - s.width;
+            xoff = width - s.width;
         else if (flags & Qt::AlignHCenter)
-            xoff = (r.width() - s.width) / 2;
-        const bool clip = !r.contains(QRectF(r.x() + xoff, r.y() + yoff, s.width, s.height));
-        if (clip) {
+            xoff = (width - s.width) / 2;
+        const bool clip = !narrow && !r.contains(QRectF(r.x() + xoff, r.y() + yoff, s.width, s.height));
+        if (clip || narrow) {
             painter.save();
-            painter.setClipRect(r, Qt::IntersectClip);
+            if (clip)
+                painter.setClipRect(r, Qt::IntersectClip);
+            if (narrow) {
+                painter.translate(r.x(), 0);
+                painter.scale(r.width() / s.width, 1);
+                painter.translate(-r.x(), 0);
+            }
         }
         for (int i = 0; i < s.layout.lineCount(); ++i) {
             const QTextLine line = s.layout.lineAt(i);
             const double advance = line.horizontalAdvance();
             xoff = 0;
             if (flags & Qt::AlignRight)
-                xoff = r.width() - advance;
+                xoff = width - advance;
             else if (flags & Qt::AlignHCenter)
-                xoff = (r.width() - advance) / 2;
+                xoff = (width - advance) / 2;
             line.draw(&painter, QPointF(r.x() + xoff, r.y() + yoff));
         }
-        if (clip)
+        if (clip || narrow)
             painter.restore();
         return true;
     }
@@ -821,8 +985,8 @@ void paintPage(QPainter& painter, const LaidPage& page, double kx, double ky)
                 int flags = int(it.align);
                 if (it.wrap)
                     flags |= Qt::TextWordWrap;
-                if (!texts.draw(painter, it.font, tr, flags, it.text))
-                    painter.drawText(tr, flags, it.text);
+                if (!texts.draw(painter, it.font, tr, flags, it.text, it.figure))
+                    painter.drawText(tr, it.figure ? flags | Qt::TextDontClip : flags, it.text);
             }
             break;
         }

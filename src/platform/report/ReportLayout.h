@@ -24,6 +24,9 @@ struct PlacedItem {
     FontSpec font;
     Qt::Alignment align = Qt::AlignLeft | Qt::AlignVCenter;
     bool wrap = false;
+    // A figure (a number shown by a format, a sum, an amount in capitals) is
+    // laid out whole: font and alignment as fitted to the cell.
+    bool figure = false;
     double padding = 0;
     bool borderLeft = false, borderTop = false, borderRight = false, borderBottom = false;
     double borderWidth = 0.2;
@@ -62,11 +65,25 @@ struct LayoutData {
     QList<QVariantMap> rows;                  // detail rows
 };
 
+// How a text stands in its cell, decided once for every output: a figure
+// wider than the cell's inner width (the cell less its padding) is drawn
+// smaller, its font reduced in steps of kFitStep points until it fits, down
+// to kSmallestFigure points; any other text too wide for its cell, and a
+// figure even the smallest size does not fit, is laid from the cell's left
+// edge so that its start stays visible. Widths are measured at a printer's
+// resolution and must leave a small share of the cell free (kFitShare),
+// which absorbs the rounding of a coarser device's font sizes.
+constexpr double kFitStep = 0.25;
+constexpr double kSmallestFigure = 0.5;
+constexpr double kFitShare = 0.98;
+void fitToCell(PlacedItem& item);
+
 // Lays the report out into pages. Bands are stacked from the top margin:
 // on the first page the title, then on every page the page header and, while
 // detail rows or group footers follow, the column header; detail rows follow
 // with a group footer after the last row of each group; the report footer
-// after all rows; the page footer sits at the bottom of every page.
+// after all rows; the page footer sits at the bottom of every page. Every
+// text is fitted to its cell (fitToCell) once its text is final.
 LaidReport layOut(const LayoutData& data);
 
 // Paints one laid page. dotsPerMm is the device's resolution.
