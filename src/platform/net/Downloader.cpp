@@ -171,8 +171,12 @@ void Downloader::begin(const QUrl& url)
             removeLeftovers(m_target);
         m_temp = std::make_unique<QTemporaryFile>(fi.dir().filePath(tempPattern(fi, QStringLiteral("XXXXXX"))));
         if (!fi.dir().exists() || !m_temp->open()) {
-            fail(FileError, QStringLiteral("无法在文件夹“%1”中写入文件：%2")
-                                .arg(native(fi.absolutePath()), m_temp->errorString()));
+            // A disk without a free inode refuses the new file itself.
+            if (fi.dir().exists() && writeFailedForRoom(m_target, m_temp->errorString()))
+                fail(DiskFull, diskFullMessage(fi.absolutePath()));
+            else
+                fail(FileError, QStringLiteral("无法在文件夹“%1”中写入文件：%2")
+                                    .arg(native(fi.absolutePath()), m_temp->errorString()));
             return;
         }
         setLive(m_temp->fileName(), true);
