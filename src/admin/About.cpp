@@ -165,16 +165,10 @@ void About::check_version()
 
 QString About::failureText(Downloader::Failure failure, const QString& reason)
 {
-    switch (failure) {
-    case Downloader::NoFailure:
+    if (failure == Downloader::NoFailure)
         return QStringLiteral("无法获得最新版本号：服务器返回的页面中没有版本号。请稍后重新打开本窗口再检测。");
-    case Downloader::Network:
-    case Downloader::Timeout:
-        return QStringLiteral("网络不通，无法获得最新版本号（%1）。请检查网络连接后，重新打开本窗口再检测。").arg(reason);
-    default:
-        return QStringLiteral("无法获得最新版本号：%1\n这是软件供应商服务器的问题，与您的网络无关；请稍后重新打开本窗口再检测。")
-            .arg(reason);
-    }
+    return QStringLiteral("无法获得最新版本号：%1\n").arg(reason)
+           + Downloader::advice(failure, QStringLiteral("重新打开本窗口再检测"));
 }
 
 void About::onPage(bool ok)

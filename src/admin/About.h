@@ -55,7 +55,7 @@ public:
     static QString pagePath() { return QStringLiteral("/shd/lastbbh.html"); }
     static QString updaterPath() { return QStringLiteral("/shd/update"); }
     // The failure line of a version check (aboutlabel::Failure): what kept
-    // the newest version from being known and what to do. failure and
+    // the newest version from being known and what to do (Downloader::advice). failure and
     // reason are the page fetch's; NoFailure: the page came but states no
     // version.
     static QString failureText(Downloader::Failure failure, const QString& reason);

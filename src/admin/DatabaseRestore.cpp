@@ -32,6 +32,46 @@ QString notOurs(const QString& file, const QString& why)
     return QStringLiteral("“%1”不是本软件的数据库备份（%2），没有恢复。").arg(QDir::toNativeSeparators(file), why);
 }
 
+QString incomplete(const QString& file)
+{
+    return QStringLiteral("备份文件“%1”不完整（可能是备份或复制时被中断），没有恢复。").arg(QDir::toNativeSeparators(file));
+}
+
+// The engine's words and the check's lines mean nothing to the user; they
+// go to the log for whoever looks into it.
+QString damaged(const QString& file, const QString& detail)
+{
+    write_log(QStringLiteral("HuiFuDB"), QStringLiteral("restore"),
+              QStringLiteral("备份文件“%1”已损坏：%2").arg(QDir::toNativeSeparators(file), detail));
+    return QStringLiteral("备份文件“%1”已损坏或不完整，没有恢复。").arg(QDir::toNativeSeparators(file));
+}
+
+// Why SQLite could not read the backup, in the user's words.
+QString unreadable(const QString& file, const QString& why)
+{
+    return isDamagedDatabase(why) ? damaged(file, why) : notOurs(file, why);
+}
+
+// Read before SQLite sees the file: it takes the missing tail of a file cut
+// short for zeros, and its checks may pass.
+bool checkWhole(const QString& file, QString* error)
+{
+    QString detail;
+    switch (databaseFileShape(file, &detail)) {
+    case FileShape::Whole:
+        return true;
+    case FileShape::NotDatabase:
+        return fail(error, notOurs(file, detail));
+    case FileShape::Incomplete:
+        write_log(QStringLiteral("HuiFuDB"), QStringLiteral("restore"),
+                  QStringLiteral("备份文件“%1”不完整：%2").arg(QDir::toNativeSeparators(file), detail));
+        return fail(error, incomplete(file));
+    case FileShape::Damaged:
+        return fail(error, damaged(file, detail));
+    }
+    return true;
+}
+
 QString copyFor(const QString& dbFile)
 {
     return dbFile + QStringLiteral(".restore");
@@ -47,9 +87,9 @@ bool checkIntegrity(Database& db, const QString& file, QString* error)
     try {
         const QString problems = quickCheckProblems(db);
         if (!problems.isEmpty())
-            return fail(error, notOurs(file, QStringLiteral("文件已损坏：") + problems));
+            return fail(error, damaged(file, problems));
     } catch (const DbError& e) {
-        return fail(error, notOurs(file, e.text()));
+        return fail(error, unreadable(file, e.text()));
     }
     return true;
 }
@@ -122,7 +162,7 @@ bool checkIdentity(Database& db, const QString& file, QString* error, QString* v
         if (version)
             *version = recorded;
     } catch (const DbError& e) {
-        return fail(error, notOurs(file, e.text()));
+        return fail(error, unreadable(file, e.text()));
     }
     return true;
 }
@@ -131,9 +171,11 @@ bool openBackup(Database& db, const QString& file, QString* error)
 {
     if (!QFileInfo(file).isFile())
         return fail(error, QStringLiteral("找不到文件“%1”。").arg(QDir::toNativeSeparators(file)));
+    if (!checkWhole(file, error))
+        return false;
     QString err;
     if (!db.openReadOnly(file, &err))
-        return fail(error, notOurs(file, err));
+        return fail(error, unreadable(file, err));
     return true;
 }
 
@@ -146,7 +188,7 @@ bool migrateCopy(const QString& copy, const QString& backupFile, const QString& 
     Database db;
     QString err;
     if (!setJournalModeUnflushed(copy, "WAL", &err) || !db.open(copy, &err))
-        return fail(error, isDiskFull(err, folderOf(copy)) ? diskFullMessage(folderOf(copy)) : notOurs(backupFile, err));
+        return fail(error, isDiskFull(err, folderOf(copy)) ? diskFullMessage(folderOf(copy)) : unreadable(backupFile, err));
     schema::UpdateResult r;
     try {
         db.run(QStringLiteral("PRAGMA synchronous=OFF"));
@@ -159,6 +201,8 @@ bool migrateCopy(const QString& copy, const QString& backupFile, const QString& 
         return true;
     if (isDiskFull(r.error, folderOf(copy)))
         return fail(error, diskFullMessage(folderOf(copy)));
+    if (isDamagedDatabase(r.error))
+        return fail(error, damaged(backupFile, r.error));
     return fail(error, QStringLiteral("备份文件“%1”的数据库版本是 %2，无法升级到 %3 版（%4），没有恢复。")
                            .arg(QDir::toNativeSeparators(backupFile),
                                 databaseVersionName(version),
@@ -216,6 +260,8 @@ bool restoreDatabase(const QString& backupFile, const QString& dbFile, const std
         return fail(error, QStringLiteral("不能用正在使用的数据库文件本身来恢复。"));
     if (!QFileInfo(backupFile).isFile())
         return fail(error, QStringLiteral("找不到文件“%1”。").arg(QDir::toNativeSeparators(backupFile)));
+    if (!checkWhole(backupFile, error))
+        return false;
     // Kept by a restore that could not put the old file back, or beside a
     // database that failed its check at start-up: it may be the only copy.
     if (QFileInfo::exists(kept) || QFileInfo(kept).isSymLink())
@@ -240,7 +286,7 @@ bool restoreDatabase(const QString& backupFile, const QString& dbFile, const std
             QString err;
             ok = copyDatabase(src.nativeHandle(), copy, &err);
             if (!ok)
-                fail(error, isDiskFull(err, folder) ? diskFullMessage(folder) : notOurs(backupFile, err));
+                fail(error, isDiskFull(err, folder) ? diskFullMessage(folder) : unreadable(backupFile, err));
         }
         src.close();
         if (ok)
@@ -272,8 +318,10 @@ bool restoreDatabase(const QString& backupFile, const QString& dbFile, const std
     if (!replaceDatabaseFile(dbFile, copy, &err)) {
         removeDatabaseFile(copy);
         QFile::remove(kept);
+        // The copy of a backup that passed its checks above fails its own:
+        // the backup is damaged where only the whole-file check looks.
         if (err.startsWith(QStringLiteral("数据库检查未通过")))
-            err = notOurs(backupFile, err);
+            err = damaged(backupFile, err);
         return Database::openOn(dbFile).isEmpty() ? reconnectOld(err) : fail(error, err);
     }
 

@@ -5,17 +5,23 @@
 namespace orl {
 
 // Checks, without writing it, that file is a database of this program: it
-// opens read-only, passes PRAGMA quick_check and holds the tables 版本号
-// (with its row) and 用户表, and every table of the current version when it
-// records that version. False with the reason otherwise.
+// is as long as its header states (databaseFileShape), opens read-only,
+// passes PRAGMA quick_check and holds the tables 版本号 (with its row) and
+// 用户表, and every table of the current version when it records that
+// version. False with the reason otherwise: an incomplete or damaged backup
+// is named as such in one sentence (what SQLite found goes to the log), a
+// file of another kind as not a backup of this program.
 bool checkBackupFile(const QString& file, QString* error);
 
 // The schema version a backup records, read without writing it. False with
-// the reason when it is not a database of this program.
+// the reason when it is incomplete, damaged or not a database of this
+// program (as checkBackupFile says it, without PRAGMA quick_check).
 bool backupVersion(const QString& file, QString* version, QString* error = nullptr);
 
 // Puts the backup file in the place of the database file dbFile without
 // ever losing the live database:
+//  0. a backup shorter than its header states is refused as incomplete
+//     before anything else is done;
 //  1. the backup is opened read-only and must hold 版本号 and 用户表 (and
 //     every table of the current version when it records that version); its
 //     pages are copied beside dbFile, and that copy is brought to the

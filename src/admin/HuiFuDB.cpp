@@ -62,13 +62,19 @@ bool HuiFuDB::copy_db()
         reportCopyFailure(QStringLiteral("恢复数据失败！"), false, missing, this);
         return false;
     }
+    // Nor about one that is incomplete, damaged or not ours.
+    QString version;
+    QString why;
+    if (!backupVersion(source, &version, &why)) {
+        reportCopyFailure(QStringLiteral("恢复数据失败！"), false, why, this);
+        return false;
+    }
     // The system's copy asked before replacing db.mdb; so do we. A backup
     // of a newer program is named as such (an older one is brought up to
     // date on the way).
     QString question = QStringLiteral("当前的全部数据将被备份文件“%1”中的数据替换。\r\n确定要恢复吗？")
                            .arg(QDir::toNativeSeparators(source));
-    QString version;
-    if (backupVersion(source, &version) && compareVersions(version, knownDatabaseVersion()) > 0)
+    if (compareVersions(version, knownDatabaseVersion()) > 0)
         question = QStringLiteral("备份文件的数据库版本是 %1，比本程序支持的版本 %2 新，"
                                   "恢复后本程序可能无法正常使用这些数据。\r\n")
                        .arg(version, knownDatabaseVersion())

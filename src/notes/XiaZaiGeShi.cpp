@@ -136,16 +136,10 @@ void XiaZaiGeShi::get_format_list()
 
 QString XiaZaiGeShi::noListText(Downloader::Failure failure, const QString& reason)
 {
-    switch (failure) {
-    case Downloader::NoFailure:
+    if (failure == Downloader::NoFailure)
         return QStringLiteral("无法获得最新打印格式：服务器返回的页面不是格式列表，请稍后点击“刷新网络...”再试");
-    case Downloader::Network:
-    case Downloader::Timeout:
-        return QStringLiteral("网络错误，无法获得最新打印格式（%1），请检查网络连接后点击“刷新网络...”").arg(reason);
-    default:
-        return QStringLiteral("无法获得最新打印格式：%1\n这是软件供应商服务器的问题，与您的网络无关，请稍后点击“刷新网络...”再试")
-            .arg(reason);
-    }
+    return QStringLiteral("无法获得最新打印格式：%1\n").arg(reason)
+           + Downloader::advice(failure, QStringLiteral("点击“刷新网络...”再试"));
 }
 
 QString XiaZaiGeShi::keptText(const QString& name)

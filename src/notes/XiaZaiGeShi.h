@@ -38,9 +38,9 @@ public:
     static QString connectingText() { return QStringLiteral("正在连接网络...."); }
     static QString readyText() { return QStringLiteral("  [双击格式名称，开始下载!]"); }
     static QString brokenPageText() { return QStringLiteral("网络连接错误，无法获得最新打印格式"); }
-    // Why no list came: failure and reason are the page fetch's; NoFailure:
-    // a page came but it is no format list. "网络错误，无法获得最新打印格式"
-    // begins the text when no connection or answer came.
+    // Why no list came: failure and reason are the page fetch's, with the
+    // downloader's advice for the failure; NoFailure: a page came but it is
+    // no format list.
     static QString noListText(Downloader::Failure failure, const QString& reason);
     // After the user kept the stored format of that name.
     static QString keptText(const QString& name);

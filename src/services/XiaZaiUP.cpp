@@ -36,31 +36,8 @@ XiaZaiUP::~XiaZaiUP() = default;
 
 QString XiaZaiUP::advice(Downloader::Failure failure, Subject subject)
 {
-    const QString again = subject == Subject::Format ? QStringLiteral("在格式下载窗口中重新下载此格式")
-                                                     : QStringLiteral("重新操作升级");
-    switch (failure) {
-    case Downloader::Network:
-    case Downloader::Timeout:
-        return QStringLiteral("可能是您的网络不通或不稳定造成的，请检查网络连接后，%1。").arg(again);
-    case Downloader::Incomplete:
-        return QStringLiteral("可能是网络中断或服务器出错造成的，请稍后%1；多次都不行，请联系软件供应商。").arg(again);
-    case Downloader::HttpStatus:
-    case Downloader::Empty:
-    case Downloader::Compressed:
-    case Downloader::WrongKind:
-        return QStringLiteral("这是软件供应商服务器的问题，与您的网络和电脑无关；请稍后%1，仍然不行请联系软件供应商。")
-            .arg(again);
-    case Downloader::DiskFull:
-        return QStringLiteral("腾出磁盘空间后，请%1。").arg(again);
-    case Downloader::FileError:
-        return QStringLiteral("请检查该文件夹是否存在、是否允许写入，然后%1。").arg(again);
-    case Downloader::TargetBusy:
-        return QStringLiteral("请先关闭正在运行的这个程序，再%1。").arg(again);
-    case Downloader::NoFailure:
-    case Downloader::Cancelled:
-        break;
-    }
-    return {};
+    return Downloader::advice(failure, subject == Subject::Format ? QStringLiteral("在格式下载窗口中重新下载此格式")
+                                                                  : QStringLiteral("重新操作升级"));
 }
 
 QString XiaZaiUP::failureText(Downloader::Failure failure, const QString& reason, Subject subject)

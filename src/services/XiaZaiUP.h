@@ -43,10 +43,8 @@ public:
     // downloader's reason and the advice for its cause. Empty for a download
     // the user cancelled.
     static QString failureText(Downloader::Failure failure, const QString& reason, Subject subject = Subject::Upgrade);
-    // The advice alone: check the network (no connection, no answer), try
-    // later or ask the maker (the server sent no usable file), make room
-    // (full disk), check the folder (a write failed), close the program
-    // that runs the file (file in use).
+    // The advice alone (Downloader::advice), to do again in this dialog's
+    // words.
     static QString advice(Downloader::Failure failure, Subject subject = Subject::Upgrade);
 
     Downloader* downloader() const { return m_download; }

@@ -129,7 +129,8 @@ void TstAbout::checkOnShow_data()
     QTest::addColumn<bool>("upgrade");    // 确定升级↑↑ enabled
     QTest::addColumn<bool>("upToDate");   // the tick shown (ticked, disabled)
     QTest::addColumn<QString>("failure"); // aboutlabel::Failure shown, with this text
-    const QString server = QStringLiteral("\n这是软件供应商服务器的问题，与您的网络无关；请稍后重新打开本窗口再检测。");
+    const QString server = QStringLiteral("\n这是软件供应商服务器的问题，与您的网络和电脑无关；请稍后重新打开本窗口再检测，"
+                                          "仍然不行请联系软件供应商。");
     QTest::newRow("newer") << Answer{200, versionPage(QStringLiteral("2.2.1000"))} << "2.2.1000" << true << false
                            << QString();
     QTest::newRow("the running version") << Answer{200, versionPage(programVersion())} << programVersion() << false
@@ -145,6 +146,14 @@ void TstAbout::checkOnShow_data()
     QTest::newRow("compressing host")
         << compressed(versionPage(QStringLiteral("9.0"))) << "" << false << false
         << QStringLiteral("无法获得最新版本号：服务器发来的是压缩过的内容（gzip），不是原文件，无法确认下载完整。") + server;
+    // The advice of the download dialog and the format list for the same
+    // failure: the network or the server.
+    const QByteArray page = versionPage(QStringLiteral("9.0"));
+    QTest::newRow("cut short")
+        << Answer{200, page, true, 10} << "" << false << false
+        << QStringLiteral("无法获得最新版本号：下载不完整：只收到10字节，应为%1字节。\n"
+                          "可能是网络中断或服务器出错造成的，请稍后重新打开本窗口再检测；多次都不行，请联系软件供应商。")
+               .arg(page.size());
 }
 
 void TstAbout::checkOnShow()
@@ -194,8 +203,9 @@ void TstAbout::checkWithoutConnectionSaysSo()
     QTRY_COMPARE(done.size(), 1);
     const QString text = a.label(aboutlabel::Failure)->text();
     QVERIFY(!a.label(aboutlabel::Failure)->isHidden());
-    QVERIFY2(text.startsWith(QStringLiteral("网络不通，无法获得最新版本号（")), qPrintable(text));
-    QVERIFY2(text.endsWith(QStringLiteral("）。请检查网络连接后，重新打开本窗口再检测。")), qPrintable(text));
+    QVERIFY2(text.startsWith(QStringLiteral("无法获得最新版本号：")), qPrintable(text));
+    QVERIFY2(text.endsWith(QStringLiteral("\n可能是您的网络不通或不稳定造成的，请检查网络连接后，重新打开本窗口再检测。")),
+             qPrintable(text));
     QVERIFY(!a.command(aboutcmd::Upgrade)->isEnabled());
     QVERIFY(env.prompt.shown.isEmpty());
 }

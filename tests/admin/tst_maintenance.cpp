@@ -6,6 +6,7 @@
 #include "admin/DatabaseRestore.h"
 #include "admin/HuiFuDB.h"
 #include "admin/YaSuoDB.h"
+#include "platform/db/FileRules.h"
 #include "platform/paths/AppFolder.h"
 #include "services/MainModule.h"
 #include "services/VersionInfo.h"
@@ -62,6 +63,13 @@ void verifyWorking(test::TestEnv& env)
     QCOMPARE(env.db().scalar(QStringLiteral("PRAGMA quick_check")).toString(), QStringLiteral("ok"));
 }
 
+// The page size a database file's header states (offset 16, 1 for 65536).
+int pageSizeOf(const QByteArray& file)
+{
+    const int v = (quint8(file.at(16)) << 8) | quint8(file.at(17));
+    return v == 1 ? 65536 : v;
+}
+
 QStringList leftovers(const test::TestEnv& env)
 {
     QStringList out;
@@ -80,6 +88,8 @@ private slots:
     void backupWindowDefaultsAndQuestions();
     void restoreRefusesForeignFiles_data();
     void restoreRefusesForeignFiles();
+    void restoreRefusesIncompleteOrDamagedBackups_data();
+    void restoreRefusesIncompleteOrDamagedBackups();
     void restoreOfRealBackupShowsItsData();
     void failedReconnectPutsOldDatabaseBack();
     void olderBackupIsBroughtUpToDate_data();
@@ -180,7 +190,6 @@ void TstMaintenance::restoreRefusesForeignFiles_data()
 {
     QTest::addColumn<QString>("kind");
     QTest::newRow("text file") << "text";
-    QTest::newRow("truncated database") << "truncated";
     QTest::newRow("database of another program") << "foreign";
     QTest::newRow("missing file") << "missing";
     QTest::newRow("a folder") << "folder";
@@ -202,15 +211,6 @@ void TstMaintenance::restoreRefusesForeignFiles()
         QFile f(chosen);
         QVERIFY(f.open(QIODevice::WriteOnly));
         f.write("这不是数据库\n");
-    } else if (kind == QLatin1String("truncated")) {
-        for (int i = 0; i < 300; ++i)
-            addNote(env.db(), QStringLiteral("BIG-%1").arg(i), 10);
-        QVERIFY(!backupTo(env, QStringLiteral("full.dat")).isEmpty());
-        QFile full(env.path(QStringLiteral("full.dat")));
-        QVERIFY(full.open(QIODevice::ReadOnly));
-        QFile f(chosen);
-        QVERIFY(f.open(QIODevice::WriteOnly));
-        f.write(full.read(full.size() / 2));
     } else if (kind == QLatin1String("foreign")) {
         Database other(QStringLiteral("other"));
         QVERIFY(other.create(chosen));
@@ -240,10 +240,16 @@ void TstMaintenance::restoreRefusesForeignFiles()
     w.txtFilePath()->setText(source);
     QTest::mouseClick(w.pushButton(copycmd::Start), Qt::LeftButton);
     const QStringList texts = env.prompt.texts();
-    // A file that is not there or cannot be read is named before anything is asked.
-    const bool unreadable = kind == QLatin1String("missing") || kind == QLatin1String("folder");
-    QVERIFY2(texts.size() == (unreadable ? 1 : 2) && texts.last().startsWith(QStringLiteral("恢复数据失败！,")),
+    // A file that cannot be restored from is named before anything is asked.
+    const bool asked = kind == QLatin1String("self");
+    QVERIFY2(texts.size() == (asked ? 2 : 1) && texts.last().startsWith(QStringLiteral("恢复数据失败！,")),
              qPrintable(texts.join('|')));
+    if (kind == QLatin1String("text"))
+        QCOMPARE(texts.last(), QStringLiteral("恢复数据失败！,“%1”不是本软件的数据库备份（不是数据库文件），没有恢复。")
+                                   .arg(QDir::toNativeSeparators(chosen)));
+    if (kind == QLatin1String("foreign"))
+        QCOMPARE(texts.last(), QStringLiteral("恢复数据失败！,“%1”不是本软件的数据库备份（缺少表 版本号），没有恢复。")
+                                   .arg(QDir::toNativeSeparators(chosen)));
     if (kind == QLatin1String("missing"))
         QVERIFY(texts.last().contains(QStringLiteral("找不到文件")));
     if (kind == QLatin1String("folder"))
@@ -257,6 +263,112 @@ void TstMaintenance::restoreRefusesForeignFiles()
     env.db().run(QStringLiteral("PRAGMA wal_checkpoint(TRUNCATE)"));
     QCOMPARE(test::hashOf(dbFile), before);
     QCOMPARE(notes(env.db()), notesBefore);
+    QCOMPARE(leftovers(env), QStringList());
+    verifyWorking(env);
+}
+
+void TstMaintenance::restoreRefusesIncompleteOrDamagedBackups_data()
+{
+    QTest::addColumn<QString>("how");
+    QTest::addColumn<int>("amount");
+    QTest::addColumn<bool>("incomplete"); // else damaged
+    // SQLite reads the missing tail of the last page as zeros: a file cut
+    // by a few bytes passes its checks with changed lines.
+    QTest::newRow("cut by 1 byte") << "cut" << 1 << true;
+    QTest::newRow("cut by 7 bytes") << "cut" << 7 << true;
+    QTest::newRow("cut by 40 bytes") << "cut" << 40 << true;
+    QTest::newRow("cut by 100 bytes") << "cut" << 100 << true;
+    QTest::newRow("cut by part of a page") << "cut" << 1500 << true;
+    // The header states more pages than are left.
+    QTest::newRow("cut by one whole page") << "pages" << 1 << true;
+    QTest::newRow("cut by three whole pages") << "pages" << 3 << true;
+    QTest::newRow("cut to three quarters") << "percent" << 75 << true;
+    QTest::newRow("cut to half") << "percent" << 50 << true;
+    QTest::newRow("cut inside its header") << "bytes" << 60 << true;
+    QTest::newRow("empty") << "bytes" << 0 << true;
+    // What a backup killed while it wrote leaves: its hidden copy.
+    QTest::newRow("half-written copy of a killed backup") << "part" << 50 << true;
+    QTest::newRow("copy of a backup killed before it wrote") << "part" << 0 << true;
+    QTest::newRow("a write into it never finished") << "journal" << 0 << true;
+    QTest::newRow("bytes after its last page") << "append" << 1000 << false;
+    QTest::newRow("a page of lines overwritten") << "scribble" << 0 << false;
+}
+
+// Refused before anything is asked or copied, naming the file in one
+// sentence without the engine's words; the live database keeps its bytes.
+void TstMaintenance::restoreRefusesIncompleteOrDamagedBackups()
+{
+    QFETCH(QString, how);
+    QFETCH(int, amount);
+    QFETCH(bool, incomplete);
+    test::TestEnv env;
+    for (int i = 0; i < 40; ++i)
+        addNote(env.db(), QStringLiteral("KD-%1").arg(i), 10);
+    const QString whole = backupTo(env, QStringLiteral("whole.dat"));
+    QVERIFY(!whole.isEmpty());
+    QFile in(whole);
+    QVERIFY(in.open(QIODevice::ReadOnly));
+    QByteArray bytes = in.readAll();
+    in.close();
+    const int pageSize = pageSizeOf(bytes);
+    QVERIFY(bytes.size() > 20 * pageSize);
+
+    // Beside the program the restore would remove a hidden copy first.
+    QVERIFY(QDir().mkpath(env.path(QStringLiteral("备份"))));
+    QString chosen = env.path(QStringLiteral("备份/数据备份.dat"));
+    if (how == QLatin1String("cut"))
+        bytes.chop(amount);
+    else if (how == QLatin1String("pages"))
+        bytes.chop(amount * pageSize);
+    else if (how == QLatin1String("percent"))
+        bytes.truncate(bytes.size() / 100 * amount);
+    else if (how == QLatin1String("bytes"))
+        bytes.truncate(amount);
+    else if (how == QLatin1String("part")) {
+        chosen = partFileFor(chosen);
+        bytes.truncate(bytes.size() / 100 * amount);
+    } else if (how == QLatin1String("journal")) {
+        // A rollback journal's header: SQLite would roll the file back.
+        test::writeFile(chosen + QStringLiteral("-journal"),
+                        QByteArray::fromHex("d9d505f920a163d7") + QByteArray(504, '\0'));
+    } else if (how == QLatin1String("append")) {
+        bytes.append(QByteArray(amount, 'x'));
+    } else if (how == QLatin1String("scribble")) {
+        Database b(QStringLiteral("scribbled"));
+        QVERIFY(b.openReadOnly(whole));
+        const int root = b.scalar(QStringLiteral("SELECT rootpage FROM sqlite_master WHERE name = 'T_开单_明细'")).toInt();
+        b.close();
+        QVERIFY(root > 1);
+        bytes.replace(qsizetype(root - 1) * pageSize, pageSize, QByteArray(pageSize, char(0xab)));
+    }
+    test::writeFile(chosen, bytes);
+
+    addNote(env.db(), QStringLiteral("KD-after"));
+    const QString dbFile = appPath(QStringLiteral("db.mdb"));
+    env.db().run(QStringLiteral("PRAGMA wal_checkpoint(TRUNCATE)"));
+    const QByteArray before = test::hashOf(dbFile);
+    const QString expected = incomplete
+                                 ? QStringLiteral("备份文件“%1”不完整（可能是备份或复制时被中断），没有恢复。")
+                                       .arg(QDir::toNativeSeparators(chosen))
+                                 : QStringLiteral("备份文件“%1”已损坏或不完整，没有恢复。").arg(QDir::toNativeSeparators(chosen));
+
+    HuiFuDB w;
+    w.txtFilePath()->setText(chosen);
+    QTest::mouseClick(w.pushButton(copycmd::Start), Qt::LeftButton);
+    const QStringList texts = env.prompt.texts();
+    QCOMPARE(texts.last(), QStringLiteral("恢复数据失败！,") + expected);
+    // Damage that only the check of the whole file finds shows once the
+    // copy is checked, after the question.
+    QCOMPARE(texts.size(), how == QLatin1String("scribble") ? 2 : 1);
+    env.db().run(QStringLiteral("PRAGMA wal_checkpoint(TRUNCATE)"));
+    QCOMPARE(test::hashOf(dbFile), before);
+
+    // The restore itself refuses it, whoever calls it.
+    QString error;
+    QVERIFY(!restoreDatabase(chosen, dbFile, [] { return conn_access(); }, &error));
+    QCOMPARE(error, expected);
+    env.db().run(QStringLiteral("PRAGMA wal_checkpoint(TRUNCATE)"));
+    QCOMPARE(test::hashOf(dbFile), before);
     QCOMPARE(leftovers(env), QStringList());
     verifyWorking(env);
 }

@@ -179,17 +179,28 @@ void TstFormatDownload::onlyTheFirst20000BytesCount()
     QCOMPARE(w.grid1()->item(w.grid1()->rowCount() - 1, 0)->text(), QString::number(w.grid1()->rowCount() - 1));
 }
 
+// The advice is the download dialog's and the about box's for the same
+// failure: a list cut short may be the network or the server.
 void TstFormatDownload::failedFetchShowsTheErrorText_data()
 {
     QTest::addColumn<QString>("cause");
     QTest::addColumn<QString>("text");   // "*" stands for the network library's own words
-    const QString server = QStringLiteral("\n这是软件供应商服务器的问题，与您的网络无关，请稍后点击“刷新网络...”再试");
+    const QString server = QStringLiteral("\n这是软件供应商服务器的问题，与您的网络和电脑无关；请稍后点击“刷新网络...”再试，"
+                                          "仍然不行请联系软件供应商。");
     QTest::newRow("no connection")
-        << "refused" << "网络错误，无法获得最新打印格式（*），请检查网络连接后点击“刷新网络...”";
+        << "refused"
+        << "无法获得最新打印格式：*\n可能是您的网络不通或不稳定造成的，请检查网络连接后，点击“刷新网络...”再试。";
     QTest::newRow("404") << "404" << QStringLiteral("无法获得最新打印格式：服务器返回错误：404 Not Found") + server;
     QTest::newRow("compressing host")
         << "gzip"
         << QStringLiteral("无法获得最新打印格式：服务器发来的是压缩过的内容（gzip），不是原文件，无法确认下载完整。") + server;
+    const qsizetype whole = toGbk(QStringLiteral("格式名称 总开始 总结束")).size();
+    QTest::newRow("cut short")
+        << "cut"
+        << QStringLiteral("无法获得最新打印格式：下载不完整：只收到%1字节，应为%2字节。\n"
+                          "可能是网络中断或服务器出错造成的，请稍后点击“刷新网络...”再试；多次都不行，请联系软件供应商。")
+               .arg(whole / 2)
+               .arg(whole);
     QTest::newRow("a page without the list")
         << "page" << "无法获得最新打印格式：服务器返回的页面不是格式列表，请稍后点击“刷新网络...”再试";
 }
@@ -208,6 +219,8 @@ void TstFormatDownload::failedFetchShowsTheErrorText()
         LoopbackServer::Answer a{200, list};
         a.gzip = LoopbackServer::Answer::GzipAlways;
         m_server.setAnswer(FormatListPage::path(), a);
+    } else if (cause == QLatin1String("cut")) {
+        m_server.setAnswer(FormatListPage::path(), LoopbackServer::Answer{200, list, true, list.size() / 2});
     } else {
         m_server.setBody(FormatListPage::path(), toGbk(QStringLiteral("<html>维护中</html>")));
     }

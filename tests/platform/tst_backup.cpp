@@ -105,6 +105,8 @@ private slots:
     void refusesDatabaseAndJournal();
     void failedBackupLeavesTargetUntouched();
     void unfinishedCopiesAreRemovedAndNothingElse();
+    void shapeOfADatabaseFile_data();
+    void shapeOfADatabaseFile();
 };
 
 void TstBackup::copyIsCommittedSnapshot_data()
@@ -301,6 +303,73 @@ void TstBackup::unfinishedCopiesAreRemovedAndNothingElse()
     for (const QString& f : kept)
         QVERIFY2(QFileInfo::exists(env.path(f)), qPrintable(f));
     QCOMPARE(env.db().scalar(QStringLiteral("PRAGMA quick_check")).toString(), QStringLiteral("ok"));
+}
+
+Q_DECLARE_METATYPE(orl::FileShape)
+
+void TstBackup::shapeOfADatabaseFile_data()
+{
+    QTest::addColumn<int>("pageSize");
+    QTest::addColumn<QString>("how");
+    QTest::addColumn<int>("amount");
+    QTest::addColumn<FileShape>("shape");
+    QTest::newRow("whole") << 4096 << "" << 0 << FileShape::Whole;
+    QTest::newRow("whole, pages of 65536 bytes (stored as 1)") << 65536 << "" << 0 << FileShape::Whole;
+    QTest::newRow("pages of 65536 bytes, cut by one") << 65536 << "cut" << 65536 << FileShape::Incomplete;
+    QTest::newRow("pages of 512 bytes, cut by one byte") << 512 << "cut" << 1 << FileShape::Incomplete;
+    // An older writer left the page count stale: whole pages are all that
+    // can be asked.
+    QTest::newRow("stale page count, whole pages") << 4096 << "stale" << 0 << FileShape::Whole;
+    QTest::newRow("stale page count, cut inside a page") << 4096 << "stale" << 10 << FileShape::Incomplete;
+    QTest::newRow("page size no power of two") << 4096 << "pagesize" << 3000 << FileShape::Damaged;
+    QTest::newRow("cut inside the name SQLite writes first") << 4096 << "keep" << 10 << FileShape::Incomplete;
+    QTest::newRow("a text") << 4096 << "text" << 0 << FileShape::NotDatabase;
+}
+
+// Read from the header and the size alone, as SQLite would not tell.
+void TstBackup::shapeOfADatabaseFile()
+{
+    QFETCH(int, pageSize);
+    QFETCH(QString, how);
+    QFETCH(int, amount);
+    QFETCH(FileShape, shape);
+    test::TestEnv env(false);
+    const QString file = env.path(QStringLiteral("x.dat"));
+    {
+        Database db(QStringLiteral("shape"));
+        QVERIFY(db.create(file));
+        db.run(QStringLiteral("PRAGMA journal_mode=DELETE"));
+        db.run(QStringLiteral("PRAGMA page_size=%1").arg(pageSize));
+        db.run(QStringLiteral("VACUUM"));
+        db.exec(QStringLiteral("CREATE TABLE t (v TEXT)"));
+        db.exec(QStringLiteral("INSERT INTO t VALUES (hex(randomblob(70000)))"));
+        db.close();
+    }
+    QFile f(file);
+    QVERIFY(f.open(QIODevice::ReadWrite));
+    QByteArray bytes = f.readAll();
+    QCOMPARE(bytes.size() % pageSize, 0);
+    QVERIFY(bytes.size() > 2 * pageSize);
+    QCOMPARE(quint8(bytes.at(17)), quint8(pageSize == 65536 ? 1 : 0));
+    if (how == QLatin1String("cut"))
+        bytes.chop(amount);
+    else if (how == QLatin1String("keep"))
+        bytes.truncate(amount);
+    else if (how == QLatin1String("text"))
+        bytes = "kein SQLite\n";
+    else if (how == QLatin1String("stale")) {
+        bytes[95] = char(bytes.at(95) + 1); // the version the page count is valid for
+        bytes.chop(amount);
+    } else if (how == QLatin1String("pagesize")) {
+        bytes[16] = char(amount >> 8);
+        bytes[17] = char(amount & 0xff);
+    }
+    f.resize(0);
+    f.write(bytes);
+    f.close();
+    QString detail;
+    QCOMPARE(databaseFileShape(file, &detail), shape);
+    QCOMPARE(detail.isEmpty(), shape == FileShape::Whole);
 }
 
 QTEST_GUILESS_MAIN(TstBackup)

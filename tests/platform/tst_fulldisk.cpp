@@ -101,6 +101,8 @@ class TstFullDisk : public QObject {
 private slots:
     void fullDiskIsNamedAndNothingChanges_data();
     void fullDiskIsNamedAndNothingChanges();
+    void noFileEntryLeftIsAFullDisk_data() { fullDiskIsNamedAndNothingChanges_data(); }
+    void noFileEntryLeftIsAFullDisk();
     void readOnlyFolderChangesNothing_data() { fullDiskIsNamedAndNothingChanges_data(); }
     void readOnlyFolderChangesNothing();
 };
@@ -136,6 +138,26 @@ void TstFullDisk::fullDiskIsNamedAndNothingChanges()
     QVERIFY(!runWrite(Write(what), env, target, &error));
     QCOMPARE(error, diskFullMessage(fs.path()));
     QVERIFY2(error.startsWith(QStringLiteral("磁盘空间不足")), qPrintable(error));
+    QCOMPARE(snapshot(fs.path()), before);
+}
+
+// Blocks free but no inode left: the same words as a disk without blocks,
+// never SQLite's "unable to open database file".
+void TstFullDisk::noFileEntryLeftIsAFullDisk()
+{
+    QFETCH(int, what);
+    QFETCH(QString, name);
+    test::TestEnv env;
+    test::SmallFileSystem fs(8 << 20);
+    if (!fs.ok())
+        QSKIP(qPrintable(fs.skipReason()));
+    const QString target = earlierFile(fs, name);
+    QVERIFY(fs.fillFileEntries());
+    const auto before = snapshot(fs.path());
+
+    QString error;
+    QVERIFY(!runWrite(Write(what), env, target, &error));
+    QCOMPARE(error, diskFullMessage(fs.path()));
     QCOMPARE(snapshot(fs.path()), before);
 }
 

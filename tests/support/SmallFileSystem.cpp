@@ -8,6 +8,7 @@
 #include <cstring>
 #include <sched.h>
 #include <sys/mount.h>
+#include <sys/statvfs.h>
 #include <unistd.h>
 
 namespace orl::test {
@@ -86,6 +87,23 @@ bool SmallFileSystem::fill(qint64 leaveBytes)
             break;
     }
     return freeBytes() <= leaveBytes;
+}
+
+bool SmallFileSystem::fillFileEntries()
+{
+    if (!m_mounted)
+        return false;
+    const QByteArray where = QFile::encodeName(m_dir.path());
+    const QByteArray options = (tmpfsOptions(m_bytes) + QStringLiteral(",nr_inodes=64")).toLatin1();
+    if (mount("tmpfs", where.constData(), "tmpfs", MS_REMOUNT, options.constData()) != 0)
+        return false;
+    for (int i = 0;; ++i) {
+        QFile entry(path(QStringLiteral("entry-%1").arg(i)));
+        if (!entry.open(QIODevice::WriteOnly))
+            break;
+    }
+    struct statvfs st {};
+    return statvfs(where.constData(), &st) == 0 && st.f_favail == 0 && freeBytes() > (m_bytes / 2);
 }
 
 qint64 SmallFileSystem::freeBytes() const

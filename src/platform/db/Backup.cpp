@@ -218,7 +218,70 @@ QString copyPages(sqlite3* source, const QString& to)
     return text;
 }
 
+quint32 bigEndian(const QByteArray& bytes, int at, int length)
+{
+    quint32 v = 0;
+    for (int i = 0; i < length; ++i)
+        v = (v << 8) | quint8(bytes.at(at + i));
+    return v;
+}
+
+// A rollback journal with its header beside file: a write into file began
+// and never finished (SQLite would roll it back; a read-only look cannot).
+bool hotJournalBeside(const QString& file)
+{
+    static const QByteArray magic = QByteArray::fromHex("d9d505f920a163d7");
+    QFile journal(file + QStringLiteral("-journal"));
+    return journal.open(QIODevice::ReadOnly) && journal.read(magic.size()) == magic;
+}
+
 } // namespace
+
+FileShape databaseFileShape(const QString& file, QString* detail)
+{
+    const auto say = [detail](FileShape shape, const QString& text) {
+        if (detail)
+            *detail = text;
+        return shape;
+    };
+    QFile f(file);
+    if (!f.open(QIODevice::ReadOnly))
+        return say(FileShape::NotDatabase, QStringLiteral("无法读取文件：") + f.errorString());
+    static const QByteArray magic("SQLite format 3", 16); // with its closing zero byte
+    constexpr int kHeader = 100;
+    const qint64 size = f.size();
+    const QByteArray header = f.read(kHeader);
+    if (!magic.startsWith(header.left(magic.size())))
+        return say(FileShape::NotDatabase, QStringLiteral("不是数据库文件"));
+    if (header.size() < kHeader)
+        return say(FileShape::Incomplete, QStringLiteral("只有 %1 字节，文件头就有 %2 字节").arg(size).arg(kHeader));
+    // Offset 16: page size (1 stands for 65536); 21-23: payload fractions,
+    // always 64, 32, 32.
+    quint32 pageSize = bigEndian(header, 16, 2);
+    if (pageSize == 1)
+        pageSize = 65536;
+    if (pageSize < 512 || pageSize > 65536 || (pageSize & (pageSize - 1)) != 0 || header.at(21) != 64
+        || header.at(22) != 32 || header.at(23) != 32)
+        return say(FileShape::Damaged, QStringLiteral("文件头无效（页大小 %1）").arg(pageSize));
+    if (hotJournalBeside(file))
+        return say(FileShape::Incomplete, QStringLiteral("旁边的 -journal 记着一次没有完成的写入"));
+    // Offset 28: the size in pages, valid when the change counter (24)
+    // equals the version it is valid for (92); older writers left it stale.
+    const quint32 pages = bigEndian(header, 28, 4);
+    if (pages == 0 || bigEndian(header, 24, 4) != bigEndian(header, 92, 4)) {
+        if (size % pageSize != 0)
+            return say(FileShape::Incomplete, QStringLiteral("%1 字节不是整页（每页 %2 字节）").arg(size).arg(pageSize));
+        return FileShape::Whole;
+    }
+    const qint64 stated = qint64(pages) * pageSize;
+    const QString sizes = QStringLiteral("%1 字节，文件头记载 %2 页 × %3 字节 = %4 字节")
+                              .arg(size).arg(pages).arg(pageSize).arg(stated);
+    if (size < stated)
+        return say(FileShape::Incomplete, sizes);
+    if (size > stated)
+        return say(FileShape::Damaged, sizes);
+    return FileShape::Whole;
+}
 
 bool setJournalModeUnflushed(const QString& file, const char* mode, QString* error)
 {

@@ -45,6 +45,18 @@ enum class CopyMethod { WholeFile, Pages };
 // The same for a database file that is not open in this program.
 [[nodiscard]] bool backupDatabaseFile(const QString& sourceFile, const QString& target, QString* error = nullptr);
 
+// What a database file's size and its first 100 bytes prove, read without
+// SQLite (which reads the missing tail of a file cut short as zeros and may
+// find nothing wrong):
+//  NotDatabase: no SQLite header (another kind of file);
+//  Incomplete: empty, cut inside its header, shorter than the pages its
+//    header states (or not a whole number of pages when the header states
+//    none), or beside a journal of a write that never finished;
+//  Damaged: a header no SQLite wrote, or longer than the pages it states.
+// *detail says what was found, for the log.
+enum class FileShape { Whole, NotDatabase, Incomplete, Damaged };
+FileShape databaseFileShape(const QString& file, QString* detail = nullptr);
+
 // Removes the unfinished copies that backups ended by a crash or a kill left
 // in folder: the hidden ".<name>.<id>.part" files that a backup writes
 // before it renames the copy into place, with their -journal, -wal and

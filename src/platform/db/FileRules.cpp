@@ -8,6 +8,7 @@
 #include <QUuid>
 #include <algorithm>
 #include <filesystem>
+#include <sqlite3.h>
 #include <system_error>
 
 #include <cerrno>
@@ -90,10 +91,15 @@ QString partFileFor(const QString& target)
 bool lacksRoom(const QString& folder, qint64 needed)
 {
     constexpr qint64 kSlack = 1 << 20; // what buffered writers may hold back when they fail
+    // A database copy with its journal, log and index: a disk without that
+    // many file entries (inodes) is as full as one without blocks. A file
+    // system that counts none reports no total.
+    constexpr qint64 kFiles = 4;
     struct statvfs st {};
     if (::statvfs(QFile::encodeName(folder).constData(), &st) != 0)
         return false;
-    return qint64(st.f_bavail) * qint64(st.f_frsize) < needed + kSlack;
+    return qint64(st.f_bavail) * qint64(st.f_frsize) < needed + kSlack
+           || (st.f_files > 0 && qint64(st.f_favail) < kFiles);
 }
 
 bool isDiskFullError(int err)
@@ -317,6 +323,12 @@ bool isRunningProgram(const QString& file)
         return false;
     }
     return errno == ETXTBSY;
+}
+
+bool isDamagedDatabase(const QString& reason)
+{
+    return reason.contains(QLatin1String(sqlite3_errstr(SQLITE_CORRUPT)))
+           || reason.contains(QLatin1String(sqlite3_errstr(SQLITE_NOTADB)));
 }
 
 bool isDiskFull(const QString& reason, const QString& folder, qint64 needed)

@@ -78,7 +78,8 @@ bool isReadOnlyFile(const QString& file);
 QString partFileFor(const QString& target);
 
 // True when the file system of folder has less than needed bytes (and a
-// little more) free for this process: what a write that failed there met.
+// little more) or hardly a file entry (inode) free for this process: what a
+// write that failed there met.
 bool lacksRoom(const QString& folder, qint64 needed = 0);
 // "磁盘空间不足…" naming folder.
 QString diskFullMessage(const QString& folder);
@@ -118,5 +119,10 @@ void reportFileStep(const QString& step, const QString& path);
 // (SQLite's "database or disk is full", the system's ENOSPC, our own
 // diskFullMessage), or folder lacks room for needed bytes.
 bool isDiskFull(const QString& reason, const QString& folder, qint64 needed = 0);
+
+// True when the reason is SQLite's word for a file that is damaged or cut
+// ("database disk image is malformed", "file is not a database"): the
+// engine's own text, for callers to put in their own words.
+bool isDamagedDatabase(const QString& reason);
 
 } // namespace orl

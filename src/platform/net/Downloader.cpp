@@ -116,6 +116,33 @@ Downloader::~Downloader()
     }
 }
 
+QString Downloader::advice(Failure failure, const QString& retry)
+{
+    switch (failure) {
+    case Network:
+    case Timeout:
+        return QStringLiteral("可能是您的网络不通或不稳定造成的，请检查网络连接后，%1。").arg(retry);
+    case Incomplete:
+        return QStringLiteral("可能是网络中断或服务器出错造成的，请稍后%1；多次都不行，请联系软件供应商。").arg(retry);
+    case HttpStatus:
+    case Empty:
+    case Compressed:
+    case WrongKind:
+        return QStringLiteral("这是软件供应商服务器的问题，与您的网络和电脑无关；请稍后%1，仍然不行请联系软件供应商。")
+            .arg(retry);
+    case DiskFull:
+        return QStringLiteral("腾出磁盘空间后，请%1。").arg(retry);
+    case FileError:
+        return QStringLiteral("请检查该文件夹是否存在、是否允许写入，然后%1。").arg(retry);
+    case TargetBusy:
+        return QStringLiteral("请先关闭正在运行的这个程序，再%1。").arg(retry);
+    case NoFailure:
+    case Cancelled:
+        break;
+    }
+    return {};
+}
+
 QString Downloader::megabytes(qint64 bytes)
 {
     return QString::number(double(bytes) / 1024.0 / 1024.0, 'f', 3);
@@ -171,8 +198,12 @@ void Downloader::begin(const QUrl& url)
             removeLeftovers(m_target);
         m_temp = std::make_unique<QTemporaryFile>(fi.dir().filePath(tempPattern(fi, QStringLiteral("XXXXXX"))));
         if (!fi.dir().exists() || !m_temp->open()) {
-            fail(FileError, QStringLiteral("无法在文件夹“%1”中写入文件：%2")
-                                .arg(native(fi.absolutePath()), m_temp->errorString()));
+            // A disk without a free inode refuses the new file itself.
+            if (fi.dir().exists() && writeFailedForRoom(m_target, m_temp->errorString()))
+                fail(DiskFull, diskFullMessage(fi.absolutePath()));
+            else
+                fail(FileError, QStringLiteral("无法在文件夹“%1”中写入文件：%2")
+                                    .arg(native(fi.absolutePath()), m_temp->errorString()));
             return;
         }
         setLive(m_temp->fileName(), true);

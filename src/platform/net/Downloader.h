@@ -80,6 +80,14 @@ public:
     QByteArray data() const { return m_data; }
     QString targetPath() const { return m_target; }
 
+    // The one advice for a failure, ending in what to do again (retry, e.g.
+    // "重新操作升级"): check the network (no connection, no answer), try
+    // again later (a body cut short: the network or the server), try later or
+    // ask the maker (the server sent no usable file), make room (full disk),
+    // check the folder (a write failed), close the program that runs the
+    // file (file in use). Empty for no failure and a cancelled download.
+    static QString advice(Failure failure, const QString& retry);
+
     // Megabytes (1024 x 1024 bytes) with three decimals: 1572864 -> "1.500".
     static QString megabytes(qint64 bytes);
 
