@@ -6,6 +6,7 @@
 #include "notes/NotePrintJob.h"
 #include "entry/SongHuoDan2.h"
 #include "platform/report/Report.h"
+#include "platform/text/NumberFormat.h"
 #include "platform/text/Gbk.h"
 #include "platform/text/StorableText.h"
 #include "services/Log.h"
@@ -206,6 +207,9 @@ private slots:
     void blankBesideAnEmptyCustomerCode_data();
     void blankBesideAnEmptyCustomerCode();
     void totalQuantityIsTheDeliveredSum();
+    void headerHoldsTheExactSumOfItsLines();
+    void fullWidthAndBlankFiguresAreReadPlain_data();
+    void fullWidthAndBlankFiguresAreReadPlain();
     void saveErrorsAreShownOnceTheTransactionHasEnded_data();
     void saveErrorsAreShownOnceTheTransactionHasEnded();
 };
@@ -996,6 +1000,84 @@ void TestNoteRoad::totalQuantityIsTheDeliveredSum()
     test::setSetting(f.db(), QStringLiteral("数量格式"), QStringLiteral("#0.00"));
     f.cellText(1, col::ShuLiang, QStringLiteral("2"));
     QCOMPARE(w->Label(notetotal::Quantity)->text(), QStringLiteral("2.00"));
+}
+
+// The header's quantity is the exact decimal sum of its lines as stored:
+// neither an addition's binary noise (0.1 + 0.2) nor a sum cut to 15 digits.
+void TestNoteRoad::headerHoldsTheExactSumOfItsLines()
+{
+    Fixture f;
+    SongHuoDan2* w = f.open();
+    f.customer(QStringLiteral("甲公司"));
+    f.typedLine(1, QStringLiteral("螺丝"), QStringLiteral("0.1"), QStringLiteral("1"));
+    f.typedLine(2, QStringLiteral("螺母"), QStringLiteral("0.2"), QStringLiteral("1"));
+    f.typedLine(3, QStringLiteral("垫片"), QStringLiteral("1234.56789012345"), QStringLiteral("1"));
+    f.typedLine(4, QStringLiteral("垫圈"), QStringLiteral("0.000000000000001"), QStringLiteral("1"));
+    QCOMPARE(f.messages(), QStringList());
+    f.clickSave();
+    QCOMPARE(f.messages(), QStringList{QStringLiteral("单据保存成功，是否继续开新单？")});
+    QCOMPARE(f.stored(QStringLiteral("数量")), QStringLiteral("1234.867890123451").toDouble());
+    QCOMPARE(f.stored(QStringLiteral("金额")), 1234.87);
+    const QList<QSqlRecord> lines =
+        f.db().rows(QStringLiteral("select 数量 from T_开单_明细 where 送货单号 = ? order by 序号"), {f.no()});
+    QStringList stored;
+    for (const QSqlRecord& r : lines)
+        stored << QString::number(r.value(0).toDouble(), 'g', QLocale::FloatingPointShortest);
+    QCOMPARE(stored, (QStringList{"0.1", "0.2", "1234.56789012345", "1e-15"}));
+
+    // One line: the header is that line, bit for bit.
+    w->new_DanJu();
+    w->init_grid();
+    f.customer(QStringLiteral("乙公司"));
+    f.typedLine(1, QStringLiteral("螺丝"), QStringLiteral("1234.56789012345"), QStringLiteral("1"));
+    f.clickSave();
+    QCOMPARE(f.stored(QStringLiteral("数量")), f.stored(QStringLiteral("数量"), QStringLiteral("T_开单_明细")));
+    QCOMPARE(test::notesNotMatchingTheirLines(f.db()), QStringList());
+}
+
+// Figures typed through a full-width input method, or with an ideographic
+// or no-break space beside them, are the plain figures: no message while
+// typing, the line staged and saved as numbers.
+void TestNoteRoad::fullWidthAndBlankFiguresAreReadPlain_data()
+{
+    QTest::addColumn<QString>("qty");
+    QTest::addColumn<QString>("price");
+    QTest::addColumn<bool>("byKeys"); // else set at once, as an input method commits it
+    QTest::addColumn<double>("quantity");
+    QTest::addColumn<double>("unitPrice");
+    QTest::newRow("full-width digits") << "１２３" << "2" << true << 123.0 << 2.0;
+    QTest::newRow("full-width point in the price") << "3" << "１．５" << true << 3.0 << 1.5;
+    QTest::newRow("no-break space after") << QStringLiteral("12\u00A0") << "2" << true << 12.0 << 2.0;
+    QTest::newRow("ideographic space before") << QStringLiteral("\u300012") << "2" << false << 12.0 << 2.0;
+    QTest::newRow("ideographic space after the price") << "4" << QStringLiteral("2.5\u3000") << false << 4.0 << 2.5;
+}
+
+void TestNoteRoad::fullWidthAndBlankFiguresAreReadPlain()
+{
+    QFETCH(QString, qty);
+    QFETCH(QString, price);
+    QFETCH(bool, byKeys);
+    QFETCH(double, quantity);
+    QFETCH(double, unitPrice);
+    Fixture f;
+    SongHuoDan2* w = f.open();
+    f.customer(QStringLiteral("甲公司"));
+    if (byKeys)
+        f.typedLine(1, QStringLiteral("螺丝"), qty, price);
+    else
+        f.line(1, QStringLiteral("P1"), QStringLiteral("螺丝"), qty, price);
+    QCOMPARE(f.messages(), QStringList());
+    QCOMPARE(w->TextMatrix(1, col::JinE), formatNumber(quantity * unitPrice, QStringLiteral("#0.00")));
+    f.clickSave();
+    QCOMPARE(f.messages(), QStringList{QStringLiteral("单据保存成功，是否继续开新单？")});
+    const QSqlRecord line = f.db().rows(QStringLiteral("select 数量, 单价, 金额, typeof(数量) || typeof(单价) || "
+                                                       "typeof(金额) from T_开单_明细 where 送货单号 = ?"),
+                                        {f.no()}).value(0);
+    QCOMPARE(line.value(0).toDouble(), quantity);
+    QCOMPARE(line.value(1).toDouble(), unitPrice);
+    QCOMPARE(line.value(2).toDouble(), quantity * unitPrice);
+    QCOMPARE(line.value(3).toString(), QStringLiteral("realrealreal"));
+    QCOMPARE(f.stored(QStringLiteral("数量")), quantity);
 }
 
 void TestNoteRoad::fixedNumberRuleNeedsTheNumberEdited()
