@@ -210,6 +210,8 @@ private slots:
     void headerHoldsTheExactSumOfItsLines();
     void fullWidthAndBlankFiguresAreReadPlain_data();
     void fullWidthAndBlankFiguresAreReadPlain();
+    void storedNoteKnowsItsCustomer_data();
+    void storedNoteKnowsItsCustomer();
     void saveErrorsAreShownOnceTheTransactionHasEnded_data();
     void saveErrorsAreShownOnceTheTransactionHasEnded();
 };
@@ -1078,6 +1080,72 @@ void TestNoteRoad::fullWidthAndBlankFiguresAreReadPlain()
     QCOMPARE(line.value(2).toDouble(), quantity * unitPrice);
     QCOMPARE(line.value(3).toString(), QStringLiteral("realrealreal"));
     QCOMPARE(f.stored(QStringLiteral("数量")), quantity);
+}
+
+// The header keeps the customer's name only: a stored note, opened or
+// browsed to, finds its customer's code by that name, so a line added to
+// it is priced by the customer's own price (产品单价 = 2) as on a new note.
+// Where no single customer has the name the operator is told once, and
+// loading writes nothing.
+void TestNoteRoad::storedNoteKnowsItsCustomer_data()
+{
+    QTest::addColumn<QStringList>("codes"); // of the customers named 甲公司
+    QTest::addColumn<QString>("code");      // the loaded note's 客户编码
+    QTest::addColumn<QString>("price");     // of a product added to it
+    QTest::addColumn<QString>("told");
+    const QString noPrice = QStringLiteral("，这张单据没有客户单价可用，新增产品的单价请核对后输入。");
+    QTest::newRow("one customer") << QStringList{"K1"} << "K1" << "3.00" << QString();
+    QTest::newRow("none") << QStringList{} << "" << "0.00" << QStringLiteral("客户档案中没有客户“甲公司”") + noPrice;
+    QTest::newRow("several") << QStringList{"K1", "K2"} << "" << "0.00"
+                             << QStringLiteral("客户档案中有多个名为“甲公司”的客户，无法确定用哪一个的单价") + noPrice;
+    QTest::newRow("one without a code") << QStringList{""} << "" << "0.00"
+                                        << QStringLiteral("客户“甲公司”在客户档案中没有客户编码") + noPrice;
+}
+
+void TestNoteRoad::storedNoteKnowsItsCustomer()
+{
+    QFETCH(QStringList, codes);
+    QFETCH(QString, code);
+    QFETCH(QString, price);
+    QFETCH(QString, told);
+    Fixture f;
+    Database& db = f.db();
+    test::setSetting(db, QStringLiteral("产品单价"), QStringLiteral("2"));
+    db.exec(QStringLiteral("INSERT INTO DT_产品档案 (产品编号, 拼音码, 产品名称, 单位, 单价, 成本价, 状态) "
+                           "VALUES ('A1', 'LS', '螺栓', '个', 2.5, 1, '有效')"));
+    db.exec(QStringLiteral("INSERT INTO DT_客户单价 (产品编号, 客户编码, 单价) VALUES ('A1', 'K1', '3')"));
+    db.exec(QStringLiteral("INSERT INTO DT_客户单价 (产品编号, 客户编码, 单价) VALUES ('A1', 'K2', '4')"));
+    for (const QString& c : codes)
+        db.exec(QStringLiteral("INSERT INTO DT_客户档案 (客户名称, 客户编码) VALUES ('甲公司', ?)"), {c});
+    db.exec(QStringLiteral("INSERT INTO DT_客户档案 (客户名称, 客户编码) VALUES ('乙公司', 'K9')"));
+    SongHuoDan2* w = f.open();
+    const QString number = f.savedNote();
+    const QSqlRecord header = db.rows(QStringLiteral("select * from T_开单_主信息")).value(0);
+
+    // Browsed to from a new note: the previous note is the saved one.
+    w->reset();
+    f.env.prompt.clear();
+    const qint64 changes = db.scalar(QStringLiteral("select total_changes()")).toLongLong();
+    w->Command1_Click(notecmd::Previous);
+    QCOMPARE(w->loadedNumber(), number);
+    QCOMPARE(w->Text1(notebox::CustomerCode)->text(), code);
+    QCOMPARE(db.scalar(QStringLiteral("select total_changes()")).toLongLong(), changes);
+    QCOMPARE(db.rows(QStringLiteral("select * from T_开单_主信息")).value(0), header);
+    QCOMPARE(f.no(), number);
+    QCOMPARE(f.messages(), QStringList());
+
+    // Two lines added from the drop-down: told once, at the first.
+    for (const int row : {4, 5}) {
+        f.cellText(row, col::ChanPinMingCheng, QStringLiteral("螺栓"));
+        f.press(Qt::Key_Return);
+        QCOMPARE(w->TextMatrix(row, col::ChanPinBianHao), QStringLiteral("A1"));
+        QCOMPARE(w->TextMatrix(row, col::DanJia), price);
+        f.cellText(row, col::ShuLiang, QStringLiteral("2"));
+    }
+    QCOMPARE(f.messages(), told.isEmpty() ? QStringList() : QStringList{told});
+    const QList<ScriptedPrompt::Shown> shown = f.env.prompt.shown;
+    for (const ScriptedPrompt::Shown& s : shown)
+        QCOMPARE(s.icon, Prompt::Exclamation);
 }
 
 void TestNoteRoad::fixedNumberRuleNeedsTheNumberEdited()
