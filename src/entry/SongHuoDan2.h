@@ -326,9 +326,10 @@ private:
     void fitFigure(int column, const QString& text);
     // 客户编码 of a stored note's customer, by its name.
     void findNoteCustomer(const QString& name);
-    // Before a line is priced: under 产品单价 = 2 a stored note whose
-    // customer no single customer record matches (or whose one customer has
-    // no code) has no customer price; the operator is told so once per note.
+    // Before a line is priced: under 产品单价 = 2 a stored note without a
+    // customer code (no single customer record has its customer's name, or
+    // that one has no code) has no customer price; the operator is told so
+    // once per note.
     void tellNoCustomerPrice();
     void Text1_Change(int index);
     void numberEdited(const QString& text);

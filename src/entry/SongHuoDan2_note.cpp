@@ -287,8 +287,9 @@ void SongHuoDan2::findNoteCustomer(const QString& name)
 
 void SongHuoDan2::tellNoCustomerPrice()
 {
-    const QString code = clean_input(m_text1[notebox::CustomerCode]->text());
-    if (!m_storedNote || (m_noteCustomerMatches == 1 && !code.isEmpty()) || m_toldNoCustomerPrice
+    // A code in the box (found on loading, or a customer picked since) is
+    // the customer's own prices.
+    if (!m_storedNote || !clean_input(m_text1[notebox::CustomerCode]->text()).isEmpty() || m_toldNoCustomerPrice
         || getDanJuCanShu(m_db, QStringLiteral("产品单价")) != QLatin1String("2"))
         return;
     m_toldNoCustomerPrice = true;
