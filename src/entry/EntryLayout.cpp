@@ -6,6 +6,7 @@
 #include "platform/db/Database.h"
 #include "platform/text/VbNumber.h"
 #include "services/Log.h"
+#include "services/TextServices.h"
 
 #include <QSqlRecord>
 #include <QVariant>
@@ -192,6 +193,17 @@ QString customerCode(Database& db, const QString& customerId)
         write_log(QStringLiteral("SongHuoDan2"), QStringLiteral("customerCode"), e.text());
         return QString();
     }
+}
+
+CustomerByName customerByName(Database& db, const QString& name)
+{
+    const QList<QSqlRecord> rows = db.rows(
+        QStringLiteral("SELECT 客户编码 FROM DT_客户档案 WHERE 客户名称 = ? LIMIT 2"), {clean_input(name)});
+    CustomerByName c;
+    c.matches = int(rows.size());
+    if (c.matches == 1)
+        c.code = valueText(rows.first().value(0));
+    return c;
 }
 
 } // namespace orl

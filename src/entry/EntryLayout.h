@@ -59,4 +59,14 @@ QStringList headerList(Database& db, int comboIndex);
 // 客户编码 of the customer with this 编号 ("" when none or on failure).
 QString customerCode(Database& db, const QString& customerId);
 
+// The customer a stored note names, found by its 客户名称 (cleaned; the
+// header keeps no code): how many customers have the name, counting to 2
+// (0 none, 1 one, 2 several), and that one's 客户编码 ("" unless exactly
+// one). Reads only. Throws DbError.
+struct CustomerByName {
+    int matches = 0;
+    QString code;
+};
+CustomerByName customerByName(Database& db, const QString& name);
+
 } // namespace orl

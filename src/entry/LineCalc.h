@@ -10,7 +10,8 @@ namespace orl {
 // The arithmetic and checks of the entry grid's lines, without a window.
 namespace linecalc {
 
-// The leading number of a cell's text ("12.5kg" -> 12.5); an empty,
+// The leading number of a cell's text ("12.5kg" -> 12.5), full-width digits
+// and Unicode blanks read as their plain forms (plainFigure); an empty,
 // non-numeric or unreadably large text counts as 0.
 double value(const QString& text);
 
@@ -18,11 +19,16 @@ double value(const QString& text);
 QString amount(const QString& quantity, const QString& price, const QString& format);
 
 // Sums of 数量 and 金额 over the line rows. A cell counts when it is not empty
-// (blanks included, as the grid holds them). Summed in double precision, so a
-// line of 1000000.01 totals 1000000.01.
+// (blanks included, as the grid holds them). Each figure counts as the
+// decimal number it shows (its shortest text that reads back as the value
+// stored), and the sums are exact decimal sums: 0.1 + 0.2 is 0.3 and
+// 1234.56789012345 + 0.000000000000001 is 1234.567890123451, so a header
+// that stores a sum holds the sum of its lines, not binary noise or a sum
+// cut to 15 digits.
 struct Totals {
     double quantity = 0;
     double amount = 0;
+    QString quantityText; // the exact sum as a plain decimal text ("0" for none)
 };
 Totals totals(const QList<GridRow>& rows);
 
@@ -39,7 +45,9 @@ std::optional<LineProblem> checkLine(const GridRow& row);
 // The one rule for a number of a line (数量, 单价, 金额, 成本价), shared by the
 // editor, the row check, staging and the save, so that what is staged is
 // what the save accepts: a number by check_num whose amount in capitals can
-// be written (at most 12 integer digits once rounded to fen).
+// be written (at most 12 integer digits once rounded to fen). The text is
+// read as plainFigure gives it, blanks at both ends ignored: "　12" (an
+// ideographic space) and "１２３" are the numbers 12 and 123.
 enum class NumberFault { None, NotANumber, TooLarge };
 NumberFault numberFault(const QString& text);
 
@@ -51,14 +59,17 @@ QString tooLargeText(const QString& column);
 // message and the column; nullopt when none is.
 std::optional<LineProblem> tooLargeFigure(const GridRow& row);
 
-// Why text typed into a number column of the line (数量, 单价, 金额, 成本价)
-// is refused before it reaches the cell: the number is TooLarge, or, typed
-// into 数量 or 单价, the line's amount in amountFormat (the other factor
-// taken from the row) would be. The message names the column typed into.
+// Why text typed into a number column of line row rowNumber (数量, 单价,
+// 金额, 成本价) is refused before it reaches the cell: the number is
+// TooLarge; it has more significant digits than the stored number keeps
+// (15: the product dialog's rule and message, naming the row, the column and
+// the value, so the line stores what was typed and the header's sums are the
+// sums of what the lines show); or, typed into 数量 or 单价, the line's amount
+// in amountFormat (the other factor taken from the row) would be TooLarge.
 // nullopt otherwise, also for a text that is no number (the editor's other
 // message).
-std::optional<QString> typedTooLarge(const GridRow& row, int column, const QString& text,
-                                     const QString& amountFormat);
+std::optional<QString> typedProblem(const GridRow& row, int rowNumber, int column, const QString& text,
+                                    const QString& amountFormat);
 
 } // namespace linecalc
 } // namespace orl

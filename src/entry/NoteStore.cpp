@@ -4,6 +4,7 @@
 #include "platform/db/BoundSql.h"
 #include "platform/db/Database.h"
 #include "platform/text/NumberFormat.h"
+#include "platform/text/VbNumber.h"
 #include "services/DaXie.h"
 #include "services/Permission.h"
 #include "services/Pinyin.h"
@@ -55,10 +56,12 @@ bool sameValue(const QVariant& a, const QVariant& b)
     return a.toString() == b.toString();
 }
 
-// A number where the text reads as one, else the text as it is.
+// A number where the text reads as one (full-width digits and Unicode
+// blanks as plain ones), else the text as it is.
 QVariant numberOrText(const QString& text)
 {
-    return check_num(text) ? QVariant(text.toDouble()) : QVariant(text);
+    const QString plain = plainFigure(text).trimmed();
+    return check_num(plain) ? QVariant(plain.toDouble()) : QVariant(text);
 }
 
 // A total as the label shows it; an empty label is 0.
@@ -120,8 +123,9 @@ NoteHeader NoteStore::withLineTotals(const NoteHeader& header, const QList<GridR
     const linecalc::Totals t = linecalc::totals(lines);
     NoteHeader h = header;
     // The quantity delivered is the exact sum of the lines (without the
-    // binary noise of the addition); the amount is money, kept to the fen.
-    h.quantity = formatStored(t.quantity);
+    // binary noise of the addition, nor cut to 15 digits); the amount is
+    // money, kept to the fen.
+    h.quantity = t.quantityText;
     h.amount = formatNumber(t.amount, QStringLiteral("#0.00"));
     h.capitals = getDaXie(t.amount);
     return h;

@@ -35,6 +35,18 @@ std::function<QDateTime()>& clockRef()
     return c;
 }
 
+// A total under the grid: at least its set width, and never narrower than
+// its figure, which the layout would otherwise cut ("-15241331…").
+class TotalLabel : public QLabel {
+public:
+    using QLabel::QLabel;
+    QSize minimumSizeHint() const override
+    {
+        const QSize text = QLabel::minimumSizeHint();
+        return {std::max(px(1200), text.width()), text.height()};
+    }
+};
+
 QLabel* makeLabel(const QString& text, QWidget* parent)
 {
     auto* l = new QLabel(text, parent);
@@ -341,13 +353,12 @@ QFrame* SongHuoDan2::buildBottom()
     };
     panel(QStringLiteral("合 计："), nullptr);
     for (int i = 0; i < notetotal::Count; ++i) {
-        m_label[i] = new QLabel(m_frame2);
+        m_label[i] = new TotalLabel(m_frame2);
         m_label[i]->setObjectName(QStringLiteral("Label_%1").arg(i));
         QFont f = m_label[i]->font();
         f.setBold(true);
         f.setPointSize(9);
         m_label[i]->setFont(f);
-        m_label[i]->setMinimumWidth(px(1200));
     }
     panel(QStringLiteral(" 数量："), m_label[notetotal::Quantity]);
     panel(QStringLiteral(" 金额："), m_label[notetotal::Amount]);

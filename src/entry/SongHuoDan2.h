@@ -323,6 +323,14 @@ private:
     void Form_Load();
     void placeCalendar();
     void showField(int index, const FieldShow& f);
+    void fitFigure(int column, const QString& text);
+    // 客户编码 of a stored note's customer, by its name.
+    void findNoteCustomer(const QString& name);
+    // Before a line is priced: under 产品单价 = 2 a stored note without a
+    // customer code (no single customer record has its customer's name, or
+    // that one has no code) has no customer price; the operator is told so
+    // once per note.
+    void tellNoCustomerPrice();
     void Text1_Change(int index);
     void numberEdited(const QString& text);
     void customerCodeChanged();
@@ -398,8 +406,14 @@ private:
     // The customer code of an unfiltered product list not read yet.
     std::optional<QString> m_pendingProductList;
 
+    // Pixels the widest figure of each grid column needs (0: none yet).
+    int m_figureWidth[col::Count] = {};
     QString m_stagedNo;          // number the lines are staged under
     bool m_storedNote = false;
+    // Customers the stored note's name matched (0, 1, 2 = several; -1 not
+    // read) and whether the lack of a customer price was said for it.
+    int m_noteCustomerMatches = 1;
+    bool m_toldNoCustomerPrice = false;
     bool m_settingNumber = false; // the number box is being set by code
     bool m_loading = true;
 };

@@ -263,11 +263,12 @@ void SongHuoDan2::Text3_Change()
     try {
         const bool factor = c == col::ShuLiang || c == col::DanJia;
         const QString amountFormat = factor ? getGeShi(m_db, QStringLiteral("金额格式")) : QString();
-        // A number the note cannot hold, or one that would make the line's
-        // amount so, is refused as it is typed: the cell, the editor and the
-        // staged line keep what they held, and typing goes on from there.
+        // A number the note cannot hold or store as typed, or one that would
+        // make the line's amount too large, is refused as it is typed: the
+        // cell, the editor and the staged line keep what they held, and
+        // typing goes on from there.
         if (StagingStore::isNumberColumn(c)) {
-            if (const auto why = linecalc::typedTooLarge(gridRow(r), c, text, amountFormat)) {
+            if (const auto why = linecalc::typedProblem(gridRow(r), r, c, text, amountFormat)) {
                 restoreEditor(m_text3, before, text);
                 prompt().message(*why, QStringLiteral("提示"), Prompt::Exclamation, Prompt::Ok, this);
                 return;

@@ -6,6 +6,7 @@
 #include "entry/EntryLayout.h"
 #include "entry/LineCalc.h"
 #include "platform/db/Database.h"
+#include "platform/grid/ListGrid.h"
 #include "platform/prompt/Prompt.h"
 #include "services/Log.h"
 
@@ -107,6 +108,35 @@ void SongHuoDan2::setTextMatrix(int row, int column, const QString& text)
         return;
     it->setData(kValueRole, QVariant());
     it->setText(text);
+    fitFigure(column, text);
+}
+
+// A figure column widens to its widest figure, as the lists' columns do, and
+// never narrows below its set width; a new note (init_grid) starts from the
+// set widths again.
+void SongHuoDan2::fitFigure(int column, const QString& text)
+{
+    if (!(StagingStore::isNumberColumn(column) || column == col::ZheKou) || m_ms1->isColumnHidden(column)
+        || linecalc::numberFault(text) == linecalc::NumberFault::NotANumber)
+        return;
+    // 单价's drop button covers the end of its cell while it is edited.
+    const int needed = cellWidthFor(*m_ms1, text) + (column == col::DanJia ? m_command3->width() : 0);
+    if (needed <= m_figureWidth[column])
+        return;
+    m_figureWidth[column] = needed;
+    if (m_ms1->columnWidth(column) >= needed)
+        return;
+    m_ms1->setColumnWidth(column, needed);
+    // The editor and its drop button stay over the current cell, which a
+    // wider column may have moved or widened.
+    if (m_text3->isVisible() && Row() >= 1) {
+        const QRect cell = m_ms1->visualRect(m_ms1->model()->index(Row() - 1, Col()));
+        if (cell.width() > 0 && cell.height() > 0) {
+            m_text3->setGeometry(QRect(m_ms1->viewport()->mapTo(this, cell.topLeft()), cell.size()));
+            if (m_command3->isVisible())
+                m_command3->move(m_text3->geometry().right() + 1 - m_command3->width(), m_text3->geometry().top());
+        }
+    }
 }
 
 void SongHuoDan2::setCellValue(int row, int column, const QString& value, const QString& shown)
@@ -144,7 +174,7 @@ void SongHuoDan2::setColWidth(int column, int twips)
     m_ms1->horizontalHeaderItem(column)->setData(kWidthRole, twips);
     m_ms1->setColumnHidden(column, twips <= 0);
     if (twips > 0)
-        m_ms1->setColumnWidth(column, px(twips));
+        m_ms1->setColumnWidth(column, std::max(px(twips), m_figureWidth[column]));
 }
 
 QString SongHuoDan2::caption(int column) const
@@ -167,6 +197,7 @@ void SongHuoDan2::init_grid()
     m_ms1->setColumnCount(col::Count);
     setRows(kInitialRows);
     const QList<GridColumn> columns = gridcolumns::load(m_db);
+    std::fill(std::begin(m_figureWidth), std::end(m_figureWidth), 0);
     for (int c = 0; c < col::Count; ++c) {
         setTextMatrix(0, c, columns[c].caption);
         setColWidth(c, columns[c].width);

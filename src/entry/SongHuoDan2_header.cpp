@@ -77,6 +77,8 @@ void SongHuoDan2::new_DanJu()
 {
     m_storedNote = false;
     m_loadedNo.clear();
+    m_noteCustomerMatches = 1;
+    m_toldNoCustomerPrice = false;
     {
         // The header is cleared first (客户编码 included), so the number is
         // computed once, for no customer, and nothing staged moves.

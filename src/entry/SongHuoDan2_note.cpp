@@ -3,6 +3,7 @@
 #include "entry/SongHuoDan2.h"
 
 #include "notes/NotePrintJob.h"
+#include "entry/EntryLayout.h"
 #include "entry/NoteStore.h"
 #include "notes/GeShiList.h"
 #include "platform/db/Database.h"
@@ -251,6 +252,7 @@ bool SongHuoDan2::load_main_xx(const QString& number)
     showState(r);
     m_text1[notebox::CustomerId]->setText(valueText(r, QStringLiteral("客户编号")));
     m_text1[notebox::CustomerName]->setText(valueText(r, QStringLiteral("客户名称")));
+    findNoteCustomer(valueText(r, QStringLiteral("客户名称")));
     m_text1[notebox::Address]->setText(valueText(r, QStringLiteral("客户地址")));
     m_text1[notebox::Contact]->setText(valueText(r, QStringLiteral("联系人")));
     m_text1[notebox::Phone]->setText(valueText(r, QStringLiteral("联系电话")));
@@ -264,6 +266,45 @@ bool SongHuoDan2::load_main_xx(const QString& number)
         m_text1[notebox::kSpare[i]]->setText(valueText(r, QStringLiteral("预备字段%1").arg(i + 1)));
     m_combo1[notelist::DeliveryMethod]->setCurrentText(valueText(r, QStringLiteral("送货方式")));
     return true;
+}
+
+// The header keeps the customer's name, not its code: lines added to the
+// note are priced by the customer's own prices when exactly one customer
+// has that name. Nothing is written (the note is a stored one, so the code
+// does not renumber it).
+void SongHuoDan2::findNoteCustomer(const QString& name)
+{
+    CustomerByName c;
+    try {
+        c = customerByName(m_db, name);
+    } catch (const DbError& e) {
+        showError(kForm, QStringLiteral("load_main_xx"), e.text(), this);
+        c.matches = -1;
+    }
+    m_noteCustomerMatches = c.matches;
+    m_text1[notebox::CustomerCode]->setText(c.code);
+}
+
+void SongHuoDan2::tellNoCustomerPrice()
+{
+    // A code in the box (found on loading, or a customer picked since) is
+    // the customer's own prices.
+    if (!m_storedNote || !clean_input(m_text1[notebox::CustomerCode]->text()).isEmpty() || m_toldNoCustomerPrice
+        || getDanJuCanShu(m_db, QStringLiteral("产品单价")) != QLatin1String("2"))
+        return;
+    m_toldNoCustomerPrice = true;
+    const QString name = clean_input(m_text1[notebox::CustomerName]->text());
+    QString why;
+    if (m_noteCustomerMatches == 0)
+        why = QStringLiteral("客户档案中没有客户“%1”").arg(name);
+    else if (m_noteCustomerMatches > 1)
+        why = QStringLiteral("客户档案中有多个名为“%1”的客户，无法确定用哪一个的单价").arg(name);
+    else if (m_noteCustomerMatches == 1)
+        why = QStringLiteral("客户“%1”在客户档案中没有客户编码").arg(name);
+    else
+        why = QStringLiteral("客户“%1”的客户档案没能读取").arg(name);
+    prompt().message(why + QStringLiteral("，这张单据没有客户单价可用，新增产品的单价请核对后输入。"),
+                     QStringLiteral("提示"), Prompt::Exclamation, Prompt::Ok, this);
 }
 
 void SongHuoDan2::showState(const QSqlRecord& r)

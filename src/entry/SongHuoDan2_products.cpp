@@ -153,6 +153,7 @@ void SongHuoDan2::Grid1_DblClick()
     }
     const ProductRecord& p = *picked;
     const int r = Row();
+    tellNoCustomerPrice();
     const PriceRule::Cells cells =
         pickedCells(m_db, p, clean_input(m_text1[notebox::CustomerCode]->text()),
                     clean_input(m_text1[notebox::CustomerName]->text()), PriceRule::From::DropDown, this);
@@ -232,6 +233,7 @@ void SongHuoDan2::ChanPin_Pick(const ProductRecord& p, int hh, const QString& cu
     if (hh < 1 || hh >= Rows())
         return;
     // The picker fills the row it was opened on, which is the current row.
+    tellNoCustomerPrice();
     const PriceRule::Cells cells = pickedCells(m_db, p, customerCode, customerName, PriceRule::From::Picker, this);
     for (const auto& [column, text] : cells)
         setTextMatrix(hh, column, text);

@@ -17,15 +17,17 @@ QString cell(const GridRow& row, int c)
     return c < row.size() ? row.at(c) : QString();
 }
 
-// A whole number (optionally signed) or nullopt.
+// A whole number (optionally signed; full-width digits and Unicode blanks
+// read as plain ones) or nullopt.
 std::optional<qint64> wholeNumber(const QString& text)
 {
     bool ok = false;
-    const qint64 v = text.trimmed().toLongLong(&ok);
+    const qint64 v = plainFigure(text).trimmed().toLongLong(&ok);
     return ok ? std::optional<qint64>(v) : std::nullopt;
 }
 
 // A number column: the cleaned text must pass the rule the save applies.
+// What is staged is the number: "１２３" and "　12" stage as 123 and 12.
 double numberValue(const QString& text, const QString& column)
 {
     switch (linecalc::numberFault(text)) {
@@ -36,7 +38,14 @@ double numberValue(const QString& text, const QString& column)
     case linecalc::NumberFault::None:
         break;
     }
-    return vbVal(text).value_or(0.0);
+    return linecalc::value(text);
+}
+
+// The cleaned text of a cell; a number column's figure in its plain form
+// first, so that Unicode blanks around it are cleaned as blanks are.
+QString cleanCell(int c, const QString& text)
+{
+    return clean_input(StagingStore::isNumberColumn(c) ? plainFigure(text) : text);
 }
 
 // Staged rows are scratch: after a crash nothing reads them back (a new note
@@ -92,7 +101,7 @@ QVariant StagingStore::storedForm(int c, const QVariant& value)
     default:
         break;
     }
-    QString t = clean_input(valueText(value));
+    QString t = cleanCell(c, valueText(value));
     if (c == col::ChengBenJia && t.isEmpty())
         t = QStringLiteral("0");
     if (c == col::ZheKou && t.isEmpty())
@@ -142,7 +151,7 @@ Params StagingStore::lineValues(const GridRow& row) const
     for (int c = col::ChanPinBianHao; c <= col::BeiYong7; ++c) {
         if (c == col::XuHao)
             continue;
-        QString t = clean_input(cell(row, c));
+        QString t = cleanCell(c, cell(row, c));
         if (c == col::ChengBenJia && t.isEmpty())
             t = QStringLiteral("0");
         if (c == col::ZheKou && t.isEmpty())

@@ -66,7 +66,8 @@ public:
     // Writes the line of a grid row (gridRow is the row index, kept as 行号)
     // under the note number. Cells pass clean_input; an empty 成本价 is staged
     // as "0" and an empty 折扣 as "1". 数量, 单价, 金额 and 成本价 must be
-    // numbers, else DbError. updateMX keeps 行号, except that a row marked
+    // numbers (linecalc::numberFault: full-width digits and Unicode blanks
+    // read as plain ones), else DbError; they are staged as the numbers. updateMX keeps 行号, except that a row marked
     // for deletion (行号 = -1) that is filled again takes gridRow and so
     // loses its mark. A write that fails leaves the line's key among
     // unstagedKeys until a later write of the line succeeds.

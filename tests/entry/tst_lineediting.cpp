@@ -128,6 +128,9 @@ private slots:
     void typedFigurePastTheLimitIsRefused_data();
     void typedFigurePastTheLimitIsRefused();
     void pickedAmountPastTheLimit();
+    void typedFigureBeyondItsDigitsIsRefused_data();
+    void typedFigureBeyondItsDigitsIsRefused();
+    void figureColumnsWidenToTheirFigures();
 };
 
 void TestLineEditing::editorFollowsACodeMove()
@@ -1000,6 +1003,87 @@ void TestLineEditing::pickedAmountPastTheLimit()
     QCOMPARE(w->TextMatrix(1, col::JinE), QStringLiteral("6000000.00"));
     QCOMPARE(gridAgainstStaged(w, db, f.no()), QString());
     QVERIFY(f.env.prompt.shown.isEmpty());
+}
+
+void TestLineEditing::typedFigureBeyondItsDigitsIsRefused_data()
+{
+    QTest::addColumn<int>("column");
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("kept");
+    QTest::addColumn<QString>("message");
+    QTest::newRow("quantity") << int(col::ShuLiang) << "1234.567890123456" << "1234.56789012345"
+                              << "第2行数量“1234.567890123456”的有效数字太多，保存后会变成1234.56789012346，"
+                                 "请减少位数后重新输入";
+    QTest::newRow("price") << int(col::DanJia) << "0.1234567890123456" << "0.123456789012345"
+                           << "第2行单价“0.1234567890123456”的有效数字太多，保存后会变成0.123456789012346，"
+                              "请减少位数后重新输入";
+    // Trailing zeros are no digits the number loses.
+    QTest::newRow("trailing zeros") << int(col::ShuLiang) << "1.12345678901234000" << "1.12345678901234000"
+                                    << QString();
+}
+
+// A figure with more significant digits than the stored number keeps (15)
+// is refused at the keystroke that makes it so, naming the row, the column
+// and the value: the line keeps and stages what it held, so what is stored
+// is what the grid shows and the header's sum is the sum of its lines.
+void TestLineEditing::typedFigureBeyondItsDigitsIsRefused()
+{
+    QFETCH(int, column);
+    QFETCH(QString, typed);
+    QFETCH(QString, kept);
+    QFETCH(QString, message);
+    Fixture f;
+    Database& db = f.env.db();
+    SongHuoDan2* w = f.open();
+    w->setCurrentCell(2, col::ChanPinMingCheng);
+    w->Text3()->setText(QStringLiteral("螺丝"));
+    w->setCurrentCell(2, column == col::ShuLiang ? int(col::DanJia) : int(col::ShuLiang));
+    f.type(QStringLiteral("1"));
+    w->setCurrentCell(2, column);
+    f.type(typed);
+    QCOMPARE(f.env.prompt.texts(), message.isEmpty() ? QStringList() : QStringList{message});
+    QCOMPARE(w->TextMatrix(2, column), kept);
+    QCOMPARE(w->Text3()->text(), kept);
+    const QList<QSqlRecord> rows = staged(db, f.no());
+    QCOMPARE(rows.size(), 1);
+    QCOMPARE(rows.first().value(StagingStore::columnFor(column)).toDouble(), kept.toDouble());
+}
+
+// The figure columns widen to their widest figure, as the lists' columns
+// do, and a new note starts from the set widths again.
+void TestLineEditing::figureColumnsWidenToTheirFigures()
+{
+    Fixture f;
+    test::setSetting(f.env.db(), QStringLiteral("金额格式"), QStringLiteral("#0.000"));
+    SongHuoDan2* w = f.open();
+    const int set = w->MS1()->columnWidth(col::ShuLiang);
+    w->setCurrentCell(1, col::ChanPinMingCheng);
+    w->Text3()->setText(QStringLiteral("螺丝"));
+    w->setCurrentCell(1, col::ShuLiang);
+    f.type(QStringLiteral("1234568.191"));
+    w->setCurrentCell(1, col::DanJia);
+    f.type(QStringLiteral("2"));
+    w->setCurrentCell(2, col::ChanPinMingCheng);
+    w->Text3()->setText(QStringLiteral("螺母"));
+    w->setCurrentCell(2, col::ShuLiang);
+    f.type(QStringLiteral("-1234567.89"));
+    w->setCurrentCell(2, col::DanJia);
+    f.type(QStringLiteral("123456.789"));
+    QCOMPARE(w->TextMatrix(1, col::JinE), QStringLiteral("2469136.382"));
+    QCOMPARE(w->TextMatrix(2, col::JinE), QStringLiteral("-152415787501.905"));
+    QCOMPARE(test::cutCell(*w->MS1(), {col::ShuLiang, col::DanJia, col::JinE}, 0, 1), QString());
+    QVERIFY(w->MS1()->columnWidth(col::ShuLiang) > set);
+    // The editor lies over the widened cell.
+    const QRect cell = w->MS1()->visualRect(w->MS1()->model()->index(1, col::DanJia));
+    QCOMPARE(w->Text3()->geometry(), QRect(w->MS1()->viewport()->mapTo(w, cell.topLeft()), cell.size()));
+    // So does the total under the grid.
+    QLabel* total = w->Label(notetotal::Amount);
+    QCOMPARE(total->text(), QStringLiteral("-152413318365.52"));
+    QTRY_VERIFY(total->contentsRect().width() >= total->fontMetrics().horizontalAdvance(total->text()));
+
+    w->new_DanJu();
+    w->init_grid();
+    QCOMPARE(w->MS1()->columnWidth(col::ShuLiang), set);
 }
 
 QTEST_MAIN(TestLineEditing)

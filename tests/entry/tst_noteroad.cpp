@@ -6,6 +6,7 @@
 #include "notes/NotePrintJob.h"
 #include "entry/SongHuoDan2.h"
 #include "platform/report/Report.h"
+#include "platform/text/NumberFormat.h"
 #include "platform/text/Gbk.h"
 #include "platform/text/StorableText.h"
 #include "services/Log.h"
@@ -206,6 +207,11 @@ private slots:
     void blankBesideAnEmptyCustomerCode_data();
     void blankBesideAnEmptyCustomerCode();
     void totalQuantityIsTheDeliveredSum();
+    void headerHoldsTheExactSumOfItsLines();
+    void fullWidthAndBlankFiguresAreReadPlain_data();
+    void fullWidthAndBlankFiguresAreReadPlain();
+    void storedNoteKnowsItsCustomer_data();
+    void storedNoteKnowsItsCustomer();
     void saveErrorsAreShownOnceTheTransactionHasEnded_data();
     void saveErrorsAreShownOnceTheTransactionHasEnded();
 };
@@ -996,6 +1002,150 @@ void TestNoteRoad::totalQuantityIsTheDeliveredSum()
     test::setSetting(f.db(), QStringLiteral("数量格式"), QStringLiteral("#0.00"));
     f.cellText(1, col::ShuLiang, QStringLiteral("2"));
     QCOMPARE(w->Label(notetotal::Quantity)->text(), QStringLiteral("2.00"));
+}
+
+// The header's quantity is the exact decimal sum of its lines as stored:
+// neither an addition's binary noise (0.1 + 0.2) nor a sum cut to 15 digits.
+void TestNoteRoad::headerHoldsTheExactSumOfItsLines()
+{
+    Fixture f;
+    SongHuoDan2* w = f.open();
+    f.customer(QStringLiteral("甲公司"));
+    f.typedLine(1, QStringLiteral("螺丝"), QStringLiteral("0.1"), QStringLiteral("1"));
+    f.typedLine(2, QStringLiteral("螺母"), QStringLiteral("0.2"), QStringLiteral("1"));
+    f.typedLine(3, QStringLiteral("垫片"), QStringLiteral("1234.56789012345"), QStringLiteral("1"));
+    f.typedLine(4, QStringLiteral("垫圈"), QStringLiteral("0.000000000000001"), QStringLiteral("1"));
+    QCOMPARE(f.messages(), QStringList());
+    f.clickSave();
+    QCOMPARE(f.messages(), QStringList{QStringLiteral("单据保存成功，是否继续开新单？")});
+    QCOMPARE(f.stored(QStringLiteral("数量")), QStringLiteral("1234.867890123451").toDouble());
+    QCOMPARE(f.stored(QStringLiteral("金额")), 1234.87);
+    const QList<QSqlRecord> lines =
+        f.db().rows(QStringLiteral("select 数量 from T_开单_明细 where 送货单号 = ? order by 序号"), {f.no()});
+    QStringList stored;
+    for (const QSqlRecord& r : lines)
+        stored << QString::number(r.value(0).toDouble(), 'g', QLocale::FloatingPointShortest);
+    QCOMPARE(stored, (QStringList{"0.1", "0.2", "1234.56789012345", "1e-15"}));
+
+    // One line: the header is that line, bit for bit.
+    w->new_DanJu();
+    w->init_grid();
+    f.customer(QStringLiteral("乙公司"));
+    f.typedLine(1, QStringLiteral("螺丝"), QStringLiteral("1234.56789012345"), QStringLiteral("1"));
+    f.clickSave();
+    QCOMPARE(f.stored(QStringLiteral("数量")), f.stored(QStringLiteral("数量"), QStringLiteral("T_开单_明细")));
+    QCOMPARE(test::notesNotMatchingTheirLines(f.db()), QStringList());
+}
+
+// Figures typed through a full-width input method, or with an ideographic
+// or no-break space beside them, are the plain figures: no message while
+// typing, the line staged and saved as numbers.
+void TestNoteRoad::fullWidthAndBlankFiguresAreReadPlain_data()
+{
+    QTest::addColumn<QString>("qty");
+    QTest::addColumn<QString>("price");
+    QTest::addColumn<bool>("byKeys"); // else set at once, as an input method commits it
+    QTest::addColumn<double>("quantity");
+    QTest::addColumn<double>("unitPrice");
+    QTest::newRow("full-width digits") << "１２３" << "2" << true << 123.0 << 2.0;
+    QTest::newRow("full-width point in the price") << "3" << "１．５" << true << 3.0 << 1.5;
+    QTest::newRow("no-break space after") << QStringLiteral("12\u00A0") << "2" << true << 12.0 << 2.0;
+    QTest::newRow("ideographic space before") << QStringLiteral("\u300012") << "2" << false << 12.0 << 2.0;
+    QTest::newRow("ideographic space after the price") << "4" << QStringLiteral("2.5\u3000") << false << 4.0 << 2.5;
+}
+
+void TestNoteRoad::fullWidthAndBlankFiguresAreReadPlain()
+{
+    QFETCH(QString, qty);
+    QFETCH(QString, price);
+    QFETCH(bool, byKeys);
+    QFETCH(double, quantity);
+    QFETCH(double, unitPrice);
+    Fixture f;
+    SongHuoDan2* w = f.open();
+    f.customer(QStringLiteral("甲公司"));
+    if (byKeys)
+        f.typedLine(1, QStringLiteral("螺丝"), qty, price);
+    else
+        f.line(1, QStringLiteral("P1"), QStringLiteral("螺丝"), qty, price);
+    QCOMPARE(f.messages(), QStringList());
+    QCOMPARE(w->TextMatrix(1, col::JinE), formatNumber(quantity * unitPrice, QStringLiteral("#0.00")));
+    f.clickSave();
+    QCOMPARE(f.messages(), QStringList{QStringLiteral("单据保存成功，是否继续开新单？")});
+    const QSqlRecord line = f.db().rows(QStringLiteral("select 数量, 单价, 金额, typeof(数量) || typeof(单价) || "
+                                                       "typeof(金额) from T_开单_明细 where 送货单号 = ?"),
+                                        {f.no()}).value(0);
+    QCOMPARE(line.value(0).toDouble(), quantity);
+    QCOMPARE(line.value(1).toDouble(), unitPrice);
+    QCOMPARE(line.value(2).toDouble(), quantity * unitPrice);
+    QCOMPARE(line.value(3).toString(), QStringLiteral("realrealreal"));
+    QCOMPARE(f.stored(QStringLiteral("数量")), quantity);
+}
+
+// The header keeps the customer's name only: a stored note, opened or
+// browsed to, finds its customer's code by that name, so a line added to
+// it is priced by the customer's own price (产品单价 = 2) as on a new note.
+// Where no single customer has the name the operator is told once, and
+// loading writes nothing.
+void TestNoteRoad::storedNoteKnowsItsCustomer_data()
+{
+    QTest::addColumn<QStringList>("codes"); // of the customers named 甲公司
+    QTest::addColumn<QString>("code");      // the loaded note's 客户编码
+    QTest::addColumn<QString>("price");     // of a product added to it
+    QTest::addColumn<QString>("told");
+    const QString noPrice = QStringLiteral("，这张单据没有客户单价可用，新增产品的单价请核对后输入。");
+    QTest::newRow("one customer") << QStringList{"K1"} << "K1" << "3.00" << QString();
+    QTest::newRow("none") << QStringList{} << "" << "0.00" << QStringLiteral("客户档案中没有客户“甲公司”") + noPrice;
+    QTest::newRow("several") << QStringList{"K1", "K2"} << "" << "0.00"
+                             << QStringLiteral("客户档案中有多个名为“甲公司”的客户，无法确定用哪一个的单价") + noPrice;
+    QTest::newRow("one without a code") << QStringList{""} << "" << "0.00"
+                                        << QStringLiteral("客户“甲公司”在客户档案中没有客户编码") + noPrice;
+}
+
+void TestNoteRoad::storedNoteKnowsItsCustomer()
+{
+    QFETCH(QStringList, codes);
+    QFETCH(QString, code);
+    QFETCH(QString, price);
+    QFETCH(QString, told);
+    Fixture f;
+    Database& db = f.db();
+    test::setSetting(db, QStringLiteral("产品单价"), QStringLiteral("2"));
+    db.exec(QStringLiteral("INSERT INTO DT_产品档案 (产品编号, 拼音码, 产品名称, 单位, 单价, 成本价, 状态) "
+                           "VALUES ('A1', 'LS', '螺栓', '个', 2.5, 1, '有效')"));
+    db.exec(QStringLiteral("INSERT INTO DT_客户单价 (产品编号, 客户编码, 单价) VALUES ('A1', 'K1', '3')"));
+    db.exec(QStringLiteral("INSERT INTO DT_客户单价 (产品编号, 客户编码, 单价) VALUES ('A1', 'K2', '4')"));
+    for (const QString& c : codes)
+        db.exec(QStringLiteral("INSERT INTO DT_客户档案 (客户名称, 客户编码) VALUES ('甲公司', ?)"), {c});
+    db.exec(QStringLiteral("INSERT INTO DT_客户档案 (客户名称, 客户编码) VALUES ('乙公司', 'K9')"));
+    SongHuoDan2* w = f.open();
+    const QString number = f.savedNote();
+    const QSqlRecord header = db.rows(QStringLiteral("select * from T_开单_主信息")).value(0);
+
+    // Browsed to from a new note: the previous note is the saved one.
+    w->reset();
+    f.env.prompt.clear();
+    const qint64 changes = db.scalar(QStringLiteral("select total_changes()")).toLongLong();
+    w->Command1_Click(notecmd::Previous);
+    QCOMPARE(w->loadedNumber(), number);
+    QCOMPARE(w->Text1(notebox::CustomerCode)->text(), code);
+    QCOMPARE(db.scalar(QStringLiteral("select total_changes()")).toLongLong(), changes);
+    QCOMPARE(db.rows(QStringLiteral("select * from T_开单_主信息")).value(0), header);
+    QCOMPARE(f.no(), number);
+    QCOMPARE(f.messages(), QStringList());
+
+    // Two lines added from the drop-down: told once, at the first.
+    for (const int row : {4, 5}) {
+        f.cellText(row, col::ChanPinMingCheng, QStringLiteral("螺栓"));
+        f.press(Qt::Key_Return);
+        QCOMPARE(w->TextMatrix(row, col::ChanPinBianHao), QStringLiteral("A1"));
+        QCOMPARE(w->TextMatrix(row, col::DanJia), price);
+        f.cellText(row, col::ShuLiang, QStringLiteral("2"));
+    }
+    QCOMPARE(f.messages(), told.isEmpty() ? QStringList() : QStringList{told});
+    const QList<ScriptedPrompt::Shown> shown = f.env.prompt.shown;
+    for (const ScriptedPrompt::Shown& s : shown)
+        QCOMPARE(s.icon, Prompt::Exclamation);
 }
 
 void TestNoteRoad::fixedNumberRuleNeedsTheNumberEdited()

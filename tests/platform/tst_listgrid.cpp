@@ -393,6 +393,30 @@ private slots:
             QCOMPARE(grid.columnWidth(c), 50);
     }
 
+    // A figure as long as the widest so far may still be wider: a minus and
+    // a point are narrower than the digits they stand beside.
+    void figuresOfEqualLengthAreEachMeasured_data()
+    {
+        QTest::addColumn<QString>("first");
+        QTest::addColumn<QString>("second");
+        QTest::newRow("signed above digits") << "-1234567.89" << "12345678901";
+        QTest::newRow("digits above signed") << "12345678901" << "-1234567.89";
+        QTest::newRow("point above digits") << "1234567.891" << "12345678901";
+    }
+
+    void figuresOfEqualLengthAreEachMeasured()
+    {
+        QFETCH(QString, first);
+        QFETCH(QString, second);
+        ListGrid grid;
+        grid.gridModel()->setColumnWidthTwips(QStringLiteral("数量"), 150);
+        QVERIFY(grid.bind(env->db(), QStringLiteral("SELECT 1 AS 序号, %1 AS 数量 UNION ALL SELECT 2, %2 ORDER BY 1")
+                                         .arg(first, second)));
+        QCOMPARE(grid.text(0, 1), first);
+        QCOMPARE(grid.text(1, 1), second);
+        QCOMPARE(test::cutCell(grid, QStringList{"数量"}), QString());
+    }
+
     // A large read is measured pass by pass; the rows on screen at once.
     void largeReadFitsShownRowsFirst()
     {

@@ -20,6 +20,30 @@ constexpr int kFitChunk = 2048;
 // rows, each figure formatted to be measured) would cost more than painting
 // the screen, so its rows on screen are measured at once, the rest after.
 constexpr int kFitAtOnce = 64;
+
+// The widest a figure's text can be: each character as wide as the widest
+// of the characters a formatted figure holds (digits, minus, point and
+// grouping need not be equally wide: "-1234567.89" may outgrow
+// "12345678901"). A text with any other character has no such bound: 0.
+constexpr QStringView kFigureChars = u"0123456789-.,";
+
+qreal widestFigureChar(const QFontMetricsF& fm)
+{
+    qreal widest = 0;
+    for (const QChar c : kFigureChars)
+        widest = qMax(widest, fm.horizontalAdvance(c));
+    return widest;
+}
+
+int figureBound(const QString& text, qreal widestChar)
+{
+    for (const QChar c : text)
+        if (!kFigureChars.contains(c))
+            return 0;
+    // Rounded as the text's advance is: a figure as long as the widest one
+    // and of equally wide characters is not measured again.
+    return qRound(text.size() * widestChar);
+}
 } // namespace
 
 int cellWidthFor(const QTableView& view, const QString& text, const QFont* font)
@@ -182,9 +206,10 @@ void ListGrid::resizeEvent(QResizeEvent* event)
     fitShownRows();
 }
 
-// Rows first..last may hold a wider figure than the rows before them. Digits
-// are equally wide in the fonts a list uses, so only the texts as long as the
-// longest seen are measured.
+// Rows first..last may hold a wider figure than the rows before them. A
+// figure is measured unless even its widest possible advance fits the
+// widest measured so far: measuring every one would cost a large read
+// several times its reading.
 void ListGrid::fitFigures(int first, int last)
 {
     first = qMax(0, first);
@@ -193,14 +218,16 @@ void ListGrid::fitFigures(int first, int last)
         return;
     struct Column {
         int index;
-        qsizetype longest = 0;
         int width = 0;
     };
     QList<Column> columns;
     for (int c = 0; c < m_model->columnCount(); ++c) {
         if (!m_model->isColumnHidden(c) && !m_model->isCheckBoxColumn(c))
-            columns.append({c, 0, m_figureWidth.value(m_model->columnName(c), 0)});
+            columns.append({c, m_figureWidth.value(m_model->columnName(c), 0)});
     }
+    // What a cell takes besides its text's advance.
+    const int frame = cellWidthFor(*this, QString());
+    const qreal widestChar = widestFigureChar(QFontMetricsF(font()));
     for (int r = first; r <= last; ++r) {
         // A row of its own look (bold, larger) is measured in its own font.
         const QVariant look = m_model->data(m_model->index(r, 0), Qt::FontRole);
@@ -209,9 +236,11 @@ void ListGrid::fitFigures(int first, int last)
             if (!m_model->isNumeric(r, col.index))
                 continue;
             const QString t = m_model->text(r, col.index);
-            if (t.size() <= col.longest && !look.isValid())
-                continue;
-            col.longest = qMax(col.longest, t.size());
+            if (!look.isValid()) {
+                const int bound = figureBound(t, widestChar);
+                if (bound > 0 && frame + bound <= col.width)
+                    continue;
+            }
             col.width = qMax(col.width, cellWidthFor(*this, t, look.isValid() ? &rowFont : nullptr));
         }
     }
