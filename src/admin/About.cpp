@@ -167,8 +167,11 @@ QString About::failureText(Downloader::Failure failure, const QString& reason)
 {
     if (failure == Downloader::NoFailure)
         return QStringLiteral("无法获得最新版本号：服务器返回的页面中没有版本号。请稍后重新打开本窗口再检测。");
-    return QStringLiteral("无法获得最新版本号：%1\n").arg(reason)
-           + Downloader::advice(failure, QStringLiteral("重新打开本窗口再检测"));
+    // Where the network is the cause the box keeps its own words for it.
+    const bool network = failure == Downloader::Network || failure == Downloader::Timeout;
+    const QString lead = network ? QStringLiteral("网络不通，无法获得最新版本号（%1）。\n")
+                                 : QStringLiteral("无法获得最新版本号：%1\n");
+    return lead.arg(reason) + Downloader::advice(failure, QStringLiteral("重新打开本窗口再检测"));
 }
 
 void About::onPage(bool ok)

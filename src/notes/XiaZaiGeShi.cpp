@@ -138,8 +138,11 @@ QString XiaZaiGeShi::noListText(Downloader::Failure failure, const QString& reas
 {
     if (failure == Downloader::NoFailure)
         return QStringLiteral("无法获得最新打印格式：服务器返回的页面不是格式列表，请稍后点击“刷新网络...”再试");
-    return QStringLiteral("无法获得最新打印格式：%1\n").arg(reason)
-           + Downloader::advice(failure, QStringLiteral("点击“刷新网络...”再试"));
+    // Where the network is the cause the list keeps its own words for it.
+    const bool network = failure == Downloader::Network || failure == Downloader::Timeout;
+    const QString lead = network ? QStringLiteral("网络错误，无法获得最新打印格式（%1）。\n")
+                                 : QStringLiteral("无法获得最新打印格式：%1\n");
+    return lead.arg(reason) + Downloader::advice(failure, QStringLiteral("点击“刷新网络...”再试"));
 }
 
 QString XiaZaiGeShi::keptText(const QString& name)

@@ -203,7 +203,7 @@ void TstAbout::checkWithoutConnectionSaysSo()
     QTRY_COMPARE(done.size(), 1);
     const QString text = a.label(aboutlabel::Failure)->text();
     QVERIFY(!a.label(aboutlabel::Failure)->isHidden());
-    QVERIFY2(text.startsWith(QStringLiteral("无法获得最新版本号：")), qPrintable(text));
+    QVERIFY2(text.startsWith(QStringLiteral("网络不通，无法获得最新版本号（")), qPrintable(text));
     QVERIFY2(text.endsWith(QStringLiteral("\n可能是您的网络不通或不稳定造成的，请检查网络连接后，重新打开本窗口再检测。")),
              qPrintable(text));
     QVERIFY(!a.command(aboutcmd::Upgrade)->isEnabled());

@@ -189,7 +189,7 @@ void TstFormatDownload::failedFetchShowsTheErrorText_data()
                                           "仍然不行请联系软件供应商。");
     QTest::newRow("no connection")
         << "refused"
-        << "无法获得最新打印格式：*\n可能是您的网络不通或不稳定造成的，请检查网络连接后，点击“刷新网络...”再试。";
+        << "网络错误，无法获得最新打印格式（*）。\n可能是您的网络不通或不稳定造成的，请检查网络连接后，点击“刷新网络...”再试。";
     QTest::newRow("404") << "404" << QStringLiteral("无法获得最新打印格式：服务器返回错误：404 Not Found") + server;
     QTest::newRow("compressing host")
         << "gzip"
