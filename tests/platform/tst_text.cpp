@@ -1,6 +1,7 @@
 #include "platform/text/CapitalAmount.h"
 #include "platform/text/Gbk.h"
 #include "platform/text/NumberFormat.h"
+#include "platform/text/DecimalSum.h"
 #include "platform/text/VbNumber.h"
 
 #include <QRandomGenerator>
@@ -346,6 +347,31 @@ private slots:
         QFETCH(QString, text);
         QFETCH(bool, numeric);
         QCOMPARE(orl::vbIsNumeric(text), numeric);
+    }
+
+    // Figures summed as the decimals they are: no binary noise, and no cut
+    // to 15 digits where a total has more.
+    void decimalSum_data()
+    {
+        QTest::addColumn<QList<double>>("figures");
+        QTest::addColumn<QString>("sum");
+        QTest::newRow("none") << QList<double>{} << "0";
+        QTest::newRow("binary noise") << QList<double>{0.1, 0.2} << "0.3";
+        QTest::newRow("largest figures") << QList<double>{99999999.999, -999999999999.999, 1234568.191}
+                                         << "-999898765431.809";
+        QTest::newRow("past 15 digits") << QList<double>{12345678901234.5, 0.06} << "12345678901234.56";
+        QTest::newRow("to zero") << QList<double>{1234.567, -1234.567} << "0";
+        QTest::newRow("small decimals") << QList<double>{0.000000000000001, 1} << "1.000000000000001";
+    }
+    void decimalSum()
+    {
+        QFETCH(QList<double>, figures);
+        QFETCH(QString, sum);
+        orl::DecimalSum s;
+        for (double f : figures)
+            s.add(f);
+        QCOMPARE(s.text(), sum);
+        QCOMPARE(s.value(), sum.toDouble());
     }
 
     // What a full-width input method types reads as the plain figure; what

@@ -1,6 +1,7 @@
 #include "platform/report/ReportLayout.h"
 
 #include "platform/text/CapitalAmount.h"
+#include "platform/text/DecimalSum.h"
 #include "platform/text/NumberFormat.h"
 
 #include <QDir>
@@ -461,11 +462,10 @@ private:
     double summarise(const ReportItem& spec, Range range) const
     {
         // Figures of twelve digits and three decimals summed over many notes
-        // reach a double's last digits: summed in the wider type and cut to
-        // the 15 digits a stored figure has, the total is right to its last
-        // decimal and shows no binary noise (a quantity's decimals are shown
-        // as held).
-        long double sum = 0;
+        // reach a double's last digits: summed as the decimals they are, the
+        // total is right to its last decimal and shows no binary noise (a
+        // quantity's decimals are shown as held).
+        orl::DecimalSum sum;
         int count = 0;
         for (int r = range.first; r <= range.second && r >= 0; ++r) {
             if (spec.function == SummaryFunction::Count) {
@@ -477,10 +477,10 @@ private:
                         ++count;
                 }
             } else {
-                sum += toNumber(value(r, spec.field));
+                sum.add(toNumber(value(r, spec.field)));
             }
         }
-        return spec.function == SummaryFunction::Count ? double(count) : orl::storedNumber(double(sum));
+        return spec.function == SummaryFunction::Count ? double(count) : sum.value();
     }
 
     QString summaryText(const ReportItem& spec, Range range) const
