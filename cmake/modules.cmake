@@ -1,7 +1,9 @@
 # One static library per source folder, picked up by glob so a new file needs
 # no edit here. Each library names the libraries it uses; together they form
 # a graph without cycles:
-#   platform <- services <- {updater, masterdata, notes, entry, queries, admin, vip} <- shell
+#   platform <- services <- {updater, masterdata, notes, entry, queries, admin, vip} <- shell <- app
+# with the side edges between subsystems that src/CMakeLists.txt states: entry
+# uses masterdata and notes, queries uses masterdata, admin uses updater.
 function(orl_module name)
   file(GLOB_RECURSE srcs CONFIGURE_DEPENDS
        ${CMAKE_SOURCE_DIR}/src/${name}/*.cpp

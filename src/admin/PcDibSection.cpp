@@ -30,8 +30,8 @@ void putU32(QByteArray& out, quint32 v)
     out.append(b, 4);
 }
 
-// One write call, judged as the old writer judged it: a failed call or fewer
-// bytes than asked is a failed write.
+// One write call: a failed call or fewer bytes than asked is a failed write
+// (the file is then incomplete, so no retry of the rest).
 bool writeCompleted(int fd, const char* data, qint64 size)
 {
     qint64 written;
@@ -210,7 +210,8 @@ bool PcDibSection::AlphaPaintPicture(QPainter& painter, int destLeft, int destTo
         return false;
     const QRect from(srcLeft, srcTop, destWidth < 0 ? Width() : destWidth,
                      destHeight < 0 ? Height() : destHeight);
-    // A rectangle that leaves the picture fails as a whole, as the old blend did.
+    // A rectangle that leaves the picture fails as a whole: nothing is drawn,
+    // so a caller never gets half a picture.
     if (from.isEmpty() || !QRect(0, 0, Width(), Height()).contains(from) || constantAlpha < 0
         || constantAlpha > 255)
         return false;

@@ -13,7 +13,9 @@ class QPixmap;
 
 namespace orl {
 
-// The raster operations of a plain copy, with the old graphics system's codes.
+// The raster operations of a plain copy (PaintPicture's opcode). The values
+// are the standard raster-operation codes, so a caller that hands the code
+// over as a number gets the operation that number names.
 enum class Rop : quint32 {
     SrcCopy = 0x00CC0020,
     SrcPaint = 0x00EE0086,   // source OR destination

@@ -1,6 +1,8 @@
 // The pixel algorithms of PcDibSection. Each works in place through a checked
-// byte grid over the pixel memory and follows the old loop orders, so an error
-// leaves exactly the pixels written that the old program left written.
+// byte grid over the pixel memory, in a fixed order (rows outer, or columns
+// outer where the loop says so) and writes each pixel as soon as it is
+// computed: a step that fails (an overflow, an index out of range) stops
+// there and leaves every pixel before it written, as the tests pin down.
 #include "admin/PcDibSection.h"
 
 #include <algorithm>

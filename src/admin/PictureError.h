@@ -5,9 +5,9 @@
 
 namespace orl {
 
-// A numbered run-time error raised by the picture classes, as the old system
-// raised them to its caller: 6 overflow, 9 index out of range, 17 a file that
-// cannot be made.
+// A numbered run-time error raised by the picture classes to their caller:
+// 6 overflow, 9 index out of range, 17 a file that cannot be made. The numbers
+// are the system's run-time error numbers, which its messages show.
 class PictureError : public std::runtime_error {
 public:
     enum Number { Overflow = 6, OutOfRange = 9, CannotCreateFile = 17 };
@@ -29,8 +29,9 @@ private:
     QString m_description;
 };
 
-// The system's message text for an errno value, in the wording a user of the
-// old system knew for the same failure; strerror's text for the rare rest.
+// The system's message text for an errno value: the common failures (no such
+// folder, access denied, disk full, ...) in the system's own wording, which
+// its messages show; strerror's text for the rare rest.
 QString systemErrorText(int errnum);
 
 } // namespace orl

@@ -9,8 +9,7 @@
 
 namespace orl {
 
-// Pixel memory of a 32-bit picture as the old device-independent bitmaps held
-// it: four bytes a pixel (blue, green, red, a fourth byte used as alpha with
+// Pixel memory of a 32-bit picture in the layout the picture files store: four bytes a pixel (blue, green, red, a fourth byte used as alpha with
 // the colours premultiplied by it), rows of width * 4 bytes without filler,
 // and the bottom row of the picture first. Qt keeps the top row first, so
 // every conversion to and from QImage mirrors the rows.
@@ -93,7 +92,7 @@ private:
     int m_bytesPerLine;
 };
 
-// The old system's conversions of a real number: to the nearest integer,
+// The system's conversions of a real number: to the nearest integer,
 // halves to the even one (2.5 -> 2, 3.5 -> 4); a value that does not fit the
 // target (a byte 0..255, a 32-bit integer) raises the overflow error.
 inline double roundHalfEven(double v)

@@ -11,7 +11,8 @@ namespace orl::vip {
 
 namespace {
 
-// The largest currency amount the old system held.
+// The largest currency amount (a 64-bit count of ten-thousandths): readAmount
+// refuses a larger 金额, which the head office's money column cannot hold.
 constexpr double kCurrencyLimit = 922337203685477.0;
 
 const QString kMembers = QStringLiteral(
@@ -90,7 +91,7 @@ QString ConsumptionStore::recordNumber(const QString& operatorId, const QDate& d
 QString ConsumptionStore::add(const Consumption& c, const QString& operatorId, const QString& operatorName,
                               const QDateTime& now)
 {
-    // The counter moves in its own transaction, as the old numbering did:
+    // The counter moves in its own transaction:
     // a failed insert leaves a gap, never a number handed out twice.
     const QString id = recordNumber(operatorId, now.date(), getNewID(m_db));
     m_db.exec(QStringLiteral("insert into 消费概表 (id, MingCheng, JinE, ShiJian, Kid, XingMing, YongHuMing, YongHuID) "

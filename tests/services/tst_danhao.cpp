@@ -1,16 +1,16 @@
 // The note numbering rule, with an injected date: a table of the rule's cases,
-// the two ways a serial-first rule used to hand out a number twice, and a
-// seeded property test against a brute-force reading of the rule written
-// apart from the code. Then the older numbering (yyyyMMdd + "KD" + serial)
-// and how the entry window says that it cannot give a number.
+// the two ways a serial-first rule used to hand out a number twice, which
+// settings row it reads, a serial too long to follow (no number rather than a
+// repeated one), the dropping of an earlier version's indexes, and a seeded
+// property test against a brute-force reading of the rule written apart from
+// the code. Then the older numbering (yyyyMMdd + "KD" + serial). How the entry
+// window shows a refused number is tested with the window (tests/entry).
 #include "TestEnv.h"
 
-#include "platform/prompt/Prompt.h"
 #include "services/DanHaoRule.h"
 #include "updater/Schema.h"
 
 #include <QRandomGenerator>
-#include <QScopeGuard>
 #include <QTest>
 
 #include <algorithm>

@@ -5,7 +5,7 @@
 
 namespace orl {
 
-// The lenient number reader of the old system (Val): blanks, tabs and line
+// The system's lenient number reader (Val): blanks, tabs and line
 // feeds are skipped wherever they stand, "." is the only decimal point, an
 // optional sign and exponent (E or D) are read, "&H"/"&O" read hexadecimal or
 // octal (a value that fits 16 or 32 bits reads as that signed integer, so
