@@ -3,7 +3,6 @@
 // downloads a format into template888/download/ and imports it.
 #include "platform/db/FileRules.h"
 #include "notes/FormatListPage.h"
-#include "notes/FormatStore.h"
 #include "notes/GeShiGL.h"
 #include "notes/NotesWindows.h"
 #include "services/WindowRegistry.h"
@@ -18,8 +17,10 @@
 
 #include <QLabel>
 #include <QPushButton>
+#include <QSqlRecord>
 #include <QTableWidget>
 #include <QtTest>
+#include <memory>
 
 using namespace orl;
 Q_DECLARE_METATYPE(orl::LoopbackServer::Answer)
@@ -46,6 +47,60 @@ QStringList namesOf(const FormatListPage& p)
         out << r.xuHao + QLatin1Char('|') + r.name + QLatin1Char('|') + r.address;
     return out;
 }
+
+// The formats a fresh database holds, in the order they were stored.
+const QStringList kShipped{QStringLiteral("送货单"), QStringLiteral("送货单(不含价格)")};
+
+// The names of the stored formats in the order they were stored, and the
+// bytes stored under a name, read from the table itself.
+QStringList storedNames(Database& db)
+{
+    QStringList out;
+    for (const QSqlRecord& r : db.rows(QStringLiteral("select 格式名称 from DT_打印格式 order by 编号")))
+        out << r.value(0).toString();
+    return out;
+}
+
+QByteArray storedBytes(Database& db, const QString& name)
+{
+    return db.scalar(QStringLiteral("select 文件 from DT_打印格式 where 格式名称 = ?"), {name}).toByteArray();
+}
+
+// A program folder whose maker's host is the server and whose template
+// folder is its own, then the format list opened over the format manager
+// with one row, read and ready.
+struct FormatDownload {
+    explicit FormatDownload(LoopbackServer& s) : server(s)
+    {
+        test::pointMakerHostAt(env, server.baseUrl());
+        mainState().strTemplatePath = env.path(QStringLiteral("template888/"));
+    }
+    ~FormatDownload() { mainState().strTemplatePath.clear(); }
+    FormatDownload(const FormatDownload&) = delete;
+    FormatDownload& operator=(const FormatDownload&) = delete;
+
+    // Serves the answer as /fmt/<file>.grf; its address.
+    QString serve(const QString& file, const LoopbackServer::Answer& answer)
+    {
+        const QString path = QStringLiteral("/fmt/") + file + QStringLiteral(".grf");
+        server.setAnswer(path, answer);
+        return server.baseUrl() + path;
+    }
+    // Lists one row (name, address) and shows the list; true once it is read.
+    bool open(const QString& name, const QString& address)
+    {
+        server.setBody(FormatListPage::path(), toGbk(page(row(QStringLiteral("1"), name, address))));
+        manager = std::make_unique<GeShiGL>(env.db());
+        list = std::make_unique<XiaZaiGeShi>(manager.get());
+        list->show();
+        return QTest::qWaitFor([this] { return list->label()->text() == XiaZaiGeShi::readyText(); });
+    }
+
+    LoopbackServer& server;
+    test::TestEnv env;
+    std::unique_ptr<GeShiGL> manager;
+    std::unique_ptr<XiaZaiGeShi> list;
+};
 } // namespace
 
 class TstFormatDownload : public QObject {
@@ -242,31 +297,26 @@ void TstFormatDownload::failedFetchShowsTheErrorText()
 
 void TstFormatDownload::doubleClickDownloadsAndImports()
 {
-    test::TestEnv env;
-    test::pointMakerHostAt(env, m_server.baseUrl());
-    mainState().strTemplatePath = env.path(QStringLiteral("template888/"));
+    FormatDownload d(m_server);
     const QByteArray templ = kTemplate;
     // Served compressed to whoever asks for it.
     LoopbackServer::Answer answer{200, templ};
     answer.gzip = LoopbackServer::Answer::GzipWhenAsked;
-    m_server.setAnswer(QStringLiteral("/fmt/宽格式.grf"), answer);
-    serveList(page(row(QStringLiteral("1"), QStringLiteral("列表里的名字"), m_server.baseUrl() + QStringLiteral("/fmt/宽格式.grf"))));
-    GeShiGL manager(env.db());
-    XiaZaiGeShi w(&manager);
-    w.show();
-    QTRY_COMPARE(w.label()->text(), XiaZaiGeShi::readyText());
+    QVERIFY(d.open(QStringLiteral("列表里的名字"), d.serve(QStringLiteral("宽格式"), answer)));
+    XiaZaiGeShi& w = *d.list;
     QVERIFY(w.downloadfile());
-    QCOMPARE(env.prompt.texts(), QStringList{QStringLiteral("下载成功! 加载成功!")});
-    const QString saved = env.path(QStringLiteral("template888/download/宽格式"));
+    QCOMPARE(d.env.prompt.texts(), QStringList{QStringLiteral("下载成功! 加载成功!")});
+    const QString saved = d.env.path(QStringLiteral("template888/download/宽格式"));
     QFile f(saved);
     QVERIFY(f.open(QIODevice::ReadOnly));
     QCOMPARE(f.readAll(), templ);
     // Readable as every file the program writes, not the temporary file's 0600.
     QCOMPARE(QFile::permissions(saved), newFilePermissions());
-    const auto stored = FormatStore(env.db()).findByName(QStringLiteral("宽格式"));
-    QVERIFY(stored);
-    QCOMPARE(*FormatStore(env.db()).readFile(stored->id), templ);
-    QCOMPARE(manager.grid1()->gridModel()->rowCount(), FormatStore(env.db()).list().size());
+    // Stored under the address's name, and the manager lists it first.
+    QCOMPARE(storedNames(d.env.db()), kShipped + QStringList{QStringLiteral("宽格式")});
+    QCOMPARE(storedBytes(d.env.db(), QStringLiteral("宽格式")), templ);
+    QCOMPARE(test::columnTexts(*d.manager->grid1(), QStringLiteral("格式名称")),
+             (QStringList{QStringLiteral("宽格式"), kShipped[1], kShipped[0]}));
     // After a download the window no longer refetches by itself.
     const int fetches = m_server.requests().count(FormatListPage::path());
     w.hide();
@@ -274,37 +324,27 @@ void TstFormatDownload::doubleClickDownloadsAndImports()
     QVERIFY(test::settle());
     QVERIFY(!w.isFetching());
     QCOMPARE(m_server.requests().count(FormatListPage::path()), fetches);
-    mainState().strTemplatePath.clear();
 }
 
 // Answering No to replacing the stored format of that name is a choice,
 // not a failure: no error, nothing replaced, the list stays open.
 void TstFormatDownload::declinedReplacementIsNoError()
 {
-    test::TestEnv env;
-    test::pointMakerHostAt(env, m_server.baseUrl());
-    mainState().strTemplatePath = env.path(QStringLiteral("template888/"));
+    FormatDownload d(m_server);
+    Database& db = d.env.db();
     const QByteArray stored = "{\"format\":\"orlesknote-report\",\"version\":1,\"bands\":[{\"kind\":\"detail\",\"height\":5}]}";
-    FormatStore(env.db()).insert(QStringLiteral("宽格式"), stored);
-    const int formats = FormatStore(env.db()).list().size();
-    m_server.setBody(QStringLiteral("/fmt/宽格式.grf"), kTemplate);
-    serveList(page(row(QStringLiteral("1"), QStringLiteral("宽格式"), m_server.baseUrl() + QStringLiteral("/fmt/宽格式.grf"))));
-    GeShiGL manager(env.db());
-    XiaZaiGeShi w(&manager);
-    w.show();
-    QTRY_COMPARE(w.label()->text(), XiaZaiGeShi::readyText());
-    env.prompt.answer(Prompt::AnswerNo);
+    db.exec(QStringLiteral("insert into DT_打印格式 (格式名称, 文件) values ('宽格式', ?)"), {stored});
+    QVERIFY(d.open(QStringLiteral("宽格式"), d.serve(QStringLiteral("宽格式"), {200, kTemplate})));
+    XiaZaiGeShi& w = *d.list;
+    d.env.prompt.answer(Prompt::AnswerNo);
     QVERIFY(!w.downloadfile());
     // The question only: no red X, no "下载成功，但加载失败".
-    QCOMPARE(env.prompt.texts(), QStringList{QStringLiteral("该格式名称已经存在，是否替换掉？")});
+    QCOMPARE(d.env.prompt.texts(), QStringList{QStringLiteral("该格式名称已经存在，是否替换掉？")});
     QCOMPARE(w.label()->text(), XiaZaiGeShi::keptText(QStringLiteral("宽格式")));
     QCOMPARE(w.label()->palette().color(QPalette::WindowText), QColor(0, 0, 255));
-    const auto kept = FormatStore(env.db()).findByName(QStringLiteral("宽格式"));
-    QVERIFY(kept);
-    QCOMPARE(*FormatStore(env.db()).readFile(kept->id), stored);
-    QCOMPARE(FormatStore(env.db()).list().size(), formats);
+    QCOMPARE(storedNames(db), kShipped + QStringList{QStringLiteral("宽格式")});
+    QCOMPARE(storedBytes(db, QStringLiteral("宽格式")), stored);
     QVERIFY(w.isVisible());
-    mainState().strTemplatePath.clear();
 }
 
 // The download came whole but the store refused the format: the manager
@@ -312,27 +352,20 @@ void TstFormatDownload::declinedReplacementIsNoError()
 // download.
 void TstFormatDownload::refusedImportIsSaidOnce()
 {
-    test::TestEnv env;
-    test::pointMakerHostAt(env, m_server.baseUrl());
-    mainState().strTemplatePath = env.path(QStringLiteral("template888/"));
-    env.db().exec(QStringLiteral("CREATE TRIGGER refuse BEFORE INSERT ON DT_打印格式 "
-                                 "BEGIN SELECT RAISE(ABORT, '磁盘已满'); END"));
-    const int formats = FormatStore(env.db()).list().size();
-    m_server.setBody(QStringLiteral("/fmt/新格式.grf"), kTemplate);
-    serveList(page(row(QStringLiteral("1"), QStringLiteral("新格式"), m_server.baseUrl() + QStringLiteral("/fmt/新格式.grf"))));
-    GeShiGL manager(env.db());
-    XiaZaiGeShi w(&manager);
-    w.show();
-    QTRY_COMPARE(w.label()->text(), XiaZaiGeShi::readyText());
+    FormatDownload d(m_server);
+    d.env.db().exec(QStringLiteral("CREATE TRIGGER refuse BEFORE INSERT ON DT_打印格式 "
+                                   "BEGIN SELECT RAISE(ABORT, '磁盘已满'); END"));
+    QVERIFY(d.open(QStringLiteral("新格式"), d.serve(QStringLiteral("新格式"), {200, kTemplate})));
+    XiaZaiGeShi& w = *d.list;
     QVERIFY(!w.downloadfile());
-    QCOMPARE(env.prompt.shown.size(), 1);
-    QVERIFY2(env.prompt.last()->text.startsWith(QStringLiteral("出错:GeShiGL.frm，过程：insert_file,插入格式文件出错,")),
-             qPrintable(env.prompt.last()->text));
-    QVERIFY(env.prompt.last()->text.contains(QStringLiteral("磁盘已满")));
+    const ScriptedPrompt& prompt = d.env.prompt;
+    QCOMPARE(prompt.shown.size(), 1);
+    QVERIFY2(prompt.last()->text.startsWith(QStringLiteral("出错:GeShiGL.frm，过程：insert_file,插入格式文件出错,")),
+             qPrintable(prompt.last()->text));
+    QVERIFY(prompt.last()->text.contains(QStringLiteral("磁盘已满")));
     QCOMPARE(w.label()->text(), XiaZaiGeShi::loadFailedText());
     QCOMPARE(w.label()->palette().color(QPalette::WindowText), QColor(255, 0, 0));
-    QCOMPARE(FormatStore(env.db()).list().size(), formats);
-    mainState().strTemplatePath.clear();
+    QCOMPARE(storedNames(d.env.db()), kShipped);
 }
 
 void TstFormatDownload::failedDownloadImportsNothing_data()
@@ -361,54 +394,41 @@ void TstFormatDownload::failedDownloadImportsNothing()
     QFETCH(LoopbackServer::Answer, answer);
     QFETCH(QString, reason);
     QFETCH(QString, advice);
-    test::TestEnv env;
-    test::pointMakerHostAt(env, m_server.baseUrl());
-    mainState().strTemplatePath = env.path(QStringLiteral("template888/"));
-    m_server.setAnswer(QStringLiteral("/fmt/坏.grf"), answer);
-    serveList(page(row(QStringLiteral("1"), QStringLiteral("坏"), m_server.baseUrl() + QStringLiteral("/fmt/坏.grf"))));
+    FormatDownload d(m_server);
     // An earlier download of that name stays as it was.
-    const QString saved = env.path(QStringLiteral("template888/download/坏"));
+    const QString saved = d.env.path(QStringLiteral("template888/download/坏"));
     QVERIFY(QDir().mkpath(QFileInfo(saved).path()));
     test::writeFile(saved, "earlier");
-    GeShiGL manager(env.db());
-    const int formats = FormatStore(env.db()).list().size();
-    XiaZaiGeShi w(&manager);
-    w.show();
-    QTRY_COMPARE(w.label()->text(), XiaZaiGeShi::readyText());
-    QVERIFY(!w.downloadfile());
-    QCOMPARE(env.prompt.texts().size(), 1);
+    QVERIFY(d.open(QStringLiteral("坏"), d.serve(QStringLiteral("坏"), answer)));
+    QVERIFY(!d.list->downloadfile());
+    const ScriptedPrompt& prompt = d.env.prompt;
+    QCOMPARE(prompt.texts().size(), 1);
     // Said of the format, not of a program upgrade, with the reason and the
     // advice for its cause.
-    const QString text = env.prompt.last()->text;
+    const QString text = prompt.last()->text;
     QVERIFY2(text.startsWith(QStringLiteral("下载打印格式的过程中，出现错误，格式没有下载。\r\n原因：")) && text.contains(reason)
                  && text.endsWith(QStringLiteral("\r\n") + advice),
              qPrintable(text));
     QVERIFY(!text.contains(QStringLiteral("升级")));
     QCOMPARE(XiaZaiUP(QUrl(), QString(), nullptr, XiaZaiUP::Subject::Format).windowTitle(),
              QStringLiteral("正在下载打印格式！请耐心等待..."));
-    QCOMPARE(env.prompt.last()->title, QStringLiteral("异常错误"));
+    QCOMPARE(prompt.last()->title, QStringLiteral("异常错误"));
     QCOMPARE(QDir(QFileInfo(saved).path()).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("坏")});
     QFile f(saved);
     QVERIFY(f.open(QIODevice::ReadOnly));
     QCOMPARE(f.readAll(), QByteArray("earlier"));
-    QCOMPARE(FormatStore(env.db()).list().size(), formats);
-    mainState().strTemplatePath.clear();
+    QCOMPARE(storedNames(d.env.db()), kShipped);
 }
 
 void TstFormatDownload::refusedAddressFetchesNothing()
 {
-    test::TestEnv env;
-    test::pointMakerHostAt(env, m_server.baseUrl());
-    serveList(page(row(QStringLiteral("1"), QStringLiteral("坏"), QStringLiteral("file:///etc/passwd"))));
-    GeShiGL manager(env.db());
-    XiaZaiGeShi w(&manager);
-    w.show();
-    QTRY_COMPARE(w.label()->text(), XiaZaiGeShi::readyText());
+    FormatDownload d(m_server);
+    QVERIFY(d.open(QStringLiteral("坏"), QStringLiteral("file:///etc/passwd")));
     const int requests = m_server.requests().size();
-    QVERIFY(!w.downloadfile());
+    QVERIFY(!d.list->downloadfile());
     QCOMPARE(m_server.requests().size(), requests);
-    QCOMPARE(env.prompt.shown.size(), 1);
-    QVERIFY(env.prompt.shown[0].text.contains(QStringLiteral("file:///etc/passwd")));
+    QCOMPARE(d.env.prompt.shown.size(), 1);
+    QVERIFY(d.env.prompt.shown[0].text.contains(QStringLiteral("file:///etc/passwd")));
 }
 
 void TstFormatDownload::managerOpensTheList()

@@ -3,6 +3,7 @@
 #include "notes/NoteListStore.h"
 #include "notes/NotesWindows.h"
 #include "notes/PiLiangCL.h"
+#include "notes/PiLiangDaYin.h"
 #include "notes/SongHuoDanList.h"
 #include "platform/grid/ListGrid.h"
 #include "platform/report/Report.h"
@@ -15,6 +16,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QtTest>
+#include <memory>
 
 using namespace orl;
 
@@ -130,21 +132,40 @@ private slots:
     }
 
     // A note total of 1234568.191 shows whole, with every decimal it holds,
-    // and so does every other figure of the list.
+    // and so does every other figure, in each list of notes.
+    void figuresShowWhole_data()
+    {
+        QTest::addColumn<QString>("window");
+        QTest::newRow("送货单列表") << QStringLiteral("SongHuoDanList");
+        QTest::newRow("批量打印") << QStringLiteral("PiLiangDaYin");
+    }
     void figuresShowWhole()
     {
+        QFETCH(QString, window);
         test::TestEnv env;
         seed(env.db());
+        mainState().strTemplatePath = env.path(QStringLiteral("template888/"));
         env.db().exec(QStringLiteral("INSERT INTO T_开单_主信息 (送货单号, 客户名称, 送货日期, 制单时间, 数量, 金额, 单据状态) "
                                      "VALUES ('SH-BIG', '广州恒通建材', '2024-03-16', '2024-03-16 10:00:00', "
                                      "1234568.191, 24691363.82, '未打印')"));
-        SongHuoDanList w;
-        w.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&w));
-        QCOMPARE(w.grid()->text(0, 1), QStringLiteral("SH-BIG"));
-        QCOMPARE(w.grid()->text(0, QStringLiteral("数量")), QStringLiteral("1234568.191"));
-        QCOMPARE(w.grid()->text(0, QStringLiteral("金额")), QStringLiteral("24691363.82"));
-        QCOMPARE(test::cutCell(*w.grid(), {"序号", "数量", "金额"}), QString());
+        std::unique_ptr<QWidget> w;
+        ListGrid* grid = nullptr;
+        if (window == QLatin1String("SongHuoDanList")) {
+            auto* list = new SongHuoDanList;
+            grid = list->grid();
+            w.reset(list);
+        } else {
+            auto* batch = new PiLiangDaYin;
+            grid = batch->grid1();
+            w.reset(batch);
+        }
+        w->show();
+        QVERIFY(QTest::qWaitForWindowExposed(w.get()));
+        QCOMPARE(grid->text(0, QStringLiteral("送货单号")), QStringLiteral("SH-BIG"));
+        QCOMPARE(grid->text(0, QStringLiteral("数量")), QStringLiteral("1234568.191"));
+        QCOMPARE(grid->text(0, QStringLiteral("金额")), QStringLiteral("24691363.82"));
+        QCOMPARE(test::cutCell(*grid, {"序号", "数量", "金额"}), QString());
+        mainState().strTemplatePath.clear();
     }
 
     void refreshKeepsFilterAndANewWindowStartsOver()

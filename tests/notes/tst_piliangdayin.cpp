@@ -149,23 +149,6 @@ private slots:
         QVERIFY(env.prompt.shown.isEmpty());
     }
 
-    // Figures show whole, as in the note list: a total of 1234568.191 too.
-    void figuresShowWhole()
-    {
-        test::TestEnv env;
-        seed(env);
-        env.db().exec(QStringLiteral("INSERT INTO T_开单_主信息 (送货单号, 客户名称, 送货日期, 制单时间, 数量, 金额, 单据状态) "
-                                     "VALUES ('PD-BIG', '东莞市宏达五金', '2024-05-07', '2024-05-07 08:00:00', "
-                                     "1234568.191, 24691363.82, '未打印')"));
-        PiLiangDaYin w;
-        w.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&w));
-        QCOMPARE(w.grid1()->text(0, PiLiangDaYin::kNumberColumn), QStringLiteral("PD-BIG"));
-        QCOMPARE(w.grid1()->text(0, QStringLiteral("数量")), QStringLiteral("1234568.191"));
-        QCOMPARE(w.grid1()->text(0, QStringLiteral("金额")), QStringLiteral("24691363.82"));
-        QCOMPARE(test::cutCell(*w.grid1(), {"序号", "数量", "金额"}), QString());
-    }
-
     // A list whose reading stops part-way offers nothing: 299 of 300 notes
     // are not the notes in the ticked states, and a batch of them would leave
     // one out unseen. The read error is said.

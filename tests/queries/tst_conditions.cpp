@@ -1,7 +1,6 @@
-// The condition builders: the SQL text and bind list each condition set
-// gives, the same sets run against a small note book through the statement,
-// the filter and the statistics, the state tick boxes' builders the same
-// way, the date presets and the checks.
+// The condition builders judged by the notes they select from a small note
+// book, through the statement, the filter and the statistics, the state tick
+// boxes' builders the same way, the date presets and the checks.
 #include "TestEnv.h"
 
 #include "queries/QueryConditions.h"
@@ -48,13 +47,20 @@ QueryConditions cond(const QVariantMap& m)
     return c;
 }
 
-const QString kNotVoid = QStringLiteral(" AND ifnull(T_开单_主信息.单据状态, '') <> ?");
-const QString kVoid = QStringLiteral("已作废");
-
 struct Line {
     const char* product;
     const char* spec;
     double quantity;
+};
+// The header texts matched exactly: 合同号码, 付款方式, 业务员, 送货车号,
+// 制单人. Each value picks other notes, so a value bound to the wrong column
+// selects none.
+struct HeaderTexts {
+    const char* contract = nullptr;
+    const char* payment = nullptr;
+    const char* salesman = nullptr;
+    const char* truck = nullptr;
+    const char* maker = nullptr;
 };
 struct Note {
     const char* number;
@@ -63,15 +69,21 @@ struct Note {
     const char* made;
     const char* state;
     QList<Line> lines;
+    HeaderTexts texts = {};
 };
 
 // A month of notes; N5 is void, N3 was made at the last second of February.
 const QList<Note> kNotes = {
-    {"N1", "甲公司", "2024-02-01", "2024-02-01 08:00:00", "未打印", {{"螺丝", "M6", 2}, {"垫片", "", 1}, {"螺丝", "M6", 3}}},
-    {"N2", "O'Brien's 五金", "2024-02-15", "2024-02-15 10:00:00", "已签回", {{"螺丝", "M8", 1}}},
-    {"N3", "甲公司分店", "2024-02-29", "2024-02-29 23:59:59", "已打印", {{"垫片", "", 5}}},
-    {"N4", "甲公司", "2024-03-01", "2024-03-01 00:00:00", "未打印", {{"螺丝", "M6", 4}}},
-    {"N5", "甲公司", "2024-02-10", "2024-02-10 09:00:00", "已作废", {{"螺丝", "M6", 6}}},
+    {"N1", "甲公司", "2024-02-01", "2024-02-01 08:00:00", "未打印", {{"螺丝", "M6", 2}, {"垫片", "", 1}, {"螺丝", "M6", 3}},
+     {"HT1", "现金", "王强", "粤A", "陈丽"}},
+    {"N2", "O'Brien's 五金", "2024-02-15", "2024-02-15 10:00:00", "已签回", {{"螺丝", "M8", 1}},
+     {"HT2", "现金", "李明", "粤A", "陈丽"}},
+    {"N3", "甲公司分店", "2024-02-29", "2024-02-29 23:59:59", "已打印", {{"垫片", "", 5}},
+     {"HT1", "月结", "王强", "粤B", "陈丽"}},
+    {"N4", "甲公司", "2024-03-01", "2024-03-01 00:00:00", "未打印", {{"螺丝", "M6", 4}},
+     {"HT1", "现金", "王强", "粤A", "张伟"}},
+    {"N5", "甲公司", "2024-02-10", "2024-02-10 09:00:00", "已作废", {{"螺丝", "M6", 6}},
+     {"HT1", "现金", "王强", "粤A", "陈丽"}},
     {"N6", "100%纯", "2024-02-11", "2024-02-11 09:00:00", "未打印", {{"垫片", "", 7}}},
     {"N7", "甲乙公司", "2024-02-20", "2024-02-20 09:00:00", "未打印", {{"垫片", "", 8}}},
 };
@@ -79,10 +91,13 @@ const QList<Note> kNotes = {
 void addNotes(Database& db)
 {
     for (const Note& n : kNotes) {
-        db.exec(QStringLiteral("INSERT INTO T_开单_主信息 (送货单号, 客户名称, 送货日期, 制单时间, 单据状态, 数量, 金额) "
-                               "VALUES (?, ?, ?, ?, ?, 0, 0)"),
+        const HeaderTexts& t = n.texts;
+        db.exec(QStringLiteral("INSERT INTO T_开单_主信息 (送货单号, 客户名称, 送货日期, 制单时间, 单据状态, 合同号码, "
+                               "付款方式, 业务员, 送货车号, 制单人, 数量, 金额) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, 0, 0)"),
                 {QString::fromUtf8(n.number), QString::fromUtf8(n.customer), QString::fromUtf8(n.date),
-                 QString::fromUtf8(n.made), QString::fromUtf8(n.state)});
+                 QString::fromUtf8(n.made), QString::fromUtf8(n.state), QString::fromUtf8(t.contract),
+                 QString::fromUtf8(t.payment), QString::fromUtf8(t.salesman), QString::fromUtf8(t.truck),
+                 QString::fromUtf8(t.maker)});
         for (const Line& l : n.lines)
             db.exec(QStringLiteral("INSERT INTO T_开单_明细 (送货单号, 产品名称, 规格, 数量, 单价, 金额) "
                                    "VALUES (?, ?, ?, ?, 10, ?)"),
@@ -96,6 +111,16 @@ QStringList column(Database& db, const BoundSql& q, int c = 0)
     QStringList out;
     for (const QSqlRecord& r : rows(db, q))
         out << r.value(c).toString();
+    return out;
+}
+
+const QStringList kListColumns{"序号", "送货单号", "送货日期", "客户名称", "数量", "金额", "制单日期", "单据状态"};
+
+QStringList fieldNames(const QSqlRecord& r)
+{
+    QStringList out;
+    for (int i = 0; i < r.count(); ++i)
+        out << r.fieldName(i);
     return out;
 }
 
@@ -120,8 +145,6 @@ std::pair<QStringList, QSet<QString>> notesSeen(Database& db, const BoundSql& wh
 class TstConditions : public QObject {
     Q_OBJECT
 private slots:
-    void builderText_data();
-    void builderText();
     void againstNotes_data();
     void againstNotes();
     void byChecksAgainstNotes_data();
@@ -131,114 +154,6 @@ private slots:
     void checks_data();
     void checks();
 };
-
-void TstConditions::builderText_data()
-{
-    QTest::addColumn<QString>("builder");
-    QTest::addColumn<QVariantMap>("conditions");
-    QTest::addColumn<QString>("sql");
-    QTest::addColumn<QVariantList>("params");
-
-    const QString w = QStringLiteral(" WHERE 1=1");
-    QTest::newRow("nothing filled") << "statement" << QVariantMap{} << w + kNotVoid << QVariantList{kVoid};
-    QTest::newRow("blank ignored, value trimmed")
-        << "statement" << QVariantMap{{"keHuMingCheng", "  甲公司 "}, {"guiGe", "   "}, {"zhiDanRen", "\t"}}
-        << w + " AND T_开单_主信息.客户名称 = ?" + " AND T_开单_主信息.制单人 = ?" + kNotVoid
-        << QVariantList{"甲公司", "\t", kVoid};
-    QTest::newRow("codes narrow nothing")
-        << "statement" << QVariantMap{{"keHuBianHao", "12"}, {"chanPinBianHao", "P1"}} << w + kNotVoid
-        << QVariantList{kVoid};
-    QTest::newRow("已作废 chosen") << "statement" << QVariantMap{{"danJuZhuangTai", " 已作废 "}}
-                                 << w + " AND T_开单_主信息.单据状态 = ?" << QVariantList{kVoid};
-    QTest::newRow("a quote stays a value")
-        << "statement" << QVariantMap{{"keHuMingCheng", "O'Brien's"}}
-        << w + " AND T_开单_主信息.客户名称 = ?" + kNotVoid << QVariantList{"O'Brien's", kVoid};
-    // Filled in reverse: the order is the builder's.
-    QTest::newRow("every condition, fixed order")
-        << "statement"
-        << QVariantMap{{"danJuZhuangTai", "已打印"}, {"zhiDanRen", "陈丽"}, {"zhiDanRiQiTo", "2024/2/29"},
-                       {"zhiDanRiQiFrom", "2024-2-1"}, {"songHuoRiQiTo", "2024-12-31"}, {"songHuoRiQiFrom", "2024-01-01"},
-                       {"songHuoCheHao", "粤A"}, {"yeWuYuan", "王强"}, {"fuKuanFangShi", "现金"}, {"heTongHaoMa", "HT1"},
-                       {"guiGe", "M6"}, {"chanPinMingCheng", "螺丝"}, {"keHuMingCheng", "甲"}, {"danHaoTo", "N9"},
-                       {"danHaoFrom", "N1"}}
-        << w + " AND T_开单_主信息.送货单号 >= ? AND T_开单_主信息.送货单号 <= ? AND T_开单_主信息.客户名称 = ?"
-                   " AND T_开单_明细.产品名称 = ? AND T_开单_明细.规格 = ? AND T_开单_主信息.合同号码 = ?"
-                   " AND T_开单_主信息.付款方式 = ? AND T_开单_主信息.业务员 = ? AND T_开单_主信息.送货车号 = ?"
-                   " AND T_开单_主信息.送货日期 >= ? AND T_开单_主信息.送货日期 < ?"
-                   " AND T_开单_主信息.制单时间 >= ? AND T_开单_主信息.制单时间 < ?"
-                   " AND T_开单_主信息.制单人 = ? AND T_开单_主信息.单据状态 = ?"
-        << QVariantList{"N1",         "N9",         "甲",         "螺丝",       "M6",   "HT1",   "现金", "王强",
-                        "粤A",        "2024-01-01", "2025-01-01", "2024-02-01", "2024-03-01", "陈丽", "已打印"};
-    QTest::newRow("filter: customer contains")
-        << "filter" << QVariantMap{{"keHuMingCheng", " 甲公司 "}}
-        << w + " AND T_开单_主信息.客户名称 LIKE ?" + kNotVoid << QVariantList{"%甲公司%", kVoid};
-    QTest::newRow("filter SELECT without line conditions")
-        << "filter_sql" << QVariantMap{{"songHuoRiQiFrom", "2024-02-01"}}
-        << "SELECT 序号, 送货单号, 送货日期, 客户名称, 数量, 金额, 制单时间 AS 制单日期, 单据状态 FROM T_开单_主信息 "
-           "WHERE 送货单号 IN (SELECT T_开单_主信息.送货单号 FROM T_开单_主信息" +
-               w + " AND T_开单_主信息.送货日期 >= ?" + kNotVoid + ") ORDER BY 序号 DESC"
-        << QVariantList{"2024-02-01", kVoid};
-    QTest::newRow("filter SELECT joins the lines for a product")
-        << "filter_sql" << QVariantMap{{"chanPinMingCheng", "螺丝"}}
-        << "SELECT 序号, 送货单号, 送货日期, 客户名称, 数量, 金额, 制单时间 AS 制单日期, 单据状态 FROM T_开单_主信息 "
-           "WHERE 送货单号 IN (SELECT T_开单_主信息.送货单号 FROM T_开单_主信息 LEFT JOIN T_开单_明细 ON "
-           "T_开单_主信息.送货单号=T_开单_明细.送货单号" +
-               w + " AND T_开单_明细.产品名称 = ?" + kNotVoid + ") ORDER BY 序号 DESC"
-        << QVariantList{"螺丝", kVoid};
-    QTest::newRow("statistics over the view")
-        << "stats" << QVariantMap{{"keHuMingCheng", "甲公司"}, {"guiGe", "M6"}, {"songHuoRiQiTo", "2024-2-29"}}
-        << w + " AND DV_统计基表.客户名称 = ? AND DV_统计基表.规格 = ? AND DV_统计基表.送货日期 < ?"
-                   " AND ifnull(DV_统计基表.单据状态, '') <> ?"
-        << QVariantList{"甲公司", "M6", "2024-03-01", kVoid};
-
-    // The tick boxes' builders: the states of the ticked boxes, in box order.
-    const QString state = QStringLiteral("T_开单_主信息.单据状态 = ?");
-    const QString viewState = QStringLiteral("DV_统计基表.单据状态 = ?");
-    QTest::newRow("checks: the two ticked at the start")
-        << "checks" << QVariantMap{{"checkedStates", QStringList{"未打印", "已签回"}}}
-        << w + " AND (" + state + " OR " + state + ")" << QVariantList{"未打印", "已签回"};
-    QTest::newRow("checks: one box") << "checks" << QVariantMap{{"checkedStates", QStringList{"已收款"}}}
-                                     << w + " AND (" + state + ")" << QVariantList{"已收款"};
-    QTest::newRow("checks: a caption is trimmed") << "checks" << QVariantMap{{"checkedStates", QStringList{" 已打印 "}}}
-                                                  << w + " AND (" + state + ")" << QVariantList{"已打印"};
-    // The 单据状态 list plays no part, not even its 已作废.
-    QTest::newRow("checks: the state list is not read")
-        << "checks" << QVariantMap{{"danJuZhuangTai", "已作废"}, {"checkedStates", QStringList{"已打印"}}}
-        << w + " AND (" + state + ")" << QVariantList{"已打印"};
-    QTest::newRow("checks: no box ticked selects no note") << "checks" << QVariantMap{} << w + " AND 1=0"
-                                                           << QVariantList{};
-    QTest::newRow("checks: conditions first, the states last")
-        << "checks"
-        << QVariantMap{{"checkedStates", QStringList{"未打印", "已打印", "已签回", "已收款"}},
-                       {"songHuoRiQiTo", "2024-2-29"}, {"keHuMingCheng", "O'Brien's"}, {"danHaoFrom", "N1"}}
-        << w + " AND T_开单_主信息.送货单号 >= ? AND T_开单_主信息.客户名称 = ? AND T_开单_主信息.送货日期 < ?" +
-               " AND (" + state + " OR " + state + " OR " + state + " OR " + state + ")"
-        << QVariantList{"N1", "O'Brien's", "2024-03-01", "未打印", "已打印", "已签回", "已收款"};
-    QTest::newRow("checks: statistics over the view")
-        << "stats_checks" << QVariantMap{{"guiGe", "M6"}, {"checkedStates", QStringList{"未打印", "已签回"}}}
-        << w + " AND DV_统计基表.规格 = ? AND (" + viewState + " OR " + viewState + ")"
-        << QVariantList{"M6", "未打印", "已签回"};
-    QTest::newRow("checks: statistics, no box ticked")
-        << "stats_checks" << QVariantMap{{"zhiDanRen", "陈丽"}} << w + " AND DV_统计基表.制单人 = ? AND 1=0"
-        << QVariantList{"陈丽"};
-}
-
-void TstConditions::builderText()
-{
-    QFETCH(QString, builder);
-    QFETCH(QVariantMap, conditions);
-    QFETCH(QString, sql);
-    QFETCH(QVariantList, params);
-    const QueryConditions c = cond(conditions);
-    const BoundSql q = builder == "statement"      ? where_statement(c)
-                       : builder == "filter"       ? where_filter(c)
-                       : builder == "stats"        ? where_stats(c)
-                       : builder == "checks"       ? where_by_checks(c)
-                       : builder == "stats_checks" ? where_stats_by_checks(c)
-                                                   : filter_sql(c);
-    QCOMPARE(q.sql, sql);
-    QCOMPARE(q.params, params);
-}
 
 void TstConditions::againstNotes_data()
 {
@@ -256,6 +171,8 @@ void TstConditions::againstNotes_data()
         << QVariantMap{{"keHuMingCheng", "甲公司"}} << QStringList{"N1", "N4"} << QStringList{"N4", "N3", "N1"};
     QTest::newRow("a name with quotes") << QVariantMap{{"keHuMingCheng", "O'Brien's 五金"}} << QStringList{"N2"}
                                         << QStringList{"N2"};
+    QTest::newRow("a quote in part of a name") << QVariantMap{{"keHuMingCheng", "O'Brien's"}} << QStringList{}
+                                               << QStringList{"N2"};
     QTest::newRow("% is a wildcard in the filter only")
         << QVariantMap{{"keHuMingCheng", "100%"}} << QStringList{} << QStringList{"N6"};
     QTest::newRow("_ is a wildcard in the filter only")
@@ -281,6 +198,37 @@ void TstConditions::againstNotes_data()
         << QStringList{"N4", "N1"};
     QTest::newRow("note number range") << QVariantMap{{"danHaoFrom", "N2"}, {"danHaoTo", "N4"}}
                                        << QStringList{"N2", "N3", "N4"} << QStringList{"N4", "N3", "N2"};
+    // Only spaces are blanks: a tab is a value, and no 制单人 is a tab.
+    QTest::newRow("blanks ignored, values trimmed")
+        << QVariantMap{{"keHuMingCheng", "  甲公司 "}, {"guiGe", "   "}} << QStringList{"N1", "N4"}
+        << QStringList{"N4", "N3", "N1"};
+    QTest::newRow("a tab is no blank") << QVariantMap{{"zhiDanRen", "\t"}} << QStringList{} << QStringList{};
+    QTest::newRow("已作废 chosen with blanks around it")
+        << QVariantMap{{"danJuZhuangTai", " 已作废 "}} << QStringList{"N5"} << QStringList{"N5"};
+    QTest::newRow("合同号码") << QVariantMap{{"heTongHaoMa", "HT1"}} << QStringList{"N1", "N3", "N4"}
+                          << QStringList{"N4", "N3", "N1"};
+    QTest::newRow("付款方式") << QVariantMap{{"fuKuanFangShi", "现金"}} << QStringList{"N1", "N2", "N4"}
+                          << QStringList{"N4", "N2", "N1"};
+    QTest::newRow("业务员") << QVariantMap{{"yeWuYuan", "王强"}} << QStringList{"N1", "N3", "N4"}
+                         << QStringList{"N4", "N3", "N1"};
+    QTest::newRow("送货车号") << QVariantMap{{"songHuoCheHao", "粤B"}} << QStringList{"N3"} << QStringList{"N3"};
+    QTest::newRow("制单人") << QVariantMap{{"zhiDanRen", "陈丽"}} << QStringList{"N1", "N2", "N3"}
+                         << QStringList{"N3", "N2", "N1"};
+    // Filled in reverse; each value is bound to its own column, so only N1
+    // meets them all (N4 and the void N5 miss one each).
+    QTest::newRow("every condition at once")
+        << QVariantMap{{"danJuZhuangTai", "未打印"}, {"zhiDanRen", "陈丽"}, {"zhiDanRiQiTo", "2024/2/29"},
+                       {"zhiDanRiQiFrom", "2024-2-1"}, {"songHuoRiQiTo", "2024-12-31"}, {"songHuoRiQiFrom", "2024-01-01"},
+                       {"songHuoCheHao", "粤A"}, {"yeWuYuan", "王强"}, {"fuKuanFangShi", "现金"}, {"heTongHaoMa", "HT1"},
+                       {"guiGe", "M6"}, {"chanPinMingCheng", "螺丝"}, {"keHuMingCheng", "甲公司"}, {"danHaoTo", "N9"},
+                       {"danHaoFrom", "N1"}}
+        << QStringList{"N1"} << QStringList{"N1"};
+    QTest::newRow("delivered from a day on") << QVariantMap{{"songHuoRiQiFrom", "2024-02-01"}}
+                                             << QStringList{"N1", "N6", "N2", "N7", "N3", "N4"}
+                                             << QStringList{"N7", "N6", "N4", "N3", "N2", "N1"};
+    QTest::newRow("customer, specification and an end day")
+        << QVariantMap{{"keHuMingCheng", "甲公司"}, {"guiGe", "M6"}, {"songHuoRiQiTo", "2024-2-29"}}
+        << QStringList{"N1"} << QStringList{"N1"};
 }
 
 void TstConditions::againstNotes()
@@ -296,7 +244,14 @@ void TstConditions::againstNotes()
     const BoundSql where = where_statement(c);
     const auto [inStatement, inStats] = notesSeen(db, where, where_stats(c));
     QCOMPARE(inStatement, statement);
-    QCOMPARE(column(db, filter_sql(c), 1), filter);
+    const QList<QSqlRecord> listed = rows(db, filter_sql(c));
+    QStringList inFilter;
+    for (const QSqlRecord& r : listed)
+        inFilter << r.value(1).toString();
+    QCOMPARE(inFilter, filter);
+    // The columns the note list shows, by name.
+    if (!listed.isEmpty())
+        QCOMPARE(fieldNames(listed.first()), kListColumns);
     // The statistics see the same lines as the statement.
     QCOMPARE(inStats, QSet<QString>(statement.begin(), statement.end()));
     // A product condition keeps only the matching lines of a note.
@@ -329,6 +284,21 @@ void TstConditions::byChecksAgainstNotes_data()
     QTest::newRow("a quote in the name") << QVariantMap{{"checkedStates", QStringList{"已签回"}},
                                                         {"keHuMingCheng", "O'Brien's 五金"}}
                                          << QStringList{"N2"};
+    QTest::newRow("a caption is trimmed") << QVariantMap{{"checkedStates", QStringList{" 已打印 "}}}
+                                          << QStringList{"N3"};
+    // The 单据状态 list plays no part, not even its 已作废.
+    QTest::newRow("the state list is not read")
+        << QVariantMap{{"danJuZhuangTai", "已作废"}, {"checkedStates", QStringList{"已打印"}}} << QStringList{"N3"};
+    // The states are bound after the other conditions' values.
+    QTest::newRow("conditions with every box")
+        << QVariantMap{{"checkedStates", QStringList{"未打印", "已打印", "已签回", "已收款"}},
+                       {"songHuoRiQiTo", "2024-2-29"}, {"keHuMingCheng", "O'Brien's 五金"}, {"danHaoFrom", "N1"}}
+        << QStringList{"N2"};
+    QTest::newRow("a header text with two boxes")
+        << QVariantMap{{"checkedStates", QStringList{"未打印", "已签回"}}, {"fuKuanFangShi", "现金"}}
+        << QStringList{"N1", "N2", "N4"};
+    QTest::newRow("no box, with a condition three notes meet")
+        << QVariantMap{{"zhiDanRen", "陈丽"}} << QStringList{};
 }
 
 // The statement over the note tables and the statistics over the view see

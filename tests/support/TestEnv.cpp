@@ -23,10 +23,15 @@
 #include <QDir>
 #include <QProcess>
 #include <QStandardPaths>
-#include <QStyle>
+#include <QPaintDevice>
+#include <QPaintEngine>
+#include <QScopeGuard>
+#include <QScrollBar>
 #include <QTableView>
 #include <QTest>
 #include <QTimer>
+#include <algorithm>
+#include <limits>
 #include <stdexcept>
 
 namespace orl::test {
@@ -131,21 +136,156 @@ QStringList columnTexts(const ListGrid& grid, const QString& column)
     return out;
 }
 
-QString cutCell(const QTableView& view, const QList<int>& columns, int firstRow, int lastRow)
+namespace {
+
+// A run of text as the painter drew it: where it starts on its baseline,
+// how far it advances, and its characters. A text in two fonts (Chinese and
+// Latin) comes in several runs.
+struct DrawnRun {
+    QPointF at;
+    qreal width = 0;
+    QString text;
+};
+
+// A paint engine that draws nothing and keeps the text runs drawn through it,
+// placed in the device's coordinates.
+class TextRunRecorder final : public QPaintEngine {
+public:
+    TextRunRecorder() : QPaintEngine(QPaintEngine::AllFeatures) {}
+    bool begin(QPaintDevice*) override { return true; }
+    bool end() override { return true; }
+    Type type() const override { return QPaintEngine::User; }
+    void updateState(const QPaintEngineState& state) override
+    {
+        if (state.state() & QPaintEngine::DirtyTransform)
+            m_transform = state.transform();
+    }
+    void drawTextItem(const QPointF& at, const QTextItem& item) override
+    {
+        runs.append({m_transform.map(at), item.width(), item.text()});
+    }
+    void drawPixmap(const QRectF&, const QPixmap&, const QRectF&) override {}
+    void drawImage(const QRectF&, const QImage&, const QRectF&, Qt::ImageConversionFlags) override {}
+    void drawTiledPixmap(const QRectF&, const QPixmap&, const QPointF&) override {}
+    void drawPath(const QPainterPath&) override {}
+    void drawPolygon(const QPointF*, int, PolygonDrawMode) override {}
+    void drawPolygon(const QPoint*, int, PolygonDrawMode) override {}
+    void drawRects(const QRectF*, int) override {}
+    void drawRects(const QRect*, int) override {}
+    void drawLines(const QLineF*, int) override {}
+    void drawLines(const QLine*, int) override {}
+    void drawEllipse(const QRectF&) override {}
+    void drawEllipse(const QRect&) override {}
+    void drawPoints(const QPointF*, int) override {}
+    void drawPoints(const QPoint*, int) override {}
+
+    QList<DrawnRun> runs;
+
+private:
+    QTransform m_transform;
+};
+
+// A device of a widget's size and resolution (so fonts come out as on
+// screen) that records what is painted on it.
+class RecordingDevice final : public QPaintDevice {
+public:
+    explicit RecordingDevice(const QWidget& like) : m_like(like) {}
+    QPaintEngine* paintEngine() const override { return &m_engine; }
+    const QList<DrawnRun>& runs() const { return m_engine.runs; }
+
+protected:
+    int metric(PaintDeviceMetric m) const override
+    {
+        switch (m) {
+        case PdmWidth: return m_like.width();
+        case PdmHeight: return m_like.height();
+        case PdmWidthMM: return m_like.widthMM();
+        case PdmHeightMM: return m_like.heightMM();
+        case PdmNumColors: return std::numeric_limits<int>::max();
+        case PdmDepth: return 32;
+        case PdmDpiX: return m_like.logicalDpiX();
+        case PdmDpiY: return m_like.logicalDpiY();
+        case PdmPhysicalDpiX: return m_like.physicalDpiX();
+        case PdmPhysicalDpiY: return m_like.physicalDpiY();
+        case PdmDevicePixelRatio: return 1;
+        case PdmDevicePixelRatioScaled: return int(devicePixelRatioFScale());
+        default: return 0;
+        }
+    }
+
+private:
+    const QWidget& m_like;
+    mutable TextRunRecorder m_engine;
+};
+
+// The text runs a widget draws itself (its children, such as an editor over
+// a cell, left out).
+QList<DrawnRun> drawnRuns(QWidget& widget)
 {
-    const int margin = view.style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, &view) + 1;
+    RecordingDevice device(widget);
+    widget.render(&device, QPoint(), QRegion(), QWidget::RenderFlags());
+    return device.runs();
+}
+
+// The text drawn inside a rectangle: the runs on a baseline within it that
+// start and end within it, left to right. A run that spills over the edge
+// (clipped there) is no part of it.
+QString drawnWithin(const QList<DrawnRun>& runs, const QRect& rect)
+{
+    const QRectF r(rect);
+    QList<DrawnRun> inside;
+    for (const DrawnRun& run : runs)
+        if (run.at.y() >= r.top() && run.at.y() <= r.bottom() && run.at.x() >= r.left()
+            && run.at.x() + run.width <= r.right() + 0.01)
+            inside << run;
+    std::sort(inside.begin(), inside.end(), [](const DrawnRun& a, const DrawnRun& b) { return a.at.x() < b.at.x(); });
+    QString out;
+    for (const DrawnRun& run : inside)
+        out += run.text;
+    return out;
+}
+
+} // namespace
+
+QString cutCell(const QTableView& shownView, const QList<int>& columns, int firstRow, int lastRow)
+{
+    // A cell is judged by what the view paints, so it is scrolled into the
+    // viewport first; the scroll position is put back at the end.
+    auto& view = const_cast<QTableView&>(shownView);
+    QScrollBar* across = view.horizontalScrollBar();
+    QScrollBar* down = view.verticalScrollBar();
+    const int acrossWas = across->value();
+    const int downWas = down->value();
+    const auto restore = qScopeGuard([&] {
+        across->setValue(acrossWas);
+        down->setValue(downWas);
+    });
     if (lastRow < 0)
         lastRow = view.model()->rowCount() - 1;
+    QList<DrawnRun> runs;
+    bool painted = false;
     for (int row = firstRow; row <= lastRow; ++row) {
         for (int column : columns) {
             const QModelIndex cell = view.model()->index(row, column);
             const QString text = cell.data().toString();
-            const QVariant look = cell.data(Qt::FontRole);
-            const QFontMetrics fm(look.isValid() ? look.value<QFont>().resolve(view.font()) : view.font());
-            const int room = view.visualRect(cell).width() - 2 * margin;
-            const int needed = fm.horizontalAdvance(text);
-            if (view.isColumnHidden(column) || needed > room || fm.elidedText(text, Qt::ElideRight, room) != text)
-                return QStringLiteral("row %1: “%2” needs %3 px, has %4 px").arg(row).arg(text).arg(needed).arg(room);
+            if (view.isColumnHidden(column))
+                return QStringLiteral("row %1: “%2” is in a hidden column").arg(row).arg(text);
+            QRect rect = view.visualRect(cell);
+            if (!view.viewport()->rect().contains(rect)) {
+                view.scrollTo(cell, QAbstractItemView::PositionAtTop);
+                rect = view.visualRect(cell);
+                painted = false;
+            }
+            if (!painted) {
+                runs = drawnRuns(*view.viewport());
+                painted = true;
+            }
+            const QString shown = drawnWithin(runs, rect);
+            if (shown != text)
+                return QStringLiteral("row %1: “%2” shows as “%3” in a cell %4 px wide")
+                    .arg(row)
+                    .arg(text, shown)
+                    .arg(rect.width());
         }
     }
     return QString();

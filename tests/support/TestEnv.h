@@ -105,10 +105,11 @@ void addPickEntry(Database& db, const QString& name, const QString& kind);
 QStringList columnTexts(const ListGrid& grid, const QString& column);
 
 // The first cell of the columns, row by row from firstRow to lastRow (-1:
-// the last), whose text does not show whole as the style draws it (its
-// advance in the cell's font fits the cell less the text margin on both
-// sides, and eliding at that room leaves it as it is): the text and the
-// room it needs and has. Empty when every one shows whole.
+// the last), whose text does not show whole: the view is painted off screen
+// (each cell scrolled into the viewport, the scroll position put back) and
+// the text drawn within the cell's rectangle is not the cell's text - cut
+// short with "…", spilling over an edge or not drawn. The text and what
+// shows of it. Empty when every one shows whole.
 QString cutCell(const QTableView& view, const QList<int>& columns, int firstRow = 0, int lastRow = -1);
 // The same over every row of a list's columns named.
 QString cutCell(const ListGrid& grid, const QStringList& columns);
