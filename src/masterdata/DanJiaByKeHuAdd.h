@@ -33,9 +33,9 @@ enum : int {
 // The dialog "新客户单价": one customer's price for one product. Opened by
 // the price window to add (boxes empty, 保存增加) or to edit a listed price
 // (boxes filled, 保存修改). The customer comes from the customer picker
-// (the small button beside the name). A price typed as a number must be one
-// the program holds as typed and a note can take (priceProblem): otherwise
-// the save says why and the dialog stays open; a price left as opened is
+// (the small button beside the name). A price typed must be a number a note
+// can take (customerPriceProblem): otherwise the save says why and the
+// dialog stays open; a price left as opened is
 // kept as stored. A save that succeeds says "操作成功", emits saved() and
 // closes the dialog.
 class DanJiaByKeHuAdd : public QDialog {

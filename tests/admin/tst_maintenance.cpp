@@ -18,8 +18,10 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
+#include <QScopeGuard>
 #include <QThread>
 #include <atomic>
+#include <memory>
 
 using namespace orl;
 
@@ -107,20 +109,30 @@ void TstMaintenance::backupWhileAnotherConnectionWrites()
     addNote(env.db(), QStringLiteral("KD-0"), 5);
     const QString file = appPath(QStringLiteral("db.mdb"));
     std::atomic<bool> stop{false};
+    std::atomic<bool> ended{false};
     std::atomic<int> written{0};
-    QThread* writer = QThread::create([&] {
+    std::unique_ptr<QThread> writer(QThread::create([&] {
         Database other(QStringLiteral("writer"));
-        if (!other.open(file))
-            return;
-        for (int i = 1; !stop; ++i) {
-            addNote(other, QStringLiteral("KD-%1").arg(i), 5);
-            ++written;
+        if (other.open(file)) {
+            for (int i = 1; !stop; ++i) {
+                addNote(other, QStringLiteral("KD-%1").arg(i), 5);
+                ++written;
+            }
+            other.close();
         }
-        other.close();
+        ended = true;
+    }));
+    // However the test leaves, the writer stops before what it uses goes.
+    const auto join = qScopeGuard([&] {
+        stop = true;
+        writer->wait();
     });
     writer->start();
-    while (written < 20)
-        QThread::msleep(5);
+    // Twenty notes of five lines, each a durable commit: well under two
+    // seconds on a slow shared disk.
+    QVERIFY2(QTest::qWaitFor([&] { return written >= 20 || ended; }, 10000),
+             qPrintable(QStringLiteral("the writer stored %1 of 20 notes in ten seconds").arg(written.load())));
+    QVERIFY2(written >= 20, "the writer could not open db.mdb");
     QStringList targets;
     for (int i = 0; i < 3; ++i) {
         targets << backupTo(env, QStringLiteral("b%1.dat").arg(i));
@@ -128,7 +140,6 @@ void TstMaintenance::backupWhileAnotherConnectionWrites()
     }
     stop = true;
     writer->wait();
-    delete writer;
 
     for (const QString& t : targets) {
         Database copy(QStringLiteral("copy"));

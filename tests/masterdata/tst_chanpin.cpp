@@ -504,29 +504,12 @@ void TstChanPin::pricesStoredOnlyAsTyped_data()
     QTest::addColumn<QString>("typed");
     QTest::addColumn<QString>("message"); // empty: saved
     QTest::addColumn<double>("stored");
-    const QString tooLarge = QStringLiteral("%1的整数部分不能超过12位，请重新输入");
-    const int price = productbox::Price;
-    const int cost = productbox::Cost;
-    QTest::newRow("单价 of 30 digits") << price << "123456789012345678901234567890" << tooLarge.arg("单价") << 0.0;
-    QTest::newRow("单价 of 13 integer digits") << price << "1234567890123" << tooLarge.arg("单价") << 0.0;
-    QTest::newRow("单价 of 13 integer digits at fen") << price << "999999999999.995" << tooLarge.arg("单价") << 0.0;
-    QTest::newRow("单价 of 12 integer digits") << price << "123456789012.34" << QString() << 123456789012.34;
+    // The rule's cases are the store's (priceRule); here the dialog shows
+    // its refusal and stores what it takes, in the box typed into.
     QTest::newRow("单价 with too many decimals")
-        << price << "0.1000000000000000055511151231257827"
+        << int(productbox::Price) << "0.1000000000000000055511151231257827"
         << "单价“0.1000000000000000055511151231257827”的有效数字太多，保存后会变成0.1，请减少位数后重新输入" << 0.0;
-    QTest::newRow("单价 of 16 digits")
-        << price << "1234.567890123456"
-        << "单价“1234.567890123456”的有效数字太多，保存后会变成1234.56789012346，请减少位数后重新输入" << 0.0;
-    QTest::newRow("单价 of 15 digits") << price << "1234.56789012345" << QString() << 1234.56789012345;
-    QTest::newRow("单价 plain") << price << "3.50" << QString() << 3.5;
-    QTest::newRow("单价 with an exponent") << price << "1e2" << QString() << 100.0;
-    QTest::newRow("成本价 of 30 digits") << cost << "123456789012345678901234567890" << tooLarge.arg("成本价") << 0.0;
-    QTest::newRow("成本价 of 13 integer digits") << cost << "-1234567890123" << tooLarge.arg("成本价") << 0.0;
-    QTest::newRow("成本价 of 12 integer digits") << cost << "999999999999" << QString() << 999999999999.0;
-    QTest::newRow("成本价 with too many decimals")
-        << cost << "2.00000000000000001"
-        << "成本价“2.00000000000000001”的有效数字太多，保存后会变成2，请减少位数后重新输入" << 0.0;
-    QTest::newRow("成本价 plain") << cost << " 0.335 " << QString() << 0.335;
+    QTest::newRow("成本价 plain") << int(productbox::Cost) << " 0.335 " << QString() << 0.335;
 }
 
 // A price the program cannot hold as typed, or that no note could take, is

@@ -1,8 +1,10 @@
 // Product file without windows: the list statements (search, category,
-// customer, show all), the dialog's input check and what a save stores.
+// customer, show all), the dialog's input check, the price rule and what a
+// save stores.
 #include "TestEnv.h"
 
 #include "masterdata/ChanPinStore.h"
+#include "masterdata/KeHuDanJiaStore.h"
 #include "services/Settings.h"
 
 #include <QtTest>
@@ -84,6 +86,8 @@ private slots:
     void listColumnsInOrder();
     void inputCheck_data();
     void inputCheck();
+    void priceRule_data();
+    void priceRule();
     void storedPrice_data();
     void storedPrice();
     void storeRefusesAPriceItCannotHold();
@@ -168,30 +172,18 @@ void TstChanPinStore::inputCheck_data()
     QTest::newRow("blank name") << "   " << "1" << "1" << "产品名称不能为空" << 1;
     QTest::newRow("empty price before bad cost") << "a" << "" << "x" << "产品单价不能为空" << 4;
     QTest::newRow("empty cost") << "a" << "1" << " " << "产品成本价不能为空" << 5;
+    QTest::newRow("ideographic blanks only") << "a" << "\u3000\u3000" << "1" << "产品单价不能为空" << 4;
     QTest::newRow("bad price before bad cost") << "a" << "abc" << "x" << "单价必须为数字" << 4;
-    QTest::newRow("minus at the end") << "a" << "5-" << "1" << "单价必须为数字" << 4;
-    QTest::newRow("thousands comma") << "a" << "1,000" << "1" << "单价必须为数字" << 4;
     QTest::newRow("bad cost") << "a" << "1" << "1元" << "成本价必须为数字" << 5;
-    QTest::newRow("negative price passes") << "a" << "-5" << "0" << "" << -1;
-    QTest::newRow("decimals and blanks pass") << "a" << " 3.14159 " << ".5" << "" << -1;
-    // A number is then held to what the program stores as typed and a note
-    // takes, 单价 before 成本价, after both are found numbers.
+    QTest::newRow("valid") << "a" << "-5" << "0" << "" << -1;
+    // A number is then held to the price rule (priceRule), 单价 before
+    // 成本价, after both are found numbers.
     QTest::newRow("price past the limit, bad cost") << "a" << "1234567890123" << "x" << "成本价必须为数字" << 5;
     QTest::newRow("price past the limit") << "a" << "1234567890123" << "1" << "单价的整数部分不能超过12位，请重新输入"
                                           << 4;
-    QTest::newRow("negative price past the limit") << "a" << "-1e12" << "1" << "单价的整数部分不能超过12位，请重新输入"
-                                                   << 4;
     QTest::newRow("cost with binary noise")
         << "a" << "1" << "0.30000000000000004"
         << "成本价“0.30000000000000004”的有效数字太多，保存后会变成0.3，请减少位数后重新输入" << 5;
-    QTest::newRow("leading and trailing zeros do not count") << "a" << "000123456789012.3400000" << "0e5" << "" << -1;
-    QTest::newRow("fifteen digits") << "a" << "0.00123456789012345" << "1.5E3" << "" << -1;
-    // Typed through a full-width input method: the plain figures.
-    QTest::newRow("full-width figures pass") << "a" << "１２．５" << "\u3000３\u3000" << "" << -1;
-    QTest::newRow("full-width past the limit")
-        << "a" << "１２３４５６７８９０１２３" << "1" << "单价的整数部分不能超过12位，请重新输入" << 4;
-    QTest::newRow("ideographic blanks only") << "a" << "\u3000\u3000" << "1" << "产品单价不能为空" << 4;
-    QTest::newRow("full-width letters are no figures") << "a" << "１２ｋｇ" << "1" << "单价必须为数字" << 4;
 }
 
 void TstChanPinStore::inputCheck()
@@ -209,6 +201,170 @@ void TstChanPinStore::inputCheck()
     QVERIFY(problem);
     QCOMPARE(problem->message, message);
     QCOMPARE(problem->box, box);
+}
+
+void TstChanPinStore::priceRule_data()
+{
+    QTest::addColumn<QString>("field");      // 单价 or 成本价 of a product
+    QTest::addColumn<QString>("text");       // as typed or read from a sheet's text cell
+    QTest::addColumn<int>("fault");          // PriceFault
+    QTest::addColumn<QString>("refusal");    // of a product's price; empty: none
+    QTest::addColumn<double>("stored");      // a product's price, when no fault
+    QTest::addColumn<QString>("customer");   // refusal of a customer price; empty: kept
+    QTest::addColumn<QString>("kept");       // a customer price as kept
+
+    const int none = int(PriceFault::None);
+    const int noNumber = int(PriceFault::NotANumber);
+    const int tooLarge = int(PriceFault::TooLarge);
+    const int tooMany = int(PriceFault::TooManyDigits);
+    const auto pastTheLimit = [](const char* field) {
+        return QStringLiteral("%1的整数部分不能超过12位，请重新输入").arg(QString::fromUtf8(field));
+    };
+    const auto becomes = [](const char* field, const char* typed, const char* stored) {
+        return QStringLiteral("%1“%2”的有效数字太多，保存后会变成%3，请减少位数后重新输入")
+            .arg(QString::fromUtf8(field), QString::fromUtf8(typed), QString::fromUtf8(stored));
+    };
+    const auto customerTooLarge = [](const char* v) {
+        return QStringLiteral("单价“%1”太大：单价的整数部分不能超过12位，请重新输入").arg(QString::fromUtf8(v));
+    };
+    const auto customerNoNumber = [](const char* v) {
+        return QStringLiteral("单价“%1”不是数字，请输入数字（如12.5）").arg(QString::fromUtf8(v));
+    };
+    const QString customerEmpty = QStringLiteral("单价不能为空，请输入数字");
+
+    // Numbers both take: a product stores the number, a customer price keeps
+    // the plain figures typed.
+    QTest::newRow("plain") << "单价" << "3.50" << none << "" << 3.5 << "" << "3.50";
+    QTest::newRow("negative") << "单价" << "-5" << none << "" << -5.0 << "" << "-5";
+    QTest::newRow("zero") << "成本价" << "0" << none << "" << 0.0 << "" << "0";
+    QTest::newRow("blanks around") << "单价" << " 3.14159 " << none << "" << 3.14159 << "" << "3.14159";
+    QTest::newRow("blanks around a cost") << "成本价" << " 0.335 " << none << "" << 0.335 << "" << "0.335";
+    QTest::newRow("blanks around, two decimals") << "单价" << " 7.25 " << none << "" << 7.25 << "" << "7.25";
+    QTest::newRow("no figure before the point") << "成本价" << ".5" << none << "" << 0.5 << "" << ".5";
+    QTest::newRow("an exponent") << "单价" << "1e2" << none << "" << 100.0 << "" << "1e2";
+    QTest::newRow("a capital exponent") << "成本价" << "1.5E3" << none << "" << 1500.0 << "" << "1.5E3";
+    QTest::newRow("zero with an exponent") << "成本价" << "0e5" << none << "" << 0.0 << "" << "0e5";
+    QTest::newRow("12 integer digits") << "单价" << "123456789012.34" << none << "" << 123456789012.34 << ""
+                                       << "123456789012.34";
+    QTest::newRow("12 integer digits and a half") << "单价" << "123456789012.5" << none << "" << 123456789012.5 << ""
+                                                  << "123456789012.5";
+    QTest::newRow("12 integer digits of a cost") << "成本价" << "999999999999" << none << "" << 999999999999.0 << ""
+                                                 << "999999999999";
+    QTest::newRow("leading and trailing zeros do not count")
+        << "单价" << "000123456789012.3400000" << none << "" << 123456789012.34 << "" << "000123456789012.3400000";
+    QTest::newRow("fifteen digits after zeros") << "单价" << "0.00123456789012345" << none << "" << 0.00123456789012345
+                                                << "" << "0.00123456789012345";
+    QTest::newRow("fifteen digits") << "单价" << "1234.56789012345" << none << "" << 1234.56789012345 << ""
+                                    << "1234.56789012345";
+    // Typed through a full-width input method: the plain figures.
+    QTest::newRow("full-width figures") << "单价" << "１２．５" << none << "" << 12.5 << "" << "12.5";
+    QTest::newRow("full-width digits") << "单价" << "１２３" << none << "" << 123.0 << "" << "123";
+    QTest::newRow("full-width between ideographic blanks") << "成本价" << "\u3000３\u3000" << none << "" << 3.0 << ""
+                                                           << "3";
+    QTest::newRow("full-width point, ideographic blanks") << "单价" << "\u3000１２．５\u3000" << none << "" << 12.5
+                                                          << "" << "12.5";
+    QTest::newRow("an ideographic blank before") << "单价" << "\u3000１２．５" << none << "" << 12.5 << "" << "12.5";
+
+    // More significant digits than the stored number keeps: a product
+    // refuses it, naming the number it would become; a customer price is
+    // kept as text, so nothing is rounded and it is kept.
+    QTest::newRow("more digits than a double keeps")
+        << "单价" << "0.1000000000000000055511151231257827" << tooMany
+        << becomes("单价", "0.1000000000000000055511151231257827", "0.1") << 0.0 << ""
+        << "0.1000000000000000055511151231257827";
+    QTest::newRow("binary noise") << "成本价" << "0.30000000000000004" << tooMany
+                                  << becomes("成本价", "0.30000000000000004", "0.3") << 0.0 << ""
+                                  << "0.30000000000000004";
+    QTest::newRow("16 digits") << "单价" << "1234.567890123456" << tooMany
+                               << becomes("单价", "1234.567890123456", "1234.56789012346") << 0.0 << ""
+                               << "1234.567890123456";
+    QTest::newRow("a one past the 17th digit") << "成本价" << "2.00000000000000001" << tooMany
+                                               << becomes("成本价", "2.00000000000000001", "2") << 0.0 << ""
+                                               << "2.00000000000000001";
+
+    // An integer part longer than a delivery note takes: refused by both.
+    QTest::newRow("30 digits") << "单价" << "123456789012345678901234567890" << tooLarge << pastTheLimit("单价") << 0.0
+                               << customerTooLarge("123456789012345678901234567890") << "";
+    QTest::newRow("13 integer digits") << "单价" << "1234567890123" << tooLarge << pastTheLimit("单价") << 0.0
+                                       << customerTooLarge("1234567890123") << "";
+    QTest::newRow("13 integer digits and a half") << "单价" << "1234567890123.5" << tooLarge << pastTheLimit("单价")
+                                                  << 0.0 << customerTooLarge("1234567890123.5") << "";
+    QTest::newRow("13 integer digits at the fen") << "单价" << "999999999999.995" << tooLarge << pastTheLimit("单价")
+                                                  << 0.0 << customerTooLarge("999999999999.995") << "";
+    QTest::newRow("negative, with an exponent") << "单价" << "-1e12" << tooLarge << pastTheLimit("单价") << 0.0
+                                                << customerTooLarge("-1e12") << "";
+    QTest::newRow("negative 13 integer digits of a cost") << "成本价" << "-1234567890123" << tooLarge
+                                                          << pastTheLimit("成本价") << 0.0
+                                                          << customerTooLarge("-1234567890123") << "";
+    QTest::newRow("full-width 13 digits") << "单价" << "１２３４５６７８９０１２３" << tooLarge << pastTheLimit("单价")
+                                          << 0.0 << customerTooLarge("1234567890123") << "";
+
+    // No number: the product's callers say so in their own words; a
+    // customer price names the value.
+    QTest::newRow("words") << "单价" << "abc" << noNumber << "" << 0.0 << customerNoNumber("abc") << "";
+    QTest::newRow("a letter") << "成本价" << "x" << noNumber << "" << 0.0 << customerNoNumber("x") << "";
+    QTest::newRow("minus at the end") << "单价" << "5-" << noNumber << "" << 0.0 << customerNoNumber("5-") << "";
+    QTest::newRow("thousands comma") << "成本价" << "1,000" << noNumber << "" << 0.0 << customerNoNumber("1,000")
+                                     << "";
+    QTest::newRow("grouping is not read") << "单价" << "1,234.5" << noNumber << "" << 0.0
+                                          << customerNoNumber("1,234.5") << "";
+    QTest::newRow("a unit") << "成本价" << "1元" << noNumber << "" << 0.0 << customerNoNumber("1元") << "";
+    QTest::newRow("a unit in letters") << "单价" << "12kg" << noNumber << "" << 0.0 << customerNoNumber("12kg")
+                                       << "";
+    QTest::newRow("full-width letters") << "单价" << "１２ｋｇ" << noNumber << "" << 0.0 << customerNoNumber("12ｋｇ")
+                                        << "";
+    QTest::newRow("a word for the price") << "单价" << "面议" << noNumber << "" << 0.0 << customerNoNumber("面议")
+                                          << "";
+    QTest::newRow("hexadecimal") << "单价" << "&H10" << noNumber << "" << 0.0 << customerNoNumber("&H10") << "";
+    QTest::newRow("a blank inside") << "单价" << "1 2" << noNumber << "" << 0.0 << customerNoNumber("1 2") << "";
+    QTest::newRow("full-width blank inside") << "单价" << "１\u3000２" << noNumber << "" << 0.0
+                                             << customerNoNumber("1 2") << "";
+    QTest::newRow("empty") << "单价" << "" << noNumber << "" << 0.0 << customerEmpty << "";
+    QTest::newRow("blanks") << "单价" << "  " << noNumber << "" << 0.0 << customerEmpty << "";
+    QTest::newRow("ideographic blanks") << "成本价" << "\u3000\u3000" << noNumber << "" << 0.0 << customerEmpty
+                                        << "";
+}
+
+// The one rule of a price, wherever it is typed or read: the shared check
+// and what each store makes of the text, a product's price (a number) and
+// a customer's (the plain figures as text).
+void TstChanPinStore::priceRule()
+{
+    QFETCH(QString, field);
+    QFETCH(QString, text);
+    QFETCH(int, fault);
+    QFETCH(QString, refusal);
+    QFETCH(double, stored);
+    QFETCH(QString, customer);
+    QFETCH(QString, kept);
+
+    QCOMPARE(int(priceFault(text)), fault);
+    QCOMPARE(priceProblem(field, text).value_or(QString()), refusal);
+    ProductInput in = product(QStringLiteral("螺丝"), QStringLiteral("1"), QStringLiteral("1"));
+    const bool danJia = field == QStringLiteral("单价");
+    (danJia ? in.danJia : in.chengBenJia) = text;
+    QString why;
+    try {
+        const ChanPinStore::Values v = ChanPinStore::valuesFor(in);
+        QCOMPARE(fault, int(PriceFault::None));
+        QCOMPARE(*(danJia ? v.danJia : v.chengBenJia), stored);
+    } catch (const DbError& e) {
+        why = e.text();
+    }
+    QCOMPARE(why.isEmpty(), fault == int(PriceFault::None));
+    if (!refusal.isEmpty())
+        QCOMPARE(why, refusal);
+
+    QCOMPARE(customerPriceProblem(text).value_or(QString()), customer);
+    test::TestEnv env;
+    KeHuDanJiaStore prices(env.db());
+    if (customer.isEmpty()) {
+        QVERIFY(prices.add(QStringLiteral("P1"), QStringLiteral("C1"), text, QString()) == KeHuDanJiaStore::Save::Done);
+        QCOMPARE(valueText(env.db().scalar(QStringLiteral("SELECT 单价 FROM DT_客户单价"))), kept);
+    } else {
+        QVERIFY_THROWS_EXCEPTION(DbError, prices.add(QStringLiteral("P1"), QStringLiteral("C1"), text, QString()));
+        QCOMPARE(env.db().scalar(QStringLiteral("SELECT COUNT(*) FROM DT_客户单价")).toInt(), 0);
+    }
 }
 
 void TstChanPinStore::storedPrice_data()

@@ -263,33 +263,11 @@ void TstDanJia::priceStoredOnlyAsTyped_data()
     QTest::addColumn<QString>("typed");
     QTest::addColumn<QString>("message"); // empty: saved
     QTest::addColumn<QString>("stored");
-    const auto tooLarge = [](const char* v) {
-        return QStringLiteral("单价“%1”太大：单价的整数部分不能超过12位，请重新输入").arg(QString::fromUtf8(v));
-    };
-    const auto noNumber = [](const char* v) {
-        return QStringLiteral("单价“%1”不是数字，请输入数字（如12.5）").arg(QString::fromUtf8(v));
-    };
-    QTest::newRow("30 digits") << "123456789012345678901234567890" << tooLarge("123456789012345678901234567890") << "";
-    QTest::newRow("13 integer digits") << "1234567890123.5" << tooLarge("1234567890123.5") << "";
-    QTest::newRow("12 integer digits") << "123456789012.5" << "" << "123456789012.5";
-    // Kept as text: no rounding happens to it, so none is claimed.
-    QTest::newRow("more digits than a double keeps")
-        << "0.1000000000000000055511151231257827" << "" << "0.1000000000000000055511151231257827";
-    QTest::newRow("binary noise kept as typed") << "0.30000000000000004" << "" << "0.30000000000000004";
-    QTest::newRow("plain, trimmed") << " 7.25 " << "" << "7.25";
-    QTest::newRow("written with an exponent") << "1e2" << "" << "1e2";
-    // Typed through a full-width input method: kept as the plain figures.
-    QTest::newRow("full-width digits") << "１２３" << "" << "123";
+    // The rule's cases are the stores' (tst_chanpinstore's priceRule); here
+    // the dialog shows its refusal and keeps what it takes.
+    QTest::newRow("13 integer digits") << "1234567890123.5"
+                                       << "单价“1234567890123.5”太大：单价的整数部分不能超过12位，请重新输入" << "";
     QTest::newRow("full-width point, ideographic blanks") << "\u3000１２．５\u3000" << "" << "12.5";
-    QTest::newRow("full-width past the limit") << "１２３４５６７８９０１２３" << tooLarge("1234567890123") << "";
-    // No number, as a note would read it: refused, naming the value.
-    QTest::newRow("empty") << "  " << "单价不能为空，请输入数字" << "";
-    QTest::newRow("words") << "面议" << noNumber("面议") << "";
-    QTest::newRow("grouping is not read") << "1,234.5" << noNumber("1,234.5") << "";
-    QTest::newRow("hexadecimal") << "&H10" << noNumber("&H10") << "";
-    QTest::newRow("a blank inside") << "1 2" << noNumber("1 2") << "";
-    QTest::newRow("with a unit") << "12kg" << noNumber("12kg") << "";
-    QTest::newRow("full-width blank inside") << "１\u3000２" << noNumber("1 2") << "";
 }
 
 // A customer price is a number a note can use: refused with the reason,

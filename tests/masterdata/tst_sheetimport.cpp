@@ -267,19 +267,16 @@ void TstSheetImport::priceHeldToTheDialogRule_data()
     QTest::addColumn<double>("stored");
     const int danJia = productfield::Price, chengBen = productfield::Cost;
     const QString at = QStringLiteral("第10行第3列的");
+    // The rule's cases are the store's (tst_chanpinstore's priceRule); here
+    // a text cell and a number cell each as the import reads it.
     QTest::newRow("30 digits as text")
         << danJia << QVariant(QStringLiteral("123456789012345678901234567890"))
         << at + "单价“123456789012345678901234567890”不能导入：单价的整数部分不能超过12位" << 0.0;
     QTest::newRow("30 digits as a number")
         << danJia << QVariant(123456789012345678901234567890.0)
         << at + "单价“1.23456789012346e+29”不能导入：单价的整数部分不能超过12位" << 0.0;
-    QTest::newRow("more digits than the stored number keeps")
-        << chengBen << QVariant(QStringLiteral("0.1000000000000000055511151231257827"))
-        << at + "成本价“0.1000000000000000055511151231257827”不能导入：有效数字太多，保存后会变成0.1" << 0.0;
     QTest::newRow("no number, named with its column") << chengBen << QVariant(QStringLiteral("１２ｋｇ"))
                                                       << at + "成本价“１２ｋｇ”不是数字" << 0.0;
-    QTest::newRow("12 integer digits") << danJia << QVariant(QStringLiteral("123456789012.5")) << QString()
-                                       << 123456789012.5;
     QTest::newRow("full-width figures") << danJia << QVariant(QStringLiteral("\u3000１２．５")) << QString() << 12.5;
     // A number cell is stored exactly as the file holds it: nothing is
     // rounded, so nothing is refused for digits.

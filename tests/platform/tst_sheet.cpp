@@ -912,7 +912,20 @@ private slots:
         QTest::newRow("h:mm") << 0.75 << "20" << "18:00:00" << false;
         QTest::newRow("h:mm AM/PM") << 0.0 << "18" << "00:00:00" << false;
         QTest::newRow("mm:ss holds minutes") << 0.0 << "45" << "00:00:00" << false;
+        // The built-in times of the Chinese table, read as a time of day like
+        // the others whatever they show (hours and minutes in 时/分, 上午/下午,
+        // or minutes and seconds alone). Each serial holds a day as well: a
+        // time read as a date or a number would show it.
         QTest::newRow("Chinese built-in time") << 0.0 << "32" << "00:00:00" << false;
+        QTest::newRow("32 h时mm分") << 45000.5208333 << "32" << "12:30:00" << false;
+        QTest::newRow("33 h时mm分ss秒") << 45000.99999884 << "33" << "23:59:59" << false;
+        QTest::newRow("34 上午/下午h时mm分, afternoon") << 45000.75 << "34" << "18:00:00" << false;
+        QTest::newRow("35 上午/下午h时mm分ss秒") << 45000 + (9 * 3600 + 5) * second << "35" << "09:00:05" << false;
+        QTest::newRow("47 mm:ss.0 keeps its hours") << 45000 + (3600 + 90.4) * second << "47" << "01:01:30" << false;
+        QTest::newRow("55 上午/下午h时mm分, noon") << 45000.5 << "55" << "12:00:00" << false;
+        QTest::newRow("56 上午/下午h时mm分ss秒") << 45000 + (13 * 3600 + 5 * 60 + 9) * second << "56" << "13:05:09"
+                                              << false;
+        QTest::newRow("1904: 35 上午/下午h时mm分ss秒") << 0.5208333 << "35" << "12:30:00" << true;
         QTest::newRow("hh:mm:ss") << 0.0 << "hh:mm:ss" << "00:00:00" << false;
         QTest::newRow("上午/下午") << 0.99999884 << "上午/下午h\"时\"mm\"分\"ss\"秒\"" << "23:59:59" << false;
         QTest::newRow("locale and colour") << 0.5208333 << "[$-F400][Red]h:mm:ss AM/PM" << "12:30:00" << false;

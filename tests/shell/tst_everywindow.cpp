@@ -652,6 +652,22 @@ private:
     QTimer m_timer;
 };
 
+// The work a window's opening or a press set off is done: what it deferred,
+// the pages any window fetches (the host refuses at once) and what follows
+// them, a message or a window. False when it did not end.
+bool workDone()
+{
+    const auto fetching = [] {
+        for (const QWidget* w : QApplication::topLevelWidgets())
+            for (const Downloader* d : w->findChildren<Downloader*>())
+                if (d->isRunning())
+                    return true;
+        return false;
+    };
+    return test::settle() && QTest::qWaitFor([&] { return !fetching(); }, test::kTimeoutEndsWithinMs)
+           && test::settle();
+}
+
 } // namespace
 
 class TstEveryWindow : public QObject {
@@ -732,17 +748,7 @@ TstEveryWindow::Open TstEveryWindow::open(const QString& name, const Opening& ho
                     grid->gridModel()->setChecked(0, c, true);
     if (o.window) {
         o.window->show();
-        // What the window does on opening is done: the work it defers from
-        // its show, and the page it fetches (the host refuses at once) with
-        // the message that may follow.
-        const auto fetching = [w = o.window] {
-            for (const Downloader* d : w->findChildren<Downloader*>())
-                if (d->isRunning())
-                    return true;
-            return false;
-        };
-        if (!test::settle() || !QTest::qWaitFor([&] { return !fetching(); }, test::kTimeoutEndsWithinMs)
-            || !test::settle())
+        if (!workDone())
             QTest::qFail(qPrintable(name + QStringLiteral(": the window's opening work did not end")), __FILE__,
                          __LINE__);
     }
@@ -833,6 +839,7 @@ void TstEveryWindow::everyControlAnswers()
         const qint64 changesBefore = databaseChanges();
         LinkCatcher desktop;
         QStringList opened;
+        bool done = false;
         {
             Watcher watcher(o.window);
             QVERIFY(enabled(control)); // never a greyed one
@@ -844,15 +851,14 @@ void TstEveryWindow::everyControlAnswers()
                 QTest::mouseClick(b, Qt::LeftButton);
             else
                 qobject_cast<QAction*>(control)->trigger();
-            for (int k = 0; k < 6; ++k) {
-                QTest::qWait(5);
-                watcher.sweepTopLevels();
-            }
+            done = workDone();
+            watcher.sweepTopLevels();
             opened = watcher.opened;
         }
         ++pressed;
         for (const QMetaObject::Connection& c : watches)
             QObject::disconnect(c);
+        QVERIFY2(done, qPrintable(row + QStringLiteral(": the work of ") + names[i] + QStringLiteral(" did not end")));
         const bool gone = !o.window || !o.window->isVisible();
         // A dialog through the prompt other than a message (a file or text
         // asked for) is a window opened.
