@@ -88,7 +88,7 @@ void TstSearchCondition::joinsWithAnd()
 {
     test::TestEnv env;
     seed(env.db());
-    BoundSql where = searchCondition({QStringLiteral("拼音码"), QStringLiteral("客户名称")}, QStringLiteral("五金"));
+    BoundSql where = searchCondition({QStringLiteral("拼音码"), QStringLiteral("客户名称")}, QStringLiteral("wj"));
     where.sql += QStringLiteral(" AND 客户名称 <> ?");
     where.params << kNames[0];
     QCOMPARE(found(env.db(), where), QStringList{kNames[6]});
