@@ -1,7 +1,7 @@
 #include "entry/EntryLayout.h"
 
 #include "entry/SongHuoDan2Controls.h"
-#include "entry/StagingStore.h"
+#include "entry/LineCells.h"
 #include "platform/db/BoundSql.h"
 #include "platform/db/Database.h"
 #include "platform/text/VbNumber.h"
@@ -20,7 +20,7 @@ QString fieldName(int column)
 {
     if (column == col::XuHao)
         return QStringLiteral("序号");
-    return StagingStore::columnFor(column);
+    return linecell::columnName(column);
 }
 
 int defaultWidth(int column)

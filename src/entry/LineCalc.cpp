@@ -4,8 +4,6 @@
 #include "platform/text/DecimalSum.h"
 #include "platform/text/NumberFormat.h"
 #include "platform/text/VbNumber.h"
-#include "services/TextServices.h"
-
 
 namespace orl::linecalc {
 
@@ -18,14 +16,9 @@ QString cell(const GridRow& row, int column)
 
 } // namespace
 
-double value(const QString& text)
-{
-    return vbVal(plainFigure(text)).value_or(0.0);
-}
-
 QString amount(const QString& quantity, const QString& price, const QString& format)
 {
-    return formatNumber(value(quantity) * value(price), format);
+    return formatNumber(linecell::value(quantity) * linecell::value(price), format);
 }
 
 Totals totals(const QList<GridRow>& rows)
@@ -35,30 +28,16 @@ Totals totals(const QList<GridRow>& rows)
     for (const GridRow& r : rows) {
         const QString q = cell(r, col::ShuLiang);
         if (!q.isEmpty())
-            quantity.add(value(q));
+            quantity.add(linecell::value(q));
         const QString a = cell(r, col::JinE);
         if (!a.isEmpty())
-            amount.add(value(a));
+            amount.add(linecell::value(a));
     }
     Totals t;
     t.quantityText = quantity.text();
     t.quantity = t.quantityText.toDouble();
     t.amount = amount.value();
     return t;
-}
-
-NumberFault numberFault(const QString& text)
-{
-    if (!check_num(plainFigure(text).trimmed()))
-        return NumberFault::NotANumber;
-    if (!noteFigureFits(value(text)))
-        return NumberFault::TooLarge;
-    return NumberFault::None;
-}
-
-QString tooLargeText(const QString& column)
-{
-    return noteFigureTooLargeText(column);
 }
 
 std::optional<LineProblem> checkLine(const GridRow& row)
@@ -83,8 +62,8 @@ std::optional<LineProblem> checkLine(const GridRow& row)
 std::optional<LineProblem> tooLargeFigure(const GridRow& row)
 {
     for (const int column : {int(col::ShuLiang), int(col::DanJia), int(col::JinE)}) {
-        if (numberFault(cell(row, column).trimmed()) == NumberFault::TooLarge)
-            return LineProblem{tooLargeText(StagingStore::columnFor(column)), column};
+        if (linecell::numberFault(cell(row, column).trimmed()) == linecell::NumberFault::TooLarge)
+            return LineProblem{linecell::tooLargeText(linecell::columnName(column)), column};
     }
     return std::nullopt;
 }
@@ -92,13 +71,13 @@ std::optional<LineProblem> tooLargeFigure(const GridRow& row)
 std::optional<QString> typedProblem(const GridRow& row, int rowNumber, int column, const QString& text,
                                     const QString& amountFormat)
 {
-    const QString name = StagingStore::columnFor(column);
-    switch (numberFault(text)) {
-    case NumberFault::NotANumber:
+    const QString name = linecell::columnName(column);
+    switch (linecell::numberFault(text)) {
+    case linecell::NumberFault::NotANumber:
         return std::nullopt;
-    case NumberFault::TooLarge:
-        return tooLargeText(name) + QStringLiteral("，请重新输入");
-    case NumberFault::None:
+    case linecell::NumberFault::TooLarge:
+        return linecell::tooLargeText(name) + QStringLiteral("，请重新输入");
+    case linecell::NumberFault::None:
         break;
     }
     if (const auto why = priceProblem(name, plainFigure(text).trimmed()))
@@ -109,9 +88,10 @@ std::optional<QString> typedProblem(const GridRow& row, int rowNumber, int colum
     while (typed.size() <= column)
         typed << QString();
     typed[column] = text;
-    if (numberFault(amount(cell(typed, col::ShuLiang), cell(typed, col::DanJia), amountFormat))
-        == NumberFault::TooLarge)
-        return QStringLiteral("%1过大，%2，请重新输入").arg(name, tooLargeText(StagingStore::columnFor(col::JinE)));
+    if (linecell::numberFault(amount(cell(typed, col::ShuLiang), cell(typed, col::DanJia), amountFormat))
+        == linecell::NumberFault::TooLarge)
+        return QStringLiteral("%1过大，%2，请重新输入")
+            .arg(name, linecell::tooLargeText(linecell::columnName(col::JinE)));
     return std::nullopt;
 }
 

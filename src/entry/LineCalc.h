@@ -1,5 +1,5 @@
 #pragma once
-#include "entry/StagingStore.h"
+#include "entry/LineCells.h"
 
 #include <QList>
 #include <QString>
@@ -10,12 +10,7 @@ namespace orl {
 // The arithmetic and checks of the entry grid's lines, without a window.
 namespace linecalc {
 
-// The leading number of a cell's text ("12.5kg" -> 12.5), full-width digits
-// and Unicode blanks read as their plain forms (plainFigure); an empty,
-// non-numeric or unreadably large text counts as 0.
-double value(const QString& text);
-
-// 金额 of a line: quantity × unit price (each read with value()) in format.
+// 金额 of a line: quantity × unit price (each read with linecell::value) in format.
 QString amount(const QString& quantity, const QString& price, const QString& format);
 
 // Sums of 数量 and 金额 over the line rows. A cell counts when it is not empty
@@ -41,19 +36,6 @@ struct LineProblem {
     int column = 0;
 };
 std::optional<LineProblem> checkLine(const GridRow& row);
-
-// The one rule for a number of a line (数量, 单价, 金额, 成本价), shared by the
-// editor, the row check, staging and the save, so that what is staged is
-// what the save accepts: a number by check_num whose amount in capitals can
-// be written (at most 12 integer digits once rounded to fen). The text is
-// read as plainFigure gives it, blanks at both ends ignored: "　12" (an
-// ideographic space) and "１２３" are the numbers 12 and 123.
-enum class NumberFault { None, NotANumber, TooLarge };
-NumberFault numberFault(const QString& text);
-
-// The message for a number refused as TooLarge, naming its column
-// ("数量", "单价", "金额").
-QString tooLargeText(const QString& column);
 
 // The first of a line's 数量, 单价 and 金额 that is TooLarge, with the
 // message and the column; nullopt when none is.

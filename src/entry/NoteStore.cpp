@@ -99,7 +99,7 @@ std::optional<InputProblem> NoteStore::headerProblem(const NoteHeader& h)
                             InputProblem::Date};
     // The stored amount in capitals must be one: the capitals service's
     // refusal text is no value to keep.
-    if (h.capitals == daXieTooLongText() || getDaXie(linecalc::value(h.amount)) == daXieTooLongText())
+    if (h.capitals == daXieTooLongText() || getDaXie(linecell::value(h.amount)) == daXieTooLongText())
         return InputProblem{QStringLiteral("合计金额的整数部分不能超过12位，无法写成大写金额。"), InputProblem::Amount};
     return std::nullopt;
 }
@@ -156,14 +156,14 @@ std::optional<InputProblem> NoteStore::check_input(const NoteHeader& h, const QL
         for (const auto& [c, name] : numbers) {
             if (c == col::ChengBenJia && cell(r, c).isEmpty())
                 continue;
-            if (linecalc::numberFault(cell(r, c)) == linecalc::NumberFault::NotANumber)
+            if (linecell::numberFault(cell(r, c)) == linecell::NumberFault::NotANumber)
                 return InputProblem{QStringLiteral("第%1行,%2必须为数字").arg(j).arg(name), InputProblem::Cell, j, c};
         }
         for (const auto& [c, name] : numbers) {
             if (c == col::ChengBenJia && cell(r, c).isEmpty())
                 continue;
-            if (linecalc::numberFault(cell(r, c)) == linecalc::NumberFault::TooLarge)
-                return InputProblem{QStringLiteral("第%1行,%2").arg(j).arg(linecalc::tooLargeText(name)),
+            if (linecell::numberFault(cell(r, c)) == linecell::NumberFault::TooLarge)
+                return InputProblem{QStringLiteral("第%1行,%2").arg(j).arg(linecell::tooLargeText(name)),
                                     InputProblem::Cell, j, c};
         }
     }
@@ -277,7 +277,7 @@ std::optional<QString> NoteStore::linesDiffer(const QString& no, const QList<Gri
         for (int c = col::ChanPinBianHao; c < col::Count; ++c) {
             if (c == col::XuHao)
                 continue;
-            const QString column = StagingStore::columnFor(c);
+            const QString column = linecell::columnName(c);
             const QString text = c < row.size() ? row.at(c) : QString();
             if (!sameValue(StagingStore::storedForm(c, text), StagingStore::storedForm(c, line.value(column))))
                 return QStringLiteral("第%1行的%2与暂存的明细不一致，请重新输入该行后再保存。").arg(j).arg(column);

@@ -1,6 +1,6 @@
 #include "entry/PriceRule.h"
 
-#include "entry/StagingStore.h"
+#include "entry/LineCells.h"
 #include "platform/db/Database.h"
 #include "platform/db/StepRows.h"
 #include "services/PriceLookup.h"
@@ -84,23 +84,15 @@ const QString kProductColumns =
 // The product query with the given select list.
 BoundSql productQuery(Database& db, const QString& columns, const QString& filter, const QString& customerCode)
 {
-    QString sql = QStringLiteral("SELECT ") + columns + QStringLiteral(" FROM DT_产品档案");
-    const QString like = searchPattern(filter);
-    const QString anyColumn =
-        QStringLiteral("拼音码 like ? or 产品名称 like ? or 产品编号 like ? or 规格 like ?");
-    Params params;
+    const BoundSql found = ChanPinQueries::anyColumnContains(filter);
+    BoundSql q{QStringLiteral("SELECT ") + columns + QStringLiteral(" FROM DT_产品档案 WHERE ") + found.sql, found.params};
     if (getDanJuCanShu(db, QStringLiteral("产品选择范围")) == QStringLiteral("单一客户产品")) {
-        sql += QStringLiteral(" where 产品编号 IN (SELECT 产品编号 FROM DT_客户单价 WHERE 客户编码 = ?) AND (")
-               + anyColumn + QLatin1Char(')');
-        params << customerCode << like << like << like << like;
-    } else if (!filter.isEmpty()) {
-        // A filter of blanks is "not empty": the full list.
-        sql += QStringLiteral(" where ") + anyColumn;
-        params << like << like << like << like;
+        q.sql += QStringLiteral(" AND 产品编号 IN (SELECT 产品编号 FROM DT_客户单价 WHERE 客户编码 = ?)");
+        q.params << customerCode;
     }
     // Entry order, also when an index could hand the rows over otherwise.
-    sql += QStringLiteral(" ORDER BY 序号");
-    return {sql, params};
+    q.sql += QStringLiteral(" ORDER BY 序号");
+    return q;
 }
 
 ProductRecord productAt(const QSqlQuery& q)

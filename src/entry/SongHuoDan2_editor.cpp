@@ -267,7 +267,7 @@ void SongHuoDan2::Text3_Change()
         // make the line's amount too large, is refused as it is typed: the
         // cell, the editor and the staged line keep what they held, and
         // typing goes on from there.
-        if (StagingStore::isNumberColumn(c)) {
+        if (linecell::isNumber(c)) {
             if (const auto why = linecalc::typedProblem(gridRow(r), r, c, text, amountFormat)) {
                 restoreEditor(m_text3, before, text);
                 prompt().message(*why, QStringLiteral("提示"), Prompt::Exclamation, Prompt::Ok, this);
@@ -281,9 +281,9 @@ void SongHuoDan2::Text3_Change()
             showProductList(true);
         }
         // Every column staged as a number is checked where it is typed.
-        const bool number = StagingStore::isNumberColumn(c) && !text.isEmpty();
+        const bool number = linecell::isNumber(c) && !text.isEmpty();
         const auto refused = [&] {
-            if (linecalc::numberFault(text.trimmed()) != linecalc::NumberFault::NotANumber)
+            if (linecell::numberFault(text.trimmed()) != linecell::NumberFault::NotANumber)
                 return false;
             prompt().message(QStringLiteral("输入错误，只能输入数字，请重新输入"), QStringLiteral("提示"),
                              Prompt::Exclamation, Prompt::Ok, this);

@@ -116,8 +116,8 @@ void SongHuoDan2::setTextMatrix(int row, int column, const QString& text)
 // set widths again.
 void SongHuoDan2::fitFigure(int column, const QString& text)
 {
-    if (!(StagingStore::isNumberColumn(column) || column == col::ZheKou) || m_ms1->isColumnHidden(column)
-        || linecalc::numberFault(text) == linecalc::NumberFault::NotANumber)
+    if (!(linecell::isNumber(column) || column == col::ZheKou) || m_ms1->isColumnHidden(column)
+        || linecell::numberFault(text) == linecell::NumberFault::NotANumber)
         return;
     // 单价's drop button covers the end of its cell while it is edited.
     const int needed = cellWidthFor(*m_ms1, text) + (column == col::DanJia ? m_command3->width() : 0);

@@ -357,7 +357,7 @@ bool SongHuoDan2::load_mx_xx(const QString& number)
     // Every line has the same fields: each column's field is found once.
     int field[col::Count] = {};
     for (int c = 1; c < col::Count; ++c)
-        field[c] = lines.first().indexOf(c == col::XuHao ? QStringLiteral("序号") : StagingStore::columnFor(c));
+        field[c] = lines.first().indexOf(c == col::XuHao ? QStringLiteral("序号") : linecell::columnName(c));
     for (int i = 0; i < lines.size(); ++i) {
         const QSqlRecord& r = lines.at(i);
         const int row = i + 1;

@@ -1,6 +1,5 @@
 #include "entry/StagingStore.h"
 
-#include "entry/LineCalc.h"
 #include "platform/db/BoundSql.h"
 #include "platform/db/ScratchWrite.h"
 #include "platform/text/VbNumber.h"
@@ -30,22 +29,22 @@ std::optional<qint64> wholeNumber(const QString& text)
 // What is staged is the number: "１２３" and "　12" stage as 123 and 12.
 double numberValue(const QString& text, const QString& column)
 {
-    switch (linecalc::numberFault(text)) {
-    case linecalc::NumberFault::NotANumber:
+    switch (linecell::numberFault(text)) {
+    case linecell::NumberFault::NotANumber:
         throw DbError(QStringLiteral("%1 必须是数字：“%2”").arg(column, text));
-    case linecalc::NumberFault::TooLarge:
-        throw DbError(QStringLiteral("%1：“%2”").arg(linecalc::tooLargeText(column), text));
-    case linecalc::NumberFault::None:
+    case linecell::NumberFault::TooLarge:
+        throw DbError(QStringLiteral("%1：“%2”").arg(linecell::tooLargeText(column), text));
+    case linecell::NumberFault::None:
         break;
     }
-    return linecalc::value(text);
+    return linecell::value(text);
 }
 
 // The cleaned text of a cell; a number column's figure in its plain form
 // first, so that Unicode blanks around it are cleaned as blanks are.
 QString cleanCell(int c, const QString& text)
 {
-    return clean_input(StagingStore::isNumberColumn(c) ? plainFigure(text) : text);
+    return clean_input(linecell::isNumber(c) ? plainFigure(text) : text);
 }
 
 // Staged rows are scratch: after a crash nothing reads them back (a new note
@@ -58,15 +57,6 @@ const QString kLineColumns = QStringLiteral(
     "备用字段1,备用字段2,备用字段3,备用字段4,备用字段5,备用字段6,备用字段7");
 
 } // namespace
-
-QString StagingStore::columnFor(int c)
-{
-    static const char* const names[col::Count] = {
-        "",       "产品编号", "产品名称", "规格",      "单位",      "数量",      "单价",
-        "金额",   "备注",     "",         "成本价",    "产品类别",  "折扣",      "颜色",
-        "备用字段1", "备用字段2", "备用字段3", "备用字段4", "备用字段5", "备用字段6", "备用字段7"};
-    return c >= 0 && c < col::Count ? QString::fromUtf8(names[c]) : QString();
-}
 
 qint64 StagingStore::newXuHao(const QStringList& keys)
 {
@@ -83,14 +73,9 @@ qint64 StagingStore::newXuHao(const QStringList& keys)
     return m - 1;
 }
 
-bool StagingStore::isNumberColumn(int c)
-{
-    return c == col::ShuLiang || c == col::DanJia || c == col::JinE || c == col::ChengBenJia;
-}
-
 QVariant StagingStore::storedForm(int c, const QVariant& value)
 {
-    const bool number = isNumberColumn(c);
+    const bool number = linecell::isNumber(c);
     switch (value.typeId()) {
     case QMetaType::Double:
     case QMetaType::Int:
@@ -156,8 +141,8 @@ Params StagingStore::lineValues(const GridRow& row) const
             t = QStringLiteral("0");
         if (c == col::ZheKou && t.isEmpty())
             t = QStringLiteral("1");
-        if (isNumberColumn(c))
-            v << numberValue(t, columnFor(c));
+        if (linecell::isNumber(c))
+            v << numberValue(t, linecell::columnName(c));
         else
             v << t;
     }

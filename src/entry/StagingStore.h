@@ -1,4 +1,5 @@
 #pragma once
+#include "entry/LineCells.h"
 #include "platform/db/Database.h"
 
 #include <QHash>
@@ -9,32 +10,6 @@
 #include <QStringList>
 
 namespace orl {
-
-// The columns of the entry grid MS1 (0 row number ... 20 备用字段7).
-namespace col {
-enum : int {
-    RowNo = 0,
-    ChanPinBianHao = 1, // 产品编号
-    ChanPinMingCheng = 2, // 产品名称
-    GuiGe = 3,          // 规格
-    DanWei = 4,         // 单位
-    ShuLiang = 5,       // 数量
-    DanJia = 6,         // 单价
-    JinE = 7,           // 金额
-    BeiZhu = 8,         // 备注
-    XuHao = 9,          // 序号: the line key, never shown
-    ChengBenJia = 10,   // 成本价
-    ChanPinLeiBie = 11, // 产品类别
-    ZheKou = 12,        // 折扣
-    YanSe = 13,         // 颜色
-    BeiYong1 = 14,      // 备用字段1 .. 备用字段7 = 14 .. 20
-    BeiYong7 = 20,
-    Count = 21
-};
-} // namespace col
-
-// One grid row: the cell texts by grid column (missing cells read as "").
-using GridRow = QStringList;
 
 // The staging table T_开单_明细_temp: every completed line of the note being
 // edited is written there at once under the note number, and the deletion
@@ -66,7 +41,7 @@ public:
     // Writes the line of a grid row (gridRow is the row index, kept as 行号)
     // under the note number. Cells pass clean_input; an empty 成本价 is staged
     // as "0" and an empty 折扣 as "1". 数量, 单价, 金额 and 成本价 must be
-    // numbers (linecalc::numberFault: full-width digits and Unicode blanks
+    // numbers (linecell::numberFault: full-width digits and Unicode blanks
     // read as plain ones), else DbError; they are staged as the numbers. updateMX keeps 行号, except that a row marked
     // for deletion (行号 = -1) that is filled again takes gridRow and so
     // loses its mark. A write that fails leaves the line's key among
@@ -105,11 +80,6 @@ public:
     // they were staged.
     QList<QSqlRecord> rows(const QString& no);
 
-    // Column names of T_开单_明细_temp written from grid columns 1..20 (index =
-    // grid column; 0 and 9 are empty).
-    static QString columnFor(int gridColumn);
-    // The columns staged as numbers: 数量, 单价, 金额 and 成本价.
-    static bool isNumberColumn(int gridColumn);
     // A cell in the form a line column keeps it, for comparing stored lines
     // with the grid: cleaned, with the staged defaults (成本价 "0", 折扣 "1"),
     // a number column's number as a double. A text that is no number stays

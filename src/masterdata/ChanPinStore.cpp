@@ -23,28 +23,38 @@ QString selectColumns()
 }
 
 namespace {
-const QString kNameOrInitials = QStringLiteral("(拼音码 LIKE ? OR 产品名称 LIKE ?)");
+
+// The list's rows whose initials or name contain t.
+BoundSql nameOrInitials(const QString& t)
+{
+    const BoundSql found = searchCondition({QStringLiteral("拼音码"), QStringLiteral("产品名称")}, t);
+    return {selectColumns() + QStringLiteral(" FROM DT_产品档案 WHERE ") + found.sql, found.params};
+}
+
 } // namespace
 
 BoundSql jiazai(const QString& t)
 {
-    return {selectColumns() + QStringLiteral(" FROM DT_产品档案 WHERE ") + kNameOrInitials
-                + QStringLiteral(" ORDER BY 序号"),
-            {searchPattern(t), searchPattern(t)}};
+    BoundSql q = nameOrInitials(t);
+    q.sql += QStringLiteral(" ORDER BY 序号");
+    return q;
+}
+
+BoundSql anyColumnContains(const QString& t)
+{
+    return searchCondition(
+        {QStringLiteral("拼音码"), QStringLiteral("产品名称"), QStringLiteral("产品编号"), QStringLiteral("规格")}, t);
 }
 
 BoundSql search(const QString& t)
 {
-    return {selectColumns()
-                + QStringLiteral(" FROM DT_产品档案 WHERE 拼音码 LIKE ? OR 产品名称 LIKE ? "
-                                 "OR 产品编号 LIKE ? OR 规格 LIKE ?"),
-            {searchPattern(t), searchPattern(t), searchPattern(t), searchPattern(t)}};
+    const BoundSql found = anyColumnContains(t);
+    return {selectColumns() + QStringLiteral(" FROM DT_产品档案 WHERE ") + found.sql, found.params};
 }
 
 BoundSql byCategory(const QString& t, const std::optional<QString>& category)
 {
-    BoundSql q{selectColumns() + QStringLiteral(" FROM DT_产品档案 WHERE ") + kNameOrInitials,
-                {searchPattern(t), searchPattern(t)}};
+    BoundSql q = nameOrInitials(t);
     if (category) {
         q.sql += QStringLiteral(" AND 产品类别 = ?");
         q.params << *category;
@@ -54,14 +64,13 @@ BoundSql byCategory(const QString& t, const std::optional<QString>& category)
 
 BoundSql byCustomer(const QString& t, const std::optional<QString>& keHuBianMa)
 {
-    if (!keHuBianMa)
-        return {selectColumns() + QStringLiteral(" FROM DT_产品档案 WHERE ") + kNameOrInitials,
-                {searchPattern(t), searchPattern(t)}};
-    return {selectColumns()
-                + QStringLiteral(" FROM DT_产品档案 WHERE 产品编号 IN "
-                                 "(SELECT 产品编号 FROM DT_客户单价 WHERE 客户编码 = ?) AND ")
-                + kNameOrInitials + QStringLiteral(" ORDER BY 序号"),
-            {*keHuBianMa, searchPattern(t), searchPattern(t)}};
+    BoundSql q = nameOrInitials(t);
+    if (keHuBianMa) {
+        q.sql += QStringLiteral(" AND 产品编号 IN (SELECT 产品编号 FROM DT_客户单价 WHERE 客户编码 = ?)"
+                                " ORDER BY 序号");
+        q.params << *keHuBianMa;
+    }
+    return q;
 }
 
 } // namespace ChanPinQueries

@@ -51,8 +51,8 @@ struct ProductInputProblem {
     int box = -1;
 };
 
-// The statements of the product list. t is the search box's text, matched
-// anywhere through searchPattern (a bound value).
+// The statements of the product list. t is the search box's text, found
+// anywhere in the columns named below (searchCondition, a bound value).
 namespace ChanPinQueries {
 // The eleven list columns, DT_产品档案.序号 ... DT_产品档案.状态.
 QString selectColumns();
@@ -60,6 +60,8 @@ QString selectColumns();
 BoundSql jiazai(const QString& t);
 // Typing in the search box: 拼音码, 产品名称, 产品编号 or 规格.
 BoundSql search(const QString& t);
+// The condition of search, for the entry window's product drop-down too.
+BoundSql anyColumnContains(const QString& t);
 // A click in the category list: no category = "显示全部产品".
 BoundSql byCategory(const QString& t, const std::optional<QString>& category);
 // A click in the customer list: the products that have a DT_客户单价 row for

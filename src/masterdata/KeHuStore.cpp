@@ -14,11 +14,12 @@ const char* const kListColumns[] = {"编号", "客户编码", "客户名称", "�
                                     "送货车号", "业务员", "付款方式", "传真", "email", "手机",
                                     "备注", "拼音码", "简称", "客户类型"};
 
-// Both conditions carry the same pattern; rows with neither value are left
-// out, as with the empty search.
-QString whereClause()
+// Found by the initials or a part of the name; rows with neither value are
+// left out, also by the empty search.
+BoundSql whereClause(const QString& searchText)
 {
-    return QStringLiteral(" WHERE 拼音码 LIKE ? OR 客户名称 LIKE ?");
+    const BoundSql found = searchCondition({QStringLiteral("拼音码"), QStringLiteral("客户名称")}, searchText);
+    return {QStringLiteral(" WHERE ") + found.sql, found.params};
 }
 
 QString fieldText(const QSqlRecord& r, const char* name)
@@ -67,16 +68,16 @@ QStringList KeHuStore::listColumns()
 
 BoundSql KeHuStore::listQuery(const QString& searchText)
 {
-    const QString pattern = searchPattern(searchText);
+    const BoundSql where = whereClause(searchText);
     return {QStringLiteral("SELECT ") + listColumns().join(QLatin1Char(',')) + QStringLiteral(" FROM DT_客户档案") +
-                whereClause() + QStringLiteral(" ORDER BY 编号"),
-            {pattern, pattern}};
+                where.sql + QStringLiteral(" ORDER BY 编号"),
+            where.params};
 }
 
 BoundSql KeHuStore::countQuery(const QString& searchText)
 {
-    const QString pattern = searchPattern(searchText);
-    return {QStringLiteral("SELECT COUNT(*) FROM DT_客户档案") + whereClause(), {pattern, pattern}};
+    const BoundSql where = whereClause(searchText);
+    return {QStringLiteral("SELECT COUNT(*) FROM DT_客户档案") + where.sql, where.params};
 }
 
 QList<KeHuRecord> KeHuStore::search(const QString& searchText)

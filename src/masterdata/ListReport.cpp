@@ -32,15 +32,18 @@ QString ListReport::templatePath(Kind kind)
 
 BoundSql ListReport::detailQuery(Kind kind, const QString& searchText)
 {
-    const QString p = searchPattern(searchText);
-    if (kind == Customers)
+    if (kind == Customers) {
+        const BoundSql found = searchCondition({QStringLiteral("拼音码"), QStringLiteral("客户名称")}, searchText);
         return {QStringLiteral("SELECT 编号, 客户名称, 简称, 客户类型, 地址, 联系人, 联系电话, 送货车号, 业务员, "
-                               "付款方式, 传真, email, 手机, 备注, 拼音码 FROM DT_客户档案 "
-                               "WHERE 拼音码 LIKE ? OR 客户名称 LIKE ? ORDER BY 编号"),
-                {p, p}};
+                               "付款方式, 传真, email, 手机, 备注, 拼音码 FROM DT_客户档案 WHERE ")
+                    + found.sql + QStringLiteral(" ORDER BY 编号"),
+                found.params};
+    }
+    const BoundSql found = searchCondition({QStringLiteral("拼音码"), QStringLiteral("产品名称")}, searchText);
     return {QStringLiteral("SELECT 序号, 产品编号, 拼音码, 产品名称, 规格, 单位, 单价, 成本价, 产品类别, 备注, 状态 "
-                           "FROM DT_产品档案 WHERE 拼音码 LIKE ? OR 产品名称 LIKE ? ORDER BY 序号"),
-            {p, p}};
+                           "FROM DT_产品档案 WHERE ")
+                + found.sql + QStringLiteral(" ORDER BY 序号"),
+            found.params};
 }
 
 BoundSql ListReport::rows() const

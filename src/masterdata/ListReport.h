@@ -27,7 +27,8 @@ public:
     // program folder + "report/客户档案.grf" or "report/产品档案.grf".
     static QString templatePath(Kind kind);
     // The detail rows: the table's columns the report may show (never
-    // 客户编码), matched by searchPattern, in the order they were stored.
+    // 客户编码) whose 拼音码 or name contains the search text (searchCondition),
+    // in the order they were stored.
     static BoundSql detailQuery(Kind kind, const QString& searchText);
 
 protected:

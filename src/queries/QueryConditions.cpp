@@ -155,16 +155,12 @@ BoundSql where_stats_by_checks(const QueryConditions& c)
 
 namespace {
 
-// In table order (the order of the key), whichever index SQLite reads.
+// Found by the initials or a part of the name, as the master lists find
+// them; in table order (the order of the key), whichever index SQLite reads.
 BoundSql lookupQuery(const QString& select, const QString& nameColumn, const QString& search, const QString& key)
 {
-    BoundSql q{select, {}};
-    if (!trimBlanks(search).isEmpty()) {
-        q.sql += QStringLiteral(" WHERE 拼音码 LIKE ? OR ") + nameColumn + QStringLiteral(" LIKE ?");
-        q.params << searchPattern(search) << searchPattern(search);
-    }
-    q.sql += QStringLiteral(" ORDER BY ") + key;
-    return q;
+    const BoundSql found = searchCondition({QStringLiteral("拼音码"), nameColumn}, search);
+    return {select + QStringLiteral(" WHERE ") + found.sql + QStringLiteral(" ORDER BY ") + key, found.params};
 }
 
 } // namespace

@@ -18,4 +18,17 @@ QString searchPattern(const QString& boxText)
     return QLatin1Char('%') + trimBlanks(boxText) + QLatin1Char('%');
 }
 
+BoundSql searchCondition(const QStringList& columns, const QString& boxText)
+{
+    const QString pattern = searchPattern(boxText);
+    BoundSql q;
+    QStringList terms;
+    for (const QString& c : columns) {
+        terms << c + QStringLiteral(" LIKE ?");
+        q.params << pattern;
+    }
+    q.sql = QLatin1Char('(') + terms.join(QStringLiteral(" OR ")) + QLatin1Char(')');
+    return q;
+}
+
 } // namespace orl

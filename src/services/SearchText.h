@@ -1,5 +1,8 @@
 #pragma once
+#include "platform/db/BoundSql.h"
+
 #include <QString>
+#include <QStringList>
 
 namespace orl {
 
@@ -13,5 +16,14 @@ QString trimBlanks(const QString& text);
 // lists know them. The empty text gives '%%', which matches every non-empty
 // value and no NULL.
 QString searchPattern(const QString& boxText);
+
+// The condition of a search box over columns, bracketed so that it can be
+// joined with AND: "(c1 LIKE ? OR c2 LIKE ? ...)" with the box text's
+// searchPattern bound once per column. A row is found when one of the
+// columns contains the text (letters without regard to case, as LIKE
+// compares them), so {"拼音码", "客户名称"} finds a customer by the initials or
+// a part of the name. The empty text finds every row that has a value in
+// one of the columns. Column names are the caller's, never typed text.
+BoundSql searchCondition(const QStringList& columns, const QString& boxText);
 
 } // namespace orl

@@ -25,14 +25,8 @@ BoundSql searched(const QString& base, const QStringList& columns, const std::op
 {
     if (!search)
         return {base, {}};
-    QStringList where;
-    Params params;
-    const QString pattern = searchPattern(*search);
-    for (const QString& c : columns) {
-        where << c + QStringLiteral(" like ?");
-        params << pattern;
-    }
-    return {base + QStringLiteral(" where ") + where.join(QStringLiteral(" or ")), params};
+    const BoundSql found = searchCondition(columns, *search);
+    return {base + QStringLiteral(" where ") + found.sql, found.params};
 }
 
 } // namespace

@@ -3,13 +3,12 @@
 // the arrow keys, the row buttons, the drop-downs and the product picker.
 #include "TestEnv.h"
 
-#include "entry/LineCalc.h"
+#include "entry/LineCells.h"
 #include "entry/SongHuoDan2.h"
 #include "masterdata/ChanPinAdd.h"
 #include "masterdata/CanKaoJiaGe.h"
 #include "masterdata/ChanPin.h"
 #include "platform/grid/ListGrid.h"
-#include "platform/text/NumberFormat.h"
 #include "services/DaXie.h"
 #include "services/MainModule.h"
 #include "services/WindowRegistry.h"
@@ -55,9 +54,9 @@ QString gridAgainstStaged(SongHuoDan2* w, Database& db, const QString& no)
         return QStringLiteral("%1 staged rows").arg(rows.size());
     QStringList differ;
     for (const int c : {int(col::ShuLiang), int(col::DanJia), int(col::JinE)}) {
-        const QString name = StagingStore::columnFor(c);
+        const QString name = linecell::columnName(c);
         const double kept = rows.first().value(name).toDouble();
-        if (linecalc::value(w->TextMatrix(1, c)) != kept)
+        if (linecell::value(w->TextMatrix(1, c)) != kept)
             differ << QStringLiteral("%1: grid %2, staged %3").arg(name, w->TextMatrix(1, c)).arg(kept, 0, 'g', 17);
     }
     return differ.join(QStringLiteral("; "));
@@ -913,15 +912,16 @@ void TestLineEditing::typedFigurePastTheLimitIsRefused_data()
     QTest::addColumn<QString>("secondText");
     QTest::addColumn<QString>("kept"); // what the second cell holds after the refusal
     QTest::addColumn<QString>("message");
+    QTest::addColumn<QString>("amount"); // the line's 金额 and the note's total from what was kept
     QTest::newRow("quantity after the price")
         << int(col::DanJia) << "2000000" << int(col::ShuLiang) << "1000000" << "100000"
-        << "数量过大，金额的整数部分不能超过12位，请重新输入";
+        << "数量过大，金额的整数部分不能超过12位，请重新输入" << "200000000000.00";
     QTest::newRow("price after the quantity")
         << int(col::ShuLiang) << "1000000" << int(col::DanJia) << "2000000" << "200000"
-        << "单价过大，金额的整数部分不能超过12位，请重新输入";
+        << "单价过大，金额的整数部分不能超过12位，请重新输入" << "200000000000.00";
     QTest::newRow("the quantity itself")
         << int(col::DanJia) << "0.01" << int(col::ShuLiang) << "1000000000000" << "100000000000"
-        << "数量的整数部分不能超过12位，请重新输入";
+        << "数量的整数部分不能超过12位，请重新输入" << "1000000000.00";
 }
 
 // The keystroke that would take a line's quantity, price or amount past
@@ -936,6 +936,7 @@ void TestLineEditing::typedFigurePastTheLimitIsRefused()
     QFETCH(QString, secondText);
     QFETCH(QString, kept);
     QFETCH(QString, message);
+    QFETCH(QString, amount);
     Fixture f;
     Database& db = f.env.db();
     SongHuoDan2* w = f.open();
@@ -952,7 +953,8 @@ void TestLineEditing::typedFigurePastTheLimitIsRefused()
     QCOMPARE(w->TextMatrix(1, second), kept);
     QCOMPARE(w->Text3()->text(), kept);
     QCOMPARE(gridAgainstStaged(w, db, f.no()), QString());
-    QCOMPARE(w->Label(notetotal::Amount)->text(), formatNumber(linecalc::value(w->TextMatrix(1, col::JinE)), "#0.00"));
+    QCOMPARE(w->TextMatrix(1, col::JinE), amount);
+    QCOMPARE(w->Label(notetotal::Amount)->text(), amount);
 
     // Typing goes on at the end of what the cell kept.
     f.type(QStringLiteral(".5"));
@@ -1046,7 +1048,7 @@ void TestLineEditing::typedFigureBeyondItsDigitsIsRefused()
     QCOMPARE(w->Text3()->text(), kept);
     const QList<QSqlRecord> rows = staged(db, f.no());
     QCOMPARE(rows.size(), 1);
-    QCOMPARE(rows.first().value(StagingStore::columnFor(column)).toDouble(), kept.toDouble());
+    QCOMPARE(rows.first().value(linecell::columnName(column)).toDouble(), kept.toDouble());
 }
 
 // The figure columns widen to their widest figure, as the lists' columns

@@ -64,7 +64,7 @@ QList<GridRow> shown(Database& db, const QString& no = kNo)
     for (const QSqlRecord& r : db.rows(QStringLiteral("select * from T_开单_明细 where 送货单号 = ? order by 序号"), {no})) {
         GridRow row(col::Count);
         for (int c = col::ChanPinBianHao; c < col::Count; ++c)
-            row[c] = valueText(r, c == col::XuHao ? QStringLiteral("序号") : StagingStore::columnFor(c));
+            row[c] = valueText(r, c == col::XuHao ? QStringLiteral("序号") : linecell::columnName(c));
         rows << row;
     }
     return rows;
