@@ -8,6 +8,7 @@
 #include <QTimer>
 
 #include <algorithm>
+#include <ctime>
 
 namespace orl::bench {
 
@@ -15,6 +16,14 @@ namespace {
 double msOf(const QElapsedTimer& t)
 {
     return double(t.nsecsElapsed()) / 1e6;
+}
+
+// Processor time of this thread.
+double cpuMs()
+{
+    timespec ts{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
+    return double(ts.tv_sec) * 1e3 + double(ts.tv_nsec) / 1e6;
 }
 } // namespace
 
@@ -34,7 +43,8 @@ double FrameWatch::waitFitted(const QElapsedTimer& since, int deadlineMs)
     m_longestGap = m_longestBetween = m_longestPaint = 0;
     m_late = 0;
     m_clock.start();
-    m_lastStart = m_lastEnd = 0;
+    m_lastStart = 0;
+    m_startCpu = m_lastEndCpu = cpuMs();
     m_waiting = true;
     if (m_keepPainting)
         m_grid.viewport()->update();
@@ -47,8 +57,10 @@ double FrameWatch::waitFitted(const QElapsedTimer& since, int deadlineMs)
     const double took = msOf(since);
     m_waiting = false;
     // The pass that ended the fitting came after the last frame.
+    const double cpu = cpuMs();
     if (m_keepPainting)
-        m_longestBetween = std::max(m_longestBetween, msOf(m_clock) - m_lastEnd);
+        m_longestBetween = std::max(m_longestBetween, cpu - m_lastEndCpu);
+    m_processor = cpu - m_startCpu;
     return m_grid.figuresFitted() ? took : -1;
 }
 
@@ -58,19 +70,19 @@ bool FrameWatch::eventFilter(QObject* watched, QEvent* event)
     if (event->type() != QEvent::Paint || m_inside || !m_waiting)
         return false;
     m_inside = true;
-    const double start = msOf(m_clock);
+    const double start = msOf(m_clock), startCpu = cpuMs();
     QCoreApplication::sendEvent(watched, event);
     const double end = msOf(m_clock);
     m_inside = false;
     const double gap = start - m_lastStart;
     m_longestGap = std::max(m_longestGap, gap);
-    m_longestBetween = std::max(m_longestBetween, start - m_lastEnd);
+    m_longestBetween = std::max(m_longestBetween, startCpu - m_lastEndCpu);
     m_longestPaint = std::max(m_longestPaint, end - start);
     if (gap > 16)
         ++m_late;
     m_starts.push_back(start);
     m_lastStart = start;
-    m_lastEnd = end;
+    m_lastEndCpu = cpuMs();
     if (m_keepPainting)
         m_grid.viewport()->update();
     return true;

@@ -26,12 +26,15 @@ public:
 
     // Of the frames painted while waiting: how many, the longest time from
     // one frame's start to the next (the first counted from the wait's
-    // start), the longest time between two frames spent outside painting
-    // (a pass of the fitting), how many came later than 16 ms after the one
-    // before, and the longest paint.
+    // start), the longest processor time this thread spent between two
+    // paints of the viewport (a pass of the fitting, with the rest of the
+    // window's paint and its flush; waits for a busy processor left out),
+    // how many came later than 16 ms after the one before, and the longest
+    // paint. The processor time of the whole wait.
     int frames() const { return int(m_starts.size()); }
     double longestGap() const { return m_longestGap; }
     double longestBetween() const { return m_longestBetween; }
+    double processorMs() const { return m_processor; }
     int lateFrames() const { return m_late; }
     double longestPaint() const { return m_longestPaint; }
 
@@ -44,7 +47,7 @@ private:
     bool m_waiting = false;
     bool m_inside = false;
     QElapsedTimer m_clock;
-    double m_lastStart = 0, m_lastEnd = 0;
+    double m_lastStart = 0, m_lastEndCpu = 0, m_startCpu = 0, m_processor = 0;
     std::vector<double> m_starts;
     double m_longestGap = 0, m_longestBetween = 0, m_longestPaint = 0;
     int m_late = 0;

@@ -10,9 +10,9 @@
 //   characters, the widest measured whole) and paints the last screen
 //   again; it checks that both reach the same widths;
 // - the same fitting with a frame asked for as each one ends (a user
-//   scrolling meanwhile): the longest pass between two frames and the
-//   longest gap between two frames, beside the bare's paint of the same
-//   last screen;
+//   scrolling meanwhile): the longest processor time between two frames
+//   (a pass) and the longest gap between two frames, beside the bare's
+//   paint of the same last screen;
 // - closing that list (its ~200,000 rows freed on the GUI thread) and opening
 //   a new one until painted; the bare side frees the same rows (held, as by
 //   every bare list here, as the texts of all cells in one buffer), replays
@@ -234,6 +234,7 @@ int main(int argc, char** argv)
     const std::vector<int> figureColumns = {0, 4, 5};
     std::vector<int> windowWidths(figureColumns.size()), bareWidths;
     int quantityDecimals = 0, frame = 0;
+    std::vector<double> fittingWall, fittingProcessor;
     for (int round = 0; round < rounds; ++round) {
         QElapsedTimer t;
         t.start();
@@ -275,6 +276,8 @@ int main(int argc, char** argv)
             const double took = watch.waitFitted(t);
             if (took < 0)
                 return 10;
+            fittingWall.push_back(took - end.figure.back());
+            fittingProcessor.push_back(watch.processorMs());
             w->grid()->viewport()->repaint();
             fitted.figure.push_back(bench::ms(t));
             for (size_t i = 0; i < figureColumns.size(); ++i)
@@ -463,7 +466,11 @@ int main(int argc, char** argv)
     open.print("open again in the same process", 50);
     end.print("Ctrl+End until the last row is painted", 0);
     fitted.print("Ctrl+End until every figure is fitted", 0);
-    pass.print("  frames asked for: longest pass between two frames", 8);
+    std::printf("  the fitting after that paint: %.1f ms, processor %.1f ms (median); first run %.1f ms, processor "
+                "%.1f ms\n",
+                bench::median(fittingWall), bench::median(fittingProcessor), fittingWall.front(),
+                fittingProcessor.front());
+    pass.print("  frames asked for: longest processor between two frames", 8);
     gap.print("  frames asked for: longest gap between two frames", 16);
     std::printf("  fitting with frames asked for: up to %d frames, up to %d of them later than 16 ms, longest paint "
                 "%.3f ms (median); bare: a paint of the same last screen\n",

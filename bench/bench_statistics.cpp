@@ -9,9 +9,9 @@
 //   read): every group read (as Ctrl+End reads them) and its figures
 //   fitted in passes of the event loop, a frame asked for as each one ends
 //   (a user scrolling meanwhile): the time until every figure is fitted,
-//   the longest pass between two frames and the longest gap between two
-//   frames, median of 3 runs and the first; bare: the same screen of rows
-//   painted by a plain QPainter widget.
+//   the longest processor time between two frames (a pass) and the
+//   longest gap between two frames, median of 3 runs and the first; bare:
+//   the same screen of rows painted by a plain QPainter widget.
 #include "BareList.h"
 #include "FiveYearData.h"
 #include "FrameWatch.h"
@@ -144,7 +144,7 @@ void fitting(Database& db, int statistic, const BoundSql& where, int rounds)
                 "%.3f ms (median)\n",
                 qPrintable(statistics::caption(statistic)), rows, bench::median(total), rounds, total.front(), frames,
                 late, bench::median(paints));
-    pass.print("  longest pass between two frames", 8);
+    pass.print("  longest processor time between two frames", 8);
     gap.print("  longest gap between two frames", 16);
 }
 

@@ -15,9 +15,10 @@ namespace orl {
 
 namespace {
 // A pass of the event loop measures rows for this long, then yields, so
-// that a frame (a paint of some milliseconds) still comes every 16 ms
-// however slow a row is to measure (a statistic's bold rows, long figures).
-constexpr std::chrono::milliseconds kFitPass{6};
+// that a frame still comes every 16 ms however slow a row is to measure (a
+// statistic's bold rows, long figures): a pass and the paint of a large
+// statistic's screen (up to some 9 ms) between two frames.
+constexpr std::chrono::milliseconds kFitPass{4};
 // Rows measured between two looks at the clock.
 constexpr int kFitStride = 32;
 
