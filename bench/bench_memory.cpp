@@ -2,9 +2,11 @@
 // one process set up as the program sets itself up (initApplication, Main):
 //   start-up          the loading window's steps, then the login window;
 //   main window       operator 1 logged in through the login window;
-//   note list         opened, Ctrl+End to its last row, closed;
+//   note list         opened, Ctrl+End to its last row, its figures fitted,
+//                     closed;
 //   按产品及月份      the statistic for the last year, every group read into
-//                     its list and painted, closed; then for all five years.
+//                     its list, painted and its figures fitted, closed; then
+//                     for all five years.
 // After each step: the resident set (VmRSS) and the peak so far (VmHWM), and
 // after each close how much of what the window took the process kept.
 // Beside each figure: what of the resident set is free memory that malloc
@@ -15,6 +17,7 @@
 // Usage: bench_memory        (QT_QPA_PLATFORM: offscreen unless set)
 
 #include "FiveYearData.h"
+#include "FrameWatch.h"
 #include "notes/SongHuoDanList.h"
 #include "platform/db/Database.h"
 #include "platform/grid/ListGrid.h"
@@ -106,6 +109,16 @@ bool waitFor(P done, int ms = 60000)
     return true;
 }
 
+// The figures of a large read are fitted in passes of the event loop;
+// the memory counts once they ran.
+void waitFitted(ListGrid& grid)
+{
+    QElapsedTimer t;
+    t.start();
+    if (bench::FrameWatch(grid, false).waitFitted(t) < 0)
+        std::exit(10);
+}
+
 DengLu* loginWindow()
 {
     for (QWidget* w : QApplication::topLevelWidgets())
@@ -129,6 +142,7 @@ int statistic(Database& db, const BoundSql& where, const char* step, Memory* ope
     if (!bench::waitExposed(*list))
         std::exit(3);
     list->grid()->viewport()->repaint();
+    waitFitted(*list->grid());
     const int rows = list->grid()->rowCount();
     *open = report(step);
     list.reset();
@@ -180,6 +194,7 @@ int main(int argc, char** argv)
         QKeyEvent press(QEvent::KeyPress, Qt::Key_End, Qt::ControlModifier);
         QApplication::sendEvent(w->grid(), &press);
         w->grid()->viewport()->repaint();
+        waitFitted(*w->grid());
         open = report(qPrintable(QStringLiteral("note list at its end (%1 rows)").arg(w->grid()->rowCount())));
     }
     const Memory afterList = report("note list closed");

@@ -3,7 +3,16 @@
 // - opening the list until its first screen is painted (the default query,
 //   as many rows read as the window's grid read);
 // - Ctrl+End in the list until its last row is painted (the rest of the
-//   result read);
+//   result read), and on until every figure of those rows is measured and
+//   its column widened to the widest (the fitting, passes of the event
+//   loop after the paint); the bare side measures the same figures by the
+//   barest means (each text's advance summed from a table of its
+//   characters, the widest measured whole) and paints the last screen
+//   again; it checks that both reach the same widths;
+// - the same fitting with a frame asked for as each one ends (a user
+//   scrolling meanwhile): the longest processor time between two frames
+//   (a pass) and the longest gap between two frames, beside the bare's
+//   paint of the same last screen;
 // - closing that list (its ~200,000 rows freed on the GUI thread) and opening
 //   a new one until painted; the bare side frees the same rows (held, as by
 //   every bare list here, as the texts of all cells in one buffer), replays
@@ -14,6 +23,8 @@
 //   grid row painted) and the one transaction of 确定.
 
 #include "FiveYearData.h"
+#include "BareList.h"
+#include "FrameWatch.h"
 #include "notes/NoteListStore.h"
 #include "notes/PiLiangHK.h"
 #include "notes/SongHuoDanList.h"
@@ -41,39 +52,10 @@ using namespace orl;
 
 namespace {
 
-// The barest store of rows a list shows: the text of every cell in one
-// buffer and where each cell ends, so that freeing any number of rows frees
-// two pieces, as the list window's own blocks of rows do.
-struct FlatRows {
-    int columns = 1;
-    QString texts;
-    std::vector<qsizetype> ends;
+using bench::BareList;
+using bench::FlatRows;
 
-    qsizetype size() const { return qsizetype(ends.size()) / columns; }
-    void clear()
-    {
-        texts.clear();
-        ends.clear();
-    }
-    void appendCell(const QVariant& value)
-    {
-        texts += value.toString();
-        ends.push_back(texts.size());
-    }
-    void append(const QVariantList& row)
-    {
-        for (int c = 0; c < columns; ++c)
-            appendCell(row.value(c));
-    }
-    QString at(qsizetype row, int column) const
-    {
-        if (column >= columns)
-            return QString();
-        const size_t i = size_t(row * columns + column);
-        const qsizetype from = i == 0 ? 0 : ends[i - 1];
-        return texts.mid(from, ends[i] - from);
-    }
-};
+const QList<int> kWidths = {53, 133, 93, 227, 73, 93, 173, 73};
 
 // Reads up to max rows of a query into *into, every column as text; the
 // rows read.
@@ -92,43 +74,42 @@ int readRows(Database& db, const QString& sql, const QList<QVariant>& params, in
     return n;
 }
 
-// The barest window that shows rows: a plain widget painting the header and
-// the rows that fit with QPainter, no model, no view.
-class BareList : public QWidget {
-public:
-    BareList(const QStringList& header, const QList<int>& widths, int rowHeight)
-        : m_header(header), m_widths(widths), m_rowHeight(rowHeight)
-    {
-        rows.columns = int(header.size());
-    }
-    FlatRows rows;
-    bool showLast = false;   // scrolled to the end: the last rows fit
-
-protected:
-    void paintEvent(QPaintEvent*) override
-    {
-        QPainter p(this);
-        p.fillRect(rect(), Qt::white);
-        const int fit = height() / m_rowHeight;
-        const int first = showLast ? std::max(0, int(rows.size()) - fit + 1) : 0;
-        for (int r = -1; r < fit && first + r < rows.size(); ++r) {
-            int x = 0;
-            const int y = (r + 1) * m_rowHeight;
-            for (int c = 0; c < m_header.size(); ++c) {
-                const QString text = r < 0 ? m_header.at(c) : rows.at(first + r, c);
-                p.drawText(QRect(x + 2, y, m_widths.at(c) - 4, m_rowHeight), Qt::AlignVCenter, text);
-                x += m_widths.at(c);
-                p.drawLine(x, y, x, y + m_rowHeight);
+// The widths the figure columns need, by the barest means: each figure's
+// text (a quantity padded to its format's decimals) summed from the advances
+// of its characters, and the widest text of a column measured whole; at
+// least the set widths. frame: what a cell takes besides its text.
+std::vector<int> bareFit(const FlatRows& rows, const std::vector<int>& columns, int quantityColumn,
+                         int quantityDecimals, const QFont& font, int frame)
+{
+    const QFontMetricsF fm(font);
+    qreal advance[128];
+    for (int c = 0; c < 128; ++c)
+        advance[c] = fm.horizontalAdvance(QChar(c));
+    std::vector<qreal> widest(columns.size(), 0);
+    std::vector<QString> widestText(columns.size());
+    for (qsizetype r = 0; r < rows.size(); ++r) {
+        for (size_t i = 0; i < columns.size(); ++i) {
+            QString t = rows.at(r, columns[i]);
+            if (columns[i] == quantityColumn) {
+                const qsizetype point = t.indexOf(QLatin1Char('.'));
+                const qsizetype held = point < 0 ? 0 : t.size() - point - 1;
+                if (held < quantityDecimals)
+                    t += (point < 0 ? QStringLiteral(".") : QString()) + QString(quantityDecimals - held, u'0');
             }
-            p.drawLine(0, y + m_rowHeight, x, y + m_rowHeight);
+            qreal w = 0;
+            for (const QChar ch : t)
+                w += ch.unicode() < 128 ? advance[ch.unicode()] : fm.horizontalAdvance(ch);
+            if (w > widest[i]) {
+                widest[i] = w;
+                widestText[i] = t;
+            }
         }
     }
-
-private:
-    QStringList m_header;
-    QList<int> m_widths;
-    int m_rowHeight;
-};
+    std::vector<int> out;
+    for (size_t i = 0; i < columns.size(); ++i)
+        out.push_back(std::max(kWidths.at(columns[i]), frame + QFontMetrics(font).horizontalAdvance(widestText[i])));
+    return out;
+}
 
 void pressCtrlEnd(QWidget* w)
 {
@@ -167,7 +148,6 @@ void replay(Database& db, const QString& list, FlatRows* into)
     }
 }
 
-const QList<int> kWidths = {53, 133, 93, 227, 73, 93, 173, 73};
 constexpr int kFirstRows = 256; // the list's first block
 
 // One first opening in a fresh process (fonts, styles and statements met
@@ -247,8 +227,14 @@ int main(int argc, char** argv)
 
     // In this process: opening (warm), Ctrl+End to the last row, and opening
     // again after that window closes (its ~all rows torn down on the way).
-    bench::Sample open, end, close, reopen;
+    bench::Sample open, end, close, reopen, fitted, pass, gap;
     int firstRows = 0, lastRow = -1;
+    // The figure columns (序号, 数量, 金额) and the widths the window and the
+    // bare reach.
+    const std::vector<int> figureColumns = {0, 4, 5};
+    std::vector<int> windowWidths(figureColumns.size()), bareWidths;
+    int quantityDecimals = 0, frame = 0;
+    std::vector<double> fittingWall, fittingProcessor;
     for (int round = 0; round < rounds; ++round) {
         QElapsedTimer t;
         t.start();
@@ -260,6 +246,10 @@ int main(int argc, char** argv)
         w->grid()->viewport()->repaint();
         open.figure.push_back(bench::ms(t));
         firstRows = w->grid()->rowCount();
+        const QString quantityFormat = w->grid()->gridModel()->columnFormat(figureColumns[1]);
+        const qsizetype point = quantityFormat.indexOf(QLatin1Char('.'));
+        quantityDecimals = point < 0 ? 0 : int(quantityFormat.size() - point - 1);
+        frame = cellWidthFor(*w->grid(), QString());
 
         t.restart();
         {
@@ -281,6 +271,18 @@ int main(int argc, char** argv)
         lastRow = w->grid()->currentRow();
         if (lastRow + 1 != listed)
             std::fprintf(stderr, "Ctrl+End stopped at row %d of %lld\n", lastRow + 1, listed);
+        {
+            bench::FrameWatch watch(*w->grid(), false);
+            const double took = watch.waitFitted(t);
+            if (took < 0)
+                return 10;
+            fittingWall.push_back(took - end.figure.back());
+            fittingProcessor.push_back(watch.processorMs());
+            w->grid()->viewport()->repaint();
+            fitted.figure.push_back(bench::ms(t));
+            for (size_t i = 0; i < figureColumns.size(); ++i)
+                windowWidths[i] = w->grid()->columnWidth(figureColumns[i]);
+        }
 
         // The list window closes (its rows freed) and opens again; the first
         // time the statements of the opening are recorded for the bare side.
@@ -313,6 +315,15 @@ int main(int argc, char** argv)
                 return 2;
             bare->repaint();
             end.bare.push_back(bench::ms(t));
+            bareWidths = bareFit(bare->rows, figureColumns, 4, quantityDecimals, bare->font(), frame);
+            bare->setWidths(bareWidths, figureColumns);
+            bare->repaint();
+            fitted.bare.push_back(bench::ms(t));
+            QElapsedTimer paint;
+            paint.start();
+            bare->repaint();
+            pass.bare.push_back(bench::ms(paint));
+            gap.bare.push_back(pass.bare.back());
 
             // Bare: the list holding every row goes, a new one runs what the
             // window ran and shows the first screen.
@@ -330,6 +341,30 @@ int main(int argc, char** argv)
             bare->repaint();
             reopen.bare.push_back(bench::ms(t));
         }
+    }
+
+    // The fitting again, a frame asked for as each one ends: how far apart
+    // the frames come while it runs.
+    int frames = 0, lateFrames = 0;
+    std::vector<double> longestPaint;
+    for (int round = 0; round < rounds; ++round) {
+        auto w = std::make_unique<SongHuoDanList>(nullptr, &db);
+        w->resize(1000, 620);
+        w->show();
+        if (!bench::waitExposed(*w))
+            return 3;
+        QElapsedTimer t;
+        t.start();
+        pressCtrlEnd(w->grid());
+        w->grid()->viewport()->repaint();
+        bench::FrameWatch watch(*w->grid(), true);
+        if (watch.waitFitted(t) < 0)
+            return 10;
+        longestPaint.push_back(watch.longestPaint());
+        pass.figure.push_back(watch.longestBetween());
+        gap.figure.push_back(watch.longestGap());
+        frames = std::max(frames, watch.frames());
+        lateFrames = std::max(lateFrames, watch.lateFrames());
     }
 
     // Batch sign-back of 1,000 notes that may be signed back, typed in
@@ -430,6 +465,22 @@ int main(int argc, char** argv)
     first.print("first open in a process, until first screen painted", 50);
     open.print("open again in the same process", 50);
     end.print("Ctrl+End until the last row is painted", 0);
+    fitted.print("Ctrl+End until every figure is fitted", 0);
+    std::printf("  the fitting after that paint: %.1f ms, processor %.1f ms (median); first run %.1f ms, processor "
+                "%.1f ms\n",
+                bench::median(fittingWall), bench::median(fittingProcessor), fittingWall.front(),
+                fittingProcessor.front());
+    pass.print("  frames asked for: longest processor between two frames", 8);
+    gap.print("  frames asked for: longest gap between two frames", 16);
+    std::printf("  fitting with frames asked for: up to %d frames, up to %d of them later than 16 ms, longest paint "
+                "%.3f ms (median); bare: a paint of the same last screen\n",
+                frames, lateFrames, bench::median(longestPaint));
+    if (windowWidths != bareWidths)
+        std::printf("  WIDTHS DIFFER: window %d %d %d px, bare %d %d %d px (序号, 数量, 金额)\n", windowWidths[0],
+                    windowWidths[1], windowWidths[2], bareWidths.at(0), bareWidths.at(1), bareWidths.at(2));
+    else
+        std::printf("  window and bare fit 序号, 数量, 金额 alike: %d %d %d px\n", windowWidths[0], windowWidths[1],
+                    windowWidths[2]);
     close.print("  of which: closing that list (its rows freed)", 100);
     reopen.print("close that list, open a new one until painted", 50);
     std::printf("  close and reopen: ratio goal 2.00: %s; the opening ran %zu statements (replayed by the bare)\n",

@@ -6,6 +6,7 @@
 #include <QScrollBar>
 #include <QSignalSpy>
 #include <QtTest>
+#include <functional>
 #include <memory>
 
 using namespace orl;
@@ -21,6 +22,32 @@ QString stateOf(int i)
                                        QStringLiteral("已签回"), QStringLiteral("已收款")};
     return states.at(i % 4);
 }
+
+// Calls back after each paint of the widget it watches (sent on from the
+// filter, so that what the call asks for comes after the paint).
+class PaintCounter : public QObject {
+public:
+    PaintCounter(QWidget* watched, std::function<void()> painted) : QObject(watched), m_painted(std::move(painted))
+    {
+        watched->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() != QEvent::Paint || m_inside)
+            return false;
+        m_inside = true;
+        QCoreApplication::sendEvent(watched, event);
+        m_inside = false;
+        m_painted();
+        return true;
+    }
+
+private:
+    std::function<void()> m_painted;
+    bool m_inside = false;
+};
 
 } // namespace
 
@@ -439,6 +466,69 @@ private slots:
         QCOMPARE(test::cutCell(grid, {1}, kRows - 1), QString());
         QTRY_VERIFY(grid.figuresFitted());
         QCOMPARE(test::cutCell(grid, QStringList{"金额"}), QString());
+    }
+
+    // The fitting of a large read leaves the event loop free between its
+    // passes: what is posted meanwhile and the frames asked for come before
+    // it ends. It reaches the widths the widest figures alone give, also
+    // when a format change measures every row again.
+    void largeFittingYieldsBetweenPasses()
+    {
+        constexpr int rows = 100000;
+        const QString figures = QStringLiteral("CASE i WHEN %1 THEN -98765432109.5 WHEN %2 THEN 987654321.125 "
+                                               "ELSE (i % 1000) * 0.25 END")
+                                    .arg(rows / 2)
+                                    .arg(rows - 1);
+        const QString many = QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n "
+                                            "WHERE i < %1) SELECT '客户' AS 名称, %2 AS 金额, %2 AS 数量 FROM n")
+                                 .arg(rows)
+                                 .arg(figures);
+        // The rows that hold the widest figures, fitted at once.
+        const QString widest = QStringLiteral("SELECT '客户' AS 名称, -98765432109.5 AS 金额, 987654321.125 AS 数量 "
+                                              "UNION ALL SELECT '客户', 987654321.125, -98765432109.5");
+        const auto fittedGrid = [&](const QString& query, ListGrid& grid) {
+            grid.gridModel()->setColumnWidthTwips(QStringLiteral("金额"), 450);
+            grid.resize(400, 300);
+            grid.show();
+            return QTest::qWaitForWindowExposed(&grid) && grid.bind(env->db(), query) && grid.gridModel()->fetchAll();
+        };
+        ListGrid reference;
+        QVERIFY(fittedGrid(widest, reference));
+        QVERIFY(reference.figuresFitted());
+
+        ListGrid grid;
+        QSignalSpy done(&grid, &ListGrid::fittingDone);
+        // A frame asked for as each one ends, as while the user scrolls.
+        int paintsWhileFitting = 0;
+        auto* frames = new PaintCounter(grid.viewport(), [&] {
+            if (!grid.figuresFitted())
+                ++paintsWhileFitting;
+            grid.viewport()->update();
+        });
+        QVERIFY(fittedGrid(many, grid));
+        QCOMPARE(grid.rowCount(), rows);
+        QVERIFY(!grid.figuresFitted());
+        bool postedRanWhileFitting = false;
+        QTimer::singleShot(0, &grid, [&] { postedRanWhileFitting = !grid.figuresFitted(); });
+        QVERIFY(done.wait(20000));
+        QCOMPARE(done.count(), 1);
+        QVERIFY(grid.figuresFitted());
+        QVERIFY(postedRanWhileFitting);
+        QVERIFY(paintsWhileFitting > 0);
+        delete frames;
+        for (const int c : {1, 2})
+            QCOMPARE(grid.columnWidth(c), reference.columnWidth(c));
+        QCOMPARE(test::cutCell(grid, {1, 2}, rows / 2 - 1, rows / 2 - 1), QString());
+
+        // A format that lengthens every figure: each row measured again.
+        for (ListGrid* g : {&reference, &grid})
+            g->gridModel()->setColumnFormat(1, QStringLiteral("#0.0000"));
+        QVERIFY(reference.figuresFitted());
+        QVERIFY(!grid.figuresFitted());
+        QVERIFY(done.wait(20000));
+        for (const int c : {1, 2})
+            QCOMPARE(grid.columnWidth(c), reference.columnWidth(c));
+        QVERIFY(grid.columnWidth(1) > grid.columnWidth(2));
     }
 
     void wholeRowSelectionAndCurrentRow()

@@ -2,19 +2,26 @@
 
 #include "platform/Twips.h"
 
+#include <QCoreApplication>
+#include <QDeadlineTimer>
 #include <QFontMetrics>
 #include <QHeaderView>
 #include <QItemSelectionModel>
 #include <QScrollBar>
 #include <QStyle>
-#include <QTimer>
 #include <cmath>
 
 namespace orl {
 
 namespace {
-// Rows measured per pass of the event loop (a few milliseconds' work).
-constexpr int kFitChunk = 2048;
+// A pass of the event loop measures rows for this long, then yields, so
+// that a frame still comes every 16 ms however slow a row is to measure (a
+// statistic's bold rows, long figures): a pass and the paint of a large
+// statistic's screen (up to some 9 ms) between two frames.
+constexpr std::chrono::milliseconds kFitPass{4};
+// Rows measured between two looks at the clock.
+constexpr int kFitStride = 32;
+
 // Rows measured at once when they change or arrive: a few rows cost less
 // than deferring them, while a block read as the view scrolls (some hundred
 // rows, each figure formatted to be measured) would cost more than painting
@@ -64,6 +71,9 @@ ListGrid::ListGrid(QWidget* parent) : QTableView(parent), m_model(new ListGridMo
     setEditTriggers(QAbstractItemView::NoEditTriggers);
     setWordWrap(false);
     verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    m_fitTimer.setSingleShot(true);
+    m_fitTimer.setInterval(0);
+    connect(&m_fitTimer, &QTimer::timeout, this, &ListGrid::fitPass);
 
     connect(m_model, &ListGridModel::modelReset, this, &ListGrid::afterReset);
     connect(m_model, &ListGridModel::columnLookChanged, this, &ListGrid::applyColumnLook);
@@ -72,7 +82,7 @@ ListGrid::ListGrid(QWidget* parent) : QTableView(parent), m_model(new ListGridMo
     connect(m_model, &ListGridModel::dataChanged, this, [this](const QModelIndex& from, const QModelIndex& to) {
         // A few cells are measured at once; a change of many (a column's
         // format) measures its rows again, pass by pass.
-        if (to.row() - from.row() < kFitChunk)
+        if (to.row() - from.row() < kFitAtOnce)
             fitFigures(from.row(), to.row());
         else
             m_unfitted = qMin(m_unfitted, from.row());
@@ -171,21 +181,25 @@ void ListGrid::fitPending()
     scheduleFit();
 }
 
+// A pass runs from a zero timer: the event loop is free between passes.
 void ListGrid::scheduleFit()
 {
-    if (m_fitScheduled)
+    if (!m_fitTimer.isActive())
+        m_fitTimer.start();
+}
+
+void ListGrid::fitPass()
+{
+    if (figuresFitted())
         return;
-    m_fitScheduled = true;
-    QTimer::singleShot(0, this, [this] {
-        m_fitScheduled = false;
-        if (figuresFitted())
-            return;
-        const int last = qMin(m_unfitted + kFitChunk, m_model->rowCount()) - 1;
-        fitFigures(m_unfitted, last);
-        m_unfitted = last + 1;
-        if (!figuresFitted())
-            scheduleFit();
-    });
+    // A frame asked for since the last pass is painted first: posted, it
+    // could wait behind the next pass as well.
+    QCoreApplication::sendPostedEvents(window(), QEvent::UpdateRequest);
+    m_unfitted = fitFigures(m_unfitted, m_model->rowCount() - 1, QDeadlineTimer(kFitPass, Qt::PreciseTimer));
+    if (figuresFitted())
+        emit fittingDone();
+    else
+        scheduleFit();
 }
 
 // The rows on screen never wait for their pass.
@@ -209,13 +223,14 @@ void ListGrid::resizeEvent(QResizeEvent* event)
 // Rows first..last may hold a wider figure than the rows before them. A
 // figure is measured unless even its widest possible advance fits the
 // widest measured so far: measuring every one would cost a large read
-// several times its reading.
-void ListGrid::fitFigures(int first, int last)
+// several times its reading. Stops at the first look at the clock past
+// until; the row after the last one measured.
+int ListGrid::fitFigures(int first, int last, QDeadlineTimer until)
 {
     first = qMax(0, first);
     last = qMin(last, m_model->rowCount() - 1);
     if (first > last)
-        return;
+        return first;
     struct Column {
         int index;
         int width = 0;
@@ -228,7 +243,11 @@ void ListGrid::fitFigures(int first, int last)
     // What a cell takes besides its text's advance.
     const int frame = cellWidthFor(*this, QString());
     const qreal widestChar = widestFigureChar(QFontMetricsF(font()));
-    for (int r = first; r <= last; ++r) {
+    int r = first;
+    for (; r <= last; ++r) {
+        // A pass measures some rows however late it starts.
+        if (r > first && (r - first) % kFitStride == 0 && until.hasExpired())
+            break;
         // A row of its own look (bold, larger) is measured in its own font.
         const QVariant look = m_model->data(m_model->index(r, 0), Qt::FontRole);
         const QFont rowFont = look.isValid() ? look.value<QFont>().resolve(font()) : QFont();
@@ -252,6 +271,7 @@ void ListGrid::fitFigures(int first, int last)
         if (columnWidth(col.index) < col.width)
             setColumnWidth(col.index, col.width);
     }
+    return r;
 }
 
 void ListGrid::setColumnWidthTwips(int column, int twips)

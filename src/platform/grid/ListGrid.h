@@ -1,8 +1,10 @@
 #pragma once
 #include "platform/grid/ListGridModel.h"
 
+#include <QDeadlineTimer>
 #include <QHash>
 #include <QTableView>
+#include <QTimer>
 
 namespace orl {
 
@@ -48,10 +50,11 @@ public:
     // Columns of figures widen to their longest figure, never below their
     // set width: a figure cut to "1234568…" is no figure. A column counts its
     // numeric cells only (a tick column none). Rows are measured as they are
-    // read and as cells change; a large read (fetchAll) is measured a few
-    // thousand rows per pass of the event loop, the rows on screen at once.
-    // A new result starts from the set widths again. True when no row read
-    // so far waits to be measured.
+    // read and as cells change; a large read (fetchAll) is measured in
+    // passes of the event loop of a few milliseconds each, so that frames
+    // still come between them, the rows on screen at once. A new result
+    // starts from the set widths again. True when no row read so far waits
+    // to be measured.
     bool figuresFitted() const { return m_unfitted >= m_model->rowCount(); }
 
     // Columns shown: the model's visible columns.
@@ -74,14 +77,18 @@ signals:
     // The user toggled a check-box cell.
     void checkClicked(int row, int column, bool checked);
     void currentRowChanged(int row);
+    // The last pass measured the last row waiting: figuresFitted() is now
+    // true. A read fitted at once sends none; check figuresFitted() first.
+    void fittingDone();
 
 private:
     void applyColumnLook();
     void afterReset();
-    void fitFigures(int first, int last);
+    int fitFigures(int first, int last, QDeadlineTimer until = QDeadlineTimer(QDeadlineTimer::Forever));
     void fitPending();
     void fitShownRows();
     void scheduleFit();
+    void fitPass();
 
     ListGridModel* m_model;
     int m_suspended = 0;
@@ -90,7 +97,7 @@ private:
     QHash<QString, int> m_figureWidth;
     // Rows from this one on are read but not measured yet.
     int m_unfitted = 0;
-    bool m_fitScheduled = false;
+    QTimer m_fitTimer;
 };
 
 // Suspends a grid's painting for the life of the object.
