@@ -270,15 +270,17 @@ QString cutCell(const QTableView& shownView, const QList<int>& columns, int firs
             const QString text = cell.data().toString();
             if (view.isColumnHidden(column))
                 return QStringLiteral("row %1: “%2” is in a hidden column").arg(row).arg(text);
-            QRect rect = view.visualRect(cell);
-            if (!view.viewport()->rect().contains(rect)) {
-                view.scrollTo(cell, QAbstractItemView::PositionAtTop);
-                rect = view.visualRect(cell);
-                painted = false;
-            }
+            // Painting runs the header's pending layout (a fitting that just
+            // widened a column), so the cell's rectangle is read after it.
             if (!painted) {
                 runs = drawnRuns(*view.viewport());
                 painted = true;
+            }
+            QRect rect = view.visualRect(cell);
+            if (!view.viewport()->rect().contains(rect)) {
+                view.scrollTo(cell, QAbstractItemView::PositionAtTop);
+                runs = drawnRuns(*view.viewport());
+                rect = view.visualRect(cell);
             }
             const QString shown = drawnWithin(runs, rect);
             if (shown != text)
