@@ -13,8 +13,8 @@ QString trimBlanks(const QString& text);
 // blanks at both ends removed, between two '%', so it is found anywhere.
 // The value is always bound: a quote is an ordinary character, while % and _
 // keep their LIKE meaning (any run, any one character), as users of the
-// lists know them. The empty text gives '%%', which matches every non-empty
-// value and no NULL.
+// lists know them. The empty text gives '%%', which matches every value,
+// the empty text included, and no NULL.
 QString searchPattern(const QString& boxText);
 
 // The condition of a search box over columns, bracketed so that it can be
@@ -22,8 +22,8 @@ QString searchPattern(const QString& boxText);
 // searchPattern bound once per column. A row is found when one of the
 // columns contains the text (letters without regard to case, as LIKE
 // compares them), so {"拼音码", "客户名称"} finds a customer by the initials or
-// a part of the name. The empty text finds every row that has a value in
-// one of the columns. Column names are the caller's, never typed text.
+// a part of the name. The empty text finds every row where one of the
+// columns is not NULL. Column names are the caller's, never typed text.
 BoundSql searchCondition(const QStringList& columns, const QString& boxText);
 
 } // namespace orl
