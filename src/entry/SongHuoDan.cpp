@@ -214,7 +214,8 @@ void SongHuoDan::SpreadSetUp()
     try {
         units = unitList(m_db);
     } catch (const DbError& e) {
-        // Without its list the column still opens; the old window stopped here.
+        // Without its list the column still opens: the error is shown and
+        // the sheet goes on being set up.
         showError(QStringLiteral("SongHuoDan"), QStringLiteral("SpreadSetUp"), e.text(), this);
     }
     m_sheet->setComboList(DanWei, units);

@@ -47,8 +47,8 @@ struct ColumnSpec {
 // Columns 1..9 (element 0 is column 1).
 const QList<ColumnSpec>& columnSpecs();
 
-// 金额 of a line: the numbers read from 数量 and 单价 (leniently, as the old
-// Val: "" and "abc" read 0, "12kg" reads 12) multiplied and written as a
+// 金额 of a line: the numbers read from 数量 and 单价 (leniently, as vbVal
+// reads: "" and "abc" read 0, "12kg" reads 12) multiplied and written as a
 // plain number with up to 15 significant digits, no format and no "-0".
 // The empty text when a value or the product is too large for a double.
 QString lineAmount(const QString& quantity, const QString& price);

@@ -28,8 +28,8 @@ QString lineAmount(const QString& quantity, const QString& price)
 {
     const std::optional<double> q = vbVal(quantity);
     const std::optional<double> p = vbVal(price);
-    // The old window stopped with an overflow here; an empty amount says the
-    // line cannot be priced without ending the program.
+    // A figure too large to read or a product past the largest number gives
+    // an empty amount: the line cannot be priced, and the window goes on.
     if (!q || !p)
         return QString();
     const double amount = *q * *p;
@@ -38,7 +38,7 @@ QString lineAmount(const QString& quantity, const QString& price)
     if (amount == 0.0)
         return QStringLiteral("0"); // also for -0 (-3 x 0)
     // 15 significant digits hide binary noise (3 x 1.1 = 3.3); large values
-    // keep the old "1.5E+20" form.
+    // are written with an upper-case exponent ("1.5E+20").
     return QString::number(amount, 'g', 15).toUpper();
 }
 
