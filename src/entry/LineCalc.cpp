@@ -63,7 +63,7 @@ std::optional<LineProblem> tooLargeFigure(const GridRow& row)
 {
     for (const int column : {int(col::ShuLiang), int(col::DanJia), int(col::JinE)}) {
         if (linecell::numberFault(cell(row, column).trimmed()) == linecell::NumberFault::TooLarge)
-            return LineProblem{linecell::tooLargeText(linecell::columnName(column)), column};
+            return LineProblem{noteFigureTooLargeText(linecell::columnName(column)), column};
     }
     return std::nullopt;
 }
@@ -76,7 +76,7 @@ std::optional<QString> typedProblem(const GridRow& row, int rowNumber, int colum
     case linecell::NumberFault::NotANumber:
         return std::nullopt;
     case linecell::NumberFault::TooLarge:
-        return linecell::tooLargeText(name) + QStringLiteral("，请重新输入");
+        return noteFigureTooLargeText(name) + QStringLiteral("，请重新输入");
     case linecell::NumberFault::None:
         break;
     }
@@ -91,7 +91,7 @@ std::optional<QString> typedProblem(const GridRow& row, int rowNumber, int colum
     if (linecell::numberFault(amount(cell(typed, col::ShuLiang), cell(typed, col::DanJia), amountFormat))
         == linecell::NumberFault::TooLarge)
         return QStringLiteral("%1过大，%2，请重新输入")
-            .arg(name, linecell::tooLargeText(linecell::columnName(col::JinE)));
+            .arg(name, noteFigureTooLargeText(linecell::columnName(col::JinE)));
     return std::nullopt;
 }
 

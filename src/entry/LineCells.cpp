@@ -20,6 +20,29 @@ bool isNumber(int c)
     return c == col::ShuLiang || c == col::DanJia || c == col::JinE || c == col::ChengBenJia;
 }
 
+const QList<int>& keptColumns()
+{
+    static const QList<int> columns = [] {
+        QList<int> out;
+        for (int c = col::ChanPinBianHao; c <= col::BeiYong7; ++c)
+            if (c != col::XuHao)
+                out << c;
+        return out;
+    }();
+    return columns;
+}
+
+const QStringList& keptColumnNames()
+{
+    static const QStringList names = [] {
+        QStringList out;
+        for (int c : keptColumns())
+            out << columnName(c);
+        return out;
+    }();
+    return names;
+}
+
 double value(const QString& text)
 {
     return vbVal(plainFigure(text)).value_or(0.0);
@@ -32,11 +55,6 @@ NumberFault numberFault(const QString& text)
     if (!noteFigureFits(value(text)))
         return NumberFault::TooLarge;
     return NumberFault::None;
-}
-
-QString tooLargeText(const QString& column)
-{
-    return noteFigureTooLargeText(column);
 }
 
 } // namespace orl::linecell

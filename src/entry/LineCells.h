@@ -1,4 +1,5 @@
 #pragma once
+#include <QList>
 #include <QString>
 #include <QStringList>
 
@@ -43,6 +44,12 @@ QString columnName(int gridColumn);
 // The columns kept as numbers: 数量, 单价, 金额 and 成本价.
 bool isNumber(int gridColumn);
 
+// The grid columns a line keeps in the line tables under columnName (序号 is
+// kept by its own name), in grid order, and those table columns in the same
+// order: the column lists of the staging and the save.
+const QList<int>& keptColumns();
+const QStringList& keptColumnNames();
+
 // The leading number of a cell's text ("12.5kg" -> 12.5), full-width digits
 // and Unicode blanks read as their plain forms (plainFigure); an empty,
 // non-numeric or unreadably large text counts as 0.
@@ -51,15 +58,12 @@ double value(const QString& text);
 // The one rule for a number of a line (数量, 单价, 金额, 成本价), shared by the
 // editor, the row check, staging and the save, so that what is staged is
 // what the save accepts: a number by check_num whose amount in capitals can
-// be written (at most 12 integer digits once rounded to fen). The text is
+// be written (at most 12 integer digits once rounded to fen; the message for
+// TooLarge is noteFigureTooLargeText). The text is
 // read as plainFigure gives it, blanks at both ends ignored: "　12" (an
 // ideographic space) and "１２３" are the numbers 12 and 123.
 enum class NumberFault { None, NotANumber, TooLarge };
 NumberFault numberFault(const QString& text);
-
-// The message for a number refused as TooLarge, naming its column
-// ("数量", "单价", "金额").
-QString tooLargeText(const QString& column);
 
 } // namespace linecell
 } // namespace orl

@@ -29,10 +29,6 @@ const QString kHeaderColumns = QStringLiteral(
     "送货日期,业务员,付款方式,合同号码,备注,预备字段1,预备字段2,预备字段3,预备字段4,预备字段5,"
     "预备字段6,预备字段7,送货方式");
 
-const QString kLineColumns = QStringLiteral(
-    "送货单号,产品编号,产品名称,规格,单位,数量,单价,金额,备注,成本价,产品类别,折扣,颜色,"
-    "备用字段1,备用字段2,备用字段3,备用字段4,备用字段5,备用字段6,备用字段7");
-
 QString cell(const GridRow& row, int column)
 {
     return column < row.size() ? row.at(column).trimmed() : QString();
@@ -163,7 +159,7 @@ std::optional<InputProblem> NoteStore::check_input(const NoteHeader& h, const QL
             if (c == col::ChengBenJia && cell(r, c).isEmpty())
                 continue;
             if (linecell::numberFault(cell(r, c)) == linecell::NumberFault::TooLarge)
-                return InputProblem{QStringLiteral("第%1行,%2").arg(j).arg(linecell::tooLargeText(name)),
+                return InputProblem{QStringLiteral("第%1行,%2").arg(j).arg(noteFigureTooLargeText(name)),
                                     InputProblem::Cell, j, c};
         }
     }
@@ -209,12 +205,12 @@ int NoteStore::update_Main(const NoteHeader& h)
 QHash<qint64, qint64> NoteStore::saveMX(const QString& no)
 {
     QHash<qint64, qint64> inserted;
-    const QStringList columns = kLineColumns.split(QLatin1Char(','));
+    const QStringList columns = QStringList{QStringLiteral("送货单号")} + linecell::keptColumnNames();
     QStringList sets;
     for (const QString& c : columns)
         sets << c + QStringLiteral("=?");
     const QString insert = QStringLiteral("insert into T_开单_明细(%1) values(%2)")
-                               .arg(kLineColumns, placeholders(int(columns.size())));
+                               .arg(columns.join(QLatin1Char(',')), placeholders(columns.size()));
     const QString update = QStringLiteral("update T_开单_明细 set %1 where 序号 = ?").arg(sets.join(QLatin1Char(',')));
 
     for (const QSqlRecord& r : StagingStore(m_db).rows(no)) {

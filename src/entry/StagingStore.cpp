@@ -2,6 +2,7 @@
 
 #include "platform/db/BoundSql.h"
 #include "platform/db/ScratchWrite.h"
+#include "platform/text/NumberFormat.h"
 #include "platform/text/VbNumber.h"
 #include "services/TextServices.h"
 
@@ -33,7 +34,7 @@ double numberValue(const QString& text, const QString& column)
     case linecell::NumberFault::NotANumber:
         throw DbError(QStringLiteral("%1 必须是数字：“%2”").arg(column, text));
     case linecell::NumberFault::TooLarge:
-        throw DbError(QStringLiteral("%1：“%2”").arg(linecell::tooLargeText(column), text));
+        throw DbError(QStringLiteral("%1：“%2”").arg(noteFigureTooLargeText(column), text));
     case linecell::NumberFault::None:
         break;
     }
@@ -52,9 +53,6 @@ QString cleanCell(int c, const QString& text)
 // show). So staging writes go through ScratchWrite; typing a line would
 // otherwise wait for one disk sync per keystroke that completes or changes it.
 
-const QString kLineColumns = QStringLiteral(
-    "产品编号,产品名称,规格,单位,数量,单价,金额,备注,成本价,产品类别,折扣,颜色,"
-    "备用字段1,备用字段2,备用字段3,备用字段4,备用字段5,备用字段6,备用字段7");
 
 } // namespace
 
@@ -133,9 +131,7 @@ bool StagingStore::check_temp_line(qint64 xh, const QString& no)
 Params StagingStore::lineValues(const GridRow& row) const
 {
     Params v;
-    for (int c = col::ChanPinBianHao; c <= col::BeiYong7; ++c) {
-        if (c == col::XuHao)
-            continue;
+    for (int c : linecell::keptColumns()) {
         QString t = cleanCell(c, cell(row, c));
         if (c == col::ChengBenJia && t.isEmpty())
             t = QStringLiteral("0");
@@ -157,7 +153,7 @@ void StagingStore::insertMX(const GridRow& row, int gridRow, const QString& no)
         p += lineValues(row);
         const ScratchWrite scratch(m_db);
         m_db.exec(QStringLiteral("insert into T_开单_明细_temp (序号,行号,送货单号,%1) values (%2)")
-                      .arg(kLineColumns, placeholders(22)),
+                      .arg(linecell::keptColumnNames().join(QLatin1Char(',')), placeholders(p.size())),
                   p);
     } catch (const DbError&) {
         markUnstaged(key, no);
@@ -171,7 +167,7 @@ void StagingStore::updateMX(const GridRow& row, int gridRow, const QString& no)
     const qint64 key = lineKey(row);
     try {
         QStringList sets;
-        for (const QString& c : kLineColumns.split(QLatin1Char(',')))
+        for (const QString& c : linecell::keptColumnNames())
             sets << c + QStringLiteral("=?");
         Params p = lineValues(row);
         p << gridRow << key << no.trimmed();
