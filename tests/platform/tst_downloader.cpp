@@ -126,7 +126,7 @@ void TstDownloader::fileDownload_data()
     QTest::newRow("200 with a Content-Range") << ranged << longer << int(Downloader::Incomplete)
                                               << "Content-Range: bytes 0-2499/5000";
     QTest::newRow("203, another success") << Answer{203, body} << QByteArray() << int(Downloader::Incomplete)
-                                          << "203";
+                                          << "下载不完整：服务器的回答不是整个文件（HTTP 203 Status）。";
 }
 
 void TstDownloader::fileDownload()

@@ -346,7 +346,10 @@ void Downloader::onMetaData()
         const QByteArray range = m_reply->rawHeader("Content-Range").trimmed();
         if (!range.isEmpty())
             said += QStringLiteral("，Content-Range: ") + QString::fromLatin1(range.left(60));
-        fail(Incomplete, QStringLiteral("下载不完整：服务器只发来了文件的一部分（%1）。").arg(said));
+        const bool part = m_status == 206 || !range.isEmpty();
+        fail(Incomplete, (part ? QStringLiteral("下载不完整：服务器只发来了文件的一部分（%1）。")
+                               : QStringLiteral("下载不完整：服务器的回答不是整个文件（%1）。"))
+                             .arg(said));
         return;
     }
     // A server that compresses although asked not to sends other bytes than
