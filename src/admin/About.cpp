@@ -165,12 +165,9 @@ void About::check_version()
 
 QString About::failureText(Downloader::Failure failure, const QString& reason)
 {
-    if (failure == Downloader::NoFailure)
-        return QStringLiteral("无法获得最新版本号：服务器返回的页面中没有版本号。请稍后重新打开本窗口再检测。");
-    // Where the network is the cause the box keeps its own words for it.
-    const bool network = failure == Downloader::Network || failure == Downloader::Timeout;
-    const QString lead = network ? QStringLiteral("网络不通，无法获得最新版本号（%1）。\n")
-                                 : QStringLiteral("无法获得最新版本号：%1\n");
+    // Only a connection that failed is the network's, in the box's own words.
+    const QString lead = failure == Downloader::Network ? QStringLiteral("网络不通，无法获得最新版本号（%1）。\n")
+                                                        : QStringLiteral("无法获得最新版本号：%1\n");
     return lead.arg(reason) + Downloader::advice(failure, QStringLiteral("重新打开本窗口再检测"));
 }
 
@@ -180,7 +177,10 @@ void About::onPage(bool ok)
         m_text1 = Utf8ToStr(m_fetch->data());
     const std::optional<QString> newest = ok ? newestVersionOfPage(m_text1) : std::nullopt;
     if (!newest) {
-        showCheckFailure(failureText(ok ? Downloader::NoFailure : m_fetch->failure(), m_fetch->errorText()));
+        // A page that came whole but states no version is the server's.
+        showCheckFailure(ok ? failureText(Downloader::WrongKind,
+                                          QStringLiteral("服务器返回的页面不是预期的内容，其中没有版本号。"))
+                            : failureText(m_fetch->failure(), m_fetch->errorText()));
         emit checkDone();
         return;
     }

@@ -55,10 +55,12 @@ public:
     static QString pagePath() { return QStringLiteral("/shd/lastbbh.html"); }
     static QString updaterPath() { return QStringLiteral("/shd/update"); }
     // The failure line of a version check (aboutlabel::Failure): what kept
-    // the newest version from being known and what to do (Downloader::advice). failure and
-    // reason are the page fetch's; NoFailure: the page came but states no
-    // version.
+    // the newest version from being known and what to do (Downloader::advice).
+    // failure and reason are the page fetch's, or WrongKind for a page that
+    // came but states no version.
     static QString failureText(Downloader::Failure failure, const QString& reason);
+    // How long the version check waits for the server to say something.
+    void setCheckTimeout(int ms) { m_fetch->setTimeout(ms); }
 
     // Asks for the newest version (asynchronous; checkDone follows).
     void check_version();

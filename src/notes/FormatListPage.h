@@ -15,7 +15,7 @@ struct FormatListRow {
 // its first 20,000 bytes are read, as GBK text.
 struct FormatListPage {
     enum Status {
-        NoList,    // no "格式名称" anywhere: the fetch failed
+        NoList,    // no "格式名称" anywhere: the fetch failed or the page is no list
         Complete,  // the list was read to its end
         Broken     // the list or a row is cut off; rows before it are kept
     };

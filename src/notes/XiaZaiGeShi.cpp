@@ -134,14 +134,11 @@ void XiaZaiGeShi::get_format_list()
     m_fetch->startToMemory(makerUrl(FormatListPage::path()), FormatListPage::kBytes);
 }
 
-QString XiaZaiGeShi::noListText(Downloader::Failure failure, const QString& reason)
+QString XiaZaiGeShi::failureText(Downloader::Failure failure, const QString& reason)
 {
-    if (failure == Downloader::NoFailure)
-        return QStringLiteral("无法获得最新打印格式：服务器返回的页面不是格式列表，请稍后点击“刷新网络...”再试");
-    // Where the network is the cause the list keeps its own words for it.
-    const bool network = failure == Downloader::Network || failure == Downloader::Timeout;
-    const QString lead = network ? QStringLiteral("网络错误，无法获得最新打印格式（%1）。\n")
-                                 : QStringLiteral("无法获得最新打印格式：%1\n");
+    // Only a connection that failed is the network's, in the list's own words.
+    const QString lead = failure == Downloader::Network ? QStringLiteral("网络错误，无法获得最新打印格式（%1）。\n")
+                                                        : QStringLiteral("无法获得最新打印格式：%1\n");
     return lead.arg(reason) + Downloader::advice(failure, QStringLiteral("点击“刷新网络...”再试"));
 }
 
@@ -161,7 +158,9 @@ void XiaZaiGeShi::onPage(bool ok)
     m_text1 = ok ? BytesToStr(m_fetch->data()) : QString();
     const FormatListPage page = parseFormatListPage(m_text1);
     if (page.status == FormatListPage::NoList) {
-        setStatus(noListText(ok ? Downloader::NoFailure : m_fetch->failure(), m_fetch->errorText()),
+        // A page that came whole but is no list is the server's.
+        setStatus(ok ? failureText(Downloader::WrongKind, QStringLiteral("服务器返回的页面不是预期的内容，不是格式列表。"))
+                     : failureText(m_fetch->failure(), m_fetch->errorText()),
                   QColor(255, 0, 0));
         emit listFetched();
         return;
@@ -175,10 +174,16 @@ void XiaZaiGeShi::onPage(bool ok)
     }
     if (m_grid->rowCount() > 0)
         m_grid->selectRow(0);
-    if (page.status == FormatListPage::Complete)
+    if (page.status == FormatListPage::Complete) {
         setStatus(readyText(), QColor(0, 0, 255));
-    else
-        setStatus(brokenPageText(), QColor(255, 0, 0));
+    } else {
+        // The transfer ended cleanly: a list cut short is the page's.
+        const QString shown = page.rows.isEmpty() ? QStringLiteral("没有可以列出的格式。")
+                                                  : QStringLiteral("下面只列出了前%1个格式。").arg(page.rows.size());
+        setStatus(failureText(Downloader::WrongKind,
+                              QStringLiteral("服务器返回的页面不是预期的内容，格式列表不完整，") + shown),
+                  QColor(255, 0, 0));
+    }
     emit listFetched();
 }
 

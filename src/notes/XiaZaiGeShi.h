@@ -37,11 +37,12 @@ public:
     // Status texts.
     static QString connectingText() { return QStringLiteral("正在连接网络...."); }
     static QString readyText() { return QStringLiteral("  [双击格式名称，开始下载!]"); }
-    static QString brokenPageText() { return QStringLiteral("网络连接错误，无法获得最新打印格式"); }
-    // Why no list came: failure and reason are the page fetch's, with the
-    // downloader's advice for the failure; NoFailure: a page came but it is
-    // no format list.
-    static QString noListText(Downloader::Failure failure, const QString& reason);
+    // Why no list or not all of it came, with the downloader's advice for
+    // the failure: failure and reason are the page fetch's, or WrongKind for
+    // a page that came but is no list or a list cut short.
+    static QString failureText(Downloader::Failure failure, const QString& reason);
+    // How long a fetch of the list waits for the server to say something.
+    void setFetchTimeout(int ms) { m_fetch->setTimeout(ms); }
     // After the user kept the stored format of that name.
     static QString keptText(const QString& name);
     // After a download whose import into the store failed.

@@ -178,7 +178,9 @@ void Update1::PushButton_Click()
         m_label3->setText(QStringLiteral("主程序下载失败。"));
         // Only what happened: a database that needed nothing was not upgraded.
         showError(kSource, QStringLiteral("Inet1_StateChanged"),
-                  QStringLiteral("原因是：") + download.errorText() + QStringLiteral("\r\n\r\n") + migrated
+                  QStringLiteral("原因是：") + download.errorText() + QStringLiteral("\r\n")
+                      + Downloader::advice(download.failure(), QStringLiteral("点击“开始下载”再试"))
+                      + QStringLiteral("\r\n\r\n") + migrated
                       + (nothingMigrated
                              ? QStringLiteral("\r\n主程序没有下载成功，原来的主程序没有改动。")
                              : QStringLiteral("\r\n数据库的升级已经完成，只是主程序没有下载成功，原来的主程序没有改动。")),

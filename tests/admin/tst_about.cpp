@@ -29,6 +29,13 @@ Answer compressed(const QByteArray& body)
     return a;
 }
 
+// A program of this machine that leaves "started" beside itself.
+QByteArray markStarted()
+{
+    QFile f(QCoreApplication::applicationDirPath() + QStringLiteral("/mark_started"));
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
 QByteArray versionPage(const QString& version)
 {
     return (QStringLiteral("<html><body>欢迎 最新版本") + version + QStringLiteral("结束 最新版本9.9结束</body></html>")).toUtf8();
@@ -42,6 +49,7 @@ struct ShownAbout {
     }
     void show()
     {
+        about.setCheckTimeout(700);
         QSignalSpy done(&about, &About::checkDone);
         about.show();
         QTRY_COMPARE(done.size(), 1);
@@ -139,7 +147,7 @@ void TstAbout::checkOnShow_data()
                            << QString();
     QTest::newRow("page without marker")
         << Answer{200, "<html>维护中</html>"} << "" << false << false
-        << QStringLiteral("无法获得最新版本号：服务器返回的页面中没有版本号。请稍后重新打开本窗口再检测。");
+        << QStringLiteral("无法获得最新版本号：服务器返回的页面不是预期的内容，其中没有版本号。") + server;
     QTest::newRow("404") << Answer{404, versionPage(QStringLiteral("9.0"))} << "" << false << false
                          << QStringLiteral("无法获得最新版本号：服务器返回错误：404 Not Found") + server;
     // The host compresses whatever it is asked: not a network fault.
@@ -154,6 +162,18 @@ void TstAbout::checkOnShow_data()
         << QStringLiteral("无法获得最新版本号：下载不完整：只收到10字节，应为%1字节。\n"
                           "可能是网络中断或服务器出错造成的，请稍后重新打开本窗口再检测；多次都不行，请联系软件供应商。")
                .arg(page.size());
+    QTest::newRow("a part of the page")
+        << LoopbackServer::firstHalfOf(page) << "" << false << false
+        << QStringLiteral("无法获得最新版本号：下载不完整：服务器只发来了文件的一部分（HTTP 206 Partial Content，"
+                          "Content-Range: bytes 0-%1/%2）。\n"
+                          "可能是网络中断或服务器出错造成的，请稍后重新打开本窗口再检测；多次都不行，请联系软件供应商。")
+               .arg(page.size() / 2 - 1)
+               .arg(page.size());
+    // Nothing came in time: that is all that is known, said once.
+    QTest::newRow("a silent host")
+        << Answer{200, page, true, -1, true} << "" << false << false
+        << QStringLiteral("无法获得最新版本号：服务器在0.7秒内没有回应（等待超时）。\n"
+                          "可能是网络不稳定或服务器繁忙造成的，请稍后重新打开本窗口再检测；多次都不行，请检查网络连接或联系软件供应商。");
 }
 
 void TstAbout::checkOnShow()
@@ -245,10 +265,8 @@ void TstAbout::cancelOnTheBackupQuestionStartsNothing()
 void TstAbout::upgradeDownloadsStartsUpdateAndEnds()
 {
     serveVersion(versionPage(QStringLiteral("3.0")));
-    // A program of this machine that leaves "started" beside itself.
-    QFile updater(QCoreApplication::applicationDirPath() + QStringLiteral("/mark_started"));
-    QVERIFY(updater.open(QIODevice::ReadOnly));
-    m_server.setBody(About::updaterPath(), updater.readAll());
+    QVERIFY(!markStarted().isEmpty());
+    m_server.setBody(About::updaterPath(), markStarted());
     ShownAbout s(m_server);
     s.show();
     About& a = s.about;
@@ -275,6 +293,19 @@ void TstAbout::failedUpgradeDownloadSaysWhyOnceAndChecksAgain_data()
                                << "下载不完整：只收到100字节，应为5000字节。"
                                << "可能是网络中断或服务器出错造成的，请稍后重新操作升级；多次都不行，请联系软件供应商。";
     QTest::newRow("not there") << Answer{404, "gone"} << "服务器返回错误：404 Not Found" << server;
+    // Half of a real updater: its first bytes are a program's.
+    const QByteArray updater = markStarted();
+    const QString cut = QStringLiteral("可能是网络中断或服务器出错造成的，请稍后重新操作升级；多次都不行，请联系软件供应商。");
+    QTest::newRow("206, the first half with its range")
+        << LoopbackServer::firstHalfOf(updater)
+        << QStringLiteral("下载不完整：服务器只发来了文件的一部分（HTTP 206 Partial Content，Content-Range: bytes 0-%1/%2）。")
+               .arg(updater.size() / 2 - 1)
+               .arg(updater.size())
+        << cut;
+    // A clean transfer of the half: only the program's structure shows it.
+    QTest::newRow("length of the half, the half")
+        << Answer{200, updater.left(updater.size() / 2)}
+        << QStringLiteral("下载的程序不完整：*超出了文件的末尾（文件只有%1字节）。").arg(updater.size() / 2) << cut;
 }
 
 // One message says why, in the download dialog's words; the about box adds
@@ -296,8 +327,17 @@ void TstAbout::failedUpgradeDownloadSaysWhyOnceAndChecksAgain()
     env.prompt.answer(Prompt::AnswerOk);
     a.commandClick(aboutcmd::Upgrade);
     QCOMPARE(env.prompt.shown.size(), 2);   // the backup question, then one message
-    QCOMPARE(env.prompt.shown[1].text, QStringLiteral("下载升级文件的过程中，出现错误，升级文件没有下载。\r\n原因：")
-                                           + reason + QStringLiteral("\r\n") + advice);
+    // "*" in the reason stands for the part of the program named.
+    const QString expected = QStringLiteral("下载升级文件的过程中，出现错误，升级文件没有下载。\r\n原因：") + reason
+                             + QStringLiteral("\r\n") + advice;
+    const QString shown = env.prompt.shown[1].text;
+    const qsizetype star = expected.indexOf(QLatin1Char('*'));
+    if (star < 0)
+        QCOMPARE(shown, expected);
+    else
+        QVERIFY2(shown.startsWith(expected.left(star)) && shown.endsWith(expected.mid(star + 1))
+                     && shown.size() > expected.size(),
+                 qPrintable(shown));
     QCOMPARE(env.prompt.shown[1].title, QStringLiteral("异常错误"));
     QCOMPARE(env.prompt.shown[1].icon, Prompt::Critical);
     QVERIFY(!env.prompt.exited);

@@ -1,7 +1,6 @@
 // The format download: the format list page (markers, rows, GBK, first
 // 20,000 bytes), the file name of a download address, and the window that
 // downloads a format into template888/download/ and imports it.
-#include "platform/db/FileRules.h"
 #include "notes/FormatListPage.h"
 #include "notes/GeShiGL.h"
 #include "notes/NotesWindows.h"
@@ -21,6 +20,7 @@
 #include <QTableWidget>
 #include <QtTest>
 #include <memory>
+#include <sys/stat.h>
 
 using namespace orl;
 Q_DECLARE_METATYPE(orl::LoopbackServer::Answer)
@@ -39,6 +39,34 @@ QString page(const QString& rows, bool withEnd = true)
 }
 
 const QByteArray kTemplate = "{\"format\":\"orlesknote-report\",\"version\":1,\"bands\":[]}";
+
+// The status line of a list read to its end.
+const QString kReady = QStringLiteral("  [双击格式名称，开始下载!]");
+// The advice where the server's page is at fault.
+const QString kServerAdvice = QStringLiteral("\n这是软件供应商服务器的问题，与您的网络和电脑无关；请稍后点击“刷新网络...”再试，"
+                                             "仍然不行请联系软件供应商。");
+
+// The mode a new file of this process gets: 0666 less the umask.
+QFileDevice::Permissions usualMode()
+{
+    const mode_t mask = ::umask(0);
+    ::umask(mask);
+    const mode_t mode = 0666 & ~mask;
+    QFileDevice::Permissions p;
+    if (mode & 0400)
+        p |= QFileDevice::ReadOwner | QFileDevice::ReadUser;
+    if (mode & 0200)
+        p |= QFileDevice::WriteOwner | QFileDevice::WriteUser;
+    if (mode & 040)
+        p |= QFileDevice::ReadGroup;
+    if (mode & 020)
+        p |= QFileDevice::WriteGroup;
+    if (mode & 04)
+        p |= QFileDevice::ReadOther;
+    if (mode & 02)
+        p |= QFileDevice::WriteOther;
+    return p;
+}
 
 QStringList namesOf(const FormatListPage& p)
 {
@@ -93,7 +121,7 @@ struct FormatDownload {
         manager = std::make_unique<GeShiGL>(env.db());
         list = std::make_unique<XiaZaiGeShi>(manager.get());
         list->show();
-        return QTest::qWaitFor([this] { return list->label()->text() == XiaZaiGeShi::readyText(); });
+        return QTest::qWaitFor([this] { return list->label()->text() == kReady; });
     }
 
     LoopbackServer& server;
@@ -202,7 +230,7 @@ void TstFormatDownload::listsThePageDecodedFromGbk()
     QCOMPARE(w.windowTitle(), QStringLiteral("最新格式列表"));
     QVERIFY(!w.command(downloadcmd::Download)->isVisibleTo(&w));
     w.show();
-    QTRY_COMPARE(w.label()->text(), XiaZaiGeShi::readyText());
+    QTRY_COMPARE(w.label()->text(), kReady);
     QCOMPARE(w.grid1()->rowCount(), 2);
     QCOMPARE(w.grid1()->item(1, 1)->text(), QStringLiteral("送货单（宽）"));
     QVERIFY(w.grid1()->isColumnHidden(2));
@@ -214,7 +242,8 @@ void TstFormatDownload::onlyTheFirst20000BytesCount()
     test::TestEnv env;
     test::pointMakerHostAt(env, m_server.baseUrl());
     // The list end stands beyond the first 20,000 bytes: the rows before it
-    // show, with the error text.
+    // show, with the error text that says how many (the transfer itself
+    // ended cleanly: the page is at fault).
     QString rows;
     for (int i = 0; i < 400; ++i)
         rows += row(QString::number(i), QStringLiteral("格式%1").arg(i), QStringLiteral("http://h/f%1").arg(i));
@@ -225,7 +254,10 @@ void TstFormatDownload::onlyTheFirst20000BytesCount()
     QSignalSpy fetched(&w, &XiaZaiGeShi::listFetched);
     w.show();
     QTRY_COMPARE(fetched.size(), 1);
-    QCOMPARE(w.label()->text(), XiaZaiGeShi::brokenPageText());
+    QCOMPARE(w.label()->text(), QStringLiteral("无法获得最新打印格式：服务器返回的页面不是预期的内容，格式列表不完整，"
+                                               "下面只列出了前%1个格式。")
+                                        .arg(w.grid1()->rowCount())
+                                    + kServerAdvice);
     QCOMPARE(w.label()->palette().color(QPalette::WindowText), QColor(255, 0, 0));
     const int complete = int(toGbk(QStringLiteral("<html>格式名称 列表\r\n总开始\r\n")).size());
     QVERIFY(w.grid1()->rowCount() > 0);
@@ -240,8 +272,7 @@ void TstFormatDownload::failedFetchShowsTheErrorText_data()
 {
     QTest::addColumn<QString>("cause");
     QTest::addColumn<QString>("text");   // "*" stands for the network library's own words
-    const QString server = QStringLiteral("\n这是软件供应商服务器的问题，与您的网络和电脑无关；请稍后点击“刷新网络...”再试，"
-                                          "仍然不行请联系软件供应商。");
+    const QString server = kServerAdvice;
     QTest::newRow("no connection")
         << "refused"
         << "网络错误，无法获得最新打印格式（*）。\n可能是您的网络不通或不稳定造成的，请检查网络连接后，点击“刷新网络...”再试。";
@@ -257,7 +288,23 @@ void TstFormatDownload::failedFetchShowsTheErrorText_data()
                .arg(whole / 2)
                .arg(whole);
     QTest::newRow("a page without the list")
-        << "page" << "无法获得最新打印格式：服务器返回的页面不是格式列表，请稍后点击“刷新网络...”再试";
+        << "page" << QStringLiteral("无法获得最新打印格式：服务器返回的页面不是预期的内容，不是格式列表。") + server;
+    QTest::newRow("a list without its start")
+        << "no start"
+        << QStringLiteral("无法获得最新打印格式：服务器返回的页面不是预期的内容，格式列表不完整，没有可以列出的格式。")
+               + server;
+    QTest::newRow("a part of the page")
+        << "206"
+        << QStringLiteral("无法获得最新打印格式：下载不完整：服务器只发来了文件的一部分（HTTP 206 Partial Content，"
+                          "Content-Range: bytes 0-%1/%2）。\n"
+                          "可能是网络中断或服务器出错造成的，请稍后点击“刷新网络...”再试；多次都不行，请联系软件供应商。")
+               .arg(whole / 2 - 1)
+               .arg(whole);
+    // Nothing came in time: that is all that is known.
+    QTest::newRow("a silent host")
+        << "hang"
+        << "无法获得最新打印格式：服务器在0.7秒内没有回应（等待超时）。\n"
+           "可能是网络不稳定或服务器繁忙造成的，请稍后点击“刷新网络...”再试；多次都不行，请检查网络连接或联系软件供应商。";
 }
 
 void TstFormatDownload::failedFetchShowsTheErrorText()
@@ -276,10 +323,19 @@ void TstFormatDownload::failedFetchShowsTheErrorText()
         m_server.setAnswer(FormatListPage::path(), a);
     } else if (cause == QLatin1String("cut")) {
         m_server.setAnswer(FormatListPage::path(), LoopbackServer::Answer{200, list, true, list.size() / 2});
+    } else if (cause == QLatin1String("no start")) {
+        m_server.setBody(FormatListPage::path(), toGbk(QStringLiteral("格式名称 ")
+                                                       + row(QStringLiteral("1"), QStringLiteral("甲"), QStringLiteral("http://h/a"))
+                                                       + QStringLiteral("总结束")));
+    } else if (cause == QLatin1String("206")) {
+        m_server.setAnswer(FormatListPage::path(), LoopbackServer::firstHalfOf(list));
+    } else if (cause == QLatin1String("hang")) {
+        m_server.setAnswer(FormatListPage::path(), LoopbackServer::Answer{200, list, true, -1, true});
     } else {
         m_server.setBody(FormatListPage::path(), toGbk(QStringLiteral("<html>维护中</html>")));
     }
     XiaZaiGeShi w(nullptr);
+    w.setFetchTimeout(700);
     QSignalSpy fetched(&w, &XiaZaiGeShi::listFetched);
     w.show();
     QTRY_COMPARE(fetched.size(), 1);
@@ -311,7 +367,7 @@ void TstFormatDownload::doubleClickDownloadsAndImports()
     QVERIFY(f.open(QIODevice::ReadOnly));
     QCOMPARE(f.readAll(), templ);
     // Readable as every file the program writes, not the temporary file's 0600.
-    QCOMPARE(QFile::permissions(saved), newFilePermissions());
+    QCOMPARE(QFile::permissions(saved), usualMode());
     // Stored under the address's name, and the manager lists it first.
     QCOMPARE(storedNames(d.env.db()), kShipped + QStringList{QStringLiteral("宽格式")});
     QCOMPARE(storedBytes(d.env.db(), QStringLiteral("宽格式")), templ);
@@ -340,7 +396,7 @@ void TstFormatDownload::declinedReplacementIsNoError()
     QVERIFY(!w.downloadfile());
     // The question only: no red X, no "下载成功，但加载失败".
     QCOMPARE(d.env.prompt.texts(), QStringList{QStringLiteral("该格式名称已经存在，是否替换掉？")});
-    QCOMPARE(w.label()->text(), XiaZaiGeShi::keptText(QStringLiteral("宽格式")));
+    QCOMPARE(w.label()->text(), QStringLiteral("  格式“宽格式”已经存在，没有替换。[双击格式名称，开始下载!]"));
     QCOMPARE(w.label()->palette().color(QPalette::WindowText), QColor(0, 0, 255));
     QCOMPARE(storedNames(db), kShipped + QStringList{QStringLiteral("宽格式")});
     QCOMPARE(storedBytes(db, QStringLiteral("宽格式")), stored);
@@ -363,7 +419,7 @@ void TstFormatDownload::refusedImportIsSaidOnce()
     QVERIFY2(prompt.last()->text.startsWith(QStringLiteral("出错:GeShiGL.frm，过程：insert_file,插入格式文件出错,")),
              qPrintable(prompt.last()->text));
     QVERIFY(prompt.last()->text.contains(QStringLiteral("磁盘已满")));
-    QCOMPARE(w.label()->text(), XiaZaiGeShi::loadFailedText());
+    QCOMPARE(w.label()->text(), QStringLiteral("下载成功，但加载失败"));
     QCOMPARE(w.label()->palette().color(QPalette::WindowText), QColor(255, 0, 0));
     QCOMPARE(storedNames(d.env.db()), kShipped);
 }
@@ -440,7 +496,7 @@ void TstFormatDownload::managerOpensTheList()
     GeShiGL manager(env.db());
     int rows = -1;
     auto ran = test::onModal<XiaZaiGeShi>([&](XiaZaiGeShi& w) {
-        QTRY_COMPARE(w.label()->text(), XiaZaiGeShi::readyText());
+        QTRY_COMPARE(w.label()->text(), kReady);
         rows = w.grid1()->rowCount();
     });
     manager.commandClick(formatcmd::Download);

@@ -1,7 +1,7 @@
 // The one downloader against a loopback server: a download is a success only
-// with a 2xx status, a body and every announced byte (a program: announced,
-// received and a program of this machine); otherwise the target stays as it
-// was and nothing is left beside it.
+// with a 200 status, a body and every announced byte (a program: announced,
+// received and a whole program of this machine); otherwise the target stays
+// as it was and nothing is left beside it.
 #include "platform/net/Downloader.h"
 #include "platform/db/FileRules.h"
 #include "LoopbackServer.h"
@@ -41,6 +41,27 @@ QByteArray machineProgram()
     return readAll(QStringLiteral("/bin/true"));
 }
 
+// Fields of an ELF64 little-endian file, as this machine's programs are.
+quint64 field(const QByteArray& elf, qsizetype offset, int bytes)
+{
+    quint64 v = 0;
+    for (int i = 0; i < bytes; ++i)
+        v |= quint64(uchar(elf[offset + i])) << (8 * i);
+    return v;
+}
+
+QByteArray withField(QByteArray elf, qsizetype offset, quint64 value)
+{
+    for (int i = 0; i < 8; ++i)
+        elf[offset + i] = char(value >> (8 * i));
+    return elf;
+}
+
+bool isElf64Le(const QByteArray& elf)
+{
+    return elf.size() > 64 && elf[4] == 2 && elf[5] == 1;
+}
+
 QStringList filesIn(const QString& dir)
 {
     return QDir(dir).entryList(QDir::Files | QDir::Hidden | QDir::System);
@@ -56,6 +77,9 @@ private slots:
     void fileDownload();
     void programDownload_data();
     void programDownload();
+    void cutProgramIsRefusedByItsStructure_data();
+    void cutProgramIsRefusedByItsStructure();
+    void wholeProgramsPassTheStructureCheck();
     void replacedProgramKeepsItsMode();
     void newProgramIsExecutable();
     void leftoversOfAnInterruptedDownloadGo();
@@ -93,6 +117,16 @@ void TstDownloader::fileDownload_data()
     QTest::newRow("404") << Answer{404, "not here"} << longer << int(Downloader::HttpStatus) << "404";
     QTest::newRow("500 with a body") << Answer{500, body} << QByteArray() << int(Downloader::HttpStatus) << "500";
     QTest::newRow("hang") << Answer{200, body, true, -1, true} << longer << int(Downloader::Timeout) << "超时";
+    // The request asks for no range: a part of the file, however it is
+    // announced, is a cut download.
+    QTest::newRow("206, the first half with its range")
+        << LoopbackServer::firstHalfOf(body) << longer << int(Downloader::Incomplete) << "206 Partial Content";
+    Answer ranged{200, body.left(2500)};
+    ranged.headers = "Content-Range: bytes 0-2499/5000\r\n";
+    QTest::newRow("200 with a Content-Range") << ranged << longer << int(Downloader::Incomplete)
+                                              << "Content-Range: bytes 0-2499/5000";
+    QTest::newRow("203, another success") << Answer{203, body} << QByteArray() << int(Downloader::Incomplete)
+                                          << "下载不完整：服务器的回答不是整个文件（HTTP 203 Status）。";
 }
 
 void TstDownloader::fileDownload()
@@ -154,6 +188,72 @@ void TstDownloader::programDownload_data()
     QTest::newRow("a script") << Answer{200, "#!/bin/sh\nexit 0\n"} << int(Downloader::WrongKind);
     QTest::newRow("another machine's program") << Answer{200, otherMachine} << int(Downloader::WrongKind);
     QTest::newRow("an object file") << Answer{200, objectFile} << int(Downloader::WrongKind);
+    QTest::newRow("206, the first half with its range") << LoopbackServer::firstHalfOf(program)
+                                                        << int(Downloader::Incomplete);
+    // The transfer is clean (the length announced is what came): only the
+    // program's own structure shows the cut.
+    QTest::newRow("length of the half, the half") << Answer{200, program.left(half)} << int(Downloader::Incomplete);
+}
+
+// A program cut anywhere, announced with the cut length, keeps its first
+// bytes and so the class, byte order and machine of a good one; its headers
+// place parts beyond its end. Offsets that would wrap around a 64-bit sum
+// are refused as well.
+void TstDownloader::cutProgramIsRefusedByItsStructure_data()
+{
+    QTest::addColumn<QByteArray>("body");
+    QTest::addColumn<QString>("part");   // what the reason names
+    const QByteArray program = machineProgram();
+    if (!isElf64Le(program))
+        return;
+    const quint64 phoff = field(program, 0x20, 8);
+    const quint64 shoff = field(program, 0x28, 8);
+    QTest::newRow("the ELF header alone") << program.left(64) << "程序头表";
+    QTest::newRow("cut inside the program header table") << program.left(qsizetype(phoff) + 60) << "程序头表";
+    QTest::newRow("cut inside a segment") << program.left(program.size() / 2) << "段";
+    QTest::newRow("every segment, no section header table") << program.left(qsizetype(shoff)) << "节区头表";
+    QTest::newRow("the last byte missing") << program.left(program.size() - 1) << "节区头表";
+    // The first segment's offset so large that offset + size wraps to a
+    // small number.
+    QTest::newRow("segment end past 2^64")
+        << withField(program, qsizetype(phoff) + 8, ~quint64(0) - 0x0f) << "第1段";
+    const quint64 table = field(program, 0x3c, 2) * field(program, 0x3a, 2);
+    QTest::newRow("section header table end past 2^64")
+        << withField(program, 0x28, ~quint64(0) - table + 0x41) << "节区头表";
+}
+
+void TstDownloader::cutProgramIsRefusedByItsStructure()
+{
+    QFETCH(QByteArray, body);
+    QFETCH(QString, part);
+    if (body.isEmpty())
+        QSKIP("the cases are written for 64-bit little-endian programs");
+    QTemporaryDir dir;
+    const QString target = dir.filePath(QStringLiteral("OrleskNote"));
+    const QByteArray installed = machineProgram();
+    test::writeFile(target, installed, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    m_server.setAnswer(QStringLiteral("/cut"), Answer{200, body});
+    Downloader d;
+    d.setProgram(true);
+    d.startToFile(url(QStringLiteral("/cut")), target);
+    QVERIFY(!d.waitForFinished());
+    QCOMPARE(d.received(), qint64(body.size()));
+    QCOMPARE(d.total(), qint64(body.size()));
+    QCOMPARE(d.failure(), Downloader::Incomplete);
+    QVERIFY2(d.errorText().startsWith(QStringLiteral("下载的程序不完整：")) && d.errorText().contains(part)
+                 && d.errorText().endsWith(QStringLiteral("超出了文件的末尾（文件只有%1字节）。").arg(body.size())),
+             qPrintable(d.errorText()));
+    QCOMPARE(readAll(target), installed);
+    QCOMPARE(filesIn(dir.path()), QStringList{QStringLiteral("OrleskNote")});
+}
+
+// Whole programs pass the structure check: a small one and this test.
+void TstDownloader::wholeProgramsPassTheStructureCheck()
+{
+    QString why;
+    QCOMPARE(Downloader::programFault(QStringLiteral("/bin/true"), &why), Downloader::NoFailure);
+    QCOMPARE(Downloader::programFault(QCoreApplication::applicationFilePath(), &why), Downloader::NoFailure);
+    QVERIFY2(why.isEmpty(), qPrintable(why));
 }
 
 void TstDownloader::programDownload()
@@ -317,6 +417,12 @@ void TstDownloader::pageReadsOnlyItsFirstBytes()
     d.startToMemory(url(QStringLiteral("/page")), 20000);
     QVERIFY(!d.waitForFinished());
     QCOMPARE(d.failure(), Downloader::Empty);
+    // A part of the page is no page, even when its first bytes would do.
+    m_server.setAnswer(QStringLiteral("/page"), LoopbackServer::firstHalfOf(body));
+    d.startToMemory(url(QStringLiteral("/page")), 20000);
+    QVERIFY(!d.waitForFinished());
+    QCOMPARE(d.failure(), Downloader::Incomplete);
+    QCOMPARE(d.data(), QByteArray());
 }
 
 // Web servers that compress (nginx with gzip on sends the body chunked and

@@ -86,7 +86,10 @@ void LoopbackServer::onData(QTcpSocket* s)
     const bool asked = acceptEncoding.toLower().contains("gzip");
     const bool compress = answer.gzip == Answer::GzipAlways || (answer.gzip == Answer::GzipWhenAsked && asked);
     const QByteArray body = compress ? gzip(answer.body) : answer.body;
-    const QByteArray reason = answer.status == 200 ? "OK" : answer.status == 404 ? "Not Found" : "Status";
+    const QByteArray reason = answer.status == 200   ? "OK"
+                              : answer.status == 206 ? "Partial Content"
+                              : answer.status == 404 ? "Not Found"
+                                                     : "Status";
     QByteArray head = "HTTP/1.1 " + QByteArray::number(answer.status) + ' ' + reason + "\r\n";
     head += "Content-Type: application/octet-stream\r\nConnection: close\r\n";
     if (answer.gzip != Answer::NoGzip)
@@ -95,10 +98,20 @@ void LoopbackServer::onData(QTcpSocket* s)
         head += "Content-Encoding: gzip\r\n";
     if (answer.sendLength)
         head += "Content-Length: " + QByteArray::number(body.size()) + "\r\n";
+    head += answer.headers;
     head += "\r\n";
     s->write(head);
     s->write(answer.sendBytes >= 0 ? body.left(answer.sendBytes) : body);
     s->disconnectFromHost();
+}
+
+LoopbackServer::Answer LoopbackServer::firstHalfOf(const QByteArray& body)
+{
+    const qsizetype half = body.size() / 2;
+    Answer a{206, body.left(half)};
+    a.headers = "Content-Range: bytes 0-" + QByteArray::number(half - 1) + '/' + QByteArray::number(body.size())
+                + "\r\n";
+    return a;
 }
 
 QByteArray LoopbackServer::gzip(const QByteArray& body)

@@ -28,7 +28,12 @@ public:
         // compressed body's; sendBytes counts compressed bytes.
         enum Gzip { NoGzip, GzipWhenAsked, GzipAlways };
         Gzip gzip = NoGzip;
+        // More header lines, each ending in "\r\n" ("Content-Range: ...").
+        QByteArray headers = {};
     };
+    // A "206 Partial Content" with the first half of body and the
+    // Content-Range that says so, as a host or proxy sends a part.
+    static Answer firstHalfOf(const QByteArray& body);
 
     explicit LoopbackServer(QObject* parent = nullptr);
     ~LoopbackServer() override;

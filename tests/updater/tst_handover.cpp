@@ -86,6 +86,8 @@ class TstHandover : public QObject {
     Q_OBJECT
 private slots:
     void updateThenMainProgramTwentyTimes();
+    void partOfTheMainProgramLeavesTheInstalledOne_data();
+    void partOfTheMainProgramLeavesTheInstalledOne();
     void heldDatabaseNamesItsHolder();
 };
 
@@ -121,6 +123,48 @@ void TstHandover::updateThenMainProgramTwentyTimes()
         conn().close();
         releaseDatabaseLock();
     }
+    QCOMPARE(readAll(Update1::mainProgramPath()), mainProgram);
+}
+
+// A host or proxy that sends half of the real main program, as a part with
+// its range or as a whole of half the length: `update` refuses it by name
+// and the installed main program keeps every byte.
+void TstHandover::partOfTheMainProgramLeavesTheInstalledOne_data()
+{
+    QTest::addColumn<bool>("ranged");
+    QTest::addColumn<QString>("reason");
+    QTest::newRow("206 with its range") << true << "下载不完整：服务器只发来了文件的一部分（HTTP 206 Partial Content";
+    QTest::newRow("the half, announced as the whole") << false << "下载的程序不完整：";
+}
+
+void TstHandover::partOfTheMainProgramLeavesTheInstalledOne()
+{
+    QFETCH(bool, ranged);
+    QFETCH(QString, reason);
+    const QByteArray mainProgram = readAll(builtProgram(QStringLiteral("OrleskNote")));
+    QVERIFY(!mainProgram.isEmpty());
+    LoopbackServer server;
+    QVERIFY(server.listen());
+    server.setAnswer(Update1::mainProgramUrlPath(), ranged ? LoopbackServer::firstHalfOf(mainProgram)
+                                                           : LoopbackServer::Answer{200, mainProgram.left(mainProgram.size() / 2)});
+    test::TestEnv env(false);
+    QVERIFY(schema::createFreshDatabase(env.path(QStringLiteral("db.mdb"))));
+    test::pointMakerHostAt(env, server.baseUrl());
+    test::writeFile(Update1::mainProgramPath(), mainProgram,
+                    QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    QVERIFY(startUpdater(5000));
+    {
+        Update1 w(conn());
+        w.PushButton_Click();
+    }
+    conn().close();
+    releaseDatabaseLock();
+    QCOMPARE(env.prompt.shown.size(), 1);
+    const QString shown = env.prompt.shown[0].text;
+    QVERIFY2(shown.contains(QStringLiteral("原因是：") + reason)
+                 && shown.endsWith(QStringLiteral("主程序没有下载成功，原来的主程序没有改动。")),
+             qPrintable(shown));
+    QVERIFY(!env.prompt.exited);
     QCOMPARE(readAll(Update1::mainProgramPath()), mainProgram);
 }
 

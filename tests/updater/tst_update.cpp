@@ -216,19 +216,35 @@ void TstUpdate::failedDownloadLeavesTheProgramAndEnablesTheButton_data()
     using Answer = LoopbackServer::Answer;
     QTest::addColumn<Answer>("answer");
     QTest::addColumn<QString>("reason");
+    QTest::addColumn<QString>("advice");   // the downloads' one advice for the cause
     const qint64 half = newProgram().size() / 2;
-    QTest::newRow("empty") << Answer{200, QByteArray()} << "为空";
-    QTest::newRow("no length, cut halfway") << Answer{200, newProgram(), false, half} << "长度";
-    QTest::newRow("short") << Answer{200, newProgram(), true, half} << "不完整";
-    QTest::newRow("404") << Answer{404, "gone"} << "404";
-    QTest::newRow("not a program") << Answer{200, "<html>maintenance</html>"} << "不是程序";
-    QTest::newRow("hang") << Answer{200, newProgram(), true, -1, true} << "超时";
+    const QString server = QStringLiteral("这是软件供应商服务器的问题，与您的网络和电脑无关；请稍后点击“开始下载”再试，"
+                                          "仍然不行请联系软件供应商。");
+    const QString cut = QStringLiteral("可能是网络中断或服务器出错造成的，请稍后点击“开始下载”再试；多次都不行，请联系软件供应商。");
+    QTest::newRow("empty") << Answer{200, QByteArray()} << "为空" << server;
+    QTest::newRow("no length, cut halfway") << Answer{200, newProgram(), false, half} << "长度" << cut;
+    QTest::newRow("short") << Answer{200, newProgram(), true, half} << "不完整" << cut;
+    QTest::newRow("404") << Answer{404, "gone"} << "404" << server;
+    QTest::newRow("not a program") << Answer{200, "<html>maintenance</html>"} << "不是程序" << server;
+    QTest::newRow("hang") << Answer{200, newProgram(), true, -1, true} << "服务器在0.5秒内没有回应（等待超时）。"
+                          << QStringLiteral("可能是网络不稳定或服务器繁忙造成的，请稍后点击“开始下载”再试；"
+                                            "多次都不行，请检查网络连接或联系软件供应商。");
+    // A host or proxy that sends a part: the installed program stays whole.
+    QTest::newRow("206, the first half with its range")
+        << LoopbackServer::firstHalfOf(newProgram())
+        << QStringLiteral("下载不完整：服务器只发来了文件的一部分（HTTP 206 Partial Content，Content-Range: bytes 0-%1/%2）。")
+               .arg(half - 1)
+               .arg(newProgram().size())
+        << cut;
+    QTest::newRow("length of the half, the half")
+        << Answer{200, newProgram().left(half)} << QStringLiteral("超出了文件的末尾（文件只有%1字节）。").arg(half) << cut;
 }
 
 void TstUpdate::failedDownloadLeavesTheProgramAndEnablesTheButton()
 {
     QFETCH(LoopbackServer::Answer, answer);
     QFETCH(QString, reason);
+    QFETCH(QString, advice);
     Install install(m_server);
     QVERIFY(startUpdater(0));
     Update1 w(conn());
@@ -245,6 +261,7 @@ void TstUpdate::failedDownloadLeavesTheProgramAndEnablesTheButton()
         QCOMPARE(install.env.prompt.shown.size(), 1);
         const QString shown = install.env.prompt.shown[0].text;
         QVERIFY2(shown.startsWith(text) && shown.contains(reason)
+                     && shown.contains(QStringLiteral("\r\n") + advice + QStringLiteral("\r\n\r\n") + migrated)
                      && shown.endsWith(migrated + (upgraded ? QStringLiteral("\r\n数据库的升级已经完成，只是主程序没有下载成功，原来的主程序没有改动。")
                                                             : QStringLiteral("\r\n主程序没有下载成功，原来的主程序没有改动。"))),
                  qPrintable(shown));

@@ -64,19 +64,52 @@ QByteArray elfHead(const QString& file)
     QFile f(file);
     return f.open(QIODevice::ReadOnly) ? f.read(20) : QByteArray();
 }
+
+// Reads unsigned fields of an ELF file in its own byte order and class.
+struct ElfReader {
+    bool big = false;
+    bool wide = false;   // ELFCLASS64
+
+    quint64 at(const QByteArray& b, qint64 offset, int bytes) const
+    {
+        quint64 v = 0;
+        for (int i = 0; i < bytes; ++i) {
+            const quint64 byte = uchar(b[offset + i]);
+            v |= byte << (8 * (big ? bytes - 1 - i : i));
+        }
+        return v;
+    }
+    // An address-sized field (Elf32_Off / Elf64_Off, _Addr, _Xword).
+    quint64 word(const QByteArray& b, qint64 offset) const { return at(b, offset, wide ? 8 : 4); }
+};
+
+// True when count entries of entry bytes from offset lie inside size bytes,
+// without the sum or product overflowing whatever the headers claim.
+bool tableInside(quint64 offset, quint64 count, quint64 entry, quint64 size)
+{
+    if (offset > size)
+        return false;
+    return entry == 0 || count <= (size - offset) / entry;
+}
+
+bool partInside(quint64 offset, quint64 length, quint64 size)
+{
+    return offset <= size && length <= size - offset;
+}
 } // namespace
 
-bool Downloader::isProgramFile(const QString& file, QString* why)
+Downloader::Failure Downloader::programFault(const QString& file, QString* why)
 {
-    const QByteArray head = elfHead(file);
-    const QByteArray own = elfHead(QStringLiteral("/proc/self/exe"));
-    auto refuse = [&](const QString& text) {
+    auto refuse = [&](Failure f, const QString& text) {
         if (why)
             *why = text;
-        return false;
+        return f;
     };
+    const QString notWhole = QStringLiteral("下载的程序不完整：%1超出了文件的末尾（文件只有%2字节）。");
+    const QByteArray head = elfHead(file);
+    const QByteArray own = elfHead(QStringLiteral("/proc/self/exe"));
     if (head.size() < 20 || !head.startsWith("\x7f" "ELF"))
-        return refuse(QStringLiteral("下载的文件不是程序。"));
+        return refuse(WrongKind, QStringLiteral("下载的文件不是程序。"));
     // e_type in the file's byte order: an executable (2) or a position
     // independent one (3), not an object file or a core dump.
     const quint16 t = head[5] == 2 ? quint16(uchar(head[16]) << 8 | uchar(head[17]))
@@ -84,8 +117,84 @@ bool Downloader::isProgramFile(const QString& file, QString* why)
     // Same class (32/64 bit), byte order and machine as this program.
     if (own.size() < 20 || head[4] != own[4] || head[5] != own[5] || head.mid(18, 2) != own.mid(18, 2)
         || (t != 2 && t != 3))
-        return refuse(QStringLiteral("下载的程序不能在这台电脑上运行。"));
-    return true;
+        return refuse(WrongKind, QStringLiteral("下载的程序不能在这台电脑上运行。"));
+
+    // The structure: every part the headers place in the file lies inside it.
+    QFile f(file);
+    auto unreadable = [&] { return refuse(FileError, QStringLiteral("下载的程序无法读取：%1").arg(f.errorString())); };
+    if (!f.open(QIODevice::ReadOnly))
+        return unreadable();
+    const quint64 size = quint64(f.size());
+    const ElfReader elf{head[5] == 2, head[4] == 2};
+    const qint64 headerSize = elf.wide ? 64 : 52;
+    const QByteArray h = f.read(headerSize);
+    if (h.size() < headerSize)
+        return refuse(Incomplete, notWhole.arg(QStringLiteral("程序的文件头"), QString::number(size)));
+    const int o = elf.wide ? 0x20 : 0x1c;   // e_phoff; the fields after it follow in this order
+    const quint64 phoff = elf.word(h, o);
+    const quint64 shoff = elf.word(h, o + (elf.wide ? 8 : 4));
+    const int rest = o + (elf.wide ? 16 : 8) + 4 + 2;   // past e_flags and e_ehsize
+    const quint64 phentsize = elf.at(h, rest, 2);
+    quint64 phnum = elf.at(h, rest + 2, 2);
+    const quint64 shentsize = elf.at(h, rest + 4, 2);
+    quint64 shnum = elf.at(h, rest + 6, 2);
+    const quint64 phEntry = elf.wide ? 56 : 32;
+    const quint64 shEntry = elf.wide ? 64 : 40;
+    const QString broken = QStringLiteral("下载的程序结构有误，不能运行。");
+
+    // With very many sections or segments the first section header holds
+    // the real counts.
+    const QString sectionTable = QStringLiteral("节区头表");
+    if (shoff != 0 && (shnum == 0 || phnum == 0xffff)) {
+        if (shentsize < shEntry)
+            return refuse(WrongKind, broken);
+        if (!tableInside(shoff, 1, shentsize, size))
+            return refuse(Incomplete, notWhole.arg(sectionTable, QString::number(size)));
+        f.seek(qint64(shoff));
+        const QByteArray first = f.read(qint64(shEntry));
+        if (quint64(first.size()) != shEntry)
+            return unreadable();
+        if (shnum == 0)
+            shnum = elf.word(first, elf.wide ? 32 : 20);   // sh_size
+        if (phnum == 0xffff)
+            phnum = elf.at(first, elf.wide ? 44 : 28, 4);   // sh_info
+    }
+    // A program runs by its segments: without any it is no program.
+    if (phnum == 0 || phentsize < phEntry)
+        return refuse(WrongKind, broken);
+    if (!tableInside(phoff, phnum, phentsize, size))
+        return refuse(Incomplete, notWhole.arg(QStringLiteral("程序头表"), QString::number(size)));
+    f.seek(qint64(phoff));
+    const QByteArray segments = f.read(qint64(phnum * phentsize));
+    if (quint64(segments.size()) != phnum * phentsize)
+        return unreadable();
+    for (quint64 i = 0; i < phnum; ++i) {
+        const qint64 e = qint64(i * phentsize);
+        const quint64 offset = elf.word(segments, e + (elf.wide ? 8 : 4));
+        const quint64 length = elf.word(segments, e + (elf.wide ? 32 : 16));
+        if (!partInside(offset, length, size))
+            return refuse(Incomplete, notWhole.arg(QStringLiteral("程序的第%1段").arg(i + 1), QString::number(size)));
+    }
+    if (shoff == 0)
+        return NoFailure;   // no section header table: the segments are all
+    if (shentsize < shEntry)
+        return refuse(WrongKind, broken);
+    if (!tableInside(shoff, shnum, shentsize, size))
+        return refuse(Incomplete, notWhole.arg(sectionTable, QString::number(size)));
+    f.seek(qint64(shoff));
+    const QByteArray sections = f.read(qint64(shnum * shentsize));
+    if (quint64(sections.size()) != shnum * shentsize)
+        return unreadable();
+    constexpr quint64 kNoBits = 8;   // SHT_NOBITS: takes no room in the file
+    for (quint64 i = 1; i < shnum; ++i) {
+        const qint64 e = qint64(i * shentsize);
+        const quint64 type = elf.at(sections, e + 4, 4);
+        const quint64 offset = elf.word(sections, e + (elf.wide ? 24 : 16));
+        const quint64 length = elf.word(sections, e + (elf.wide ? 32 : 20));
+        if (type != 0 && type != kNoBits && !partInside(offset, length, size))
+            return refuse(Incomplete, notWhole.arg(QStringLiteral("程序的第%1节").arg(i), QString::number(size)));
+    }
+    return NoFailure;
 }
 
 void Downloader::removeLeftovers(const QString& target)
@@ -120,8 +229,10 @@ QString Downloader::advice(Failure failure, const QString& retry)
 {
     switch (failure) {
     case Network:
-    case Timeout:
         return QStringLiteral("可能是您的网络不通或不稳定造成的，请检查网络连接后，%1。").arg(retry);
+    case Timeout:
+        return QStringLiteral("可能是网络不稳定或服务器繁忙造成的，请稍后%1；多次都不行，请检查网络连接或联系软件供应商。")
+            .arg(retry);
     case Incomplete:
         return QStringLiteral("可能是网络中断或服务器出错造成的，请稍后%1；多次都不行，请联系软件供应商。").arg(retry);
     case HttpStatus:
@@ -226,12 +337,34 @@ void Downloader::onMetaData()
     const QVariant length = m_reply->header(QNetworkRequest::ContentLengthHeader);
     m_total = length.isValid() ? length.toLongLong() : -1;
     m_timer->start(m_timeoutMs);
+    if (partialAnswer()) {
+        // The length announced is the part's: whatever arrives of it, the
+        // file is not whole.
+        const QString reason =
+            m_reply->attribute(QNetworkRequest::HttpReasonPhraseAttribute).toString().left(40).trimmed();
+        QString said = QStringLiteral("HTTP %1 %2").arg(m_status).arg(reason).trimmed();
+        const QByteArray range = m_reply->rawHeader("Content-Range").trimmed();
+        if (!range.isEmpty())
+            said += QStringLiteral("，Content-Range: ") + QString::fromLatin1(range.left(60));
+        const bool part = m_status == 206 || !range.isEmpty();
+        fail(Incomplete, (part ? QStringLiteral("下载不完整：服务器只发来了文件的一部分（%1）。")
+                               : QStringLiteral("下载不完整：服务器的回答不是整个文件（%1）。"))
+                             .arg(said));
+        return;
+    }
     // A server that compresses although asked not to sends other bytes than
     // the file's, and a length that is not the file's.
     const QByteArray encoding = m_reply->rawHeader("Content-Encoding").trimmed().toLower();
     if (statusOk() && !encoding.isEmpty() && encoding != "identity")
         fail(Compressed, QStringLiteral("服务器发来的是压缩过的内容（%1），不是原文件，无法确认下载完整。")
                              .arg(QString::fromLatin1(encoding.left(40))));
+}
+
+bool Downloader::partialAnswer() const
+{
+    // No request asks for a range, so a range in the answer is a part.
+    const bool success = m_status >= 200 && m_status < 300;
+    return success && (m_status != 200 || m_reply->hasRawHeader("Content-Range"));
 }
 
 void Downloader::onReadyRead()
@@ -312,7 +445,14 @@ void Downloader::onFinished()
 bool Downloader::acceptFile()
 {
     QString why;
-    if ((m_program && !isProgramFile(m_temp->fileName(), &why)) || (m_check && !m_check(m_temp->fileName(), &why))) {
+    if (m_program) {
+        const Failure fault = programFault(m_temp->fileName(), &why);
+        if (fault != NoFailure) {
+            fail(fault, why);
+            return false;
+        }
+    }
+    if (m_check && !m_check(m_temp->fileName(), &why)) {
         fail(WrongKind, why);
         return false;
     }
@@ -321,8 +461,12 @@ bool Downloader::acceptFile()
 
 void Downloader::onTimeout()
 {
-    if (m_running)
-        fail(Timeout, QStringLiteral("网络连接超时：%1秒内没有收到数据。").arg(m_timeoutMs / 1000.0, 0, 'g', 3));
+    if (!m_running)
+        return;
+    // What is known: nothing came in time, not why.
+    const QString seconds = QString::number(m_timeoutMs / 1000.0, 'g', 3);
+    fail(Timeout, m_status == 0 ? QStringLiteral("服务器在%1秒内没有回应（等待超时）。").arg(seconds)
+                                : QStringLiteral("服务器有%1秒没有再发来数据（等待超时）。").arg(seconds));
 }
 
 void Downloader::cancel()
@@ -383,6 +527,7 @@ void Downloader::fail(Failure f, const QString& text)
 {
     m_failure = f;
     m_error = text;
+    m_data.clear();   // a page that failed hands out nothing
     m_running = false;
     m_done = true;
     m_timer->stop();

@@ -16,8 +16,10 @@ class QTimer;
 namespace orl {
 
 // The one HTTP downloader (GET). A download succeeds only when the server
-// answers 2xx with a body that is not empty and, when it announced a
-// Content-Length, every byte of it arrived. A file download writes into a
+// answers 200 with a body that is not empty and, when it announced a
+// Content-Length, every byte of it arrived; a part of the file (206, a
+// Content-Range, any other 2xx: it never asks for a range) is a cut
+// download. A file download writes into a
 // temporary file in the target's folder, checks it (see setProgram and
 // setCheck) and only then renames it over the target, keeping the target's
 // permissions; on any failure the target stays as it was and the temporary
@@ -47,14 +49,20 @@ public:
     int timeout() const { return m_timeoutMs; }
     // A downloaded program: accepted only with a Content-Length that every
     // byte met (a body without one cannot show it was cut short) and when it
-    // is a program of this machine (isProgramFile); it keeps a replaced
+    // is a whole program of this machine (programFault); it keeps a replaced
     // file's mode and is executable after the rename.
     void setProgram(bool on) { m_program = on; }
     void setCheck(Check check) { m_check = std::move(check); }
 
-    // True when file is an ELF program for the machine this program runs on
-    // (same class, byte order and machine as the running executable).
-    [[nodiscard]] static bool isProgramFile(const QString& file, QString* why = nullptr);
+    // What keeps file from being a whole program for the machine this
+    // program runs on: WrongKind when it is no ELF executable of the running
+    // executable's class, byte order and machine, or its headers make no
+    // sense; Incomplete when a part its headers place in the file (the
+    // program header table, a segment, the section header table, a section)
+    // lies beyond its end: a cut file keeps its first bytes, and headers
+    // alone cannot show it whole; FileError when it cannot be read.
+    // NoFailure for a whole program.
+    [[nodiscard]] static Failure programFault(const QString& file, QString* why = nullptr);
     // Removes temporary files that an interrupted download of target left
     // beside it (a crash or a kill before the rename).
     static void removeLeftovers(const QString& target);
@@ -81,9 +89,9 @@ public:
     QString targetPath() const { return m_target; }
 
     // The one advice for a failure, ending in what to do again (retry, e.g.
-    // "重新操作升级"): check the network (no connection, no answer), try
-    // again later (a body cut short: the network or the server), try later or
-    // ask the maker (the server sent no usable file), make room (full disk),
+    // "重新操作升级"): check the network (no connection), try again later (no
+    // answer in time, a body cut short: the network or the server), try later
+    // or ask the maker (the server sent no usable file or page), make room (full disk),
     // check the folder (a write failed), close the program that runs the
     // file (file in use). Empty for no failure and a cancelled download.
     static QString advice(Failure failure, const QString& retry);
@@ -107,7 +115,9 @@ private:
     void complete();
     bool acceptFile();
     void announce(bool success);
-    bool statusOk() const { return m_status >= 200 && m_status < 300; }
+    // The whole file, as asked: any other 2xx is a part of it or none.
+    bool statusOk() const { return m_status == 200; }
+    bool partialAnswer() const;
 
     QNetworkAccessManager* m_nam = nullptr;
     QPointer<QNetworkReply> m_reply;
