@@ -30,8 +30,13 @@ void NoteListStore::removeNote(const QString& danHao)
 void NoteListStore::setStates(const QStringList& danHaos, const QString& state)
 {
     Transaction tx(m_db);
-    for (const QString& n : danHaos)
-        setNoteState(m_db, state, n);   // a failure rolls the whole batch back
+    for (const QString& n : danHaos) {
+        try {
+            setNoteState(m_db, state, n);   // a failure rolls the whole batch back
+        } catch (const StampError& e) {
+            throw BatchStateError(e, n);
+        }
+    }
     tx.commit();
 }
 

@@ -166,13 +166,15 @@ bool SongHuoDanList::pl_up_zt(const QString& zt)
     numbers.reserve(model->rowCount());
     for (int r = 0; r < model->rowCount(); ++r)
         numbers << model->text(r, kNumberColumn);
+    // The system's error leads; the second line says what became of the batch.
     try {
         NoteListStore(m_db).setStates(numbers, zt);
-    } catch (const StampError& e) {
-        showError(StampError::source(), e.procedure(), e.text(), this);
+    } catch (const BatchStateError& e) {
+        showError(StampError::source(), e.procedure(),
+                  e.text() + QStringLiteral("\r\n送货单%1未能改为[%2]，所有单据均未更改。").arg(e.danHao(), zt), this);
         return false;
     } catch (const DbError& e) {
-        showError(kSource, QStringLiteral("pl_up_zt"), e.text(), this);
+        showError(kSource, QStringLiteral("pl_up_zt"), e.text() + QStringLiteral("\r\n所有单据均未更改。"), this);
         return false;
     }
     PaintSuspender suspend(*m_grid);

@@ -24,6 +24,11 @@ const QString kSource = QStringLiteral("ShangChuan");
 // The procedure's command timeout, in seconds.
 constexpr int kCallTimeout = 30;
 
+// Why a record did not reach the head office, as the message says it.
+const QString kHeldOtherwise = QStringLiteral("总部已有这个流水编号的另一条记录");
+const QString kServerFailed = QStringLiteral("总部服务器出错，原因已记入日志");
+const QString kNoServer = QStringLiteral("连不上总部服务器");
+
 void exclaim(const QString& text, QWidget* parent)
 {
     prompt().message(text, programTitle(), Prompt::Exclamation, Prompt::Ok, parent);
@@ -171,18 +176,20 @@ int ShangChuan::upload()
         if (m_closing)
             return i; // the rows not sent yet wait for the next run
         m_row = i;
+        const QString id = valueText(m_grid1->gridModel()->value(i, QStringLiteral("流水编号")));
         if (execProc() == 1) {
-            exclaim(QStringLiteral("发生错误"), this);
+            exclaim(QStringLiteral("发生错误：流水编号为 %1 的记录未能上传（%2），这条及其后的记录仍为未上传。")
+                        .arg(id, m_failure),
+                    this);
             m_testRunning = false;
             m_pb1->hide();
             return i;
         }
-        const QString id = valueText(m_grid1->gridModel()->value(i, QStringLiteral("流水编号")));
         try {
             store.markSent(id);
         } catch (const DbError& e) {
-            // The head office has the row: sending it again would be refused
-            // or doubled, so the run stops and says which row it is.
+            // The head office has the row and answers it as stored when the
+            // next run sends it again; this run stops and says which row it is.
             showError(kSource, QStringLiteral("Command1_Click"),
                       QStringLiteral("流水编号 %1 已上传到总部，但本地未能标记为已上传：%2").arg(id, e.text()), this);
             m_testRunning = false;
@@ -203,34 +210,47 @@ int ShangChuan::upload()
 
 int ShangChuan::execProc()
 {
+    m_failure.clear();
     const ListGridModel* model = m_grid1->gridModel();
     if (m_row < 0 || m_row >= model->rowCount())
-        return 1;
-    // The run's connection serves every row: a new one per row cost six
-    // times the call itself. It is opened again only when it is missing or
-    // the server stopped answering on it.
-    if (!conn_sql().isOpen() && !reconnect())
         return 1;
     QVariantMap row;
     for (int c = 0; c < model->columnCount(); ++c)
         row.insert(model->columnName(c), model->value(m_row, c));
+    const QString id = valueText(row.value(QStringLiteral("流水编号")));
+    // Every answer 1 leaves the row, the reason and the server's own words
+    // in the log; the message names the row and the reason.
+    const auto fail = [&](const QString& reason, const QString& detail) {
+        m_failure = reason;
+        write_log(kSource, QStringLiteral("execProc"),
+                  QStringLiteral("流水编号 %1 未能上传：%2").arg(id, detail.isEmpty() ? reason : detail));
+        return 1;
+    };
+    const auto answered = [&](int answer) {
+        return answer == 1 ? fail(kHeldOtherwise, QStringLiteral("总部答复1，") + kHeldOtherwise) : answer;
+    };
+    // The run's connection serves every row: a new one per row cost six
+    // times the call itself. It is opened again only when it is missing or
+    // the server stopped answering on it.
+    if (!conn_sql().isOpen() && !reconnect())
+        return fail(kNoServer, QString());
     const ProcedureCall call = vip::uploadCall(row);
     try {
-        return conn_sql().call(call, kCallTimeout);
+        return answered(conn_sql().call(call, kCallTimeout));
     } catch (const DbError& e) {
-        write_log(kSource, QStringLiteral("execProc"), e.text());
         if (conn_sql().answers())
-            return 1; // the server refused the call itself
-    }
-    // The link broke. Calling again on a new one cannot double the row:
-    // the head office refuses a record number it holds.
-    if (!reconnect())
-        return 1;
-    try {
-        return conn_sql().call(call, kCallTimeout);
-    } catch (const DbError& e) {
+            return fail(kServerFailed, e.text()); // the server refused the call itself
         write_log(kSource, QStringLiteral("execProc"), e.text());
-        return 1;
+    }
+    // The link broke, perhaps after the head office stored the row. Calling
+    // again on a new one cannot double it: the head office answers a record
+    // number that it holds with the same record as stored.
+    if (!reconnect())
+        return fail(kNoServer, QString());
+    try {
+        return answered(conn_sql().call(call, kCallTimeout));
+    } catch (const DbError& e) {
+        return fail(conn_sql().answers() ? kServerFailed : kNoServer, e.text());
     }
 }
 

@@ -21,7 +21,9 @@ enum : int {
 
 // The upload of the current operator's unsent consumption records to the
 // head office over one connection per run, one call of its procedure per
-// record; a record the head office took is marked as uploaded at once.
+// record; a record the head office took is marked as uploaded at once. A
+// run cut after the head office stored a record sends it again next time,
+// and the head office answers a record it holds as stored.
 // 开始测试 repeats the upload (every record of the operator made unsent
 // again) until 停止上传测试, an error, a pass that sends nothing, or the
 // window closes.
@@ -37,7 +39,8 @@ public:
     void Command3_Click(); // 停止上传测试
 
     // The remote call for the list's current row: the procedure's answer,
-    // 1 when the server refused it or it could not be made.
+    // 1 when the server refused it or it could not be made (the reason then
+    // logged and held for the run's message).
     int execProc();
 
     ListGrid* grid1() const { return m_grid1; }
@@ -71,6 +74,7 @@ private:
     QProgressBar* m_pb1 = nullptr;
     QPushButton* m_command[uploadcmd::Count] = {}; // Command1 first
     int m_row = -1;
+    QString m_failure; // why the last execProc answered 1, in the message's words
     bool m_running = false;
     bool m_testRunning = false;
     bool m_testStarted = false; // 开始测试 is offered once per window

@@ -449,18 +449,47 @@ private slots:
         QCOMPARE(stateOf(env.db(), QStringLiteral("SH-001")), QStringLiteral("未打印"));
     }
 
+    // A note in the middle of the batch refuses the state (or its stamp):
+    // the notes changed before it are rolled back, and the message leads
+    // with the system's error, then names the note and says none changed.
+    void bulkChangeIsAllOrNone_data()
+    {
+        QTest::addColumn<QString>("state");
+        QTest::addColumn<QString>("refusedColumn");
+        QTest::addColumn<QString>("procedure");
+        QTest::newRow("state refused") << "已打印" << "单据状态" << "up_ZhuangTai";
+        QTest::newRow("stamp refused") << "已作废" << "作废人" << "up_cz";
+    }
     void bulkChangeIsAllOrNone()
     {
+        QFETCH(QString, state);
+        QFETCH(QString, refusedColumn);
+        QFETCH(QString, procedure);
         test::TestEnv env;
         seed(env.db());
-        env.db().exec(QStringLiteral("CREATE TRIGGER no_void BEFORE UPDATE OF 作废人 ON T_开单_主信息 "
-                                     "WHEN NEW.送货单号 = 'SH-002' BEGIN SELECT RAISE(ABORT, '锁定'); END"));
+        env.db().exec(QStringLiteral("CREATE TRIGGER refuse BEFORE UPDATE OF %1 ON T_开单_主信息 "
+                                     "WHEN NEW.送货单号 = 'SH-002' BEGIN SELECT RAISE(ABORT, '锁定'); END")
+                          .arg(refusedColumn));
+        const auto notes = [&env] {
+            QStringList out;
+            for (const QSqlRecord& r : env.db().rows(QStringLiteral(
+                     "SELECT 送货单号 || '/' || ifnull(单据状态, '') || '/' || ifnull(作废人, '') || '/' || "
+                     "ifnull(签回人, '') || '/' || ifnull(收款人, '') FROM T_开单_主信息 ORDER BY 序号")))
+                out << r.value(0).toString();
+            return out;
+        };
+        const QStringList before = notes();
         SongHuoDanList w;
-        QVERIFY(!w.pl_up_zt(QStringLiteral("已作废")));
+        QCOMPARE(column(w, 1), (QStringList{"SH-004", "SH-003", "SH-002", "SH-001"})); // 送货单号, in the order changed
+        QVERIFY(!w.pl_up_zt(state));
+        QCOMPARE(notes(), before);
         QCOMPARE(env.prompt.shown.size(), 1);
         QCOMPARE(env.prompt.last()->icon, Prompt::Critical);
-        QCOMPARE(env.db().scalar(QStringLiteral("SELECT count(*) FROM T_开单_主信息 WHERE 单据状态 = '已作废' "
-                                                "OR 作废人 IS NOT NULL")).toInt(), 1);
+        const QString text = env.prompt.last()->text;
+        QVERIFY2(text.startsWith(QStringLiteral("出错:SongHuoDan2.frm，过程：%1,").arg(procedure)) &&
+                     text.contains(QStringLiteral("锁定")) &&
+                     text.endsWith(QStringLiteral("\r\n送货单SH-002未能改为[%1]，所有单据均未更改。").arg(state)),
+                 qPrintable(text));
         QCOMPARE(column(w, SongHuoDanList::kStateColumn), (QStringList{"已收款", "已签回", "已打印", "未打印"}));
     }
 

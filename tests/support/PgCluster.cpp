@@ -62,15 +62,20 @@ QString PgCluster::bin(const QString& program) const
     return m_binDir + QLatin1Char('/') + program;
 }
 
-bool PgCluster::run(const QString& program, const QStringList& args, QString* output, int timeoutMs) const
+QProcessEnvironment PgCluster::environment()
 {
-    QProcess p;
-    p.setProcessChannelMode(QProcess::MergedChannels);
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(QStringLiteral("PGPASSWORD"), password());
     env.insert(QStringLiteral("PGCLIENTENCODING"), QStringLiteral("UTF8"));
     env.insert(QStringLiteral("LC_ALL"), QStringLiteral("C.UTF-8"));
-    p.setProcessEnvironment(env);
+    return env;
+}
+
+bool PgCluster::run(const QString& program, const QStringList& args, QString* output, int timeoutMs) const
+{
+    QProcess p;
+    p.setProcessChannelMode(QProcess::MergedChannels);
+    p.setProcessEnvironment(environment());
     p.setWorkingDirectory(m_dir.path());
     const bool server = !program.endsWith(QLatin1String("psql"));
     if (server && m_asPostgres)
@@ -164,15 +169,18 @@ bool PgCluster::restart(QString* error)
     return stop() && start(error);
 }
 
+QStringList PgCluster::connectArgs() const
+{
+    return {QStringLiteral("-h"), QStringLiteral("127.0.0.1"), QStringLiteral("-p"), QString::number(m_port),
+            QStringLiteral("-U"), user(), QStringLiteral("-d"), database(), QStringLiteral("-X"),
+            QStringLiteral("-q"), QStringLiteral("-A"), QStringLiteral("-t"), QStringLiteral("-v"),
+            QStringLiteral("ON_ERROR_STOP=1")};
+}
+
 bool PgCluster::psql(const QString& sql, QString* error) const
 {
     QString out;
-    const bool ok = run(bin(QStringLiteral("psql")),
-                        {QStringLiteral("-h"), QStringLiteral("127.0.0.1"), QStringLiteral("-p"),
-                         QString::number(m_port), QStringLiteral("-U"), user(), QStringLiteral("-d"), database(),
-                         QStringLiteral("-X"), QStringLiteral("-q"), QStringLiteral("-A"), QStringLiteral("-t"),
-                         QStringLiteral("-v"), QStringLiteral("ON_ERROR_STOP=1"), QStringLiteral("-c"), sql},
-                        &out);
+    const bool ok = run(bin(QStringLiteral("psql")), connectArgs() + QStringList{QStringLiteral("-c"), sql}, &out);
     if (error)
         *error = out;
     return ok;
@@ -188,21 +196,29 @@ QString PgCluster::psqlValue(const QString& sql) const
 
 bool PgCluster::createConsumptionProcedure(QString* error) const
 {
-    return psql(QStringLiteral(
-                    "DROP TABLE IF EXISTS \"消费概表\";"
-                    "CREATE TABLE \"消费概表\" (id text PRIMARY KEY, \"MingCheng\" text, \"JinE\" numeric(19,4), "
-                    "\"ShiJian\" timestamp, \"Kid\" text, \"XingMing\" text, \"YongHuID\" text, "
-                    "\"YongHuMing\" text);"
-                    "CREATE OR REPLACE PROCEDURE \"DT_消费概表insert\"(id text, \"MingCheng\" text, "
-                    "\"JinE\" numeric, \"ShiJian\" text, \"Kid\" text, \"XingMing\" text, \"YongHuID\" text, "
-                    "\"YongHuMing\" text, INOUT \"return\" smallint DEFAULT 0) LANGUAGE plpgsql AS $$ "
-                    "BEGIN "
-                    "  INSERT INTO \"消费概表\" VALUES (id, \"MingCheng\", \"JinE\", \"ShiJian\"::timestamp, "
-                    "    \"Kid\", \"XingMing\", \"YongHuID\", \"YongHuMing\");"
-                    "  \"return\" := 0;"
-                    "EXCEPTION WHEN unique_violation THEN \"return\" := 1;"
-                    "END $$;"),
-                error);
+    // A fresh table for each test, then the head office's own script as the
+    // project ships it, in one transaction whose commit is on disk before
+    // psql ends: a test that stops the server at once finds them there.
+    QString out;
+    const bool ok = run(bin(QStringLiteral("psql")),
+                        connectArgs() + QStringList{QStringLiteral("-1"), QStringLiteral("-c"),
+                                                    QStringLiteral("SET LOCAL synchronous_commit = on"),
+                                                    QStringLiteral("-c"),
+                                                    QStringLiteral("DROP TABLE IF EXISTS \"消费概表\""),
+                                                    QStringLiteral("-f"), QStringLiteral(ORL_HEAD_OFFICE_PG_SQL)},
+                        &out);
+    if (error)
+        *error = out;
+    return ok;
+}
+
+std::unique_ptr<QProcess> PgCluster::startPsql(const QString& sql) const
+{
+    auto p = std::make_unique<QProcess>();
+    p->setProcessChannelMode(QProcess::MergedChannels);
+    p->setProcessEnvironment(environment());
+    p->start(bin(QStringLiteral("psql")), connectArgs() + QStringList{QStringLiteral("-c"), sql});
+    return p;
 }
 
 void PgCluster::writeVipIni(const QString& folder, int port) const

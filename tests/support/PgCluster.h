@@ -1,6 +1,8 @@
 #pragma once
+#include <QProcess>
 #include <QString>
 #include <QTemporaryDir>
+#include <memory>
 
 namespace orl::test {
 
@@ -33,10 +35,12 @@ public:
     bool psql(const QString& sql, QString* error = nullptr) const;
     // The first column of the first row of a query, as psql prints it.
     QString psqlValue(const QString& sql) const;
+    // psql running the SQL, started and left to the caller to wait for.
+    std::unique_ptr<QProcess> startPsql(const QString& sql) const;
 
-    // The head office's side: the table 消费概表 keyed by id and the
-    // procedure "DT_消费概表insert", which stores one row and answers
-    // "return" = 1 when the id is there already.
+    // The head office's side as the project ships it (its PostgreSQL script):
+    // an empty table 消费概表 keyed by id and the procedure
+    // "DT_消费概表insert".
     bool createConsumptionProcedure(QString* error = nullptr) const;
 
     // Writes vip.ini into folder, pointing the remote connection at this
@@ -44,6 +48,8 @@ public:
     void writeVipIni(const QString& folder, int port = 0) const;
 
 private:
+    QStringList connectArgs() const;
+    static QProcessEnvironment environment();
     bool run(const QString& program, const QStringList& args, QString* output, int timeoutMs = 60000) const;
     QString bin(const QString& program) const;
 
