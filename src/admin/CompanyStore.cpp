@@ -1,6 +1,7 @@
 #include "admin/CompanyStore.h"
 
 #include "platform/db/Database.h"
+#include "platform/paths/PickedFile.h"
 
 #include <QDir>
 #include <QFile>
@@ -100,10 +101,15 @@ bool CompanyStore::readLogoFile(const QString& path, QByteArray* bytes, QString*
 {
     const QString shown = QDir::toNativeSeparators(path);
     const QFileInfo fi(path);
-    if (!fi.isFile()) {
+    if (!fi.exists() && !fi.isSymLink()) {
         *error = QStringLiteral("找不到图标文件“%1”。").arg(shown);
         return false;
     }
+    // A folder, a pipe or a device is refused by name before anything
+    // opens it.
+    QFile f;
+    if (!openPickedFile(path, f, error))
+        return false;
     if (fi.size() == 0) {
         *error = QStringLiteral("图标文件“%1”是空的。").arg(shown);
         return false;
@@ -113,11 +119,6 @@ bool CompanyStore::readLogoFile(const QString& path, QByteArray* bytes, QString*
                      .arg(shown)
                      .arg(fi.size())
                      .arg(maxLogoBytes);
-        return false;
-    }
-    QFile f(path);
-    if (!f.open(QIODevice::ReadOnly)) {
-        *error = QStringLiteral("无法读取图标文件“%1”：%2").arg(shown, f.errorString());
         return false;
     }
     *bytes = f.readAll();

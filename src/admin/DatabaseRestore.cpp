@@ -3,6 +3,7 @@
 #include "platform/db/Backup.h"
 #include "platform/db/Database.h"
 #include "platform/db/FileRules.h"
+#include "platform/paths/PickedFile.h"
 #include "services/Log.h"
 #include "services/VersionInfo.h"
 #include "updater/Migration.h"
@@ -14,6 +15,7 @@
 #include <QSqlRecord>
 #include <QTemporaryDir>
 #include <optional>
+#include <sqlite3.h>
 #include <unistd.h>
 
 namespace orl {
@@ -46,10 +48,42 @@ QString damaged(const QString& file, const QString& detail)
     return QStringLiteral("备份文件“%1”已损坏或不完整，没有恢复。").arg(QDir::toNativeSeparators(file));
 }
 
-// Why SQLite could not read the backup, in the user's words.
-QString unreadable(const QString& file, const QString& why)
+// Why SQLite could not read the backup, in the user's words, judged by
+// the engine's result code; its own text goes to the log.
+QString unreadable(const QString& file, const QString& why, int code)
 {
-    return isDamagedDatabase(why) ? damaged(file, why) : notOurs(file, why);
+    const QString name = QDir::toNativeSeparators(file);
+    const DatabaseFault fault = databaseFault(code);
+    if (fault == DatabaseFault::Damaged)
+        return damaged(file, why);
+    write_log(QStringLiteral("HuiFuDB"), QStringLiteral("restore"),
+              QStringLiteral("无法读取备份文件“%1”：%2").arg(name, why));
+    switch (fault) {
+    case DatabaseFault::NoPermission:
+        return QStringLiteral("没有读取备份文件“%1”的权限，没有恢复。").arg(name);
+    case DatabaseFault::Unreadable:
+        return QStringLiteral("无法读取备份文件“%1”，没有恢复。").arg(name);
+    default:
+        // The engine read it, but its tables are not what this program keeps.
+        return notOurs(file, QStringLiteral("其中的表与本软件的不同"));
+    }
+}
+
+// After a failed copy or migration: whether the engine finds the copy (the
+// backup's own pages) damaged. *detail says what it found, for the log.
+bool copyIsDamaged(const QString& copy, QString* detail)
+{
+    Database db;
+    int code = 0;
+    if (!db.openReadOnly(copy, detail, &code))
+        return databaseFault(code) == DatabaseFault::Damaged;
+    try {
+        *detail = quickCheckProblems(db);
+        return !detail->isEmpty();
+    } catch (const DbError& e) {
+        *detail = e.text();
+        return databaseFault(e.code()) == DatabaseFault::Damaged;
+    }
 }
 
 // Read before SQLite sees the file: it takes the missing tail of a file cut
@@ -89,7 +123,7 @@ bool checkIntegrity(Database& db, const QString& file, QString* error)
         if (!problems.isEmpty())
             return fail(error, damaged(file, problems));
     } catch (const DbError& e) {
-        return fail(error, unreadable(file, e.text()));
+        return fail(error, unreadable(file, e.text(), e.code()));
     }
     return true;
 }
@@ -162,20 +196,19 @@ bool checkIdentity(Database& db, const QString& file, QString* error, QString* v
         if (version)
             *version = recorded;
     } catch (const DbError& e) {
-        return fail(error, unreadable(file, e.text()));
+        return fail(error, unreadable(file, e.text(), e.code()));
     }
     return true;
 }
 
 bool openBackup(Database& db, const QString& file, QString* error)
 {
-    if (!QFileInfo(file).isFile())
-        return fail(error, QStringLiteral("找不到文件“%1”。").arg(QDir::toNativeSeparators(file)));
-    if (!checkWhole(file, error))
+    if (!checkPickedFile(file, error) || !checkWhole(file, error))
         return false;
     QString err;
-    if (!db.openReadOnly(file, &err))
-        return fail(error, unreadable(file, err));
+    int code = 0;
+    if (!db.openReadOnly(file, &err, &code))
+        return fail(error, unreadable(file, err, code));
     return true;
 }
 
@@ -187,8 +220,14 @@ bool migrateCopy(const QString& copy, const QString& backupFile, const QString& 
     // wait for the whole copy to be written).
     Database db;
     QString err;
-    if (!setJournalModeUnflushed(copy, "WAL", &err) || !db.open(copy, &err))
-        return fail(error, isDiskFull(err, folderOf(copy)) ? diskFullMessage(folderOf(copy)) : unreadable(backupFile, err));
+    if (!setJournalModeUnflushed(copy, "WAL", &err) || !db.open(copy, &err)) {
+        db.close();
+        if (isDiskFull(err, folderOf(copy)))
+            return fail(error, diskFullMessage(folderOf(copy)));
+        QString found;
+        return fail(error, copyIsDamaged(copy, &found) ? damaged(backupFile, err + QLatin1Char(';') + found)
+                                                       : unreadable(backupFile, err, SQLITE_CANTOPEN));
+    }
     schema::UpdateResult r;
     try {
         db.run(QStringLiteral("PRAGMA synchronous=OFF"));
@@ -201,8 +240,9 @@ bool migrateCopy(const QString& copy, const QString& backupFile, const QString& 
         return true;
     if (isDiskFull(r.error, folderOf(copy)))
         return fail(error, diskFullMessage(folderOf(copy)));
-    if (isDamagedDatabase(r.error))
-        return fail(error, damaged(backupFile, r.error));
+    QString found;
+    if (copyIsDamaged(copy, &found))
+        return fail(error, damaged(backupFile, r.error + QLatin1Char(';') + found));
     return fail(error, QStringLiteral("备份文件“%1”的数据库版本是 %2，无法升级到 %3 版（%4），没有恢复。")
                            .arg(QDir::toNativeSeparators(backupFile),
                                 databaseVersionName(version),
@@ -218,16 +258,11 @@ bool link(const QString& file, const QString& kept)
 
 } // namespace
 
-bool checkBackupFile(const QString& file, QString* error)
+bool checkBackupFile(const QString& file, QString* error, QString* version)
 {
     Database db;
-    return openBackup(db, file, error) && checkIdentity(db, file, error) && checkIntegrity(db, file, error);
-}
-
-bool backupVersion(const QString& file, QString* version, QString* error)
-{
-    Database db;
-    return openBackup(db, file, error) && checkIdentity(db, file, error, version);
+    return openBackup(db, file, error) && checkIdentity(db, file, error, version)
+           && checkIntegrity(db, file, error);
 }
 
 QString keptFor(const QString& dbFile)
@@ -258,9 +293,8 @@ bool restoreDatabase(const QString& backupFile, const QString& dbFile, const std
 
     if (QFileInfo(backupFile).canonicalFilePath() == QFileInfo(dbFile).canonicalFilePath())
         return fail(error, QStringLiteral("不能用正在使用的数据库文件本身来恢复。"));
-    if (!QFileInfo(backupFile).isFile())
-        return fail(error, QStringLiteral("找不到文件“%1”。").arg(QDir::toNativeSeparators(backupFile)));
-    if (!checkWhole(backupFile, error))
+    // A pipe or a device is refused by name before anything opens it.
+    if (!checkPickedFile(backupFile, error) || !checkWhole(backupFile, error))
         return false;
     // Kept by a restore that could not put the old file back, or beside a
     // database that failed its check at start-up: it may be the only copy.
@@ -286,7 +320,8 @@ bool restoreDatabase(const QString& backupFile, const QString& dbFile, const std
             QString err;
             ok = copyDatabase(src.nativeHandle(), copy, &err);
             if (!ok)
-                fail(error, isDiskFull(err, folder) ? diskFullMessage(folder) : unreadable(backupFile, err));
+                fail(error, isDiskFull(err, folder) ? diskFullMessage(folder)
+                                                    : unreadable(backupFile, err, SQLITE_IOERR));
         }
         src.close();
         if (ok)

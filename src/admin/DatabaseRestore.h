@@ -10,13 +10,9 @@ namespace orl {
 // 用户表, and every table of the current version when it records that
 // version. False with the reason otherwise: an incomplete or damaged backup
 // is named as such in one sentence (what SQLite found goes to the log), a
-// file of another kind as not a backup of this program.
-bool checkBackupFile(const QString& file, QString* error);
-
-// The schema version a backup records, read without writing it. False with
-// the reason when it is incomplete, damaged or not a database of this
-// program (as checkBackupFile says it, without PRAGMA quick_check).
-bool backupVersion(const QString& file, QString* version, QString* error = nullptr);
+// file of another kind as not a backup of this program. The version it
+// records goes to *version.
+bool checkBackupFile(const QString& file, QString* error, QString* version = nullptr);
 
 // Puts the backup file in the place of the database file dbFile without
 // ever losing the live database:

@@ -3,34 +3,17 @@
 #include "admin/DatabaseRestore.h"
 #include "platform/db/Database.h"
 #include "platform/paths/AppFolder.h"
+#include "platform/paths/PickedFile.h"
 #include "platform/prompt/Prompt.h"
 #include "services/DataBackup.h"
 #include "services/MainModule.h"
 #include "services/VersionInfo.h"
 
+#include <QApplication>
 #include <QDir>
-#include <QFile>
-#include <QFileInfo>
 #include <QLineEdit>
 
 namespace orl {
-
-namespace {
-// Why file cannot be read as a backup; empty when it can.
-QString unreadableText(const QString& file)
-{
-    const QFileInfo fi(file);
-    const QString name = QDir::toNativeSeparators(fi.absoluteFilePath());
-    if (!fi.exists())
-        return QStringLiteral("找不到文件“%1”。").arg(name);
-    if (fi.isDir())
-        return QStringLiteral("“%1”是一个文件夹，不是备份文件。").arg(name);
-    QFile f(file);
-    if (!f.open(QIODevice::ReadOnly))
-        return QStringLiteral("无法读取文件“%1”：%2").arg(name, f.errorString());
-    return {};
-}
-} // namespace
 
 HuiFuDB::HuiFuDB(QWidget* parent)
     : CopyWindow({QStringLiteral("HuiFuDB"), QStringLiteral("恢复数据"), QStringLiteral("恢复文件："),
@@ -56,16 +39,21 @@ bool HuiFuDB::copy_db()
 {
     const QString source = txtFilePath()->text().trimmed();
     const QString file = appPath(QStringLiteral("db.mdb"));
-    // Nothing is asked about a file that cannot be restored from.
-    const QString missing = unreadableText(source);
-    if (!missing.isEmpty()) {
-        reportCopyFailure(QStringLiteral("恢复数据失败！"), false, missing, this);
+    // Nothing is asked about a file that cannot be restored from: a pipe
+    // or a device is refused by name before anything opens it.
+    QString refused;
+    if (!checkPickedFile(source, &refused)) {
+        reportCopyFailure(QStringLiteral("恢复数据失败！"), false, refused, this);
         return false;
     }
-    // Nor about one that is incomplete, damaged or not ours.
+    // Nor about one that is incomplete, damaged or not ours: damage only
+    // the check of every page finds too is named before the question.
     QString version;
     QString why;
-    if (!backupVersion(source, &version, &why)) {
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    const bool usable = checkBackupFile(source, &why, &version);
+    QApplication::restoreOverrideCursor();
+    if (!usable) {
         reportCopyFailure(QStringLiteral("恢复数据失败！"), false, why, this);
         return false;
     }

@@ -1,6 +1,7 @@
 #include "masterdata/DaoRuExcel.h"
 
 #include "platform/db/Database.h"
+#include "platform/paths/PickedFile.h"
 #include "platform/prompt/Prompt.h"
 #include "platform/sheet/SheetCells.h"
 #include "platform/sheet/SheetModel.h"
@@ -120,6 +121,10 @@ bool ImportWindow::loadFile(const QString& file)
     // never held at once; a run must not import it under the new name.
     m_model->setCells(nullptr);
     QString error;
+    if (!checkPickedFile(file, &error)) {
+        prompt().message(error, QStringLiteral("提示"), Prompt::Exclamation, Prompt::Ok, this);
+        return false;
+    }
     QApplication::setOverrideCursor(Qt::WaitCursor);
     std::shared_ptr<const SheetCells> cells = loadSheetCells(file, &error);
     QApplication::restoreOverrideCursor();

@@ -3,6 +3,7 @@
 #include "notes/FormatStore.h"
 #include "platform/db/Database.h"
 #include "platform/grid/ListGrid.h"
+#include "platform/paths/PickedFile.h"
 #include "platform/prompt/Prompt.h"
 #include "services/FolderServices.h"
 #include "services/Log.h"
@@ -122,6 +123,13 @@ void GeShiGL::commandClick(int index)
         if (path.isEmpty())
             return;
         m_txtFilePath->setText(path);
+        // A folder, a pipe or a device is refused by name before anything
+        // opens it.
+        QString refused;
+        if (!checkPickedFile(path, &refused)) {
+            prompt().message(refused, QStringLiteral("提示"), Prompt::Exclamation, Prompt::Ok, this);
+            return;
+        }
         if (load_new_gs(path.trimmed()))
             prompt().message(QStringLiteral("加载成功！"), QStringLiteral("提示"), Prompt::NoIcon, Prompt::Ok, this);
         break;
@@ -190,12 +198,13 @@ std::optional<QByteArray> GeShiGL::readImportFile(const QString& procedure)
                          this);
         return std::nullopt;
     }
-    QFile f(path);
+    QFile f;
     if (!QFileInfo(path).isFile())
         return std::nullopt;
-    if (!f.open(QIODevice::ReadOnly)) {
+    QString refused;
+    if (!openPickedFile(path, f, &refused)) {
         m_importTold = true;
-        showError(kSource, procedure, QStringLiteral("插入格式文件出错,") + f.errorString(), this);
+        showError(kSource, procedure, QStringLiteral("插入格式文件出错,") + refused, this);
         return std::nullopt;
     }
     QByteArray bytes = f.readAll();

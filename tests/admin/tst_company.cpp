@@ -1,5 +1,6 @@
 // Company data and logo: bound texts, byte-exact logos, the one-row rule and
 // the reports a user gets for pictures that cannot be used.
+#include "SpecialFiles.h"
 #include "TestEnv.h"
 
 #include "admin/CompanyStore.h"
@@ -14,6 +15,7 @@
 #include <QPushButton>
 #include <QRandomGenerator>
 #include <QTest>
+#include <optional>
 
 using namespace orl;
 using test::pngBytes;
@@ -173,7 +175,11 @@ void TstCompany::unusableLogoFilesAreReported_data()
     QTest::addColumn<QString>("message");  // start of the message
     QTest::newRow("missing") << "" << QByteArray() << "找不到图标文件";
     QTest::newRow("empty") << "empty.png" << QByteArray() << "图标文件";
-    QTest::newRow("unreadable") << "locked.png" << pngBytes() << "无法读取图标文件";
+    QTest::newRow("unreadable") << "locked.png" << pngBytes() << "没有读取文件";
+    // Named, never opened: a pipe without a writer would keep the open
+    // waiting.
+    QTest::newRow("named pipe") << "special:fifo" << QByteArray() << "是一个命名管道，不是文件。";
+    QTest::newRow("folder") << "special:folder" << QByteArray() << "是一个文件夹，不是文件。";
 }
 
 // 保存 with a file that cannot be stored says so and keeps the old logo.
@@ -185,18 +191,28 @@ void TstCompany::unusableLogoFilesAreReported()
     test::TestEnv env;
     CompanyStore(env.db()).saveWithLogo(sampleTexts(), pngBytes(Qt::blue));
     QString path = env.path(QStringLiteral("nothing-here.png"));
-    if (!name.isEmpty())
+    if (name.startsWith(QLatin1String("special:"))) {
+        path = env.path(QStringLiteral("logo.png"));
+        QVERIFY(test::makeSpecialFile(name.mid(8), path));
+    } else if (!name.isEmpty()) {
         path = writeFile(env, name, bytes);
+    }
+    // Root reads a file of any mode: here it cannot, as any user.
+    std::optional<test::WithoutReadOverride> asAnyUser;
     if (name == QLatin1String("locked.png")) {
-        QFile::setPermissions(path, QFileDevice::Permissions());
-        if (QFile(path).open(QIODevice::ReadOnly))
-            QSKIP("running with rights that read any file");
+        QVERIFY(QFile::setPermissions(path, QFileDevice::Permissions()));
+        asAnyUser.emplace();
+        if (!asAnyUser->ok())
+            QSKIP("root's override of file modes cannot be dropped here");
     }
     GongSiXX w;
     w.txtFilePath()->setText(path);
     QTest::mouseClick(w.command(companycmd::Save), Qt::LeftButton);
+    asAnyUser.reset();
     QCOMPARE(env.prompt.shown.size(), 1);
-    QVERIFY2(env.prompt.shown[0].text.startsWith(message), qPrintable(env.prompt.shown[0].text));
+    QVERIFY2(env.prompt.shown[0].text.contains(message), qPrintable(env.prompt.shown[0].text));
+    if (name.startsWith(QLatin1String("special:")) || name == QLatin1String("locked.png"))
+        QVERIFY2(env.prompt.shown[0].text.contains(QDir::toNativeSeparators(path)), qPrintable(env.prompt.shown[0].text));
     QVERIFY(env.prompt.shown[0].text.contains(QStringLiteral("没有保存")));
     QCOMPARE(env.prompt.shown[0].icon, Prompt::Exclamation);
     QCOMPARE(storedLogo(env.db()), pngBytes(Qt::blue));

@@ -1,5 +1,6 @@
 // Backup, restore and compaction windows: the backup is consistent while
 // another connection writes; a restore never loses the live database.
+#include "SpecialFiles.h"
 #include "TestEnv.h"
 
 #include "admin/BeiFen.h"
@@ -22,6 +23,7 @@
 #include <QThread>
 #include <atomic>
 #include <memory>
+#include <optional>
 
 using namespace orl;
 
@@ -204,6 +206,14 @@ void TstMaintenance::restoreRefusesForeignFiles_data()
     QTest::newRow("database of another program") << "foreign";
     QTest::newRow("missing file") << "missing";
     QTest::newRow("a folder") << "folder";
+    // Nothing the user can pick freezes the window: a pipe without a
+    // writer, a device, a socket, a link that leads nowhere are refused by
+    // name before anything opens them.
+    QTest::newRow("a named pipe without a writer") << "fifo";
+    QTest::newRow("/dev/zero") << "devzero";
+    QTest::newRow("a socket") << "socket";
+    QTest::newRow("a link that leads nowhere") << "dangling";
+    QTest::newRow("a link to itself") << "loop";
     QTest::newRow("the live database itself") << "self";
     // A backup of this version that lacks a table is damaged or not ours:
     // no migration would add the table, and the message says so rather
@@ -228,8 +238,9 @@ void TstMaintenance::restoreRefusesForeignFiles()
         other.exec(QStringLiteral("CREATE TABLE 账目 (id INTEGER PRIMARY KEY, 金额 REAL)"));
         other.exec(QStringLiteral("INSERT INTO 账目 (金额) VALUES (1.5)"));
         other.close();
-    } else if (kind == QLatin1String("folder")) {
-        QVERIFY(QDir().mkpath(chosen));
+    } else if (kind == QLatin1String("folder") || kind == QLatin1String("fifo") || kind == QLatin1String("socket")
+               || kind == QLatin1String("dangling") || kind == QLatin1String("loop")) {
+        QVERIFY(test::makeSpecialFile(kind, chosen));
     } else if (kind.startsWith(QLatin1String("lacks:"))) {
         QVERIFY(!backupTo(env, QStringLiteral("chosen.dat")).isEmpty());
         Database b(QStringLiteral("lacking"));
@@ -241,7 +252,9 @@ void TstMaintenance::restoreRefusesForeignFiles()
         b.close();
         addNote(env.db(), QStringLiteral("KD-2"));
     }
-    const QString source = kind == QLatin1String("self") ? appPath(QStringLiteral("db.mdb")) : chosen;
+    const QString source = kind == QLatin1String("self")      ? appPath(QStringLiteral("db.mdb"))
+                           : kind == QLatin1String("devzero") ? QStringLiteral("/dev/zero")
+                                                              : chosen;
     const QString dbFile = appPath(QStringLiteral("db.mdb"));
     env.db().run(QStringLiteral("PRAGMA wal_checkpoint(TRUNCATE)"));
     const QByteArray before = test::hashOf(dbFile);
@@ -263,8 +276,21 @@ void TstMaintenance::restoreRefusesForeignFiles()
                                    .arg(QDir::toNativeSeparators(chosen)));
     if (kind == QLatin1String("missing"))
         QVERIFY(texts.last().contains(QStringLiteral("找不到文件")));
-    if (kind == QLatin1String("folder"))
-        QVERIFY(texts.last().contains(QStringLiteral("是一个文件夹")));
+    const QMap<QString, QString> notAFile{
+        {QStringLiteral("folder"), QStringLiteral("“%1”是一个文件夹，不是文件。")},
+        {QStringLiteral("fifo"), QStringLiteral("“%1”是一个命名管道，不是文件。")},
+        {QStringLiteral("devzero"), QStringLiteral("“%1”是一个设备，不是文件。")},
+        {QStringLiteral("socket"), QStringLiteral("“%1”是一个套接字，不是文件。")},
+        {QStringLiteral("dangling"), QStringLiteral("“%1”是一个链接，它指向的文件不存在。")},
+        {QStringLiteral("loop"), QStringLiteral("“%1”是一个循环的链接，不指向任何文件。")}};
+    if (notAFile.contains(kind)) {
+        const QString expected = notAFile.value(kind).arg(QDir::toNativeSeparators(source));
+        QCOMPARE(texts.last(), QStringLiteral("恢复数据失败！,") + expected);
+        // The restore itself names it too, whoever calls it.
+        QString error;
+        QVERIFY(!restoreDatabase(source, dbFile, [] { return conn_access(); }, &error));
+        QCOMPARE(error, expected);
+    }
     if (kind.startsWith(QLatin1String("lacks:")))
         QCOMPARE(texts.last(), QStringLiteral("恢复数据失败！,备份文件“%1”的数据库版本是 %2，但缺少表 %3：文件已损坏，"
                                               "或者不是本软件的备份。没有恢复。")
@@ -282,27 +308,39 @@ void TstMaintenance::restoreRefusesIncompleteOrDamagedBackups_data()
 {
     QTest::addColumn<QString>("how");
     QTest::addColumn<int>("amount");
-    QTest::addColumn<bool>("incomplete"); // else damaged
+    QTest::addColumn<QString>("refusal"); // incomplete, damaged, noread
     // SQLite reads the missing tail of the last page as zeros: a file cut
     // by a few bytes passes its checks with changed lines.
-    QTest::newRow("cut by 1 byte") << "cut" << 1 << true;
-    QTest::newRow("cut by 7 bytes") << "cut" << 7 << true;
-    QTest::newRow("cut by 40 bytes") << "cut" << 40 << true;
-    QTest::newRow("cut by 100 bytes") << "cut" << 100 << true;
-    QTest::newRow("cut by part of a page") << "cut" << 1500 << true;
+    QTest::newRow("cut by 1 byte") << "cut" << 1 << "incomplete";
+    QTest::newRow("cut by 7 bytes") << "cut" << 7 << "incomplete";
+    QTest::newRow("cut by 40 bytes") << "cut" << 40 << "incomplete";
+    QTest::newRow("cut by 100 bytes") << "cut" << 100 << "incomplete";
+    QTest::newRow("cut by part of a page") << "cut" << 1500 << "incomplete";
     // The header states more pages than are left.
-    QTest::newRow("cut by one whole page") << "pages" << 1 << true;
-    QTest::newRow("cut by three whole pages") << "pages" << 3 << true;
-    QTest::newRow("cut to three quarters") << "percent" << 75 << true;
-    QTest::newRow("cut to half") << "percent" << 50 << true;
-    QTest::newRow("cut inside its header") << "bytes" << 60 << true;
-    QTest::newRow("empty") << "bytes" << 0 << true;
+    QTest::newRow("cut by one whole page") << "pages" << 1 << "incomplete";
+    QTest::newRow("cut by three whole pages") << "pages" << 3 << "incomplete";
+    QTest::newRow("cut to three quarters") << "percent" << 75 << "incomplete";
+    QTest::newRow("cut to half") << "percent" << 50 << "incomplete";
+    QTest::newRow("cut inside its header") << "bytes" << 60 << "incomplete";
+    QTest::newRow("empty") << "bytes" << 0 << "incomplete";
     // What a backup killed while it wrote leaves: its hidden copy.
-    QTest::newRow("half-written copy of a killed backup") << "part" << 50 << true;
-    QTest::newRow("copy of a backup killed before it wrote") << "part" << 0 << true;
-    QTest::newRow("a write into it never finished") << "journal" << 0 << true;
-    QTest::newRow("bytes after its last page") << "append" << 1000 << false;
-    QTest::newRow("a page of lines overwritten") << "scribble" << 0 << false;
+    QTest::newRow("half-written copy of a killed backup") << "part" << 50 << "incomplete";
+    QTest::newRow("copy of a backup killed before it wrote") << "part" << 0 << "incomplete";
+    QTest::newRow("a write into it never finished") << "journal" << 0 << "incomplete";
+    QTest::newRow("bytes after its last page") << "append" << 1000 << "damaged";
+    QTest::newRow("a page of lines overwritten") << "scribble" << 0 << "damaged";
+    // Header bytes that no SQLite writes (offset << 8 | value): a write
+    // version that makes SQLite open the file read-only, a schema format
+    // it does not know, a text encoding that is no encoding or the wrong one.
+    QTest::newRow("header byte 18 (write version) 0xFE") << "set" << (18 << 8 | 0xfe) << "damaged";
+    QTest::newRow("header byte 47 (schema format) 0x7F") << "set" << (47 << 8 | 0x7f) << "damaged";
+    QTest::newRow("header byte 59 (text encoding) 0xFF") << "set" << (59 << 8 | 0xff) << "damaged";
+    QTest::newRow("header byte 59 (text encoding) UTF-16 for UTF-8") << "set" << (59 << 8 | 0x02) << "damaged";
+    // An older writer's stale page count cannot tell the cut: the pages
+    // that are gone can.
+    QTest::newRow("cut by one whole page, stale page count") << "stale" << 1 << "damaged";
+    QTest::newRow("cut by three whole pages, stale page count") << "stale" << 3 << "damaged";
+    QTest::newRow("no read permission") << "noread" << 0 << "noread";
 }
 
 // Refused before anything is asked or copied, naming the file in one
@@ -311,7 +349,7 @@ void TstMaintenance::restoreRefusesIncompleteOrDamagedBackups()
 {
     QFETCH(QString, how);
     QFETCH(int, amount);
-    QFETCH(bool, incomplete);
+    QFETCH(QString, refusal);
     test::TestEnv env;
     for (int i = 0; i < 40; ++i)
         addNote(env.db(), QStringLiteral("KD-%1").arg(i), 10);
@@ -351,26 +389,40 @@ void TstMaintenance::restoreRefusesIncompleteOrDamagedBackups()
         b.close();
         QVERIFY(root > 1);
         bytes.replace(qsizetype(root - 1) * pageSize, pageSize, QByteArray(pageSize, char(0xab)));
+    } else if (how == QLatin1String("set")) {
+        bytes[amount >> 8] = char(amount & 0xff);
+    } else if (how == QLatin1String("stale")) {
+        bytes[95] = char(bytes.at(95) + 1); // the version the page count is valid for
+        bytes.chop(amount * pageSize);
     }
     test::writeFile(chosen, bytes);
+    if (how == QLatin1String("noread"))
+        QVERIFY(QFile::setPermissions(chosen, {}));
+    // Root reads a file of any mode: for the click and the restore it
+    // cannot, as any user.
+    std::optional<test::WithoutReadOverride> asAnyUser;
+    if (how == QLatin1String("noread")) {
+        asAnyUser.emplace();
+        if (!asAnyUser->ok())
+            QSKIP("root's override of file modes cannot be dropped here");
+    }
 
     addNote(env.db(), QStringLiteral("KD-after"));
     const QString dbFile = appPath(QStringLiteral("db.mdb"));
     env.db().run(QStringLiteral("PRAGMA wal_checkpoint(TRUNCATE)"));
     const QByteArray before = test::hashOf(dbFile);
-    const QString expected = incomplete
-                                 ? QStringLiteral("备份文件“%1”不完整（可能是备份或复制时被中断），没有恢复。")
-                                       .arg(QDir::toNativeSeparators(chosen))
-                                 : QStringLiteral("备份文件“%1”已损坏或不完整，没有恢复。").arg(QDir::toNativeSeparators(chosen));
+    const QString expected =
+        (refusal == QLatin1String("incomplete") ? QStringLiteral("备份文件“%1”不完整（可能是备份或复制时被中断），没有恢复。")
+         : refusal == QLatin1String("noread")   ? QStringLiteral("没有读取文件“%1”的权限。")
+                                                : QStringLiteral("备份文件“%1”已损坏或不完整，没有恢复。"))
+            .arg(QDir::toNativeSeparators(chosen));
 
     HuiFuDB w;
     w.txtFilePath()->setText(chosen);
     QTest::mouseClick(w.pushButton(copycmd::Start), Qt::LeftButton);
     const QStringList texts = env.prompt.texts();
-    QCOMPARE(texts.last(), QStringLiteral("恢复数据失败！,") + expected);
-    // Damage that only the check of the whole file finds shows once the
-    // copy is checked, after the question.
-    QCOMPARE(texts.size(), how == QLatin1String("scribble") ? 2 : 1);
+    // One sentence, and nothing asked before it.
+    QCOMPARE(texts, QStringList{QStringLiteral("恢复数据失败！,") + expected});
     env.db().run(QStringLiteral("PRAGMA wal_checkpoint(TRUNCATE)"));
     QCOMPARE(test::hashOf(dbFile), before);
 
@@ -378,6 +430,7 @@ void TstMaintenance::restoreRefusesIncompleteOrDamagedBackups()
     QString error;
     QVERIFY(!restoreDatabase(chosen, dbFile, [] { return conn_access(); }, &error));
     QCOMPARE(error, expected);
+    asAnyUser.reset();
     env.db().run(QStringLiteral("PRAGMA wal_checkpoint(TRUNCATE)"));
     QCOMPARE(test::hashOf(dbFile), before);
     QCOMPARE(leftovers(env), QStringList());

@@ -1,4 +1,5 @@
 #include "SmallFileSystem.h"
+#include "SpecialFiles.h"
 #include "TestEnv.h"
 #include "XlsWriter.h"
 #include "ZipWriter.h"
@@ -100,6 +101,8 @@ private slots:
     void stylesPartDecidesTheLoad_data();
     void stylesPartDecidesTheLoad();
     void unreadableFileIsReported();
+    void pickedFileThatIsNoFileIsRefusedByName_data();
+    void pickedFileThatIsNoFileIsRefusedByName();
     void halfPairStopsTheImport();
     void fullDiskIsNamedAndNothingStored();
     void listWindowsOpenTheirImporter();
@@ -594,6 +597,39 @@ void TstSheetImport::unreadableFileIsReported()
     QVERIFY(!w.start());
     QCOMPARE(env.prompt.texts(), QStringList{QStringLiteral("请加载有数据的EXCEL表格！")});
     QCOMPARE(count(env.db(), QStringLiteral("DT_客户档案")), 0);
+}
+
+void TstSheetImport::pickedFileThatIsNoFileIsRefusedByName_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<QString>("expected");
+    QTest::newRow("named pipe without a writer") << "fifo" << "“%1”是一个命名管道，不是文件。";
+    QTest::newRow("/dev/zero") << "devzero" << "“%1”是一个设备，不是文件。";
+    QTest::newRow("folder") << "folder" << "“%1”是一个文件夹，不是文件。";
+    QTest::newRow("socket") << "socket" << "“%1”是一个套接字，不是文件。";
+    QTest::newRow("link that leads nowhere") << "dangling" << "“%1”是一个链接，它指向的文件不存在。";
+}
+
+// Refused at once by name: an open of a pipe without a writer, or the
+// reads of /dev/zero, would never end.
+void TstSheetImport::pickedFileThatIsNoFileIsRefusedByName()
+{
+    QFETCH(QString, kind);
+    QFETCH(QString, expected);
+    test::TestEnv env;
+    const QString path =
+        kind == QLatin1String("devzero") ? QStringLiteral("/dev/zero") : env.path(QStringLiteral("产品.xlsx"));
+    if (kind != QLatin1String("devzero"))
+        QVERIFY(test::makeSpecialFile(kind, path));
+    expected = expected.arg(QDir::toNativeSeparators(path));
+    DaoRuExcel w(env.db());
+    QVERIFY(!w.loadFile(path));
+    QCOMPARE(env.prompt.texts(), QStringList{expected});
+    // The reader refuses it too, whoever calls it.
+    SheetReader reader;
+    QString error;
+    QVERIFY(!reader.open(path, &error));
+    QCOMPARE(error, expected);
 }
 
 void TstSheetImport::listWindowsOpenTheirImporter()

@@ -1,3 +1,4 @@
+#include "SpecialFiles.h"
 #include "TestEnv.h"
 
 #include "notes/FormatStore.h"
@@ -391,6 +392,17 @@ private slots:
         gl.commandClick(formatcmd::OpenLocal);
         QCOMPARE(env.prompt.last()->text, QStringLiteral("加载成功！"));
         QCOMPARE(gl.grid1()->text(0, 1), QStringLiteral("新的"));
+
+        // A named pipe without a writer is refused by name, never opened
+        // (the open would wait forever); nothing is stored.
+        const qsizetype stored = FormatStore(env.db()).list().size();
+        const QString pipe = env.path(QStringLiteral("管道.grf"));
+        QVERIFY(test::makeSpecialFile(QStringLiteral("fifo"), pipe));
+        env.prompt.clear();
+        env.prompt.answerFile(pipe);
+        gl.commandClick(formatcmd::OpenLocal);
+        QCOMPARE(env.prompt.last()->text, QStringLiteral("“%1”是一个命名管道，不是文件。").arg(QDir::toNativeSeparators(pipe)));
+        QCOMPARE(FormatStore(env.db()).list().size(), stored);
     }
 
     void deleteAndSave()

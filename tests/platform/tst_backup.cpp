@@ -321,6 +321,16 @@ void TstBackup::shapeOfADatabaseFile_data()
     // can be asked.
     QTest::newRow("stale page count, whole pages") << 4096 << "stale" << 0 << FileShape::Whole;
     QTest::newRow("stale page count, cut inside a page") << 4096 << "stale" << 10 << FileShape::Incomplete;
+    // A stale count is not believed, whichever way it is off: SQLite reads
+    // the pages the file holds, and its own checks find what is gone.
+    QTest::newRow("stale page count, cut by a whole page") << 4096 << "stale" << 4096 << FileShape::Whole;
+    QTest::newRow("stale page count, a whole page more") << 4096 << "stalegrown" << 4096 << FileShape::Whole;
+    // Header bytes no SQLite writes (offset << 8 | value).
+    QTest::newRow("write version 0xFE (byte 18)") << 4096 << "set" << (18 << 8 | 0xfe) << FileShape::Damaged;
+    QTest::newRow("read version 3 (byte 19)") << 4096 << "set" << (19 << 8 | 3) << FileShape::Damaged;
+    QTest::newRow("schema format 0x7F (byte 47)") << 4096 << "set" << (47 << 8 | 0x7f) << FileShape::Damaged;
+    QTest::newRow("text encoding 0xFF (byte 59)") << 4096 << "set" << (59 << 8 | 0xff) << FileShape::Damaged;
+    QTest::newRow("text encoding UTF-16be (byte 59), whole") << 4096 << "set" << (59 << 8 | 3) << FileShape::Whole;
     QTest::newRow("page size no power of two") << 4096 << "pagesize" << 3000 << FileShape::Damaged;
     QTest::newRow("cut inside the name SQLite writes first") << 4096 << "keep" << 10 << FileShape::Incomplete;
     QTest::newRow("a text") << 4096 << "text" << 0 << FileShape::NotDatabase;
@@ -360,6 +370,11 @@ void TstBackup::shapeOfADatabaseFile()
     else if (how == QLatin1String("stale")) {
         bytes[95] = char(bytes.at(95) + 1); // the version the page count is valid for
         bytes.chop(amount);
+    } else if (how == QLatin1String("stalegrown")) {
+        bytes[95] = char(bytes.at(95) + 1);
+        bytes.append(QByteArray(amount, '\0'));
+    } else if (how == QLatin1String("set")) {
+        bytes[amount >> 8] = char(amount & 0xff);
     } else if (how == QLatin1String("pagesize")) {
         bytes[16] = char(amount >> 8);
         bytes[17] = char(amount & 0xff);

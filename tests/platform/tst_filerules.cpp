@@ -1,12 +1,15 @@
 // Putting another file in the place of a database file.
+#include "SpecialFiles.h"
 #include "TestEnv.h"
 
 #include "platform/db/FileRules.h"
+#include "platform/paths/PickedFile.h"
 
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 #include <QTest>
+#include <sqlite3.h>
 
 using namespace orl;
 
@@ -158,6 +161,7 @@ int countIn(const QString& file)
 } // namespace
 
 Q_DECLARE_METATYPE(Damage)
+Q_DECLARE_METATYPE(orl::DatabaseFault)
 
 class TstFileRules : public QObject {
     Q_OBJECT
@@ -172,6 +176,11 @@ private slots:
     void replaceRefusesADamagedDatabase();
     void replaceRefusesDamageOnlyTheWholeFileShows_data();
     void replaceRefusesDamageOnlyTheWholeFileShows();
+    void pickedFileThatIsNoFileIsNamed_data();
+    void pickedFileThatIsNoFileIsNamed();
+    void pickedFileWithoutReadPermission();
+    void engineCodesSayWhatIsWrongWithAFile_data();
+    void engineCodesSayWhatIsWrongWithAFile();
 };
 
 void TstFileRules::releaseClosesEveryConnection()
@@ -404,6 +413,79 @@ void TstFileRules::replaceRefusesDamageOnlyTheWholeFileShows()
     QCOMPARE(hashOf(file), before);
     QCOMPARE(countIn(file), 2);
     QVERIFY(QFile::exists(next));
+}
+
+void TstFileRules::pickedFileThatIsNoFileIsNamed_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<QString>("expected"); // %1: the path; empty: it can be read
+    QTest::newRow("regular file") << "file" << "";
+    QTest::newRow("missing") << "missing" << "找不到文件“%1”。";
+    QTest::newRow("folder") << "folder" << "“%1”是一个文件夹，不是文件。";
+    QTest::newRow("named pipe without a writer") << "fifo" << "“%1”是一个命名管道，不是文件。";
+    QTest::newRow("/dev/zero") << "devzero" << "“%1”是一个设备，不是文件。";
+    QTest::newRow("link to /dev/zero") << "device" << "“%1”是一个设备，不是文件。";
+    QTest::newRow("socket") << "socket" << "“%1”是一个套接字，不是文件。";
+    QTest::newRow("link that leads nowhere") << "dangling" << "“%1”是一个链接，它指向的文件不存在。";
+    QTest::newRow("link to itself") << "loop" << "“%1”是一个循环的链接，不指向任何文件。";
+}
+
+// Refused from what stat says of the name: a pipe without a writer would
+// keep an open waiting forever, /dev/zero a read.
+void TstFileRules::pickedFileThatIsNoFileIsNamed()
+{
+    QFETCH(QString, kind);
+    QFETCH(QString, expected);
+    QTemporaryDir dir;
+    QString path = kind == QLatin1String("devzero") ? QStringLiteral("/dev/zero") : dir.filePath(QStringLiteral("选的"));
+    if (kind != QLatin1String("missing") && kind != QLatin1String("devzero"))
+        QVERIFY(test::makeSpecialFile(kind, path));
+    QString reason;
+    QCOMPARE(checkPickedFile(path, &reason), expected.isEmpty());
+    QCOMPARE(reason, expected.isEmpty() ? QString() : expected.arg(path));
+    QFile f;
+    QString opened;
+    QCOMPARE(openPickedFile(path, f, &opened), expected.isEmpty());
+    QCOMPARE(opened, reason);
+    QCOMPARE(f.isOpen(), expected.isEmpty());
+    if (f.isOpen())
+        QCOMPARE(f.readAll(), QByteArray("some bytes"));
+}
+
+void TstFileRules::pickedFileWithoutReadPermission()
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("锁着的.dat"));
+    QVERIFY(test::makeSpecialFile(QStringLiteral("file"), path));
+    QVERIFY(QFile::setPermissions(path, {}));
+    test::WithoutReadOverride asAnyUser;
+    if (!asAnyUser.ok())
+        QSKIP("root's override of file modes cannot be dropped here");
+    QString reason;
+    QVERIFY(!checkPickedFile(path, &reason));
+    QCOMPARE(reason, QStringLiteral("没有读取文件“%1”的权限。").arg(path));
+}
+
+void TstFileRules::engineCodesSayWhatIsWrongWithAFile_data()
+{
+    QTest::addColumn<int>("code");
+    QTest::addColumn<DatabaseFault>("fault");
+    QTest::newRow("none") << SQLITE_OK << DatabaseFault::None;
+    QTest::newRow("malformed") << SQLITE_CORRUPT << DatabaseFault::Damaged;
+    QTest::newRow("not a database") << SQLITE_NOTADB << DatabaseFault::Damaged;
+    QTest::newRow("header forbids writing") << SQLITE_READONLY << DatabaseFault::Damaged;
+    QTest::newRow("no permission") << SQLITE_PERM << DatabaseFault::NoPermission;
+    QTest::newRow("cannot open") << SQLITE_CANTOPEN << DatabaseFault::Unreadable;
+    QTest::newRow("read error") << SQLITE_IOERR << DatabaseFault::Unreadable;
+    QTest::newRow("read error, extended code") << SQLITE_IOERR_READ << DatabaseFault::Unreadable;
+    QTest::newRow("no such table") << SQLITE_ERROR << DatabaseFault::Other;
+}
+
+void TstFileRules::engineCodesSayWhatIsWrongWithAFile()
+{
+    QFETCH(int, code);
+    QFETCH(DatabaseFault, fault);
+    QCOMPARE(databaseFault(code), fault);
 }
 
 QTEST_GUILESS_MAIN(TstFileRules)

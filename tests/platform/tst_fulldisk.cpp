@@ -105,6 +105,8 @@ private slots:
     void noFileEntryLeftIsAFullDisk();
     void readOnlyFolderChangesNothing_data() { fullDiskIsNamedAndNothingChanges_data(); }
     void readOnlyFolderChangesNothing();
+    void fewFileEntriesLeftAreAFullDisk_data();
+    void fewFileEntriesLeftAreAFullDisk();
 };
 
 void TstFullDisk::fullDiskIsNamedAndNothingChanges_data()
@@ -181,6 +183,30 @@ void TstFullDisk::readOnlyFolderChangesNothing()
     QVERIFY2(!error.startsWith(QStringLiteral("磁盘空间不足")), qPrintable(error));
     QCOMPARE(snapshot(fs.path()), before);
     QVERIFY(fs.setReadOnly(false));
+}
+
+void TstFullDisk::fewFileEntriesLeftAreAFullDisk_data()
+{
+    QTest::addColumn<int>("left");
+    QTest::addColumn<bool>("full");
+    // A database copy with its journal, log and index takes four entries.
+    QTest::newRow("none left") << 0 << true;
+    QTest::newRow("three left") << 3 << true;
+    QTest::newRow("four left") << 4 << false;
+    QTest::newRow("ten left") << 10 << false;
+}
+
+// Blocks free, entries counted: fewer than a copy needs is a full disk.
+void TstFullDisk::fewFileEntriesLeftAreAFullDisk()
+{
+    QFETCH(int, left);
+    QFETCH(bool, full);
+    test::SmallFileSystem fs(8 << 20);
+    if (!fs.ok())
+        QSKIP(qPrintable(fs.skipReason()));
+    QVERIFY(fs.fillFileEntries(left));
+    QCOMPARE(lacksRoom(fs.path()), full);
+    QCOMPARE(isDiskFull(QString(), fs.path()), full);
 }
 
 QTEST_GUILESS_MAIN(TstFullDisk)

@@ -89,7 +89,7 @@ bool SmallFileSystem::fill(qint64 leaveBytes)
     return freeBytes() <= leaveBytes;
 }
 
-bool SmallFileSystem::fillFileEntries()
+bool SmallFileSystem::fillFileEntries(int leave)
 {
     if (!m_mounted)
         return false;
@@ -97,13 +97,16 @@ bool SmallFileSystem::fillFileEntries()
     const QByteArray options = (tmpfsOptions(m_bytes) + QStringLiteral(",nr_inodes=64")).toLatin1();
     if (mount("tmpfs", where.constData(), "tmpfs", MS_REMOUNT, options.constData()) != 0)
         return false;
-    for (int i = 0;; ++i) {
-        QFile entry(path(QStringLiteral("entry-%1").arg(i)));
+    int made = 0;
+    for (;; ++made) {
+        QFile entry(path(QStringLiteral("entry-%1").arg(made)));
         if (!entry.open(QIODevice::WriteOnly))
             break;
     }
+    for (int i = 0; i < leave && made > 0; ++i)
+        QFile::remove(path(QStringLiteral("entry-%1").arg(--made)));
     struct statvfs st {};
-    return statvfs(where.constData(), &st) == 0 && st.f_favail == 0 && freeBytes() > (m_bytes / 2);
+    return statvfs(where.constData(), &st) == 0 && st.f_favail == fsfilcnt_t(leave) && freeBytes() > (m_bytes / 2);
 }
 
 qint64 SmallFileSystem::freeBytes() const

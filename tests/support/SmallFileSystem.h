@@ -25,9 +25,9 @@ public:
     bool setReadOnly(bool readOnly);
     // Writes a filler file until at most leaveBytes stay free.
     bool fill(qint64 leaveBytes = 0);
-    // Uses up every file entry (inode) while blocks stay free: the file
-    // system is limited to a few entries and empty files take them.
-    bool fillFileEntries();
+    // Uses up every file entry (inode) but leave while blocks stay free:
+    // the file system is limited to a few entries and empty files take them.
+    bool fillFileEntries(int leave = 0);
     qint64 freeBytes() const;
 
 private:

@@ -3,6 +3,7 @@
 #include "platform/db/Database.h"
 #include "platform/db/DatabaseLock.h"
 #include "platform/db/FileRules.h"
+#include "platform/paths/PickedFile.h"
 
 #include <QDir>
 #include <QFile>
@@ -244,9 +245,11 @@ FileShape databaseFileShape(const QString& file, QString* detail)
             *detail = text;
         return shape;
     };
-    QFile f(file);
-    if (!f.open(QIODevice::ReadOnly))
-        return say(FileShape::NotDatabase, QStringLiteral("无法读取文件：") + f.errorString());
+    // Opened without waiting: a pipe or a device is no database.
+    QFile f;
+    QString refused;
+    if (!openPickedFile(file, f, &refused))
+        return say(FileShape::NotDatabase, refused);
     static const QByteArray magic("SQLite format 3", 16); // with its closing zero byte
     constexpr int kHeader = 100;
     const qint64 size = f.size();
@@ -263,6 +266,21 @@ FileShape databaseFileShape(const QString& file, QString* detail)
     if (pageSize < 512 || pageSize > 65536 || (pageSize & (pageSize - 1)) != 0 || header.at(21) != 64
         || header.at(22) != 32 || header.at(23) != 32)
         return say(FileShape::Damaged, QStringLiteral("文件头无效（页大小 %1）").arg(pageSize));
+    // 18, 19: the format versions for writing and reading (1 rollback
+    // journal, 2 WAL); a higher one makes SQLite open the file read-only or
+    // not at all. 44: the schema format (1-4); 56: the text encoding (1-3);
+    // both 0 while no table was ever made.
+    const quint32 schemaFormat = bigEndian(header, 44, 4);
+    const quint32 encoding = bigEndian(header, 56, 4);
+    for (const int at : {18, 19}) {
+        if (header.at(at) != 1 && header.at(at) != 2)
+            return say(FileShape::Damaged,
+                       QStringLiteral("文件头无效（第 %1 字节的格式版本 %2）").arg(at).arg(quint8(header.at(at))));
+    }
+    if (schemaFormat > 4)
+        return say(FileShape::Damaged, QStringLiteral("文件头无效（结构格式 %1）").arg(schemaFormat));
+    if (encoding > 3)
+        return say(FileShape::Damaged, QStringLiteral("文件头无效（文字编码 %1）").arg(encoding));
     if (hotJournalBeside(file))
         return say(FileShape::Incomplete, QStringLiteral("旁边的 -journal 记着一次没有完成的写入"));
     // Offset 28: the size in pages, valid when the change counter (24)

@@ -42,6 +42,15 @@ QString describe(const QSqlError& e)
         t = e.databaseText();
     return t.isEmpty() ? e.text() : t;
 }
+
+// The driver hands SQLite's result code on as the native code; the low
+// byte is the primary code.
+int resultCode(const QSqlError& e)
+{
+    bool ok = false;
+    const int v = e.nativeErrorCode().toInt(&ok);
+    return ok ? (v & 0xff) : 0;
+}
 } // namespace
 
 Database::Database(const QString& connectionName)
@@ -59,9 +68,9 @@ bool Database::open(const QString& file, QString* error)
     return openWith(file, QStringLiteral("rw"), error);
 }
 
-bool Database::openReadOnly(const QString& file, QString* error)
+bool Database::openReadOnly(const QString& file, QString* error, int* code)
 {
-    return openWith(file, QStringLiteral("ro"), error);
+    return openWith(file, QStringLiteral("ro"), error, code);
 }
 
 bool Database::create(const QString& file, QString* error)
@@ -74,9 +83,11 @@ bool Database::create(const QString& file, QString* error)
     return openWith(file, QStringLiteral("rwc"), error);
 }
 
-bool Database::openWith(const QString& file, const QString& mode, QString* error)
+bool Database::openWith(const QString& file, const QString& mode, QString* error, int* code)
 {
     close();
+    if (code)
+        *code = 0;
     const QString abs = QFileInfo(file).absoluteFilePath();
     const bool readOnly = mode == QLatin1String("ro");
     if (mode != QLatin1String("rwc")) {
@@ -116,6 +127,8 @@ bool Database::openWith(const QString& file, const QString& mode, QString* error
         if (!db.open()) {
             if (error)
                 *error = describe(db.lastError());
+            if (code)
+                *code = resultCode(db.lastError());
             db = QSqlDatabase();
             QSqlDatabase::removeDatabase(m_name);
             return false;
@@ -147,6 +160,8 @@ bool Database::openWith(const QString& file, const QString& mode, QString* error
     } catch (const DbError& e) {
         if (error)
             *error = e.text();
+        if (code)
+            *code = e.code();
         close();
         return false;
     }
@@ -219,14 +234,14 @@ QSqlQuery Database::run(const QString& statement, const Params& params)
     QSqlQuery q(sql());
     q.setForwardOnly(true);
     if (!q.prepare(statement))
-        throw DbError(describe(q.lastError()));
+        throw DbError(describe(q.lastError()), resultCode(q.lastError()));
     for (const QVariant& p : params)
         q.addBindValue(p);
     if (!q.exec()) {
         // SQLITE_FULL: said in words that name the folder, not SQLite's.
         if (q.lastError().nativeErrorCode() == QLatin1String("13"))
-            throw DbError(diskFullMessage(QFileInfo(m_file).absolutePath()));
-        throw DbError(describe(q.lastError()));
+            throw DbError(diskFullMessage(QFileInfo(m_file).absolutePath()), SQLITE_FULL);
+        throw DbError(describe(q.lastError()), resultCode(q.lastError()));
     }
     return q;
 }

@@ -12,13 +12,18 @@ struct sqlite3;
 namespace orl {
 
 // A failed statement or open. what() carries the driver's description in
-// UTF-8; text() gives it back as QString for the error messages.
+// UTF-8; text() gives it back as QString for the error messages. code() is
+// SQLite's primary result code (SQLITE_CORRUPT, ...) when the engine
+// refused, 0 for a refusal of the program's own.
 class DbError : public std::runtime_error {
 public:
-    explicit DbError(const QString& text) : std::runtime_error(text.toStdString()), m_text(text) {}
+    explicit DbError(const QString& text, int code = 0)
+        : std::runtime_error(text.toStdString()), m_text(text), m_code(code) {}
     QString text() const { return m_text; }
+    int code() const { return m_code; }
 private:
     QString m_text;
+    int m_code = 0;
 };
 
 using Params = QVariantList;
@@ -44,8 +49,9 @@ public:
     [[nodiscard]] bool open(const QString& file, QString* error = nullptr);
     // Opens an existing database file for reading only: nothing is written
     // to it or beside it (no journal mode switch, no lock), so a file can be
-    // examined before the program decides to use it.
-    [[nodiscard]] bool openReadOnly(const QString& file, QString* error = nullptr);
+    // examined before the program decides to use it. *code gets SQLite's
+    // result code of a refusal (see DbError::code).
+    [[nodiscard]] bool openReadOnly(const QString& file, QString* error = nullptr, int* code = nullptr);
     // Creates a new, empty database file (used only by the schema builder).
     [[nodiscard]] bool create(const QString& file, QString* error = nullptr);
     void close();
@@ -80,7 +86,7 @@ public:
     bool inTransaction() const { return m_txDepth > 0; }
 
 private:
-    [[nodiscard]] bool openWith(const QString& file, const QString& mode, QString* error);
+    [[nodiscard]] bool openWith(const QString& file, const QString& mode, QString* error, int* code = nullptr);
     QString m_name;
     QString m_file;
     QString m_canonical;

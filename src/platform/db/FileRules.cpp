@@ -325,10 +325,30 @@ bool isRunningProgram(const QString& file)
     return errno == ETXTBSY;
 }
 
-bool isDamagedDatabase(const QString& reason)
+DatabaseFault databaseFault(int sqliteCode)
 {
-    return reason.contains(QLatin1String(sqlite3_errstr(SQLITE_CORRUPT)))
-           || reason.contains(QLatin1String(sqlite3_errstr(SQLITE_NOTADB)));
+    switch (sqliteCode & 0xff) {
+    case SQLITE_OK:
+        return DatabaseFault::None;
+    case SQLITE_CORRUPT:
+    case SQLITE_NOTADB:
+    case SQLITE_FORMAT:
+    case SQLITE_READONLY:
+        return DatabaseFault::Damaged;
+    case SQLITE_CANTOPEN:
+    case SQLITE_IOERR:
+    case SQLITE_BUSY:
+    case SQLITE_LOCKED:
+    case SQLITE_NOMEM:
+    case SQLITE_INTERRUPT:
+    case SQLITE_NOLFS:
+        return DatabaseFault::Unreadable;
+    case SQLITE_PERM:
+    case SQLITE_AUTH:
+        return DatabaseFault::NoPermission;
+    default:
+        return DatabaseFault::Other;
+    }
 }
 
 bool isDiskFull(const QString& reason, const QString& folder, qint64 needed)

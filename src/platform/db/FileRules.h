@@ -120,9 +120,16 @@ void reportFileStep(const QString& step, const QString& path);
 // diskFullMessage), or folder lacks room for needed bytes.
 bool isDiskFull(const QString& reason, const QString& folder, qint64 needed = 0);
 
-// True when the reason is SQLite's word for a file that is damaged or cut
-// ("database disk image is malformed", "file is not a database"): the
-// engine's own text, for callers to put in their own words.
-bool isDamagedDatabase(const QString& reason);
+// What SQLite's result code (DbError::code, the sqlite3 C API's answer)
+// says of a database file it failed to read, for callers to put in their
+// own words: Damaged: damaged, cut or written by no SQLite (SQLITE_CORRUPT,
+// SQLITE_NOTADB, SQLITE_FORMAT, and SQLITE_READONLY, which a
+// file whose header forbids writing gives); Unreadable: it cannot be read
+// now (SQLITE_CANTOPEN, SQLITE_IOERR, a lock, a lack of memory);
+// NoPermission (SQLITE_PERM, SQLITE_AUTH); Other: the engine read the file
+// but refused the statement (SQLITE_ERROR: no such table, ...; a
+// constraint); None for 0, a refusal of the program's own.
+enum class DatabaseFault { None, Damaged, Unreadable, NoPermission, Other };
+DatabaseFault databaseFault(int sqliteCode);
 
 } // namespace orl

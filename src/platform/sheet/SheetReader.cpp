@@ -1,8 +1,10 @@
 #include "platform/sheet/SheetReader.h"
 #include "platform/sheet/SheetBook.h"
+#include "platform/paths/PickedFile.h"
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <cmath>
 
 namespace orl {
@@ -55,12 +57,15 @@ bool SheetReader::open(const QString& file, QString* error)
             *error = why;
         return false;
     };
-    QFile f(file);
-    if (!f.exists())
+    const QFileInfo fi(file);
+    if (!fi.exists() && !fi.isSymLink())
         return fail(QStringLiteral("文件不存在：") + QDir::toNativeSeparators(file));
-    if (!f.open(QIODevice::ReadOnly))
-        return fail(QStringLiteral("无法打开文件：") + QDir::toNativeSeparators(file) + QStringLiteral("，") +
-                    f.errorString());
+    // A pipe or a device is refused by name before anything opens it: the
+    // open or the reads would wait forever.
+    QFile f;
+    QString refused;
+    if (!openPickedFile(file, f, &refused))
+        return fail(refused);
     const QByteArray magic = f.read(8);
     const qint64 size = f.size();
     f.close();
