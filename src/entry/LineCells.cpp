@@ -57,4 +57,9 @@ NumberFault numberFault(const QString& text)
     return NumberFault::None;
 }
 
+QString shownFigure(const QString& text)
+{
+    return numberFault(text) == NumberFault::None ? plainFigure(text).trimmed() : text;
+}
+
 } // namespace orl::linecell

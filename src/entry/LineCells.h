@@ -65,5 +65,11 @@ double value(const QString& text);
 enum class NumberFault { None, NotANumber, TooLarge };
 NumberFault numberFault(const QString& text);
 
+// What a number cell shows once its edit ends: the figure it holds, in its
+// plain form without blanks around it ("１２３" -> "123", "　12" -> "12"),
+// otherwise as typed ("12.50", "1e3"). A text that is no number, or one too
+// large, stays as it is.
+QString shownFigure(const QString& text);
+
 } // namespace linecell
 } // namespace orl

@@ -84,12 +84,17 @@ const QString kProductColumns =
 // The product query with the given select list.
 BoundSql productQuery(Database& db, const QString& columns, const QString& filter, const QString& customerCode)
 {
-    const BoundSql found = ChanPinQueries::anyColumnContains(filter);
-    BoundSql q{QStringLiteral("SELECT ") + columns + QStringLiteral(" FROM DT_产品档案 WHERE ") + found.sql, found.params};
+    const QString select = QStringLiteral("SELECT ") + columns + QStringLiteral(" FROM DT_产品档案");
+    // One customer's products keep the filter's condition even when it is
+    // empty (a product without any of the four values is not listed); any
+    // other scope lists every product for the empty filter.
     if (getDanJuCanShu(db, QStringLiteral("产品选择范围")) == QStringLiteral("单一客户产品")) {
-        q.sql += QStringLiteral(" AND 产品编号 IN (SELECT 产品编号 FROM DT_客户单价 WHERE 客户编码 = ?)");
+        BoundSql q = whereSearch(select, ChanPinQueries::anyColumnContains(filter));
+        q.sql += QStringLiteral(" AND 产品编号 IN (SELECT 产品编号 FROM DT_客户单价 WHERE 客户编码 = ?) ORDER BY 序号");
         q.params << customerCode;
+        return q;
     }
+    BoundSql q = whereSearch(select, ChanPinQueries::anyColumnContains(filter, EmptyText::NoCondition));
     // Entry order, also when an index could hand the rows over otherwise.
     q.sql += QStringLiteral(" ORDER BY 序号");
     return q;

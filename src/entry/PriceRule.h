@@ -57,10 +57,11 @@ namespace entrylists {
 // The product drop-down: 产品编号, 产品名称, 规格, 拼音码, 单位, 单价, 成本价,
 // 备注, 状态, 产品类别, 序号 of DT_产品档案, void products included. filter
 // (trimmed) is matched anywhere in 拼音码, 产品名称, 产品编号 or 规格, taken
-// literally apart from LIKE's own wildcards (searchCondition: the empty
-// filter lists every product with one of them). Under 产品选择范围 "单一客户产品"
-// only products with a DT_客户单价 row for customerCode are listed. Every
-// list comes in 序号 (entry) order.
+// literally apart from LIKE's own wildcards (searchCondition). The empty
+// filter lists every product; a filter of blanks, every product with one of
+// the four values. Under 产品选择范围 "单一客户产品" only products with a
+// DT_客户单价 row for customerCode are listed, and only those with one of
+// the four values, whatever the filter. Every list comes in 序号 (entry) order.
 QList<ProductRecord> products(Database& db, const QString& filter, const QString& customerCode);
 
 // The 序号 of the same list, in the same order: the drop-down is requeried

@@ -348,6 +348,9 @@ private:
     bool settleStagedLines(const QString& question, bool leaveOnFailure = false, QString* saved = nullptr);
     bool editorEvent(QObject* watched, QEvent* event);
     void placeEditor();
+    // The edit of the cell the editor was placed over ends (the cursor
+    // leaves it, Enter): a number cell shows the figure it holds.
+    void endEdit();
     void showProductList(bool show);
     // Products or the settings may have changed (a dialog was open): the
     // drop-down reads them again.
@@ -408,6 +411,9 @@ private:
 
     // Pixels the widest figure of each grid column needs (0: none yet).
     int m_figureWidth[col::Count] = {};
+    // The cell the editor was last placed over (row 0: none).
+    int m_editRow = 0;
+    int m_editCol = 0;
     QString m_stagedNo;          // number the lines are staged under
     bool m_storedNote = false;
     // Customers the stored note's name matched (0, 1, 2 = several; -1 not

@@ -145,8 +145,27 @@ bool SongHuoDan2::editorEvent(QObject* watched, QEvent* event)
 
 // ---- entering a cell ----
 
+void SongHuoDan2::endEdit()
+{
+    const int r = m_editRow;
+    const int c = m_editCol;
+    if (r < 1 || r >= Rows() || !linecell::isNumber(c))
+        return;
+    const QString typed = TextMatrix(r, c);
+    const QString shown = linecell::shownFigure(typed);
+    if (shown == typed)
+        return;
+    // The staged line holds this number already: only the cell changes.
+    setTextMatrix(r, c, shown);
+    if (r == Row() && c == Col()) {
+        const QSignalBlocker noChange(m_text3);
+        m_text3->setText(shown);
+    }
+}
+
 void SongHuoDan2::MS1_EnterCell()
 {
+    endEdit();
     const int r = Row();
     if (r < 1 || m_ms1->currentColumn() < 0)
         return;
@@ -184,6 +203,8 @@ void SongHuoDan2::placeEditor()
     const QModelIndex index = m_ms1->model()->index(Row() - 1, c);
     if (m_ms1->isColumnHidden(c) || m_ms1->visualRect(index).isEmpty())
         return;
+    m_editRow = Row();
+    m_editCol = c;
     m_ms1->scrollTo(index);
     const QRect cell = m_ms1->visualRect(index);
     if (cell.width() > 0 && cell.height() > 0)
@@ -385,6 +406,7 @@ bool SongHuoDan2::Text3_KeyPress(int keyAscii)
         return true;
     }
     setTextMatrix(r, c, m_text3->text());
+    endEdit();
     m_text3->setText(TextMatrix(r, c));
     // Enter moves on to the next column the grid shows: after the last one
     // (备注 while the optional columns are hidden) comes the next row.

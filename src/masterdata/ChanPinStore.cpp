@@ -40,10 +40,11 @@ BoundSql jiazai(const QString& t)
     return q;
 }
 
-BoundSql anyColumnContains(const QString& t)
+BoundSql anyColumnContains(const QString& t, EmptyText empty)
 {
     return searchCondition(
-        {QStringLiteral("拼音码"), QStringLiteral("产品名称"), QStringLiteral("产品编号"), QStringLiteral("规格")}, t);
+        {QStringLiteral("拼音码"), QStringLiteral("产品名称"), QStringLiteral("产品编号"), QStringLiteral("规格")}, t,
+        empty);
 }
 
 BoundSql search(const QString& t)

@@ -60,8 +60,9 @@ QString selectColumns();
 BoundSql jiazai(const QString& t);
 // Typing in the search box: 拼音码, 产品名称, 产品编号 or 规格.
 BoundSql search(const QString& t);
-// The condition of search, for the entry window's product drop-down too.
-BoundSql anyColumnContains(const QString& t);
+// The condition of search, for the entry window's product drop-down too
+// (which lists every product, without a condition, for the empty text).
+BoundSql anyColumnContains(const QString& t, EmptyText empty = EmptyText::MatchesNonNull);
 // A click in the category list: no category = "显示全部产品".
 BoundSql byCategory(const QString& t, const std::optional<QString>& category);
 // A click in the customer list: the products that have a DT_客户单价 row for

@@ -1,5 +1,6 @@
 #include "masterdata/KeHuDanJiaStore.h"
 
+#include "masterdata/ChanPinStore.h"
 #include "platform/db/Database.h"
 #include "platform/text/NumberFormat.h"
 #include "services/PriceLookup.h"
@@ -18,7 +19,9 @@ std::optional<QString> customerPriceProblem(const QString& typed)
         return QStringLiteral("单价“%1”不是数字，请输入数字（如12.5）").arg(price);
     if (!noteFigureFits(*value))
         return QStringLiteral("单价“%1”太大：%2，请重新输入").arg(price, noteFigureTooLargeText(QStringLiteral("单价")));
-    return std::nullopt;
+    // A line takes the price as a number: digits it cannot hold would be
+    // rounded there, so the price is refused as a product's is.
+    return priceProblem(QStringLiteral("单价"), price);
 }
 
 namespace {

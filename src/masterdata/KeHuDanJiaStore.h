@@ -18,10 +18,11 @@ struct KeHuDanJiaRow {
 
 // Why a customer price typed into the dialog cannot be kept: it is empty,
 // no number (as a note reads the price: textPriceValue; "1,234.5", "&H10",
-// "1 2" and "12kg" are none), or its integer part is longer than a note
-// takes. The message names the value. nullopt when it can be kept. A price
-// is kept as text, so one with more digits than a double holds
-// ("0.30000000000000004") is kept as typed.
+// "1 2" and "12kg" are none), its integer part is longer than a note
+// takes, or it has more significant digits than a line's price keeps
+// ("1234.567890123456", "0.30000000000000004": the product's rule and
+// message, priceProblem). The message names the value. nullopt when it can
+// be kept.
 std::optional<QString> customerPriceProblem(const QString& typed);
 
 // The per-customer prices of DT_客户单价. Every value is trimmed of blanks

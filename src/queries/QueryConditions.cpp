@@ -156,11 +156,14 @@ BoundSql where_stats_by_checks(const QueryConditions& c)
 namespace {
 
 // Found by the initials or a part of the name, as the master lists find
-// them; in table order (the order of the key), whichever index SQLite reads.
+// them; the empty text lists every row, one without either value too. In
+// table order (the order of the key), whichever index SQLite reads.
 BoundSql lookupQuery(const QString& select, const QString& nameColumn, const QString& search, const QString& key)
 {
-    const BoundSql found = searchCondition({QStringLiteral("拼音码"), nameColumn}, search);
-    return {select + QStringLiteral(" WHERE ") + found.sql + QStringLiteral(" ORDER BY ") + key, found.params};
+    BoundSql q = whereSearch(select, searchCondition({QStringLiteral("拼音码"), nameColumn}, search,
+                                                     EmptyText::NoCondition));
+    q.sql += QStringLiteral(" ORDER BY ") + key;
+    return q;
 }
 
 } // namespace

@@ -18,8 +18,10 @@ QString searchPattern(const QString& boxText)
     return QLatin1Char('%') + trimBlanks(boxText) + QLatin1Char('%');
 }
 
-BoundSql searchCondition(const QStringList& columns, const QString& boxText)
+BoundSql searchCondition(const QStringList& columns, const QString& boxText, EmptyText empty)
 {
+    if (empty == EmptyText::NoCondition && boxText.isEmpty())
+        return {};
     const QString pattern = searchPattern(boxText);
     BoundSql q;
     QStringList terms;
@@ -29,6 +31,13 @@ BoundSql searchCondition(const QStringList& columns, const QString& boxText)
     }
     q.sql = QLatin1Char('(') + terms.join(QStringLiteral(" OR ")) + QLatin1Char(')');
     return q;
+}
+
+BoundSql whereSearch(const QString& select, const BoundSql& condition)
+{
+    if (condition.sql.isEmpty())
+        return {select, condition.params};
+    return {select + QStringLiteral(" WHERE ") + condition.sql, condition.params};
 }
 
 } // namespace orl

@@ -24,6 +24,15 @@ QString searchPattern(const QString& boxText);
 // compares them), so {"拼音码", "客户名称"} finds a customer by the initials or
 // a part of the name. The empty text finds every row where one of the
 // columns is not NULL. Column names are the caller's, never typed text.
-BoundSql searchCondition(const QStringList& columns, const QString& boxText);
+// A list that shows every row before anything is typed passes
+// EmptyText::NoCondition: the empty text (as given, before blanks are
+// removed) then gives no condition at all (an empty sql), and rows whose
+// searched columns are all NULL stay listed; a text of blanks still searches.
+enum class EmptyText { MatchesNonNull, NoCondition };
+BoundSql searchCondition(const QStringList& columns, const QString& boxText,
+                         EmptyText empty = EmptyText::MatchesNonNull);
+
+// select, followed by " WHERE " and the condition when there is one.
+BoundSql whereSearch(const QString& select, const BoundSql& condition);
 
 } // namespace orl

@@ -130,6 +130,8 @@ private slots:
     void typedFigureBeyondItsDigitsIsRefused_data();
     void typedFigureBeyondItsDigitsIsRefused();
     void figureColumnsWidenToTheirFigures();
+    void cellShowsItsFigureWhenTheEditEnds_data();
+    void cellShowsItsFigureWhenTheEditEnds();
 };
 
 void TestLineEditing::editorFollowsACodeMove()
@@ -1019,6 +1021,12 @@ void TestLineEditing::typedFigureBeyondItsDigitsIsRefused_data()
     QTest::newRow("price") << int(col::DanJia) << "0.1234567890123456" << "0.123456789012345"
                            << "第2行单价“0.1234567890123456”的有效数字太多，保存后会变成0.123456789012346，"
                               "请减少位数后重新输入";
+    QTest::newRow("amount") << int(col::JinE) << "1234.567890123456" << "1234.56789012345"
+                            << "第2行金额“1234.567890123456”的有效数字太多，保存后会变成1234.56789012346，"
+                               "请减少位数后重新输入";
+    QTest::newRow("cost price") << int(col::ChengBenJia) << "0.1234567890123456" << "0.123456789012345"
+                                << "第2行成本价“0.1234567890123456”的有效数字太多，保存后会变成0.123456789012346，"
+                                   "请减少位数后重新输入";
     // Trailing zeros are no digits the number loses.
     QTest::newRow("trailing zeros") << int(col::ShuLiang) << "1.12345678901234000" << "1.12345678901234000"
                                     << QString();
@@ -1037,10 +1045,15 @@ void TestLineEditing::typedFigureBeyondItsDigitsIsRefused()
     Fixture f;
     Database& db = f.env.db();
     SongHuoDan2* w = f.open();
+    w->setColWidth(col::ChengBenJia, 1200); // shown, as a note format may show it
     w->setCurrentCell(2, col::ChanPinMingCheng);
     w->Text3()->setText(QStringLiteral("螺丝"));
-    w->setCurrentCell(2, column == col::ShuLiang ? int(col::DanJia) : int(col::ShuLiang));
-    f.type(QStringLiteral("1"));
+    for (const int factor : {int(col::ShuLiang), int(col::DanJia)}) {
+        if (factor == column)
+            continue;
+        w->setCurrentCell(2, factor);
+        f.type(QStringLiteral("1"));
+    }
     w->setCurrentCell(2, column);
     f.type(typed);
     QCOMPARE(f.env.prompt.texts(), message.isEmpty() ? QStringList() : QStringList{message});
@@ -1049,6 +1062,61 @@ void TestLineEditing::typedFigureBeyondItsDigitsIsRefused()
     const QList<QSqlRecord> rows = staged(db, f.no());
     QCOMPARE(rows.size(), 1);
     QCOMPARE(rows.first().value(linecell::columnName(column)).toDouble(), kept.toDouble());
+}
+
+void TestLineEditing::cellShowsItsFigureWhenTheEditEnds_data()
+{
+    QTest::addColumn<int>("column");
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("ending"); // how the cursor leaves: move, enter, down
+    QTest::addColumn<QString>("shown");
+    QTest::addColumn<double>("number");
+    QTest::newRow("full-width quantity, cursor moved") << int(col::ShuLiang) << "１２３" << "move" << "123" << 123.0;
+    QTest::newRow("ideographic blank before a price, Enter")
+        << int(col::DanJia) << "　12" << "enter" << "12" << 12.0;
+    QTest::newRow("full-width amount, arrow down") << int(col::JinE) << "１２．５" << "down" << "12.5" << 12.5;
+    QTest::newRow("full-width minus and blank after a cost")
+        << int(col::ChengBenJia) << "－１．２５　" << "move" << "-1.25" << -1.25;
+    QTest::newRow("blanks around a quantity") << int(col::ShuLiang) << " 12 " << "enter" << "12" << 12.0;
+    // A plain figure is shown as typed.
+    QTest::newRow("trailing zeros stay") << int(col::ShuLiang) << "12.50" << "move" << "12.50" << 12.5;
+    QTest::newRow("an exponent stays") << int(col::DanJia) << "1e1" << "down" << "1e1" << 10.0;
+}
+
+// Typed through a full-width input method, a figure shows as typed while it
+// is edited and as the number the line holds once the cursor leaves it; the
+// staged number is the one it was.
+void TestLineEditing::cellShowsItsFigureWhenTheEditEnds()
+{
+    QFETCH(int, column);
+    QFETCH(QString, typed);
+    QFETCH(QString, ending);
+    QFETCH(QString, shown);
+    QFETCH(double, number);
+    Fixture f;
+    Database& db = f.env.db();
+    SongHuoDan2* w = f.open();
+    w->setColWidth(col::ChengBenJia, 1200);
+    f.line(1, QStringLiteral("螺丝"), QStringLiteral("1"), QStringLiteral("2"));
+    w->setCurrentCell(1, column);
+    w->Text3()->setText(typed);
+    QCOMPARE(w->TextMatrix(1, column), typed);
+    if (ending == QStringLiteral("enter"))
+        f.key(Qt::Key_Return);
+    else if (ending == QStringLiteral("down"))
+        f.key(Qt::Key_Down);
+    else
+        w->setCurrentCell(1, col::BeiZhu);
+    QVERIFY(w->Row() != 1 || w->Col() != column);
+    QCOMPARE(w->TextMatrix(1, column), shown);
+    QVERIFY(f.env.prompt.shown.isEmpty());
+    const QList<QSqlRecord> rows = staged(db, f.no());
+    QCOMPARE(rows.size(), 1);
+    QCOMPARE(rows.first().value(linecell::columnName(column)).toDouble(), number);
+    QCOMPARE(gridAgainstStaged(w, db, f.no()), QString());
+    // Back in the cell, the editor shows what the cell shows.
+    w->setCurrentCell(1, column);
+    QCOMPARE(w->Text3()->text(), shown);
 }
 
 // The figure columns widen to their widest figure, as the lists' columns

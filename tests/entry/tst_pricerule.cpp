@@ -262,9 +262,12 @@ void TestPriceRule::productListFilterAndOrder()
     addProduct(db, "A1", "螺丝", "M6", "LS", 0.5, QString(), QStringLiteral("无效"));
     addProduct(db, "C3", "5' 水管", "DN20", "SG", 7);
     db.exec(QStringLiteral("UPDATE DT_产品档案 SET 序号 = 100 WHERE 产品编号 = 'B2'"));
+    // No code, name, 规格 or 拼音码.
+    db.exec(QStringLiteral("INSERT INTO DT_产品档案 (序号, 单位, 单价) VALUES (50, '个', 4)"));
 
-    // Unfiltered: every product in 序号 order, void ones included.
-    QCOMPARE(codes(entrylists::products(db, QString(), "")), (QStringList{"A1", "C3", "B2"}));
+    // Unfiltered: every product in 序号 order, void ones and the one without
+    // any searched value included.
+    QCOMPARE(codes(entrylists::products(db, QString(), "")), (QStringList{"A1", "C3", "", "B2"}));
     // A filter matches anywhere in 拼音码, 产品名称, 产品编号 or 规格.
     QCOMPARE(codes(entrylists::products(db, "bs", "")), QStringList{"B2"});
     QCOMPARE(codes(entrylists::products(db, "螺", "")), QStringList{"A1"});
@@ -274,8 +277,8 @@ void TestPriceRule::productListFilterAndOrder()
     // A quote is taken literally.
     QCOMPARE(codes(entrylists::products(db, "5' 水", "")), QStringList{"C3"});
     QCOMPARE(codes(entrylists::products(db, "' or '1'='1", "")), QStringList{});
-    // Blanks only: the whole list.
-    QCOMPARE(entrylists::products(db, "   ", "").size(), 3);
+    // Blanks only: every product with a searched value.
+    QCOMPARE(codes(entrylists::products(db, "   ", "")), (QStringList{"A1", "C3", "B2"}));
 
     const QList<ProductRecord> one = entrylists::products(db, "扳手", "");
     QCOMPARE(one.size(), 1);

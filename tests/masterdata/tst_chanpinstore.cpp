@@ -265,22 +265,25 @@ void TstChanPinStore::priceRule_data()
                                                           << "" << "12.5";
     QTest::newRow("an ideographic blank before") << "单价" << "\u3000１２．５" << none << "" << 12.5 << "" << "12.5";
 
-    // More significant digits than the stored number keeps: a product
-    // refuses it, naming the number it would become; a customer price is
-    // kept as text, so nothing is rounded and it is kept.
+    // More significant digits than the stored number keeps: refused by both
+    // in the same words (a customer price becomes a line's price, a number),
+    // naming the number it would become.
     QTest::newRow("more digits than a double keeps")
         << "单价" << "0.1000000000000000055511151231257827" << tooMany
-        << becomes("单价", "0.1000000000000000055511151231257827", "0.1") << 0.0 << ""
-        << "0.1000000000000000055511151231257827";
+        << becomes("单价", "0.1000000000000000055511151231257827", "0.1") << 0.0
+        << becomes("单价", "0.1000000000000000055511151231257827", "0.1") << "";
     QTest::newRow("binary noise") << "成本价" << "0.30000000000000004" << tooMany
-                                  << becomes("成本价", "0.30000000000000004", "0.3") << 0.0 << ""
-                                  << "0.30000000000000004";
+                                  << becomes("成本价", "0.30000000000000004", "0.3") << 0.0
+                                  << becomes("单价", "0.30000000000000004", "0.3") << "";
     QTest::newRow("16 digits") << "单价" << "1234.567890123456" << tooMany
-                               << becomes("单价", "1234.567890123456", "1234.56789012346") << 0.0 << ""
-                               << "1234.567890123456";
+                               << becomes("单价", "1234.567890123456", "1234.56789012346") << 0.0
+                               << becomes("单价", "1234.567890123456", "1234.56789012346") << "";
     QTest::newRow("a one past the 17th digit") << "成本价" << "2.00000000000000001" << tooMany
-                                               << becomes("成本价", "2.00000000000000001", "2") << 0.0 << ""
-                                               << "2.00000000000000001";
+                                               << becomes("成本价", "2.00000000000000001", "2") << 0.0
+                                               << becomes("单价", "2.00000000000000001", "2") << "";
+    QTest::newRow("16 full-width digits") << "单价" << "１２３４．５６７８９０１２３４５６" << tooMany
+                                          << becomes("单价", "1234.567890123456", "1234.56789012346") << 0.0
+                                          << becomes("单价", "1234.567890123456", "1234.56789012346") << "";
 
     // An integer part longer than a delivery note takes: refused by both.
     QTest::newRow("30 digits") << "单价" << "123456789012345678901234567890" << tooLarge << pastTheLimit("单价") << 0.0

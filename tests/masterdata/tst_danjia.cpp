@@ -267,6 +267,9 @@ void TstDanJia::priceStoredOnlyAsTyped_data()
     // the dialog shows its refusal and keeps what it takes.
     QTest::newRow("13 integer digits") << "1234567890123.5"
                                        << "单价“1234567890123.5”太大：单价的整数部分不能超过12位，请重新输入" << "";
+    QTest::newRow("more digits than a line's price keeps")
+        << "1234.567890123456"
+        << "单价“1234.567890123456”的有效数字太多，保存后会变成1234.56789012346，请减少位数后重新输入" << "";
     QTest::newRow("full-width point, ideographic blanks") << "\u3000１２．５\u3000" << "" << "12.5";
 }
 

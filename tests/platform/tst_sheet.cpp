@@ -905,6 +905,10 @@ private slots:
         QTest::newRow("a day") << 45000.0 << "14" << "2023-03-15" << false;
         QTest::newRow("Chinese date and time") << 45000.5 << "yyyy\"年\"m\"月\"d\"日\" h:mm" << "2023-03-15 12:00:00" << false;
         QTest::newRow("month names alone") << 45000.0 << "mmmm" << "2023-03-15" << false;
+        // The Chinese weekday, alone or after the date.
+        QTest::newRow("[$-804]aaaa") << 45000.0 << "[$-804]aaaa" << "2023-03-15" << false;
+        QTest::newRow("aaa") << 45000.5 << "aaa" << "2023-03-15 12:00:00" << false;
+        QTest::newRow("date and weekday") << 45000.0 << "[$-804]yyyy/m/d aaaa;@" << "2023-03-15" << false;
         // Times of day, from 00:00:00 to 23:59:59.
         QTest::newRow("midnight") << 0.0 << "21" << "00:00:00" << false;
         QTest::newRow("12:30:00") << 0.5208333 << "21" << "12:30:00" << false;
@@ -936,6 +940,14 @@ private slots:
         // Numbers stay numbers.
         QTest::newRow("decimals") << 45000.5 << "#,##0.00" << "45000.5" << false;
         QTest::newRow("general") << 0.5 << "General" << "0.5" << false;
+        // Letters in quotes or after a backslash are shown as they are.
+        QTest::newRow("quoted text") << 1.5 << "0.00\" days\"" << "1.5" << false;
+        QTest::newRow("quoted hours") << 1.5 << "0\"h\"" << "1.5" << false;
+        QTest::newRow("escaped d") << 1.5 << "0\\d" << "1.5" << false;
+        QTest::newRow("escaped y") << 1.5 << "\\y0" << "1.5" << false;
+        // A "]" that closes nothing does not close the hours that follow.
+        QTest::newRow("stray ] before [h]") << 1.5 << "][h]:mm" << "36:00:00" << false;
+        QTest::newRow("stray ]] before [mm]") << 1.5 << "]][mm]:ss" << "36:00:00" << false;
         // The 1900 system has no day 0: below one day a date format shows
         // the time of day, from 00:00:00 to 23:59:59, as a time format does.
         QTest::newRow("0 in a date-time format") << 0.0 << "22" << "00:00:00" << false;
@@ -1032,6 +1044,7 @@ private slots:
             {"2024-01-02T03:04:05Z", "2024-01-02 03:04:05"},
             {"2024-01-02T00:30:00+08:00", "2024-01-02 00:30:00"},
             {"2024-01-02T23:30:00-05:30", "2024-01-02 23:30:00"},
+            {"2024-01-02T23:30:00\u221205:30", "2024-01-02 23:30:00"}, // the minus sign
             {"2024-01-02T03:04:05+0800", "2024-01-02 03:04:05"},
             {"2024-01-02T03:04:05+08", "2024-01-02 03:04:05"},
             {"2024-01-02+08:00", "2024-01-02"},

@@ -383,6 +383,8 @@ private slots:
         QTest::addColumn<bool>("numeric");
         QTest::newRow("full-width digits") << QString::fromUtf8("１２３") << "123" << true;
         QTest::newRow("full-width point and sign") << QString::fromUtf8("－１２．５") << "-12.5" << true;
+        QTest::newRow("minus sign") << QString::fromUtf8("\u221212.5") << "-12.5" << true;
+        QTest::newRow("minus sign in the exponent") << QString::fromUtf8("1E\u22123") << "1E-3" << true;
         QTest::newRow("ideographic full stop") << QString::fromUtf8("１２。５") << "12.5" << true;
         QTest::newRow("ideographic space") << QString::fromUtf8("\u300012") << " 12" << true;
         QTest::newRow("no-break space") << QString::fromUtf8("12\u00a0") << "12 " << true;

@@ -452,15 +452,18 @@ void TstChaXunTJ::lookups_data()
     const QStringList customers{"客户名称", "客户编号"};
     const QStringList products{"产品名称", "规格", "产品编号"};
     const QStringList allCustomers{"张记五金|1", "李氏建材|2", "100%纯|3", "O'Brien 五金|4"};
-    QTest::newRow("every customer, table order") << false << "" << customers << allCustomers;
-    QTest::newRow("blanks search nothing") << false << "   " << customers << allCustomers;
+    // The empty text adds no condition: a row without 拼音码 and name too.
+    QTest::newRow("every customer, table order") << false << "" << customers << allCustomers + QStringList{"|5"};
+    QTest::newRow("blanks search every named one") << false << "   " << customers << allCustomers;
     QTest::newRow("by 拼音码, any case") << false << "zj" << customers << QStringList{"张记五金|1"};
     QTest::newRow("by name, trimmed") << false << " 五金 " << customers << QStringList{"张记五金|1", "O'Brien 五金|4"};
     QTest::newRow("a quote is a character") << false << "O'B" << customers << QStringList{"O'Brien 五金|4"};
     QTest::newRow("no 拼音码, found by name") << false << "纯" << customers << QStringList{"100%纯|3"};
     QTest::newRow("nothing found") << false << "无此客户" << customers << QStringList{};
     QTest::newRow("every product") << true << "" << products
-                                   << QStringList{"螺丝|M6|P1", "垫片||P2", "膨胀螺丝|M8|P3", "100%铜||P4"};
+                                   << QStringList{"螺丝|M6|P1", "垫片||P2", "膨胀螺丝|M8|P3", "100%铜||P4", "||"};
+    QTest::newRow("blanks search every named product")
+        << true << " " << products << QStringList{"螺丝|M6|P1", "垫片||P2", "膨胀螺丝|M8|P3", "100%铜||P4"};
     QTest::newRow("by 拼音码 inside") << true << "ls" << products << QStringList{"螺丝|M6|P1", "膨胀螺丝|M8|P3"};
     QTest::newRow("by name") << true << "螺丝" << products << QStringList{"螺丝|M6|P1", "膨胀螺丝|M8|P3"};
     // A bound LIKE value keeps % and _ as wildcards, as the list searches do.
@@ -476,6 +479,9 @@ void TstChaXunTJ::lookups()
     QFETCH(QStringList, rows);
     test::TestEnv env;
     addMasterData(env.db());
+    // A customer and a product without any searched value.
+    env.db().exec(QStringLiteral("INSERT INTO DT_客户档案 (地址) VALUES ('无名路')"));
+    env.db().exec(QStringLiteral("INSERT INTO DT_产品档案 (单位) VALUES ('个')"));
     ChaXunTJ w;
     // The other list first: each lookup starts from an empty grid.
     if (products) {

@@ -45,6 +45,8 @@ private slots:
     void findsByInitialsOrName_data();
     void findsByInitialsOrName();
     void joinsWithAnd();
+    void emptyTextWithoutCondition_data();
+    void emptyTextWithoutCondition();
 };
 
 void TstSearchCondition::findsByInitialsOrName_data()
@@ -92,6 +94,33 @@ void TstSearchCondition::joinsWithAnd()
     where.sql += QStringLiteral(" AND 客户名称 <> ?");
     where.params << kNames[0];
     QCOMPARE(found(env.db(), where), QStringList{kNames[6]});
+}
+
+// The lists that show every row before anything is typed: the empty text adds
+// no condition, so a row without either searched value is listed too.
+void TstSearchCondition::emptyTextWithoutCondition_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QStringList>("expected");
+    const QStringList everyNamed = kNames + QStringList{QStringLiteral("-")};
+    QTest::newRow("empty: every row") << "" << everyNamed + QStringList{QStringLiteral("-")};
+    QTest::newRow("blanks still search") << "   " << everyNamed;
+    QTest::newRow("a text searches") << "wj" << QStringList{kNames[0], kNames[6]};
+}
+
+void TstSearchCondition::emptyTextWithoutCondition()
+{
+    QFETCH(QString, text);
+    QFETCH(QStringList, expected);
+    test::TestEnv env;
+    seed(env.db());
+    const BoundSql q =
+        whereSearch(QStringLiteral("SELECT 客户名称 FROM DT_客户档案"),
+                    searchCondition({QStringLiteral("拼音码"), QStringLiteral("客户名称")}, text, EmptyText::NoCondition));
+    QStringList out;
+    for (const QSqlRecord& r : env.db().rows(q.sql + QStringLiteral(" ORDER BY 编号"), q.params))
+        out << (r.value(0).isNull() ? QStringLiteral("-") : r.value(0).toString());
+    QCOMPARE(out, expected);
 }
 
 QTEST_MAIN(TstSearchCondition)

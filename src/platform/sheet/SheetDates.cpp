@@ -67,7 +67,8 @@ SheetFormatKind formatCodeKind(const QString& code)
     if (plain.contains(QLatin1String("general")))
         return SheetFormatKind::Number;
     const auto has = [&plain](char c) { return plain.contains(QLatin1Char(c)); };
-    if (has('y') || has('d'))
+    // "aaa" and "aaaa" are the Chinese weekday ("周三", "星期三"): a date.
+    if (has('y') || has('d') || plain.contains(QLatin1String("aaa")))
         return SheetFormatKind::Date;
     if (elapsed)
         return SheetFormatKind::Elapsed;

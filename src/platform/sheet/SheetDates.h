@@ -11,7 +11,8 @@ enum class SheetFormatKind { Number, Date, Time, Elapsed };
 
 // A built-in format id (the ones that differ by language as a Chinese
 // spreadsheet program shows them), or a format code by its parts outside
-// quotes and brackets: a year or a day is a date, hours or seconds without
+// quotes and brackets: a year, a day or a Chinese weekday ("aaa", "aaaa") is
+// a date, hours or seconds without
 // them a time ("m" then minutes), "m" alone a month. A code is read in one
 // pass, in time linear in its length whatever its brackets (a "]" that
 // closes nothing is a character like any other).
