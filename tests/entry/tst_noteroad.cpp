@@ -27,8 +27,10 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTimer>
 #include <QTest>
 #include <algorithm>
+#include <memory>
 
 using namespace orl;
 
@@ -1370,10 +1372,19 @@ void TestNoteRoad::deniedRightStoresNothing()
             asked << QStringLiteral("数据已改动，是否保存数据？");
         if (road == PrintFormatCancelled)
             f.db().exec(QStringLiteral("update DT_打印格式 set 默认 = null"));
-        if (road != Print && !newNote)
-            test::rejectNextModal(); // the preview, or the format choice
+    {
+        // The preview, or the format choice; for a new note none may come.
+        const auto came = std::make_shared<bool>(false);
+        QTimer* closer = test::onNextModal([came](QDialog* d) {
+            *came = true;
+            d->reject();
+        });
         w->PushButton_Click(road == Preview ? noteprintcmd::Preview : noteprintcmd::Print);
+        if (!*came)
+            delete closer;
+        QCOMPARE(*came, road != Print && !newNote);
         break;
+    }
     case Close:
         asked << QStringLiteral("数据有变动，是否保存数据？");
         w->Command1_Click(notecmd::Close);
