@@ -202,7 +202,8 @@ public:
     // Shows the first input problem and puts the cursor on it; true when the
     // note may be saved.
     bool check_input();
-    // Saves under the number (trimmed 送货单号) and shows what went wrong.
+    // Saves under the number (trimmed 送货单号) and shows what went wrong;
+    // NoRight when 修改单据 (or, on the way, 填制单据) was denied.
     enum class Saved { Yes, NoRight, No };
     Saved saveDanJu(const QString& number);
     // 保存: rights, check, save, then a new note or the saved one reloaded.
@@ -328,9 +329,9 @@ private:
     // its name.
     void findNoteCustomer(const QString& customerId, const QString& name);
     // Before a line is priced: under 产品单价 = 2 a stored note without a
-    // customer code (no single customer record has its customer's name, or
-    // that one has no code) has no customer price; the operator is told so
-    // once per note.
+    // customer code (its 客户编号 names no customer on file and no single
+    // customer record has its name, or that one has no code) has no customer
+    // price; the operator is told so once per note.
     void tellNoCustomerPrice();
     void Text1_Change(int index);
     void numberEdited(const QString& text);
