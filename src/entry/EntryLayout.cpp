@@ -195,8 +195,15 @@ QString customerCode(Database& db, const QString& customerId)
     }
 }
 
-CustomerByName customerByName(Database& db, const QString& name)
+CustomerByName noteCustomer(Database& db, const QString& customerId, const QString& name)
 {
+    const QString id = customerId.trimmed();
+    if (!id.isEmpty()) {
+        const QList<QSqlRecord> byId =
+            db.rows(QStringLiteral("SELECT 客户编码 FROM DT_客户档案 WHERE 编号 = ?"), {id});
+        if (!byId.isEmpty())
+            return CustomerByName{1, valueText(byId.first().value(0))};
+    }
     const QList<QSqlRecord> rows = db.rows(
         QStringLiteral("SELECT 客户编码 FROM DT_客户档案 WHERE 客户名称 = ? LIMIT 2"), {clean_input(name)});
     CustomerByName c;

@@ -59,14 +59,15 @@ QStringList headerList(Database& db, int comboIndex);
 // 客户编码 of the customer with this 编号 ("" when none or on failure).
 QString customerCode(Database& db, const QString& customerId);
 
-// The customer a stored note names, found by its 客户名称 (cleaned; the
-// header keeps no code): how many customers have the name, counting to 2
-// (0 none, 1 one, 2 several), and that one's 客户编码 ("" unless exactly
-// one). Reads only. Throws DbError.
+// The customer a stored note names: the one whose 编号 its 客户编号 holds
+// (the customer picked for it), else, when that is empty or names no
+// customer, those of its exact 客户名称 (cleaned). How many matched,
+// counting to 2 (0 none, 1 one, 2 several of the name), and that one's
+// 客户编码 ("" unless exactly one). Reads only. Throws DbError.
 struct CustomerByName {
     int matches = 0;
     QString code;
 };
-CustomerByName customerByName(Database& db, const QString& name);
+CustomerByName noteCustomer(Database& db, const QString& customerId, const QString& name);
 
 } // namespace orl

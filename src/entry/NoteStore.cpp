@@ -355,22 +355,75 @@ SaveResult NoteStore::saveDanJu(const NoteHeader& header, const QList<GridRow>& 
     return result;
 }
 
+bool NoteStore::mayStore(const QString& operatorId, bool storedNote)
+{
+    return PanDuanQX(m_db, operatorId, QStringLiteral("送货开单"), QStringLiteral("填制单据"))
+        && (!storedNote || PanDuanQX(m_db, operatorId, QStringLiteral("送货单列表"), QStringLiteral("修改单据")));
+}
+
+std::optional<bool> NoteStore::headerChanged(const NoteHeader& h)
+{
+    const auto rows = m_db.rows(
+        QStringLiteral("select %1 from T_开单_主信息 where 送货单号 = ?").arg(kHeaderColumns), {h.number.trimmed()});
+    if (rows.isEmpty())
+        return std::nullopt;
+    const QSqlRecord& stored = rows.first();
+    const Params values = headerValues(h);
+    for (int i = 0; i < values.size(); ++i) {
+        const QVariant& now = values.at(i);
+        const QVariant then = stored.value(i);
+        // An empty text and a Null are the same empty box.
+        if (now.typeId() == QMetaType::QString && now.toString().isEmpty() && (then.isNull() || then.toString().isEmpty()))
+            continue;
+        if (now.typeId() == QMetaType::Double) {
+            bool ok = false;
+            const double x = then.toDouble(&ok);
+            if (then.isNull() || !ok || !sameValue(now, QVariant(x)))
+                return true;
+            continue;
+        }
+        if (then.isNull() || now.toString() != then.toString())
+            return true;
+    }
+    return false;
+}
+
 SaveResult NoteStore::rewriteHeader(const NoteHeader& header, const QList<GridRow>& rows,
-                                    const QSet<qint64>& unstaged)
+                                    const QString& operatorId, const QSet<qint64>& unstaged)
 {
     SaveResult result;
     const NoteHeader h = withLineTotals(header, rows);
+    const QString no = h.number.trimmed();
     if (const auto problem = headerProblem(h)) {
         result.refusal = problem->message;
         return result;
     }
+    // A header that would change asks the rights a save asks, before the
+    // transaction opens (the check may show a message); one that stays as
+    // stored is not written at all.
+    std::optional<bool> changed;
+    try {
+        changed = headerChanged(h);
+    } catch (const DbError& e) {
+        result.error = StoreError{QStringLiteral("update_Main"), e.text(), true};
+        return result;
+    }
+    // A note that is not stored has nothing to print: changing no row is no
+    // success.
+    const QString notStored = QStringLiteral("送货单号“%1”的单据还没有保存，请先保存单据。").arg(no);
+    if (!changed) {
+        result.refusal = notStored;
+        return result;
+    }
+    if (*changed && !mayStore(operatorId, true)) {
+        result.noRight = true;
+        return result;
+    }
     try {
         Transaction tx(m_db);
-        // A note that is not stored has nothing to print: changing no row
-        // is no success.
-        if (update_Main(h) == 0) {
-            result.refusal = QStringLiteral("送货单号“%1”的单据还没有保存，请先保存单据。").arg(h.number.trimmed());
-        } else if (const auto differs = linesDiffer(h.number.trimmed(), rows, unstaged, {})) {
+        if (*changed ? update_Main(h) == 0 : !YesNoDanHao(no)) {
+            result.refusal = notStored;
+        } else if (const auto differs = linesDiffer(no, rows, unstaged, {})) {
             result.refusal = *differs;
         } else {
             if (getDanJuCanShu(m_db, QStringLiteral("记忆客户")) == QStringLiteral("-1"))

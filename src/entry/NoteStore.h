@@ -112,8 +112,20 @@ public:
     // Before printing a note without staged changes: rewrites its header from
     // the window (totals from its lines) and (by setting) remembers its
     // customer, in one transaction. Refused like saveDanJu when the stored
-    // lines are not the grid's, and when no stored note has the number.
-    SaveResult rewriteHeader(const NoteHeader& header, const QList<GridRow>& rows, const QSet<qint64>& unstaged = {});
+    // lines are not the grid's, and when no stored note has the number. A
+    // header the window changed asks the rights of a save (mayStore); a
+    // header as stored is not written and asks none.
+    SaveResult rewriteHeader(const NoteHeader& header, const QList<GridRow>& rows, const QString& operatorId,
+                             const QSet<qint64>& unstaged = {});
+
+    // The rights a save asks: 填制单据 of 送货开单 for every note, and besides
+    // 修改单据 of 送货单列表 for a stored one. May show the rights check's own
+    // message (PanDuanQX): never inside a transaction.
+    bool mayStore(const QString& operatorId, bool storedNote);
+    // Whether the header (its totals as withLineTotals gives them) differs
+    // from the stored one (an empty box and a Null are the same); nothing
+    // when no note has the number. Throws DbError.
+    std::optional<bool> headerChanged(const NoteHeader& header);
 
     // A grid row that is a line of the note: one of 产品编号, 产品名称, 单位,
     // 数量, 单价 and 金额 holds more than blanks.

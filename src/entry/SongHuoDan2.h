@@ -203,8 +203,9 @@ public:
     // note may be saved.
     bool check_input();
     // Saves under the number (trimmed 送货单号) and shows what went wrong;
-    // true when saved.
-    bool saveDanJu(const QString& number);
+    // NoRight when 修改单据 (or, on the way, 填制单据) was denied.
+    enum class Saved { Yes, NoRight, No };
+    Saved saveDanJu(const QString& number);
     // 保存: rights, check, save, then a new note or the saved one reloaded.
     void DanJu_BaoCun();
     // Loads a stored note into the window (no reset of the grid first).
@@ -324,12 +325,13 @@ private:
     void placeCalendar();
     void showField(int index, const FieldShow& f);
     void fitFigure(int column, const QString& text);
-    // 客户编码 of a stored note's customer, by its name.
-    void findNoteCustomer(const QString& name);
+    // 客户编码 of a stored note's customer: by the header's 客户编号, else by
+    // its name.
+    void findNoteCustomer(const QString& customerId, const QString& name);
     // Before a line is priced: under 产品单价 = 2 a stored note without a
-    // customer code (no single customer record has its customer's name, or
-    // that one has no code) has no customer price; the operator is told so
-    // once per note.
+    // customer code (its 客户编号 names no customer on file and no single
+    // customer record has its name, or that one has no code) has no customer
+    // price; the operator is told so once per note.
     void tellNoCustomerPrice();
     void Text1_Change(int index);
     void numberEdited(const QString& text);
@@ -344,8 +346,16 @@ private:
     // it. When the staging cannot be read, the message has been shown and the
     // note stays, unless leaveOnFailure (closing: nothing is dropped then, and
     // the operator is never shut in the window).
-    // *saved receives the number when the lines were saved.
+    // *saved receives the number when the lines were saved. A save the
+    // operator has no right to is refused, and the window leaves the note as
+    // stored (as after No).
     bool settleStagedLines(const QString& question, bool leaveOnFailure = false, QString* saved = nullptr);
+    // A save asked for on the way (leaving, printing): the rights 保存 asks,
+    // the input check and the save; each refusal shown once.
+    Saved saveOnTheWay(const QString& number);
+    // The saved note read back into the window, with the customer code the
+    // window had (the customer picked for it).
+    void reloadSaved(const QString& number, const QString& customerCode);
     bool editorEvent(QObject* watched, QEvent* event);
     void placeEditor();
     // The edit of the cell the editor was placed over ends (the cursor
@@ -416,8 +426,9 @@ private:
     int m_editCol = 0;
     QString m_stagedNo;          // number the lines are staged under
     bool m_storedNote = false;
-    // Customers the stored note's name matched (0, 1, 2 = several; -1 not
-    // read) and whether the lack of a customer price was said for it.
+    // Customers the stored note's customer matched (0, 1, 2 = several
+    // of its name; -1 not read) and whether the lack of a customer price
+    // was said for it.
     int m_noteCustomerMatches = 1;
     bool m_toldNoCustomerPrice = false;
     bool m_settingNumber = false; // the number box is being set by code

@@ -134,23 +134,26 @@ bool SongHuoDan2::check_input()
     return false;
 }
 
-bool SongHuoDan2::saveDanJu(const QString& number)
+SongHuoDan2::Saved SongHuoDan2::saveDanJu(const QString& number)
 {
     NoteHeader h = noteHeader();
     h.number = number;
-    return showSaveResult(
-        NoteStore(m_db).saveDanJu(h, gridRows(), m_storedNote, mainState().strYongHuID, m_staging.unstagedKeys(number)),
-        this);
+    const SaveResult result =
+        NoteStore(m_db).saveDanJu(h, gridRows(), m_storedNote, mainState().strYongHuID, m_staging.unstagedKeys(number));
+    if (showSaveResult(result, this))
+        return Saved::Yes;
+    return result.noRight ? Saved::NoRight : Saved::No;
 }
 
 void SongHuoDan2::DanJu_BaoCun()
 {
-    if (!checkRightOrRefuse(QStringLiteral("送货开单"), QStringLiteral("填制单据"), this))
+    if (!checkRightOrRefuse(m_db, QStringLiteral("送货开单"), QStringLiteral("填制单据"), this))
         return;
     if (!check_input())
         return;
     const QString number = m_text1[notebox::Number]->text().trimmed();
-    if (!saveDanJu(number)) {
+    const QString customerCode = m_text1[notebox::CustomerCode]->text();
+    if (saveDanJu(number) != Saved::Yes) {
         prompt().message(QStringLiteral("操作失败"), QStringLiteral("系统提示"), Prompt::Critical, Prompt::Ok, this);
         return;
     }
@@ -160,9 +163,29 @@ void SongHuoDan2::DanJu_BaoCun()
         init_grid();
         load_combo();
     } else {
-        // Start from an empty grid so that exactly the saved lines show.
-        init_grid();
-        load_data(number);
+        reloadSaved(number, customerCode);
+    }
+}
+
+SongHuoDan2::Saved SongHuoDan2::saveOnTheWay(const QString& number)
+{
+    if (!checkRightOrRefuse(m_db, QStringLiteral("送货开单"), QStringLiteral("填制单据"), this))
+        return Saved::NoRight;
+    if (!check_input())
+        return Saved::No;
+    return saveDanJu(number);
+}
+
+void SongHuoDan2::reloadSaved(const QString& number, const QString& customerCode)
+{
+    // Start from an empty grid so that exactly the saved lines show.
+    init_grid();
+    load_data(number);
+    // The customer the note was saved for, also where its name no longer
+    // names it alone.
+    if (m_loadedNo == number && !customerCode.trimmed().isEmpty()) {
+        m_text1[notebox::CustomerCode]->setText(customerCode);
+        m_noteCustomerMatches = 1;
     }
 }
 
@@ -180,13 +203,18 @@ bool SongHuoDan2::settleStagedLines(const QString& question, bool leaveOnFailure
     const auto a = prompt().message(question, QStringLiteral("询问"), Prompt::Question, Prompt::YesNoCancel, this);
     if (a == Prompt::AnswerYes) {
         const QString number = m_text1[notebox::Number]->text().trimmed();
-        if (!check_input() || !saveDanJu(number))
+        const Saved done = saveOnTheWay(number);
+        if (done == Saved::No)
             return false;
-        if (saved)
-            *saved = number;
-        return true;
+        if (done == Saved::Yes) {
+            if (saved)
+                *saved = number;
+            return true;
+        }
+        // Changes the operator may not store are dropped: the window goes
+        // on with the note as stored.
     }
-    if (a == Prompt::AnswerNo) {
+    if (a == Prompt::AnswerYes || a == Prompt::AnswerNo) {
         noSave(m_text1[notebox::Number]->text());
         return true;
     }
@@ -252,7 +280,7 @@ bool SongHuoDan2::load_main_xx(const QString& number)
     showState(r);
     m_text1[notebox::CustomerId]->setText(valueText(r, QStringLiteral("客户编号")));
     m_text1[notebox::CustomerName]->setText(valueText(r, QStringLiteral("客户名称")));
-    findNoteCustomer(valueText(r, QStringLiteral("客户名称")));
+    findNoteCustomer(valueText(r, QStringLiteral("客户编号")), valueText(r, QStringLiteral("客户名称")));
     m_text1[notebox::Address]->setText(valueText(r, QStringLiteral("客户地址")));
     m_text1[notebox::Contact]->setText(valueText(r, QStringLiteral("联系人")));
     m_text1[notebox::Phone]->setText(valueText(r, QStringLiteral("联系电话")));
@@ -268,15 +296,16 @@ bool SongHuoDan2::load_main_xx(const QString& number)
     return true;
 }
 
-// The header keeps the customer's name, not its code: lines added to the
-// note are priced by the customer's own prices when exactly one customer
-// has that name. Nothing is written (the note is a stored one, so the code
-// does not renumber it).
-void SongHuoDan2::findNoteCustomer(const QString& name)
+// The header keeps the picked customer's 编号 and the name, not the code:
+// lines added to the note are priced by that customer's own prices, or,
+// for a note without a customer that is still on file, by the prices of
+// the one customer with the name. Nothing is written (the note is a stored
+// one, so the code does not renumber it).
+void SongHuoDan2::findNoteCustomer(const QString& customerId, const QString& name)
 {
     CustomerByName c;
     try {
-        c = customerByName(m_db, name);
+        c = noteCustomer(m_db, customerId, name);
     } catch (const DbError& e) {
         showError(kForm, QStringLiteral("load_main_xx"), e.text(), this);
         c.matches = -1;
@@ -496,6 +525,7 @@ void SongHuoDan2::Command1_Click(int index)
     case notecmd::Previous:
     case notecmd::Next: {
         QString saved;
+        const QString customerCode = m_text1[notebox::CustomerCode]->text();
         if (!settleStagedLines(QStringLiteral("是否保存数据？"), false, &saved))
             return;
         const bool moved = index == notecmd::Previous ? getqyd(number) : gethyd(number);
@@ -504,7 +534,7 @@ void SongHuoDan2::Command1_Click(int index)
         // next save changes it instead of storing it again.
         if (!moved && !saved.isEmpty()) {
             reset();
-            load_data(saved);
+            reloadSaved(saved, customerCode);
         }
         return;
     }
@@ -536,22 +566,26 @@ void SongHuoDan2::PushButton_Click(int index)
     const bool staged = check_temp_db(m_text1[notebox::Number]->text(), &failed);
     if (failed)
         return;
+    // A change the operator has no right to store is not stored; a stored
+    // note is then printed as stored, a new one not at all.
     if (staged) {
         const auto a = prompt().message(QStringLiteral("数据已改动，是否保存数据？"), QStringLiteral("询问"),
                                         Prompt::Question, Prompt::YesNoCancel, this);
         if (a != Prompt::AnswerYes)
             return;
-        if (!check_input() || !saveDanJu(m_text1[notebox::Number]->text().trimmed()))
+        const QString number = m_text1[notebox::Number]->text().trimmed();
+        const QString customerCode = m_text1[notebox::CustomerCode]->text();
+        const Saved done = saveOnTheWay(number);
+        if (done == Saved::No || (done == Saved::NoRight && !m_storedNote))
             return;
-        const QString saved = m_text1[notebox::Number]->text().trimmed();
-        init_grid();
-        load_data(saved);
+        if (done == Saved::Yes)
+            reloadSaved(number, customerCode);
     } else {
         if (!check_input())
             return;
         const SaveResult rewritten = NoteStore(m_db).rewriteHeader(
-            noteHeader(), gridRows(), m_staging.unstagedKeys(m_text1[notebox::Number]->text()));
-        if (!showSaveResult(rewritten, this))
+            noteHeader(), gridRows(), mainState().strYongHuID, m_staging.unstagedKeys(m_text1[notebox::Number]->text()));
+        if (!showSaveResult(rewritten, this) && !rewritten.noRight)
             return;
     }
     strGeShi.clear();

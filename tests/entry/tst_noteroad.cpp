@@ -5,6 +5,7 @@
 
 #include "notes/NotePrintJob.h"
 #include "entry/SongHuoDan2.h"
+#include "entry/PriceRule.h"
 #include "platform/report/Report.h"
 #include "platform/text/NumberFormat.h"
 #include "platform/text/Gbk.h"
@@ -26,8 +27,10 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTimer>
 #include <QTest>
 #include <algorithm>
+#include <memory>
 
 using namespace orl;
 
@@ -164,6 +167,48 @@ struct Fixture {
         QCOMPARE(headers(), 0);
         QCOMPARE(lines(), 0);
     }
+    // Customer prices (产品单价 = 2) for product A1 螺栓 (2.5): 3 for K1, 4
+    // for K2; a customer 甲公司 for each of codes.
+    void customerPrices(const QStringList& codes)
+    {
+        test::setSetting(db(), QStringLiteral("产品单价"), QStringLiteral("2"));
+        db().exec(QStringLiteral("INSERT INTO DT_产品档案 (产品编号, 拼音码, 产品名称, 单位, 单价, 成本价, 状态) "
+                                 "VALUES ('A1', 'LS', '螺栓', '个', 2.5, 1, '有效')"));
+        db().exec(QStringLiteral("INSERT INTO DT_客户单价 (产品编号, 客户编码, 单价) VALUES ('A1', 'K1', '3')"));
+        db().exec(QStringLiteral("INSERT INTO DT_客户单价 (产品编号, 客户编码, 单价) VALUES ('A1', 'K2', '4')"));
+        for (const QString& c : codes)
+            db().exec(QStringLiteral("INSERT INTO DT_客户档案 (客户名称, 客户编码) VALUES ('甲公司', ?)"), {c});
+    }
+    // A product picked through the product picker on a row, as its pick
+    // arrives: with the customer the window showed when it opened.
+    void pick(int row, const QString& code)
+    {
+        const qint64 key =
+            db().scalar(QStringLiteral("select 序号 from DT_产品档案 where 产品编号 = ?"), {code}).toLongLong();
+        const std::optional<ProductRecord> p = entrylists::product(db(), key);
+        QVERIFY(p);
+        w->ChanPin_Pick(*p, row, w->Text1(notebox::CustomerCode)->text(), w->Text1(notebox::CustomerName)->text());
+    }
+    // Every stored header and line, column by column (the state apart, which
+    // a print moves on), to compare before and after.
+    QStringList storedNotes()
+    {
+        QStringList out;
+        for (const QString& sql : {QStringLiteral("select * from T_开单_主信息 order by 序号"),
+                                   QStringLiteral("select * from T_开单_明细 order by 序号")}) {
+            for (const QSqlRecord& r : db().rows(sql)) {
+                QStringList fields;
+                for (int i = 0; i < r.count(); ++i)
+                    if (r.fieldName(i) != QStringLiteral("单据状态"))
+                        fields << r.fieldName(i) + QLatin1Char('=')
+                            + (r.value(i).isNull() ? QStringLiteral("Null")
+                                                   : QString::fromLatin1(r.value(i).typeName()) + QLatin1Char(':')
+                                       + r.value(i).toString());
+                out << fields.join(QLatin1Char('|'));
+            }
+        }
+        return out;
+    }
     int headers() { return count(db(), QStringLiteral("select count(*) from T_开单_主信息")); }
     int lines() { return count(db(), QStringLiteral("select count(*) from T_开单_明细")); }
 };
@@ -212,6 +257,10 @@ private slots:
     void fullWidthAndBlankFiguresAreReadPlain();
     void storedNoteKnowsItsCustomer_data();
     void storedNoteKnowsItsCustomer();
+    void noteKeepsThePickedCustomer_data();
+    void noteKeepsThePickedCustomer();
+    void deniedRightStoresNothing_data();
+    void deniedRightStoresNothing();
     void saveErrorsAreShownOnceTheTransactionHasEnded_data();
     void saveErrorsAreShownOnceTheTransactionHasEnded();
 };
@@ -1047,11 +1096,13 @@ void TestNoteRoad::fullWidthAndBlankFiguresAreReadPlain_data()
     QTest::addColumn<bool>("byKeys"); // else set at once, as an input method commits it
     QTest::addColumn<double>("quantity");
     QTest::addColumn<double>("unitPrice");
-    QTest::newRow("full-width digits") << "１２３" << "2" << true << 123.0 << 2.0;
-    QTest::newRow("full-width point in the price") << "3" << "１．５" << true << 3.0 << 1.5;
-    QTest::newRow("no-break space after") << QStringLiteral("12\u00A0") << "2" << true << 12.0 << 2.0;
-    QTest::newRow("ideographic space before") << QStringLiteral("\u300012") << "2" << false << 12.0 << 2.0;
-    QTest::newRow("ideographic space after the price") << "4" << QStringLiteral("2.5\u3000") << false << 4.0 << 2.5;
+    QTest::addColumn<QString>("amount"); // as the cell shows it
+    QTest::newRow("full-width digits") << "１２３" << "2" << true << 123.0 << 2.0 << "246.00";
+    QTest::newRow("full-width point in the price") << "3" << "１．５" << true << 3.0 << 1.5 << "4.50";
+    QTest::newRow("no-break space after") << QStringLiteral("12\u00A0") << "2" << true << 12.0 << 2.0 << "24.00";
+    QTest::newRow("ideographic space before") << QStringLiteral("\u300012") << "2" << false << 12.0 << 2.0 << "24.00";
+    QTest::newRow("ideographic space after the price")
+        << "4" << QStringLiteral("2.5\u3000") << false << 4.0 << 2.5 << "10.00";
 }
 
 void TestNoteRoad::fullWidthAndBlankFiguresAreReadPlain()
@@ -1061,6 +1112,7 @@ void TestNoteRoad::fullWidthAndBlankFiguresAreReadPlain()
     QFETCH(bool, byKeys);
     QFETCH(double, quantity);
     QFETCH(double, unitPrice);
+    QFETCH(QString, amount);
     Fixture f;
     SongHuoDan2* w = f.open();
     f.customer(QStringLiteral("甲公司"));
@@ -1069,7 +1121,7 @@ void TestNoteRoad::fullWidthAndBlankFiguresAreReadPlain()
     else
         f.line(1, QStringLiteral("P1"), QStringLiteral("螺丝"), qty, price);
     QCOMPARE(f.messages(), QStringList());
-    QCOMPARE(w->TextMatrix(1, col::JinE), formatNumber(quantity * unitPrice, QStringLiteral("#0.00")));
+    QCOMPARE(w->TextMatrix(1, col::JinE), amount);
     f.clickSave();
     QCOMPARE(f.messages(), QStringList{QStringLiteral("单据保存成功，是否继续开新单？")});
     const QSqlRecord line = f.db().rows(QStringLiteral("select 数量, 单价, 金额, typeof(数量) || typeof(单价) || "
@@ -1093,13 +1145,18 @@ void TestNoteRoad::storedNoteKnowsItsCustomer_data()
     QTest::addColumn<QString>("code");      // the loaded note's 客户编码
     QTest::addColumn<QString>("price");     // of a product added to it
     QTest::addColumn<QString>("told");
+    QTest::addColumn<bool>("picker"); // else the drop-down
     const QString noPrice = QStringLiteral("，这张单据没有客户单价可用，新增产品的单价请核对后输入。");
-    QTest::newRow("one customer") << QStringList{"K1"} << "K1" << "3.00" << QString();
-    QTest::newRow("none") << QStringList{} << "" << "0.00" << QStringLiteral("客户档案中没有客户“甲公司”") + noPrice;
-    QTest::newRow("several") << QStringList{"K1", "K2"} << "" << "0.00"
-                             << QStringLiteral("客户档案中有多个名为“甲公司”的客户，无法确定用哪一个的单价") + noPrice;
-    QTest::newRow("one without a code") << QStringList{""} << "" << "0.00"
-                                        << QStringLiteral("客户“甲公司”在客户档案中没有客户编码") + noPrice;
+    const QString none = QStringLiteral("客户档案中没有客户“甲公司”") + noPrice;
+    const QString several = QStringLiteral("客户档案中有多个名为“甲公司”的客户，无法确定用哪一个的单价") + noPrice;
+    const QString noCode = QStringLiteral("客户“甲公司”在客户档案中没有客户编码") + noPrice;
+    QTest::newRow("one customer") << QStringList{"K1"} << "K1" << "3.00" << QString() << false;
+    QTest::newRow("none") << QStringList{} << "" << "0.00" << none << false;
+    QTest::newRow("several") << QStringList{"K1", "K2"} << "" << "0.00" << several << false;
+    QTest::newRow("one without a code") << QStringList{""} << "" << "0.00" << noCode << false;
+    QTest::newRow("one customer, picker") << QStringList{"K1"} << "K1" << "3.00" << QString() << true;
+    QTest::newRow("none, picker") << QStringList{} << "" << "0.00" << none << true;
+    QTest::newRow("several, picker") << QStringList{"K1", "K2"} << "" << "0.00" << several << true;
 }
 
 void TestNoteRoad::storedNoteKnowsItsCustomer()
@@ -1108,15 +1165,10 @@ void TestNoteRoad::storedNoteKnowsItsCustomer()
     QFETCH(QString, code);
     QFETCH(QString, price);
     QFETCH(QString, told);
+    QFETCH(bool, picker);
     Fixture f;
     Database& db = f.db();
-    test::setSetting(db, QStringLiteral("产品单价"), QStringLiteral("2"));
-    db.exec(QStringLiteral("INSERT INTO DT_产品档案 (产品编号, 拼音码, 产品名称, 单位, 单价, 成本价, 状态) "
-                           "VALUES ('A1', 'LS', '螺栓', '个', 2.5, 1, '有效')"));
-    db.exec(QStringLiteral("INSERT INTO DT_客户单价 (产品编号, 客户编码, 单价) VALUES ('A1', 'K1', '3')"));
-    db.exec(QStringLiteral("INSERT INTO DT_客户单价 (产品编号, 客户编码, 单价) VALUES ('A1', 'K2', '4')"));
-    for (const QString& c : codes)
-        db.exec(QStringLiteral("INSERT INTO DT_客户档案 (客户名称, 客户编码) VALUES ('甲公司', ?)"), {c});
+    f.customerPrices(codes);
     db.exec(QStringLiteral("INSERT INTO DT_客户档案 (客户名称, 客户编码) VALUES ('乙公司', 'K9')"));
     SongHuoDan2* w = f.open();
     const QString number = f.savedNote();
@@ -1134,10 +1186,15 @@ void TestNoteRoad::storedNoteKnowsItsCustomer()
     QCOMPARE(f.no(), number);
     QCOMPARE(f.messages(), QStringList());
 
-    // Two lines added from the drop-down: told once, at the first.
+    // Two lines added: told once, at the first.
     for (const int row : {4, 5}) {
-        f.cellText(row, col::ChanPinMingCheng, QStringLiteral("螺栓"));
-        f.press(Qt::Key_Return);
+        if (picker) {
+            w->setCurrentCell(row, col::ChanPinMingCheng);
+            f.pick(row, QStringLiteral("A1"));
+        } else {
+            f.cellText(row, col::ChanPinMingCheng, QStringLiteral("螺栓"));
+            f.press(Qt::Key_Return);
+        }
         QCOMPARE(w->TextMatrix(row, col::ChanPinBianHao), QStringLiteral("A1"));
         QCOMPARE(w->TextMatrix(row, col::DanJia), price);
         f.cellText(row, col::ShuLiang, QStringLiteral("2"));
@@ -1146,6 +1203,235 @@ void TestNoteRoad::storedNoteKnowsItsCustomer()
     const QList<ScriptedPrompt::Shown> shown = f.env.prompt.shown;
     for (const ScriptedPrompt::Shown& s : shown)
         QCOMPARE(s.icon, Prompt::Exclamation);
+}
+
+namespace {
+// How a note comes back into the window after its save, or is opened.
+enum Road { SaveAndStay, PrintsSave, FromTheNoteList };
+} // namespace
+
+// The customer picked for a note stays its customer once the note is saved,
+// whatever its name says: a line added afterwards takes that customer's own
+// price (产品单价 = 2), with no message.
+void TestNoteRoad::noteKeepsThePickedCustomer_data()
+{
+    QTest::addColumn<int>("road");
+    QTest::addColumn<QStringList>("codes"); // of the customers named 甲公司; K2 is picked
+    QTest::addColumn<QString>("renamed");   // the name typed after the pick
+    QTest::addColumn<bool>("removed");      // the picked customer leaves the file after the pick
+    const QStringList two{"K1", "K2"};
+    const QStringList one{"K2"};
+    const struct {
+        const char* name;
+        int road;
+    } roads[] = {{"save and stay", SaveAndStay}, {"print's save", PrintsSave}, {"from the note list", FromTheNoteList}};
+    for (const auto& r : roads) {
+        QTest::addRow("%s: two of one name", r.name) << r.road << two << QString() << false;
+        QTest::addRow("%s: renamed after the pick", r.name) << r.road << one << QStringLiteral("甲公司北区") << false;
+        QTest::addRow("%s: plain", r.name) << r.road << one << QString() << false;
+        if (r.road != FromTheNoteList)
+            QTest::addRow("%s: customer removed after the pick", r.name) << r.road << one << QString() << true;
+    }
+}
+
+void TestNoteRoad::noteKeepsThePickedCustomer()
+{
+    QFETCH(int, road);
+    QFETCH(QStringList, codes);
+    QFETCH(QString, renamed);
+    QFETCH(bool, removed);
+    Fixture f;
+    Database& db = f.db();
+    f.customerPrices(codes);
+    const QSqlRecord picked =
+        db.rows(QStringLiteral("select * from DT_客户档案 where 客户编码 = 'K2'")).value(0);
+    const QString pdf = f.env.path(QStringLiteral("printed.pdf"));
+    report::Report::setPrintRedirect(pdf);
+    SongHuoDan2* w = f.open();
+    w->fillCustomer(picked);
+    if (!renamed.isEmpty())
+        f.customer(renamed);
+    if (removed)
+        db.exec(QStringLiteral("delete from DT_客户档案 where 客户编码 = 'K2'"));
+    f.line(1, QStringLiteral("P1"), QStringLiteral("螺丝"), QStringLiteral("2"), QStringLiteral("3"));
+    const QString number = f.no();
+    switch (road) {
+    case SaveAndStay:
+        f.clickSave(Prompt::AnswerNo);
+        break;
+    case PrintsSave:
+        f.env.prompt.answer(Prompt::AnswerYes); // save the staged line first
+        w->PushButton_Click(noteprintcmd::Print);
+        QVERIFY(QFile::exists(pdf));
+        break;
+    case FromTheNoteList: {
+        f.clickSave(Prompt::AnswerYes);
+        windows().unload(QStringLiteral("SongHuoDan2"));
+        // As the note list opens a note: by name, then load_data.
+        QDialog* opened = windows().get(QStringLiteral("SongHuoDan2"));
+        QVERIFY(QMetaObject::invokeMethod(opened, "load_data", Q_ARG(QString, number)));
+        w = f.open();
+        break;
+    }
+    }
+    QCOMPARE(w->loadedNumber(), number);
+    QCOMPARE(w->Text1(notebox::CustomerCode)->text(), QStringLiteral("K2"));
+    f.env.prompt.clear();
+    f.cellText(2, col::ChanPinMingCheng, QStringLiteral("螺栓"));
+    f.press(Qt::Key_Return);
+    QCOMPARE(w->TextMatrix(2, col::ChanPinBianHao), QStringLiteral("A1"));
+    QCOMPARE(w->TextMatrix(2, col::DanJia), QStringLiteral("4.00"));
+    QCOMPARE(f.messages(), QStringList());
+}
+
+namespace {
+// Where a denied operator takes a note with a change it may not store.
+enum DeniedRoad { Preview, Print, PrintFormatCancelled, Close, Previous, Next, Find };
+} // namespace
+
+// Every road that stores a note asks what 保存 asks (填制单据, and 修改单据
+// for a stored note): denied, nothing stored is changed, the refusal comes
+// once, and a print or a close goes on with the note as stored (a new note
+// is not printed).
+void TestNoteRoad::deniedRightStoresNothing_data()
+{
+    QTest::addColumn<QString>("deniedModule");
+    QTest::addColumn<QString>("deniedRight");
+    QTest::addColumn<bool>("newNote");     // else the middle one of three stored notes
+    QTest::addColumn<bool>("headerOnly");  // the change: 客户名称 and 备注, else a line
+    QTest::addColumn<int>("road");
+    const char* list = "送货单列表";
+    const char* change = "修改单据";
+    const char* entry = "送货开单";
+    const char* make = "填制单据";
+    QTest::newRow("no 修改单据, header, 打印预览") << list << change << false << true << int(Preview);
+    QTest::newRow("no 修改单据, header, 直接打印") << list << change << false << true << int(Print);
+    QTest::newRow("no 修改单据, header, format cancelled")
+        << list << change << false << true << int(PrintFormatCancelled);
+    QTest::newRow("no 修改单据, line, 打印预览") << list << change << false << false << int(Preview);
+    QTest::newRow("no 修改单据, line, 直接打印") << list << change << false << false << int(Print);
+    QTest::newRow("no 修改单据, line, format cancelled")
+        << list << change << false << false << int(PrintFormatCancelled);
+    QTest::newRow("no 修改单据, line, 关闭") << list << change << false << false << int(Close);
+    QTest::newRow("no 修改单据, line, 前一单") << list << change << false << false << int(Previous);
+    QTest::newRow("no 修改单据, line, 后一单") << list << change << false << false << int(Next);
+    QTest::newRow("no 修改单据, line, 查找") << list << change << false << false << int(Find);
+    QTest::newRow("no 填制单据, stored, header, 直接打印") << entry << make << false << true << int(Print);
+    QTest::newRow("no 填制单据, stored, line, 关闭") << entry << make << false << false << int(Close);
+    QTest::newRow("no 填制单据, new, 打印预览") << entry << make << true << false << int(Preview);
+    QTest::newRow("no 填制单据, new, 直接打印") << entry << make << true << false << int(Print);
+    QTest::newRow("no 填制单据, new, 关闭") << entry << make << true << false << int(Close);
+    QTest::newRow("no 填制单据, new, 前一单") << entry << make << true << false << int(Previous);
+    QTest::newRow("no 填制单据, new, 查找") << entry << make << true << false << int(Find);
+}
+
+void TestNoteRoad::deniedRightStoresNothing()
+{
+    QFETCH(QString, deniedModule);
+    QFETCH(QString, deniedRight);
+    QFETCH(bool, newNote);
+    QFETCH(bool, headerOnly);
+    QFETCH(int, road);
+    Fixture f;
+    SongHuoDan2* w = f.open();
+    const QString pdf = f.env.path(QStringLiteral("printed.pdf"));
+    report::Report::setPrintRedirect(pdf);
+    QStringList notes;
+    for (const QString& name : {QStringLiteral("甲公司"), QStringLiteral("乙公司"), QStringLiteral("丙公司")}) {
+        w->reset();
+        notes << f.savedNote(name);
+    }
+    QCOMPARE(f.headers(), 3);
+    deny(f.db(), deniedModule, deniedRight);
+    mainState().strYongHuID = QStringLiteral("2");
+    w->reset();
+    if (newNote) {
+        f.customer(QStringLiteral("丁公司"));
+        f.line(1, QStringLiteral("P1"), QStringLiteral("螺丝"), QStringLiteral("1"), QStringLiteral("1"));
+    } else {
+        w->load_data(notes[1]);
+        if (headerOnly) {
+            f.customer(QStringLiteral("改名公司"));
+            w->Text1(notebox::Remark)->setText(QStringLiteral("改过的备注"));
+        } else {
+            f.cellText(1, col::ShuLiang, QStringLiteral("7"));
+            w->setCurrentCell(1, col::BeiZhu);
+        }
+    }
+    const QString number = f.no();
+    const QStringList before = f.storedNotes();
+    f.env.prompt.clear();
+    QStringList asked;
+    if (!headerOnly)
+        f.env.prompt.answer(Prompt::AnswerYes); // store the change first
+    switch (road) {
+    case Preview:
+    case Print:
+    case PrintFormatCancelled:
+        if (!headerOnly)
+            asked << QStringLiteral("数据已改动，是否保存数据？");
+        if (road == PrintFormatCancelled)
+            f.db().exec(QStringLiteral("update DT_打印格式 set 默认 = null"));
+    {
+        // The preview, or the format choice; for a new note none may come.
+        const auto came = std::make_shared<bool>(false);
+        QTimer* closer = test::onNextModal([came](QDialog* d) {
+            *came = true;
+            d->reject();
+        });
+        w->PushButton_Click(road == Preview ? noteprintcmd::Preview : noteprintcmd::Print);
+        if (!*came)
+            delete closer;
+        QCOMPARE(*came, road != Print && !newNote);
+        break;
+    }
+    case Close:
+        asked << QStringLiteral("数据有变动，是否保存数据？");
+        w->Command1_Click(notecmd::Close);
+        break;
+    case Previous:
+    case Next:
+        asked << QStringLiteral("是否保存数据？");
+        w->Command1_Click(road == Previous ? notecmd::Previous : notecmd::Next);
+        break;
+    case Find:
+        asked << QStringLiteral("是否保存数据？");
+        f.env.prompt.answerInput(notes[0]);
+        w->Button1_Click(notetoolcmd::Find);
+        break;
+    }
+    asked << kRefusal;
+    QCOMPARE(f.messages(), asked);
+    QCOMPARE(f.storedNotes(), before);
+    QCOMPARE(f.headers(), 3);
+    QCOMPARE(count(f.db(), QStringLiteral("select count(*) from T_开单_明细_temp where 送货单号 = ?"), {number}),
+             (road == Close || road == Previous || road == Next || road == Find) ? 0 : (headerOnly ? 0 : 1));
+    // The road goes on with the note as stored.
+    switch (road) {
+    case Preview:
+    case Print:
+        QCOMPARE(bool(w->printJob()), !newNote);
+        if (!newNote)
+            QCOMPARE(w->printJob()->danHao(), number);
+        QCOMPARE(QFile::exists(pdf), road == Print && !newNote);
+        QCOMPARE(f.state(notes[1]), road == Print && !newNote ? zhuangtai::YiDaYin : zhuangtai::WeiDaYin);
+        break;
+    case PrintFormatCancelled:
+        QVERIFY(!w->printJob());
+        break;
+    case Close:
+        QVERIFY(!w->isVisible());
+        break;
+    case Previous:
+        QCOMPARE(w->loadedNumber(), newNote ? notes[2] : notes[0]);
+        break;
+    case Next:
+        QCOMPARE(w->loadedNumber(), notes[2]);
+        break;
+    case Find:
+        QCOMPARE(w->loadedNumber(), notes[0]);
+        break;
+    }
 }
 
 void TestNoteRoad::fixedNumberRuleNeedsTheNumberEdited()

@@ -100,6 +100,8 @@ private slots:
     void storedLinesAreTheGridsLines();
     void untouchedStoredLinesPassAsShown();
     void printRewriteNeedsAStoredNote();
+    void printRewriteAsksTheRightsOfASave_data();
+    void printRewriteAsksTheRightsOfASave();
     void failedExistenceCheckWritesNothing();
     void failuresAreAnsweredNotShown_data();
     void failuresAreAnsweredNotShown();
@@ -523,7 +525,7 @@ void TestNoteStore::printRewriteNeedsAStoredNote()
     NoteStore store(db);
     const auto rows = stage(db, {line("P1", "螺丝", "2", "10", "20")});
     // A note never saved: the header update changes no row, and is refused.
-    const SaveResult unsaved = store.rewriteHeader(header(), rows);
+    const SaveResult unsaved = store.rewriteHeader(header(), rows, QStringLiteral("1"));
     QVERIFY(!unsaved.saved());
     QCOMPARE(unsaved.refusal, QStringLiteral("送货单号“%1”的单据还没有保存，请先保存单据。").arg(kNo));
     QCOMPARE(count(db, QStringLiteral("T_开单_主信息")), 0);
@@ -535,13 +537,60 @@ void TestNoteStore::printRewriteNeedsAStoredNote()
     // The grid shows a quantity that never reached the store: refused.
     QList<GridRow> grid = shown(db);
     grid[0][col::ShuLiang] = QStringLiteral("5");
-    const SaveResult differs = store.rewriteHeader(h, grid);
+    const SaveResult differs = store.rewriteHeader(h, grid, QStringLiteral("1"));
     QVERIFY(!differs.saved());
     QCOMPARE(differs.refusal, QStringLiteral("第1行的数量与暂存的明细不一致，请重新输入该行后再保存。"));
     QCOMPARE(db.scalar(QStringLiteral("select 备注 from T_开单_主信息")).toString(), QString());
-    QVERIFY(store.rewriteHeader(h, shown(db)).saved());
+    QVERIFY(store.rewriteHeader(h, shown(db), QStringLiteral("1")).saved());
     QCOMPARE(db.scalar(QStringLiteral("select 备注 from T_开单_主信息")).toString(), h.remark);
     QCOMPARE(test::notesNotMatchingTheirLines(db), QStringList());
+}
+
+void TestNoteStore::printRewriteAsksTheRightsOfASave_data()
+{
+    QTest::addColumn<QString>("deniedModule");
+    QTest::addColumn<QString>("deniedRight");
+    QTest::addColumn<bool>("changed"); // the window changed the header
+    QTest::addColumn<bool>("written");
+    QTest::newRow("no 修改单据, changed") << "送货单列表" << "修改单据" << true << false;
+    QTest::newRow("no 填制单据, changed") << "送货开单" << "填制单据" << true << false;
+    QTest::newRow("no 修改单据, as stored") << "送货单列表" << "修改单据" << false << true;
+    QTest::newRow("no 填制单据, as stored") << "送货开单" << "填制单据" << false << true;
+    QTest::newRow("no 删除单据, changed") << "送货单列表" << "删除单据" << true << true;
+}
+
+// Printing rewrites the header: a header the operator changed is written only
+// with the rights a save asks, one left as stored needs none (and is written
+// as it was).
+void TestNoteStore::printRewriteAsksTheRightsOfASave()
+{
+    QFETCH(QString, deniedModule);
+    QFETCH(QString, deniedRight);
+    QFETCH(bool, changed);
+    QFETCH(bool, written);
+    test::TestEnv env;
+    Database& db = env.db();
+    NoteStore store(db);
+    NoteHeader h = header();
+    h.contact = QStringLiteral(""); // stored as an empty text, then set to Null below
+    QVERIFY(store.saveDanJu(h, stage(db, {line("P1", "螺丝", "2", "10", "20")}), false, QStringLiteral("1")).saved());
+    db.exec(QStringLiteral("update T_开单_主信息 set 联系人 = null"));
+    denyForOperator2(db, deniedModule, deniedRight);
+    const auto dump = [&db] { return db.rows(QStringLiteral("select * from T_开单_主信息")); };
+    const auto before = dump();
+    if (changed)
+        h.remark = QStringLiteral("打印前改过");
+    env.prompt.clear();
+    const SaveResult r = store.rewriteHeader(h, shown(db), QStringLiteral("2"));
+    QCOMPARE(r.saved(), written);
+    QCOMPARE(r.noRight, !written);
+    QVERIFY(r.refusal.isEmpty());
+    QVERIFY(env.prompt.shown.isEmpty());
+    QCOMPARE(dump() == before, !(written && changed));
+    QCOMPARE(db.scalar(QStringLiteral("select 备注 from T_开单_主信息")).toString(),
+             written && changed ? QStringLiteral("打印前改过") : QString());
+    // A header as stored is not written again (its Null stays a Null).
+    QCOMPARE(db.scalar(QStringLiteral("select 联系人 from T_开单_主信息")).isNull(), !(written && changed));
 }
 
 void TestNoteStore::failuresAreAnsweredNotShown_data()

@@ -287,7 +287,7 @@ void TstQueryPlans::noNoteTableIsScanned_data()
         staging.del_line(stored + 1, QStringLiteral("N1"));
         NoteHeader h = header(QStringLiteral("N1"));
         QVERIFY(store.saveDanJu(h, changed, true, QStringLiteral("1")).saved());
-        QVERIFY(store.rewriteHeader(h, changed).saved());
+        QVERIFY(store.rewriteHeader(h, changed, QStringLiteral("1")).saved());
     }) << "T_开单_明细";
     QTest::newRow("a customer's month statement with subtotals") << Action([](Database& db) {
         QueryConditions c;
