@@ -100,7 +100,7 @@ std::unique_ptr<bench::BareList> bareScreen(const ListGrid& grid)
 void fitting(Database& db, int statistic, const BoundSql& where, int rounds)
 {
     const BoundSql q = statistics::query(statistic, where);
-    std::vector<double> total, paints;
+    std::vector<double> total, paints, processor;
     bench::Sample pass, gap;
     int rows = 0, frames = 0, late = 0;
     for (int round = 0; round < rounds; ++round) {
@@ -122,12 +122,16 @@ void fitting(Database& db, int statistic, const BoundSql& where, int rounds)
         if (took < 0)
             std::exit(10);
         total.push_back(took);
+        processor.push_back(watch.processorMs());
         pass.figure.push_back(watch.longestBetween());
         gap.figure.push_back(watch.longestGap());
         paints.push_back(watch.longestPaint());
         frames = std::max(frames, watch.frames());
         late = std::max(late, watch.lateFrames());
         rows = list.grid()->rowCount();
+        std::printf("  round %d: fitted in %.1f ms, processor %.1f ms, longest gap between two frames %.1f ms, "
+                    "longest processor time between them %.1f ms\n",
+                    round + 1, took, watch.processorMs(), watch.longestGap(), watch.longestBetween());
 
         std::unique_ptr<bench::BareList> bare = bareScreen(*list.grid());
         bare->show();
@@ -140,10 +144,10 @@ void fitting(Database& db, int statistic, const BoundSql& where, int rounds)
         gap.bare.push_back(pass.bare.back());
     }
     std::printf("%s all years, %d groups: every group read and its figures fitted, frames asked for: %.1f ms "
-                "(median of %d), first run %.1f ms; up to %d frames, up to %d of them later than 16 ms, longest paint "
-                "%.3f ms (median)\n",
-                qPrintable(statistics::caption(statistic)), rows, bench::median(total), rounds, total.front(), frames,
-                late, bench::median(paints));
+                "(median of %d), first run %.1f ms; processor %.1f ms (median), first run %.1f ms; up to %d frames, "
+                "up to %d of them later than 16 ms, longest paint %.3f ms (median)\n",
+                qPrintable(statistics::caption(statistic)), rows, bench::median(total), rounds, total.front(),
+                bench::median(processor), processor.front(), frames, late, bench::median(paints));
     pass.print("  longest processor time between two frames", 8);
     gap.print("  longest gap between two frames", 16);
 }

@@ -468,10 +468,34 @@ private slots:
         QCOMPARE(test::cutCell(grid, QStringList{"金额"}), QString());
     }
 
+    // Every fitting ends with fittingDone(), also one measured at once (a
+    // short result, a changed cell, an empty result), so that a waiter may
+    // wait for it without asking first; fittings in one turn share one.
+    void fittingDoneFollowsEveryFitting()
+    {
+        ListGrid grid;
+        QSignalSpy done(&grid, &ListGrid::fittingDone);
+        QVERIFY(grid.bind(env->db(), QStringLiteral("SELECT 1 AS 序号, 2.5 AS 数量 UNION ALL SELECT 2, 30")));
+        QVERIFY(grid.figuresFitted());
+        QVERIFY(done.wait(5000));
+        QCOMPARE(done.count(), 1);
+        grid.gridModel()->setValue(1, 1, 1234567890123LL);
+        grid.gridModel()->setValue(0, 1, 7);
+        QVERIFY(done.wait(5000));
+        QCOMPARE(done.count(), 2);
+        QVERIFY(grid.bind(env->db(), QStringLiteral("SELECT 1 AS 序号 WHERE 0")));
+        QCOMPARE(grid.rowCount(), 0);
+        QVERIFY(done.wait(5000));
+        QCOMPARE(done.count(), 3);
+        QTest::qWait(20);
+        QCOMPARE(done.count(), 3);
+    }
+
     // The fitting of a large read leaves the event loop free between its
-    // passes: what is posted meanwhile and the frames asked for come before
-    // it ends. It reaches the widths the widest figures alone give, also
-    // when a format change measures every row again.
+    // passes: the loop turns and frames come after it has measured the
+    // widest figure (the middle row) and before it ends. It reaches the
+    // widths the widest figures alone give, also when a format change
+    // measures every row again. fittingDone() comes once for each.
     void largeFittingYieldsBetweenPasses()
     {
         constexpr int rows = 100000;
@@ -498,23 +522,31 @@ private slots:
 
         ListGrid grid;
         QSignalSpy done(&grid, &ListGrid::fittingDone);
-        // A frame asked for as each one ends, as while the user scrolls.
-        int paintsWhileFitting = 0;
+        // Past the middle row and not yet done: the widest figure is measured.
+        const auto midway = [&] {
+            return !grid.figuresFitted() && grid.columnWidth(1) == reference.columnWidth(1);
+        };
+        // A frame asked for as each one ends, as while the user scrolls, and
+        // a look at the fitting at each turn of the event loop.
+        int framesMidway = 0, turnsMidway = 0;
         auto* frames = new PaintCounter(grid.viewport(), [&] {
-            if (!grid.figuresFitted())
-                ++paintsWhileFitting;
+            framesMidway += midway();
             grid.viewport()->update();
         });
+        QTimer turns;
+        turns.setInterval(0);
+        connect(&turns, &QTimer::timeout, &grid, [&] { turnsMidway += midway(); });
         QVERIFY(fittedGrid(many, grid));
         QCOMPARE(grid.rowCount(), rows);
         QVERIFY(!grid.figuresFitted());
-        bool postedRanWhileFitting = false;
-        QTimer::singleShot(0, &grid, [&] { postedRanWhileFitting = !grid.figuresFitted(); });
+        QVERIFY(grid.columnWidth(1) < reference.columnWidth(1));
+        turns.start();
         QVERIFY(done.wait(20000));
+        turns.stop();
         QCOMPARE(done.count(), 1);
         QVERIFY(grid.figuresFitted());
-        QVERIFY(postedRanWhileFitting);
-        QVERIFY(paintsWhileFitting > 0);
+        QVERIFY2(turnsMidway > 0, "the event loop did not turn between two passes");
+        QVERIFY2(framesMidway > 0, "no frame came between two passes");
         delete frames;
         for (const int c : {1, 2})
             QCOMPARE(grid.columnWidth(c), reference.columnWidth(c));
@@ -526,6 +558,7 @@ private slots:
         QVERIFY(reference.figuresFitted());
         QVERIFY(!grid.figuresFitted());
         QVERIFY(done.wait(20000));
+        QCOMPARE(done.count(), 2);
         for (const int c : {1, 2})
             QCOMPARE(grid.columnWidth(c), reference.columnWidth(c));
         QVERIFY(grid.columnWidth(1) > grid.columnWidth(2));

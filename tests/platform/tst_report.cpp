@@ -977,6 +977,9 @@ private slots:
                                             << true;
         QTest::newRow("figure that fits") << "field" << detail << 22.0 << right << f2 << QVariant(12.5) << 1
                                           << "12.50" << false;
+        // A width below 0: the room is the figure's own width divided by it.
+        QTest::newRow("figure a hair too wide") << "field" << detail << -1.03 << right << f2
+                                                << QVariant(1234567.5) << 1 << "1234567.50" << true;
         QTest::newRow("cell of 3 mm") << "field" << detail << 3.0 << right << f2
                                       << QVariant(999999989999.99) << 1 << "999999989999.99" << true;
     }
@@ -1007,6 +1010,15 @@ private slots:
             cell.insert(QStringLiteral("parameter"), QStringLiteral("参数"));
         if (type == QLatin1String("capitals"))
             cell.insert(QStringLiteral("source"), QStringLiteral("和"));
+        if (width < 0) {
+            Report wide;
+            cell.insert(QStringLiteral("w"), 200);
+            QVERIFY(wide.loadFromBytes(oneCellTemplate(cell, band)));
+            LaidReport wideLaid;
+            const PlacedItem* natural = laidCells(wide, value, rows, &wideLaid).value(0);
+            QVERIFY(natural);
+            cell.insert(QStringLiteral("w"), 2 * natural->padding + test::drawnWidth(*natural) / -width / kFitShare);
+        }
         Report r;
         QVERIFY2(r.loadFromBytes(oneCellTemplate(cell, band)), qPrintable(r.errorString()));
         LaidReport laid;

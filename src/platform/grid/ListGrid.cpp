@@ -28,30 +28,49 @@ constexpr int kFitStride = 32;
 // the screen, so its rows on screen are measured at once, the rest after.
 constexpr int kFitAtOnce = 64;
 
-// The widest a figure's text can be: each character as wide as the widest
-// of the characters a formatted figure holds (digits, minus, point and
-// grouping need not be equally wide: "-1234567.89" may outgrow
-// "12345678901"). A text with any other character has no such bound: 0.
-constexpr QStringView kFigureChars = u"0123456789-.,";
-
-qreal widestFigureChar(const QFontMetricsF& fm)
-{
-    qreal widest = 0;
-    for (const QChar c : kFigureChars)
-        widest = qMax(widest, fm.horizontalAdvance(c));
-    return widest;
-}
-
-int figureBound(const QString& text, qreal widestChar)
-{
-    for (const QChar c : text)
-        if (!kFigureChars.contains(c))
-            return 0;
-    // Rounded as the text's advance is: a figure as long as the widest one
-    // and of equally wide characters is not measured again.
-    return qRound(text.size() * widestChar);
-}
 } // namespace
+
+// The widest a figure's text can be in one font: the sum of its
+// characters' advances, with room for the widest kerning of a pair of them
+// between each two (fonts rarely kern figures; where one widens a pair the
+// bound still holds). Only the characters a formatted figure holds have an
+// advance here (digits, minus, point and grouping need not be equally
+// wide); a text with any other character has no bound: 0.
+class FigureBound {
+public:
+    explicit FigureBound(const QFont& font) : m_font(font)
+    {
+        const QFontMetricsF fm(font);
+        for (const QChar c : kFigureChars)
+            m_advance[c.unicode()] = fm.horizontalAdvance(QString(c));
+        for (const QChar a : kFigureChars)
+            for (const QChar b : kFigureChars) {
+                const QChar both[] = {a, b};
+                const QString pair(both, 2);
+                m_kerning = qMax(m_kerning, fm.horizontalAdvance(pair) - m_advance[a.unicode()] - m_advance[b.unicode()]);
+            }
+    }
+    const QFont& font() const { return m_font; }
+
+    int operator()(const QString& text) const
+    {
+        qreal sum = 0;
+        for (const QChar c : text) {
+            const char16_t u = c.unicode();
+            if (u >= std::size(m_advance) || m_advance[u] <= 0)
+                return 0;
+            sum += m_advance[u];
+        }
+        // Rounded up: the text's advance is rounded to the nearest pixel.
+        return int(std::ceil(sum + m_kerning * qMax(0, int(text.size()) - 1)));
+    }
+
+private:
+    static constexpr QStringView kFigureChars = u"0123456789-.,";
+    QFont m_font;
+    qreal m_advance['9' + 1] = {};
+    qreal m_kerning = 0;
+};
 
 int cellWidthFor(const QTableView& view, const QString& text, const QFont* font)
 {
@@ -167,17 +186,16 @@ void ListGrid::applyColumnLook()
 
 // Measures the rows read and not measured yet: at once when they are few,
 // else the rows on screen at once and the rest in passes of the event loop.
+// Either way fittingDone() follows from the event loop.
 void ListGrid::fitPending()
 {
-    if (figuresFitted())
-        return;
     const int rows = m_model->rowCount();
     if (rows - m_unfitted <= kFitAtOnce) {
         fitFigures(m_unfitted, rows - 1);
-        m_unfitted = rows;
-        return;
+        m_unfitted = qMax(m_unfitted, rows);
+    } else {
+        fitShownRows();
     }
-    fitShownRows();
     scheduleFit();
 }
 
@@ -190,12 +208,12 @@ void ListGrid::scheduleFit()
 
 void ListGrid::fitPass()
 {
-    if (figuresFitted())
-        return;
-    // A frame asked for since the last pass is painted first: posted, it
-    // could wait behind the next pass as well.
-    QCoreApplication::sendPostedEvents(window(), QEvent::UpdateRequest);
-    m_unfitted = fitFigures(m_unfitted, m_model->rowCount() - 1, QDeadlineTimer(kFitPass, Qt::PreciseTimer));
+    if (!figuresFitted()) {
+        // A frame asked for since the last pass is painted first: posted, it
+        // could wait behind the next pass as well.
+        QCoreApplication::sendPostedEvents(window(), QEvent::UpdateRequest);
+        m_unfitted = fitFigures(m_unfitted, m_model->rowCount() - 1, QDeadlineTimer(kFitPass, Qt::PreciseTimer));
+    }
     if (figuresFitted())
         emit fittingDone();
     else
@@ -242,7 +260,8 @@ int ListGrid::fitFigures(int first, int last, QDeadlineTimer until)
     }
     // What a cell takes besides its text's advance.
     const int frame = cellWidthFor(*this, QString());
-    const qreal widestChar = widestFigureChar(QFontMetricsF(font()));
+    if (!m_bound || m_bound->font() != font())
+        m_bound = std::make_unique<FigureBound>(font());
     int r = first;
     for (; r <= last; ++r) {
         // A pass measures some rows however late it starts.
@@ -250,16 +269,19 @@ int ListGrid::fitFigures(int first, int last, QDeadlineTimer until)
             break;
         // A row of its own look (bold, larger) is measured in its own font.
         const QVariant look = m_model->data(m_model->index(r, 0), Qt::FontRole);
-        const QFont rowFont = look.isValid() ? look.value<QFont>().resolve(font()) : QFont();
+        const FigureBound* bound = m_bound.get();
+        QFont rowFont;
+        if (look.isValid()) {
+            rowFont = look.value<QFont>().resolve(font());
+            bound = &lookBound(rowFont);
+        }
         for (Column& col : columns) {
-            if (!m_model->isNumeric(r, col.index))
+            const QString t = m_model->figureText(r, col.index);
+            if (t.isEmpty())
                 continue;
-            const QString t = m_model->text(r, col.index);
-            if (!look.isValid()) {
-                const int bound = figureBound(t, widestChar);
-                if (bound > 0 && frame + bound <= col.width)
-                    continue;
-            }
+            const int most = (*bound)(t);
+            if (most > 0 && frame + most <= col.width)
+                continue;
             col.width = qMax(col.width, cellWidthFor(*this, t, look.isValid() ? &rowFont : nullptr));
         }
     }
@@ -272,6 +294,18 @@ int ListGrid::fitFigures(int first, int last, QDeadlineTimer until)
             setColumnWidth(col.index, col.width);
     }
     return r;
+}
+
+// The bounds of a row look's font, kept for the few looks a list has.
+const FigureBound& ListGrid::lookBound(const QFont& font)
+{
+    for (const auto& b : m_lookBounds)
+        if (b->font() == font)
+            return *b;
+    if (m_lookBounds.size() >= 8)
+        m_lookBounds.clear();
+    m_lookBounds.push_back(std::make_unique<FigureBound>(font));
+    return *m_lookBounds.back();
 }
 
 void ListGrid::setColumnWidthTwips(int column, int twips)

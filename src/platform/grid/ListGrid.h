@@ -5,8 +5,12 @@
 #include <QHash>
 #include <QTableView>
 #include <QTimer>
+#include <memory>
+#include <vector>
 
 namespace orl {
+
+class FigureBound;
 
 // The width a cell of view needs to show text whole, in font (the view's
 // font when none): the text's advance, the style's text margin on both
@@ -77,8 +81,10 @@ signals:
     // The user toggled a check-box cell.
     void checkClicked(int row, int column, bool checked);
     void currentRowChanged(int row);
-    // The last pass measured the last row waiting: figuresFitted() is now
-    // true. A read fitted at once sends none; check figuresFitted() first.
+    // Every fitting ends with one, sent from the event loop once no row
+    // waits (figuresFitted()), whether its rows were measured at once or in
+    // passes, so a waiter may connect after the call that read or changed
+    // the rows. Fittings that follow each other before it comes share one.
     void fittingDone();
 
 private:
@@ -89,6 +95,7 @@ private:
     void fitShownRows();
     void scheduleFit();
     void fitPass();
+    const FigureBound& lookBound(const QFont& font);
 
     ListGridModel* m_model;
     int m_suspended = 0;
@@ -98,6 +105,9 @@ private:
     // Rows from this one on are read but not measured yet.
     int m_unfitted = 0;
     QTimer m_fitTimer;
+    // Figure bounds in the grid's font and in the fonts of row looks.
+    std::unique_ptr<FigureBound> m_bound;
+    std::vector<std::unique_ptr<FigureBound>> m_lookBounds;
 };
 
 // Suspends a grid's painting for the life of the object.

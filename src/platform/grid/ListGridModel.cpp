@@ -48,6 +48,13 @@ QString plainText(const QVariant& v)
     return v.toString();
 }
 
+// A figure cell's value under its column's number format.
+QString formattedFigure(const QVariant& v, const QString& format, bool atLeast)
+{
+    const double d = isNumberValue(v) ? v.toDouble() : v.toString().trimmed().toDouble();
+    return atLeast ? formatAtLeast(d, format) : formatNumber(d, format);
+}
+
 } // namespace
 
 ListGridModel::ListGridModel(QObject* parent) : QAbstractTableModel(parent) {}
@@ -92,6 +99,7 @@ bool ListGridModel::bind(Database& db, const QString& statement, const Params& p
     const QSqlRecord rec = q->record();
     for (int i = 0; i < rec.count(); ++i)
         m_columns.append({rec.fieldName(i), i});
+    linkSpecs();
     m_rows = GridRows(int(m_columns.size()));
     m_rowLooks.clear();
     m_query = std::move(q);
@@ -138,6 +146,7 @@ void ListGridModel::setTable(const QStringList& columnNames, GridRows&& rows)
     // empty cells under names past the cells.
     while (m_columns.size() < rows.columnCount())
         m_columns.append({QString(), int(m_columns.size())});
+    linkSpecs();
     while (rows.columnCount() < m_columns.size())
         rows.insertColumn(rows.columnCount());
     m_rows = std::move(rows);
@@ -155,6 +164,7 @@ void ListGridModel::clear()
     m_statement.clear();
     m_params.clear();
     m_columns.clear();
+    linkSpecs();
     m_rows = GridRows();
     m_shown = 0;
     m_rowLooks.clear();
@@ -254,15 +264,27 @@ int ListGridModel::columnOf(const QString& name) const
 
 const ListGridModel::ColumnSpec* ListGridModel::spec(int column) const
 {
-    if (column < 0 || column >= m_columns.size())
-        return nullptr;
-    auto it = m_specs.constFind(m_columns.at(column).name.toLower());
-    return it == m_specs.constEnd() ? nullptr : &it.value();
+    return column >= 0 && column < m_columnSpecs.size() ? m_columnSpecs.at(column) : nullptr;
 }
 
 ListGridModel::ColumnSpec& ListGridModel::specFor(const QString& name)
 {
-    return m_specs[name.toLower()];
+    const QString key = name.toLower();
+    auto it = m_specs.find(key);
+    if (it != m_specs.end())
+        return it.value();
+    it = m_specs.insert(key, ColumnSpec{});
+    linkSpecs();
+    return it.value();
+}
+
+void ListGridModel::linkSpecs()
+{
+    m_columnSpecs.clear();
+    for (const Column& c : std::as_const(m_columns)) {
+        auto it = m_specs.constFind(c.name.toLower());
+        m_columnSpecs.append(it == m_specs.constEnd() ? nullptr : &it.value());
+    }
 }
 
 QString ListGridModel::headerText(int column) const
@@ -300,6 +322,7 @@ void ListGridModel::insertColumn(int position, const QString& name, const QStrin
     beginInsertColumns(QModelIndex(), position, position);
     m_columns.insert(position, {name, -1});
     m_rows.insertColumn(position);
+    linkSpecs();
     if (!caption.isNull())
         specFor(name).caption = caption;
     endInsertColumns();
@@ -431,7 +454,12 @@ bool ListGridModel::isChecked(int row, int column) const
 
 bool ListGridModel::isNumeric(int row, int column) const
 {
-    if (!validCell(row, column) || isCheckBoxColumn(column))
+    return validCell(row, column) && isNumeric(row, column, spec(column));
+}
+
+bool ListGridModel::isNumeric(int row, int column, const ColumnSpec* s) const
+{
+    if (s && s->checkBox)
         return false;
     if (m_rows.isNumber(row, column))
         return true;
@@ -440,27 +468,38 @@ bool ListGridModel::isNumeric(int row, int column) const
     const QVariant v = m_rows.value(row, column);
     if (isNumberValue(v))
         return true;
-    if (const ColumnSpec* s = spec(column); s && s->figureText)
+    if (s && s->figureText)
         return vbIsNumeric(v.toString());
-    if (columnFormat(column).isEmpty())
+    if (!s || s->format.isEmpty())
         return false;
     bool ok = false;
     v.toString().trimmed().toDouble(&ok);
     return ok;
 }
 
-QString ListGridModel::displayText(int row, int column) const
+QString ListGridModel::figureText(int row, int column) const
 {
     if (!validCell(row, column))
         return QString();
-    if (isCheckBoxColumn(column))
+    const ColumnSpec* s = spec(column);
+    if (!isNumeric(row, column, s))
+        return QString();
+    const QVariant v = m_rows.value(row, column);
+    return s && !s->format.isEmpty() ? formattedFigure(v, s->format, s->atLeast) : plainText(v);
+}
+
+QString ListGridModel::displayText(int row, int column) const
+{
+    return validCell(row, column) ? displayText(row, column, spec(column)) : QString();
+}
+
+QString ListGridModel::displayText(int row, int column, const ColumnSpec* s) const
+{
+    if (s && s->checkBox)
         return isChecked(row, column) ? QStringLiteral("1") : QString();
     const QVariant v = m_rows.value(row, column);
-    const QString format = columnFormat(column);
-    if (!format.isEmpty() && isNumeric(row, column)) {
-        const double d = isNumberValue(v) ? v.toDouble() : v.toString().trimmed().toDouble();
-        return isColumnFormatAtLeast(column) ? formatAtLeast(d, format) : formatNumber(d, format);
-    }
+    if (s && !s->format.isEmpty() && isNumeric(row, column, s))
+        return formattedFigure(v, s->format, s->atLeast);
     return plainText(v);
 }
 

@@ -131,6 +131,9 @@ public:
     // True when the value is numeric (or a numeric text in a formatted or
     // figure-text column).
     bool isNumeric(int row, int column) const;
+    // The text a figure cell shows (isNumeric); a null string for any other
+    // cell. One look at the column's settings for both answers.
+    QString figureText(int row, int column) const;
 
     // Looks. The text colour of a row follows the value of one column
     // (e.g. a state column) through a table; other values take `otherwise`.
@@ -176,6 +179,9 @@ private:
     };
     const ColumnSpec* spec(int column) const;
     ColumnSpec& specFor(const QString& name);
+    void linkSpecs();
+    bool isNumeric(int row, int column, const ColumnSpec* s) const;
+    QString displayText(int row, int column, const ColumnSpec* s) const;
     void readRows(int max);
     void showReadRows();
     void finishQuery();
@@ -186,7 +192,11 @@ private:
     QList<Column> m_columns;
     GridRows m_rows;    // rows read; the first m_shown of them are the model's rows
     int m_shown = 0;
-    QHash<QString, ColumnSpec> m_specs;
+    QHash<QString, ColumnSpec> m_specs;     // by lower-case column name
+    // Each column's settings (null: none), found once per column and not per
+    // cell. Values of a QHash stay where they are until an insertion, after
+    // which they are found again; nothing is ever erased from m_specs.
+    QList<const ColumnSpec*> m_columnSpecs;
     std::unique_ptr<QSqlQuery> m_query;
     Database* m_db = nullptr;
     QString m_statement;

@@ -196,6 +196,33 @@ public:
         return m_widest;
     }
 
+    // No text is wider than its characters' advances and, between each two
+    // of them, the pair's kerning where it widens: a bound (mm, of its
+    // longest line) that costs a look-up per character and pair where the
+    // measure shapes the whole text. Below 0 when there is none (a
+    // character outside the basic plane).
+    double bound(const QString& text)
+    {
+        double line = 0, longest = 0;
+        char16_t before = 0;
+        for (const QChar c : text) {
+            const char16_t u = c.unicode();
+            if (u == u'\n') {
+                longest = qMax(longest, line);
+                line = 0;
+                before = 0;
+                continue;
+            }
+            if (c.isSurrogate())
+                return -1;
+            line += advance(u);
+            if (before)
+                line += qMax(0.0, kerning(before, u));
+            before = u;
+        }
+        return qMax(longest, line) * 25.4 / kMeasureDpi;
+    }
+
     // Width of the text on one line; of its longest line when it has several.
     double width(const QString& text)
     {
@@ -233,9 +260,38 @@ private:
         return *m_metrics;
     }
 
+    // Advances at the measuring resolution, of a character and of a pair.
+    double advance(char16_t c)
+    {
+        auto found = m_advances.constFind(c);
+        if (found != m_advances.constEnd())
+            return found.value();
+        if (m_advances.size() >= 65536)
+            m_advances.clear();
+        const double a = metrics().horizontalAdvance(QString(QChar(c)));
+        m_advances.insert(c, a);
+        return a;
+    }
+
+    double kerning(char16_t a, char16_t b)
+    {
+        const quint32 key = quint32(a) << 16 | b;
+        auto found = m_kernings.constFind(key);
+        if (found != m_kernings.constEnd())
+            return found.value();
+        if (m_kernings.size() >= 65536)
+            m_kernings.clear();
+        const QChar both[] = {QChar(a), QChar(b)};
+        const double k = metrics().horizontalAdvance(QString(both, 2)) - advance(a) - advance(b);
+        m_kernings.insert(key, k);
+        return k;
+    }
+
     std::optional<QFontMetricsF> m_metrics;
     double m_widest = 0;
     QHash<QString, double> m_widths;
+    QHash<char16_t, double> m_advances;
+    QHash<quint32, double> m_kernings;
 };
 
 Face& faceOf(const FontSpec& f)
@@ -265,9 +321,15 @@ void fitToCell(PlacedItem& it)
     const double inner = it.rect.width() - 2 * it.padding;
     const double room = inner * kFitShare;
     Face& face = faceOf(it.font);
-    // Most texts are short enough to fit without being measured.
+    // Most texts are short enough to fit without being measured: some by
+    // their length alone, most by the advances of their characters.
     if (room > 0 && it.text.size() * face.widest() <= room)
         return;
+    if (room > 0) {
+        const double most = face.bound(it.text);
+        if (most >= 0 && most <= room)
+            return;
+    }
     double width = face.width(it.text);
     if (width <= room)
         return;
