@@ -3,7 +3,6 @@
 #include "admin/DatabaseRestore.h"
 #include "platform/db/Database.h"
 #include "platform/paths/AppFolder.h"
-#include "platform/paths/PickedFile.h"
 #include "platform/prompt/Prompt.h"
 #include "services/DataBackup.h"
 #include "services/MainModule.h"
@@ -39,15 +38,10 @@ bool HuiFuDB::copy_db()
 {
     const QString source = txtFilePath()->text().trimmed();
     const QString file = appPath(QStringLiteral("db.mdb"));
-    // Nothing is asked about a file that cannot be restored from: a pipe
-    // or a device is refused by name before anything opens it.
-    QString refused;
-    if (!checkPickedFile(source, &refused)) {
-        reportCopyFailure(QStringLiteral("恢复数据失败！"), false, refused, this);
-        return false;
-    }
-    // Nor about one that is incomplete, damaged or not ours: damage only
-    // the check of every page finds too is named before the question.
+    // Nothing is asked about a file that cannot be restored from: one that
+    // is no regular file (refused by name before anything opens it),
+    // incomplete, damaged or not ours; damage only the check of every page
+    // finds too is named before the question.
     QString version;
     QString why;
     QApplication::setOverrideCursor(Qt::WaitCursor);
